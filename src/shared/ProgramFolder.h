@@ -1,0 +1,25 @@
+#pragma once
+// The program folder: where the INI file, the death-message files, templates, help pages
+// and the working copy of the database live.
+
+#include <filesystem>
+#include <string>
+
+namespace shared {
+
+// $KORVALO_HOME when set, else $XDG_DATA_HOME/korvalo, else ~/.local/share/korvalo.
+std::filesystem::path ProgramFolderPath();
+
+// The program folder, created on first use and seeded with the data files that ship
+// with the program (files already there are kept). Throws std::runtime_error when the
+// folder cannot be created.
+std::filesystem::path ProgramFolder();
+
+// Where the shipped data files are found: $KORVALO_DATA_DIR when set, else the data folder
+// installed beside the executable, else the source tree's data folder.
+std::filesystem::path ShippedDataFolder();
+
+// Copies every file of the shipped data folder into the program folder that is not there yet.
+void SeedProgramFolder(const std::filesystem::path& folder);
+
+} // namespace shared
