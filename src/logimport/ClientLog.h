@@ -1,0 +1,76 @@
+#pragma once
+// The client console log reader: turns the free text a game client's console printed into the
+// temporary standard log "StdLogTemp.tmp" with the help of a death-message data file, and hands
+// that file to the standard-log reader.
+
+#include "logimport/ClientLogMatch.h"
+#include "logimport/DeathMessages.h"
+#include "shared/UserInterface.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace logimport {
+
+inline constexpr std::string_view StdLogTempFileName = "StdLogTemp.tmp";
+inline constexpr std::string_view ClientLogUnmatchedFileName = "cllogout.tmp";
+inline constexpr std::string_view ClientLogDebugFileName = "debug.log";
+
+// What the client-log reader keeps between the lines of one log and hands to the matcher.
+struct ClientLogState
+{
+    DeathMessageData DeathData;
+    ClientLogTeams Teams;
+};
+
+struct ClientLogSettings
+{
+    // The data file to load: the option the log dialog saved, or the unattended run's file.
+    std::string DeathDataFileName;
+    // The patch written for every map (the unattended run's patch name in such a run).
+    std::string PatchName;
+    bool Unattended = false;
+    // Where "StdLogTemp.tmp" is written (the collection's data folder).
+    std::filesystem::path DataDir;
+};
+
+enum class ClientLogOutcome {
+    Converted, // at least one map start was written
+    NoData,    // no map start in the log
+    Failed,    // the data file or a file could not be used; the message was shown
+    Aborted,   // the person asked to stop
+};
+
+struct ClientLogConversion
+{
+    ClientLogOutcome Outcome = ClientLogOutcome::NoData;
+    std::string Message;
+    int MapStarts = 0;
+    std::filesystem::path StdLogPath;
+};
+
+// Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data
+// folder; lines inside a map that match no message and hold no colon go to "cllogout.tmp" in the
+// program folder, and a "VersDebug" data file adds "debug.log" there. All three stay on disk.
+ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
+                                     const std::filesystem::path& logPath, shared::UserInterface& ui);
+
+// Reads a standard log of the given game (the temporary one, with CR LF line ends).
+using StandardLogReader = std::function<void(const std::string& gameName, const std::filesystem::path& stdLog)>;
+
+// Converts the log and, when it held a map, runs readStandardLog on the temporary standard log.
+// A log without a map start shows "No data found! ..." outside an unattended run.
+ClientLogConversion AnalyseLogFile(ClientLogState& state, const ClientLogSettings& settings,
+                                   const std::string& gameName, const std::filesystem::path& logPath,
+                                   shared::UserInterface& ui, const StandardLogReader& readStandardLog);
+
+// Every "^" together with the character after it (a "^" at the very end alone).
+std::string removeColor(std::string_view text);
+
+// Drops codes 0-31 and 128-158, keeps 32-127 and 159, and turns the highlighted letters
+// 160-255 into plain ones (code - 128).
+std::string CleanUpLogZeile(std::string_view text);
+
+} // namespace logimport
