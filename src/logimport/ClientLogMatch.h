@@ -20,6 +20,14 @@ struct ClientLogTeams
     std::string ClientLogRedMembers;
 };
 
+// What the client-log reader keeps while it reads a log: the death messages of the data file it
+// loaded and the teams it guessed for the map being read.
+struct ClientLogState
+{
+    DeathMessageData DeathData;
+    ClientLogTeams Teams;
+};
+
 // The id (1-based, file order) of the first message the line is, or -1.
 int FindParserMessageID(const DeathMessageData& data, std::string_view line);
 

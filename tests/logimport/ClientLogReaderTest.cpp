@@ -1,4 +1,5 @@
-#include "logimport/ClientLog.h"
+#include "logimport/ClientLogReader.h"
+#include "logimport/FakeImportStore.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -100,48 +101,100 @@ TEST(ClientLog, ConvertsAConsoleLogIntoTheTemporaryStandardLog)
     EXPECT_EQ(run.ui.statusTexts.back(), "Preprocessing Log ...");
 }
 
-TEST(ClientLog, AnalyseLogFileHandsTheStandardLogOnOrSaysNoData)
+// The import as the driver runs it: conversion, then the standard-log reader and the store.
+struct ClientLogImport
 {
-    ClientLogRun run;
-    std::vector<std::pair<std::string, fs::path>> calls;
-    auto reader = [&](const std::string& game, const fs::path& path) { calls.emplace_back(game, path); };
-    const fs::path log = run.home.Write("a.log", Lines({kSep, "", "\x02Map", "Al was railed by Bob"}));
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    store::Collection collection;
+    logimport::ImportState state;
+    testsupport::FakeImportStore store;
+    logimport::ImportContext context{collection, state, store, ui, {}};
 
-    auto result = logimport::AnalyseLogFile(run.state, run.settings, "a", log, run.ui, reader);
-    EXPECT_EQ(result.Outcome, ClientLogOutcome::Converted);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].first, "a");
-    EXPECT_EQ(calls[0].second, run.settings.DataDir / "StdLogTemp.tmp");
-    EXPECT_EQ(run.ui.statusTexts.back(), "Ready");
+    ClientLogImport()
+    {
+        fs::copy_file(kFixtures / "client.kvl", home.path() / "client.kvl");
+        context.Settings.DeathDataFileName = "client.kvl";
+    }
+    logimport::LogImportResult Import(const fs::path& log, const std::string& patch = "My Patch")
+    {
+        return logimport::AnalyseLogFile(context, "client", patch, log);
+    }
+};
 
-    // No map start: the message outside an unattended run, none inside one; the reader is not run.
-    const fs::path empty = run.home.Write("b.log", Lines({"Al was railed by Bob"}));
-    result = logimport::AnalyseLogFile(run.state, run.settings, "b", empty, run.ui, reader);
-    EXPECT_EQ(result.Outcome, ClientLogOutcome::NoData);
-    EXPECT_EQ(run.ui.messages,
-              std::vector<std::string>{"No data found! Check log and options settings!\nDid you choose correct log type?"});
-    run.settings.Unattended = true;
-    logimport::AnalyseLogFile(run.state, run.settings, "b", empty, run.ui, reader);
+TEST(ClientLog, ImportsTheConvertedMaps)
+{
+    ClientLogImport run;
+    const auto result = run.Import(kFixtures / "client.log");
+
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.MapsStored, 2);
+    EXPECT_EQ(run.store.games, std::vector<std::string>{"client"});
+    ASSERT_EQ(run.store.maps.size(), 2u);
+    EXPECT_EQ(run.store.maps[0].Name, "The Edge");
+    EXPECT_EQ(run.store.maps[0].Patch, "My Patch");
+    EXPECT_EQ(run.store.maps[1].Name, "Q2DM1");
+    using testsupport::NamedRow;
+    const auto frags = [](const testsupport::StoredMap& map) {
+        std::vector<NamedRow> rows;
+        for (const NamedRow& row : map.Named)
+            if (row.Art == "Kill" || row.Art == "Suicide")
+                rows.push_back(row);
+        return rows;
+    };
+    EXPECT_EQ(frags(run.store.maps[0]), (std::vector<NamedRow>{
+                                            {"Al", "Bob", "Railgun", "Kill", 1, 0},
+                                            {"Bob", "Al", "Rocket Launcher", "Kill", 1, 0},
+                                            {"Al", "", "Unknown", "Suicide", -1, 0},
+                                            {"Al", "", "Fell", "Suicide", -1, 0},
+                                        }));
+    EXPECT_EQ(frags(run.store.maps[1]), (std::vector<NamedRow>{
+                                            {"Bob", "Al", "Chaingun", "Kill", 1, 0},
+                                            {"Al", "", "Unknown", "Suicide", -1, 0},
+                                        }));
+    // The temporary files stay for the user to read.
+    EXPECT_TRUE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
+    EXPECT_EQ(ReadFileBytes(run.home.path() / "cllogout.tmp"), ReadFileBytes(kFixtures / "client-unmatched.tmp"));
+}
+
+TEST(ClientLog, ALogWithoutMapStartSaysNoDataExceptUnattended)
+{
+    ClientLogImport run;
+    const fs::path log = run.home.Write("b.log", Lines({"Al was railed by Bob"}));
+    const std::string noData = "No data found! Check log and options settings!\nDid you choose correct log type?";
+
+    auto result = run.Import(log);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Messages, std::vector<std::string>{noData});
+    EXPECT_EQ(run.ui.messages, std::vector<std::string>{noData});
+    EXPECT_TRUE(run.store.games.empty());
+
+    run.context.Settings.AutoExecRunning = true;
+    result = run.Import(log);
+    EXPECT_FALSE(result.EndProgram);
     EXPECT_EQ(run.ui.messages.size(), 1u);
-    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(run.ui.statusTexts.back(), "Ready");
 }
 
 TEST(ClientLog, ABadDataFileAbortsTheImport)
 {
-    for (const std::string kvlName : {"missing.kvl", "faulty.kvl"}) {
-        SCOPED_TRACE(kvlName);
-        ClientLogRun run;
-        run.home.Write("faulty.kvl", Kvl({"\" x \", \"\", \"Kill\", 1, \"W\", 0"}));
-        run.settings.DeathDataFileName = kvlName;
-        bool readerRan = false;
-        const fs::path log = run.home.Write("a.log", Lines({kSep, "", "\x02Map", "Al x Bob"}));
-        const auto result = logimport::AnalyseLogFile(run.state, run.settings, "a", log, run.ui,
-                                                      [&](const std::string&, const fs::path&) { readerRan = true; });
-        EXPECT_EQ(result.Outcome, ClientLogOutcome::Failed);
-        EXPECT_FALSE(readerRan);
-        ASSERT_EQ(run.ui.messages.size(), 1u); // the data file's message, no "No data found!"
-        EXPECT_EQ(result.Message, run.ui.messages[0]);
-        EXPECT_FALSE(fs::exists(run.settings.DataDir / "StdLogTemp.tmp"));
+    for (const std::string kvlName : {"missing.kvl", "faulty.kvl", "sub/client.kvl"}) {
+        for (const bool unattended : {false, true}) {
+            SCOPED_TRACE(kvlName + (unattended ? " unattended" : ""));
+            ClientLogImport run;
+            run.home.Write("faulty.kvl", Kvl({"\" x \", \"\", \"Kill\", 1, \"W\", 0"}));
+            run.home.Write("sub/client.kvl", ReadFileBytes(kFixtures / "client.kvl"));
+            run.context.Settings.DeathDataFileName = kvlName;
+            run.context.Settings.AutoExecRunning = unattended;
+
+            const auto result = run.Import(kFixtures / "client.log");
+            EXPECT_FALSE(result.Ok());
+            EXPECT_EQ(result.EndProgram, unattended);
+            ASSERT_EQ(run.ui.messages.size(), 1u); // the data file's message, no "No data found!"
+            EXPECT_EQ(result.Messages, run.ui.messages);
+            EXPECT_TRUE(run.store.games.empty());
+            EXPECT_FALSE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
+        }
     }
 }
 

@@ -1,4 +1,6 @@
-#include "logimport/ClientLog.h"
+#include "logimport/ClientLogReader.h"
+
+#include "logimport/StdLogReader.h"
 
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
@@ -496,19 +498,40 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
     return converter.Run(logPath);
 }
 
-ClientLogConversion AnalyseLogFile(ClientLogState& state, const ClientLogSettings& settings,
-                                   const std::string& gameName, const fs::path& logPath, shared::UserInterface& ui,
-                                   const StandardLogReader& readStandardLog)
+LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
+                               const fs::path& path)
 {
-    ClientLogConversion result = ConvertClientLog(state, settings, logPath, ui);
-    if (result.Outcome == ClientLogOutcome::Converted) {
-        if (readStandardLog)
-            readStandardLog(gameName, result.StdLogPath);
-    } else if (result.Outcome == ClientLogOutcome::NoData && !settings.Unattended) {
-        ui.Message("No data found! Check log and options settings!\nDid you choose correct log type?");
+    ClientLogSettings settings;
+    settings.DeathDataFileName = context.Settings.DeathDataFileName;
+    settings.PatchName = patchName;
+    settings.Unattended = context.Settings.AutoExecRunning;
+    settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
+
+    const ClientLogConversion conversion = ConvertClientLog(context.State.ClientLog, settings, path, context.Ui);
+    LogImportResult result;
+    switch (conversion.Outcome) {
+    case ClientLogOutcome::Converted:
+        result = AnalyseStandardLog(context, gameName, conversion.StdLogPath, 1);
+        break;
+    case ClientLogOutcome::NoData:
+        result.Messages.push_back(ClientLogText::NoData);
+        if (!settings.Unattended)
+            context.Ui.Message(ClientLogText::NoData);
+        break;
+    case ClientLogOutcome::Failed:
+        // Shown already; an unattended run cannot go on without its data file.
+        result.Messages.push_back(conversion.Message);
+        result.EndProgram = settings.Unattended;
+        break;
+    case ClientLogOutcome::Aborted:
+        result.Aborted = true;
+        result.Messages.push_back(StdLogText::Aborted);
+        if (!settings.Unattended)
+            context.Ui.Message(StdLogText::Aborted);
+        break;
     }
-    ui.StatusText("Ready");
-    ui.Progress(0, 0);
+    context.Ui.StatusText(StdLogText::Ready);
+    context.Ui.Progress(0, 0);
     return result;
 }
 
