@@ -3,7 +3,6 @@
 #include "shared/NumberFormat.h"
 #include "shared/Sort.h"
 #include "shared/Text.h"
-#include "stats/DerivedColumns.h"
 #include "stats/HighScores.h"
 
 #include <algorithm>
@@ -301,12 +300,6 @@ void AppendMapToSinglePlayerSeries(const store::Collection& collection, Statisti
         }
         results.SinglePlayerMaps[static_cast<std::size_t>(row)].push_back({value, mapIndex});
     }
-}
-
-void AddMapToSinglePlayerMaps(CalculationContext& context, Index mapIndex)
-{
-    CalculateTotofFragDisplay(context);
-    AppendMapToSinglePlayerSeries(context.Collection, context.Results, mapIndex);
 }
 
 void CalculateSinglePlayer(Index position, const store::Collection& collection, StatisticsResults& results,
