@@ -6,7 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace logimport {
@@ -24,6 +28,36 @@ struct TempFragRow
     friend bool operator==(const TempFragRow&, const TempFragRow&) = default;
 };
 
+// A line of a log that could not be used: where it was and why.
+struct LogLineWarning
+{
+    std::string File;
+    shared::Index Line = 0; // 1-based; 0 when the line did not come from a file
+    std::string Text;
+};
+
+// Hash for maps keyed by text that can be searched with a string_view.
+struct TextHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+// Lookups already answered in this import, so that repeated names cost one hash look-up.
+// Reset together with the name tree and the name lists.
+struct ImportLookupCache
+{
+    TextMap<shared::Id> PlayerByLogName;       // trimmed log bytes -> PlayerID
+    TextMap<shared::Index> WeaponByLogName;    // log bytes -> weapon number
+    TextMap<shared::Index> WeaponByFoldedName; // case-folded UTF-8 -> weapon number
+    TextMap<shared::Index> TypeByLogName;      // log bytes -> category number
+};
+
+// Texts in the state: LogMapName and LogTeamMembers hold the log's own bytes (code page 1252,
+// not converted); the map writer turns them into UTF-8 with logimport::ConvertName.
+// LogPatchName, LogWeaponNames and LogTypeNames are UTF-8 already.
 struct ImportState
 {
     // Rows 0 .. TempFragCount - 1 are the rows of the open map.
@@ -55,6 +89,30 @@ struct ImportState
 
     // The game the running import stores its maps under (the id GameNameToDataBase returned).
     shared::Id ImportGameID = -1;
+
+    // Frag and capture rows of the open map: what the minimum-kills rule tests.
+    shared::Index LogMapFragCount = 0;
+    // Maps stored by this import.
+    shared::Index LogMapsSavedCount = 0;
+    // Set once an invalid frag line was met.
+    bool LogBadLine = false;
+
+    // Lines come from the real-time window: "map" lines set RealTimeNewMap instead of progress.
+    bool RealTimeRunning = false;
+    bool RealTimeNewMap = false;
+
+    // Where the lines come from, for progress and warnings. LogReadPosition is the byte offset
+    // after the current line; LogLength the file size (0 = unknown).
+    std::string LogPath;
+    shared::Index LogLineNumber = 0;
+    shared::Index LogReadPosition = 0;
+    shared::Index LogLength = 0;
+    // "logout.tmp", open for appending while a file is read; nullptr = error lines are dropped.
+    std::FILE* ErrorLog = nullptr;
+    // Every line that could not be used (broken lines, invalid frag lines).
+    std::vector<LogLineWarning> Warnings;
+
+    ImportLookupCache Lookups;
 };
 
 } // namespace logimport

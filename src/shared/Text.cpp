@@ -222,16 +222,12 @@ double LeadingNumber(std::string_view text)
     if (intEnd == intStart && fracEnd == fracStart) {
         return 0.0;
     }
-    // "0" in front keeps from_chars happy with ".5" and with an empty fraction.
-    std::string number = "0";
-    number.append(text.substr(intStart, intEnd - intStart));
-    if (fracEnd > fracStart) {
-        number += '.';
-        number.append(text.substr(fracStart, fracEnd - fracStart));
-    }
+    // The digits and point found above are exactly what from_chars reads in fixed form
+    // (".5" and "5." included), so it parses the text in place.
+    const std::size_t numberEnd = fracEnd > intEnd ? fracEnd : intEnd;
     double value = 0.0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
+    const auto [end, error] = std::from_chars(text.data() + intStart, text.data() + numberEnd, value,
+                                              std::chars_format::fixed);
     (void)end;
     if (error == std::errc::result_out_of_range) {
         // Too large (some non-zero digit before the point) or too small to represent.

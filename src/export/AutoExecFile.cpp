@@ -1,0 +1,549 @@
+#include "export/AutoExecFile.h"
+
+#include "shared/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace exporting {
+
+std::optional<std::string> AutoExecLines::ReadAutoExecValue()
+{
+    if (pos_ >= bytes_.size())
+        return std::nullopt;
+    std::size_t end = pos_;
+    while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n')
+        ++end;
+    const std::string_view line(bytes_.data() + pos_, end - pos_);
+    if (end < bytes_.size() && bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n')
+        pos_ = end + 2;
+    else
+        pos_ = end + 1;
+    ++lineNumber_;
+    return shared::Cp1252ToUtf8(AutoExecValueOfLine(line));
+}
+
+std::string_view AutoExecValueOfLine(std::string_view line)
+{
+    const auto eq = line.find('=');
+    return eq == std::string_view::npos ? line : line.substr(eq + 1);
+}
+
+namespace {
+
+bool IsHiddenName(const fs::path& p)
+{
+    const std::string name = p.filename().string();
+    return !name.empty() && name.front() == '.';
+}
+
+bool EndsWithSeparator(std::string_view text)
+{
+    return !text.empty() && text.back() == '/';
+}
+
+// The files a listing of ordinary files finds at a path: a path ending in "/" lists the visible
+// files inside that folder, any other path must be a visible file itself.
+bool ListingFindsFile(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty())
+        return false;
+    if (EndsWithSeparator(path)) {
+        if (!fs::is_directory(path, ec))
+            return false;
+        for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec) && !IsHiddenName(it->path()))
+                return true;
+        }
+        return false;
+    }
+    return fs::is_regular_file(path, ec) && !IsHiddenName(fs::path(path));
+}
+
+// Visible regular files of a folder in name order.
+std::vector<fs::path> FilesOfFolder(const std::string& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && !IsHiddenName(it->path()))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool HasLogExtension(const fs::path& p)
+{
+    return shared::EqualsCaseBlind(p.extension().string(), ".log");
+}
+
+std::string TrimRightBlanks(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+bool EndsWithCaseBlind(std::string_view text, std::string_view ending)
+{
+    return text.size() >= ending.size() && shared::EqualsCaseBlind(text.substr(text.size() - ending.size()), ending);
+}
+
+// A number stored into a 16-bit field: rounded half to even, 0 when it does not fit.
+std::int16_t To16(double number)
+{
+    if (!(number >= -32768.5 && number <= 32767.5))
+        return 0;
+    const std::int64_t rounded = shared::RoundHalfEven(number);
+    if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+        return 0;
+    return static_cast<std::int16_t>(rounded);
+}
+
+std::string NameUpToFirstDot(const fs::path& p)
+{
+    const std::string name = p.filename().string();
+    return name.substr(0, name.find('.'));
+}
+
+class Reader
+{
+public:
+    Reader(std::string bytes, const fs::path& programFolder) : lines_(std::move(bytes)), programFolder_(programFolder)
+    {
+    }
+
+    AutoExecReadResult Run()
+    {
+        Read();
+        result_.Line = result_.Message.empty() ? 0 : lines_.LineNumber();
+        if (result_.Message == AutoExecReadErrorMessage)
+            result_.Line = lines_.LineNumber() + 1;
+        return std::move(result_);
+    }
+
+private:
+    AutoExecLines lines_;
+    fs::path programFolder_;
+    AutoExecReadResult result_;
+
+    bool Fail(std::string message)
+    {
+        result_.Message = std::move(message);
+        return false;
+    }
+
+    bool Next(std::string& value)
+    {
+        auto v = lines_.ReadAutoExecValue();
+        if (!v)
+            return Fail(std::string(AutoExecReadErrorMessage));
+        value = std::move(*v);
+        return true;
+    }
+
+    bool Text(std::string& field)
+    {
+        return Next(field);
+    }
+
+    bool Number(double& number)
+    {
+        std::string value;
+        if (!Next(value))
+            return false;
+        number = shared::LeadingNumber(value);
+        return true;
+    }
+
+    bool Flag(std::int16_t& field, std::string_view name)
+    {
+        double number = 0;
+        if (!Number(number))
+            return false;
+        if (number != 0 && number != 1)
+            return Fail(std::string(name) + ": Invalid value. Check autoexec file!");
+        field = To16(number);
+        return true;
+    }
+
+    // A number where a value not above 0 means "none".
+    bool Positive(std::int16_t& field)
+    {
+        double number = 0;
+        if (!Number(number))
+            return false;
+        field = number > 0 ? To16(number) : 0;
+        return true;
+    }
+
+    bool GraphSize(std::int16_t& field, std::string_view name)
+    {
+        double number = 0;
+        if (!Number(number))
+            return false;
+        if (number < 30 || number > 30000)
+            return Fail(std::string(name) + ": Invalid value. Check autoexec file!");
+        field = To16(number);
+        return true;
+    }
+
+    bool LogLine()
+    {
+        AutoExecSettings& s = result_.Settings;
+        if (!Next(s.LogFile))
+            return false;
+        const std::string trimmed = TrimRightBlanks(s.LogFile);
+        if (EndsWithCaseBlind(trimmed, "last")) {
+            const std::string folder = trimmed.substr(0, trimmed.size() - 4);
+            if (!ListingFindsFile(folder))
+                return Fail("Could not fine log dir!");
+            std::optional<fs::path> newest;
+            fs::file_time_type newestTime{};
+            for (const fs::path& file : FilesOfFolder(folder)) {
+                if (!HasLogExtension(file))
+                    continue;
+                std::error_code ec;
+                const auto time = fs::last_write_time(file, ec);
+                if (ec)
+                    continue;
+                if (!newest || time > newestTime) {
+                    newest = file;
+                    newestTime = time;
+                }
+            }
+            if (!newest)
+                return Fail("Could not fine the specified log file!");
+            s.LogPath = folder + newest->filename().string();
+            if (!ListingFindsFile(s.LogPath))
+                return Fail("Could not find log! Check autoexec file!");
+            return true;
+        }
+        if (EndsWithCaseBlind(trimmed, "all")) {
+            const std::string folder = trimmed.substr(0, trimmed.size() - 3);
+            if (!ListingFindsFile(folder))
+                return Fail("Could not find directory!");
+            s.LogPath = folder;
+            s.AllLogs = -1;
+            return true;
+        }
+        s.LogPath = s.LogFile;
+        std::error_code ec;
+        // A plain log line must name a file: a folder cannot be read as a log.
+        if (EndsWithSeparator(s.LogPath) || !ListingFindsFile(s.LogPath) || !fs::is_regular_file(s.LogPath, ec))
+            return Fail("Could not find log! Check autoexec file!");
+        return true;
+    }
+
+    bool GameNameLine()
+    {
+        AutoExecSettings& s = result_.Settings;
+        if (!Next(s.GameName))
+            return false;
+        if (!s.GameName.empty())
+            return true;
+        if (s.LogPath.empty())
+            return Fail("You have to specify a Game Name. Check autoexec file!");
+        if (s.AllLogs == -1) {
+            const auto files = FilesOfFolder(s.LogPath);
+            if (!files.empty())
+                s.GameName = NameUpToFirstDot(files.front());
+        } else {
+            s.GameName = NameUpToFirstDot(fs::path(s.LogPath));
+        }
+        return true;
+    }
+
+    bool HtmlDirLine()
+    {
+        AutoExecSettings& s = result_.Settings;
+        std::string value;
+        if (!Next(value))
+            return false;
+        const bool wasEmpty = value.empty();
+        if (!EndsWithSeparator(value))
+            value += '/';
+        s.HTMLDir = value;
+        std::error_code ec;
+        if (!fs::is_directory(value, ec))
+            return Fail("Could not find HTML directory! Check autoexec file!");
+        // An export never writes into the file-system root or a folder the file did not name.
+        if (s.ExportToHTML == 1 && (wasEmpty || fs::equivalent(value, "/", ec)))
+            return Fail("Could not find HTML directory! Check autoexec file!");
+        return true;
+    }
+
+    bool Read()
+    {
+        AutoExecSettings& s = result_.Settings;
+        std::string value;
+        double number = 0;
+
+        if (!Next(s.DatabaseFile))
+            return false;
+        if (!s.DatabaseFile.empty() && !ListingFindsFile(s.DatabaseFile))
+            return Fail("Database not found! Check autoexec file!");
+        if (!LogLine())
+            return false;
+        if (!Number(number))
+            return false;
+        if (number != 0 && number != 1 && number != 2 && number != 5)
+            return Fail("LogType: Invalid value. Check autoexec file!");
+        s.LogType = To16(number);
+        if (!Flag(s.DeleteLogAfterReading, "DeleteLogAfterReading") || !GameNameLine() || !Text(s.PatchName) ||
+            !Flag(s.ExportToHTML, "ExportHTML") || !HtmlDirLine())
+            return false;
+        if (!Number(number))
+            return false;
+        if (number != 0 && number != 1 && number != 2)
+            return Fail("Value of ExportMapsGamesRange variable is invalid! Check autoexec file!");
+        s.ExportMapsGamesRange = To16(number);
+        if (!Text(s.SortTableBy))
+            return false;
+        if (s.SortTableBy.empty())
+            s.SortTableBy = "1";
+        if (!Flag(s.OnlyUpDate, "OnlyUpdate") || !Positive(s.MinKillsOfPlayer) || !Positive(s.MinKillofMap) ||
+            !Positive(s.OnlyShowTopXPlayer) || !Flag(s.RankingTable, "RankingTable") ||
+            !Flag(s.IndividualPlayerTable, "IndividualPlayerTable") || !Flag(s.HighScoreTable, "HighScoreTable") ||
+            !Flag(s.NormalMapTable, "NormalMapTable") || !Flag(s.MapTablesAsRanking, "MapTableAsRanking") ||
+            !Flag(s.ExportCTF, "ExportCTF") || !Flag(s.ExportGraphs, "ExportGraph") ||
+            !Flag(s.ExportPlayerDebrief, "ExportPlayerDebrief") ||
+            !Flag(s.ExportPlayerDebriefLong, "ExportPlayerDebriefLong") || !GraphSize(s.GraphWidth, "GraphWidth") ||
+            !GraphSize(s.GraphHeight, "GraphHeight"))
+            return false;
+        if (!Text(s.GraphFormat))
+            return false;
+        static constexpr std::array<std::string_view, 5> formats = {"bmp", "jpg", "png", "rle", "pic"};
+        if (std::find(formats.begin(), formats.end(), s.GraphFormat) == formats.end())
+            return Fail("Graphics file format is invalid. Check autoexec file!");
+        if (!Flag(s.SaveDataBase, "SaveDataBase") || !Flag(s.CloseKorvalo, "CloseKorvalo") ||
+            !Text(s.GeneralHTMLFont) || !Text(s.GeneralHTMLFontSize) || !Text(s.SpecialHTMLFont) ||
+            !Text(s.SpecialHTMLFontSize) || !Text(s.TextCol) || !Text(s.BackColour) || !Text(s.LinkCol) ||
+            !Text(s.VLinkCol) || !Text(s.TopText) || !Text(s.TopLogo) || !Text(s.BotLogo) || !Text(s.WallPaper))
+            return false;
+        if (!Number(number))
+            return false;
+        s.MaxGraphPlayers = (number < 0 || number > 50) ? 30 : To16(number);
+        if (!Next(value))
+            return false;
+        s.Quake1Or2Log = value == "Quake I" ? 0 : 1;
+        if (!Flag(s.GraphWallPaper, "GraphWallPaper") || !Flag(s.TeamDebriefs, "Team Debrief"))
+            return false;
+        if (!Number(number))
+            return false;
+        if (number < 0 || number > MaxAutoExecTypeOfScoreFlags)
+            return Fail("Invalid value in autoexec file. Check autoexec file!");
+        const int count = To16(number);
+        for (int k = 0; k < count; ++k) {
+            if (!Number(number))
+                return false;
+            s.TypeOfScoreExport[static_cast<std::size_t>(k)] = To16(number);
+        }
+        if (!Flag(s.GamesMapsLegend, "GamesMapsLegend"))
+            return false;
+        for (std::string& parameter : s.MissionParameters) {
+            if (!Text(parameter))
+                return false;
+        }
+        if (!Text(s.DeathDataFile))
+            return false;
+        std::error_code ec;
+        if (!s.DeathDataFile.empty() && !fs::is_regular_file(programFolder_ / s.DeathDataFile, ec))
+            return Fail("Could not find death data file:" + s.DeathDataFile);
+        if (!Number(number))
+            return false;
+        s.UseTemplate = To16(number);
+        if (!Number(number))
+            return false;
+        s.DefaultTemplate = To16(number);
+        return true;
+    }
+};
+
+bool ReadWholeFile(const fs::path& file, std::string& bytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+std::optional<fs::path> LocateAutoExecFile(const std::string& commandLineFile, const fs::path& programFolder)
+{
+    std::error_code ec;
+    if (commandLineFile.empty())
+        return std::nullopt;
+    if (fs::is_regular_file(commandLineFile, ec))
+        return fs::path(commandLineFile);
+    const fs::path inFolder = programFolder / commandLineFile;
+    if (fs::path(commandLineFile).is_relative() && fs::is_regular_file(inFolder, ec))
+        return inFolder;
+    return std::nullopt;
+}
+
+AutoExecReadResult ParseAutoExecFile(std::string bytes, const fs::path& programFolder)
+{
+    return Reader(std::move(bytes), programFolder).Run();
+}
+
+AutoExecReadResult ReadAutoExecFile(const std::string& commandLineFile, const fs::path& programFolder)
+{
+    std::string bytes;
+    const auto file = LocateAutoExecFile(commandLineFile, programFolder);
+    if (!file || !ReadWholeFile(*file, bytes)) {
+        AutoExecReadResult failed;
+        failed.Message = std::string(AutoExecReadErrorMessage);
+        failed.Line = 1;
+        return failed;
+    }
+    return ParseAutoExecFile(std::move(bytes), programFolder);
+}
+
+// ---- Writer ----
+
+int AutoExecLogTypeCode(std::string_view logTypeText)
+{
+    if (logTypeText == "Client Log")
+        return 0;
+    if (logTypeText == "Standard Log")
+        return 1;
+    if (logTypeText == "Standard Log (Linux)")
+        return 2;
+    if (logTypeText == "Q3A Server Log")
+        return 5;
+    return -1;
+}
+
+std::string CheckAutoExecDialogValues(const AutoExecDialogValues& v)
+{
+    std::error_code ec;
+    if (v.HTMLDir.empty() && v.ExportHTML)
+        return "You have to select a dir for HTML!";
+    // An empty folder is accepted when the run does not export: the reader takes it the same way.
+    if (!v.HTMLDir.empty() && !fs::is_directory(v.HTMLDir, ec))
+        return "HTML directory is invalid (" + v.HTMLDir + ")";
+    if (AutoExecLogTypeCode(v.LogTypeText) < 0)
+        return "You have to specify the log type!";
+    if (v.LogName.empty())
+        return "You have to specify a log or log directory!";
+    if (v.GenFont.empty() || v.SpecFont.empty())
+        return "You have to specify the fonts!";
+    if (v.DatabaseName.empty() && v.SaveDatabase)
+        return "If you want to have the database saved you have to specify a name!";
+    if (v.TypeOfScoreToExport.size() > static_cast<std::size_t>(MaxAutoExecTypeOfScoreFlags))
+        return "An autoexec file can carry at most " + std::to_string(MaxAutoExecTypeOfScoreFlags) +
+               " categories; this database has " + std::to_string(v.TypeOfScoreToExport.size()) + ".";
+    return {};
+}
+
+std::vector<std::string> AutoExecFileLines(const AutoExecDialogValues& v)
+{
+    auto box = [](bool ticked) { return std::string(ticked ? "1" : "0"); };
+    auto positive = [](const std::string& text) { return shared::LeadingNumber(text) > 0; };
+    std::vector<std::string> lines;
+    lines.reserve(55 + v.TypeOfScoreToExport.size());
+    lines.push_back("DatabaseFile=" + v.DatabaseName);
+    lines.push_back("LogFile=" + v.LogName);
+    lines.push_back("LogType=" + std::to_string(AutoExecLogTypeCode(v.LogTypeText)));
+    lines.push_back("DeleteLogAfterReading=" + box(v.DeleteLog));
+    lines.push_back("GameName=" + v.GameName);
+    lines.push_back("PatchName=" + v.PatchName);
+    lines.push_back("ExportToHTML=" + box(v.ExportHTML));
+    lines.push_back("HTMLDir=" + v.HTMLDir);
+    lines.push_back("ExportMapsGamesRange=" + std::to_string(v.ExportRange));
+    lines.push_back("SortTableBy=" + v.SortCriterion);
+    lines.push_back("OnlyUpDate=" + box(v.OnlyUpdate));
+    lines.push_back(positive(v.MinKillsOfPlayer) ? "MinKillsOfPlayer=" + v.MinKillsOfPlayer : "MinskillsofPlayer=");
+    lines.push_back("MinKillofMap=" + (positive(v.MinKillsPerMap) ? v.MinKillsPerMap : std::string()));
+    lines.push_back(positive(v.OnlyTopXPlayer) ? "OnlyShowTopXPlayer=" + v.OnlyTopXPlayer : "OnlySchowTopXPlayer=");
+    lines.push_back("RankingTable=" + box(v.Ranking));
+    lines.push_back("IndividualPlayerTable=0");
+    lines.push_back("HighScoreTable=" + box(v.HighScores));
+    lines.push_back("NormalMapTable=" + box(v.NormalMap));
+    lines.push_back("MapTablesAsRanking=" + box(v.MapTablesAsRanking));
+    lines.push_back("ExportCTF=" + box(v.CTF));
+    lines.push_back("ExportGraphs=" + box(v.Graphs));
+    lines.push_back("ExportPlayerDebrief=" + box(v.PlayerDebriefs));
+    lines.push_back("ExportPlayerDebriefLong=" + box(v.LongDebriefs));
+    lines.push_back("GraphWidth=" + v.GraphWidth);
+    lines.push_back("GraphHeight=" + v.GraphHeight);
+    lines.push_back("GraphFormat=" + v.GraphFormat);
+    lines.push_back("SaveDataBase=" + box(v.SaveDatabase));
+    lines.push_back("CloseKorvalo=" + box(v.CloseKorvalo));
+    lines.push_back("GeneralHTMLFont=" + v.GenFont);
+    lines.push_back("GeneralHTMLFontSize=" + v.GenFontSize);
+    lines.push_back("SpecialHTMLFont=" + v.SpecFont);
+    lines.push_back("SpecialHTMLFontSize=" + v.SpecFontSize);
+    lines.push_back("TextCol=" + v.TextCol);
+    lines.push_back("BackColour=" + v.BackCol);
+    lines.push_back("LinkCol=" + v.LinkCol);
+    lines.push_back("VLinkCol=" + v.VLinkCol);
+    lines.push_back("TopText=" + v.TopText);
+    lines.push_back("TopLogo=" + v.TopLogo);
+    lines.push_back("BotLogo=" + v.BotLogo);
+    lines.push_back("WallPaper=" + v.WallPaper);
+    lines.push_back("MaxGraphPlayers=" + v.MaxGraphPlayer);
+    lines.push_back("Quake1Or2Log=" + v.Quake1Or2);
+    lines.push_back("GraphWallPaper=" + box(v.GraphWallpaper));
+    lines.push_back("TeamDebriefs=" + box(v.TeamDebriefs));
+    lines.push_back(std::to_string(v.TypeOfScoreToExport.size()));
+    for (bool exported : v.TypeOfScoreToExport)
+        lines.push_back(box(exported));
+    lines.push_back("GamesMapsLegend=" + box(v.GamesMapsLegend));
+    for (const std::string& parameter : v.MissionParameters)
+        lines.push_back(parameter);
+    lines.push_back("DeathDataFile=" + (v.DeathDataFile.empty() ? std::string("None") : v.DeathDataFile));
+    lines.push_back("UseTemplate=" + box(v.UseTemplate));
+    lines.push_back("DefaultTemplate=" + box(v.DefaultTemplate));
+    return lines;
+}
+
+AutoExecWriteResult WriteAutoExecFile(const std::string& fileName, const AutoExecDialogValues& values)
+{
+    if (std::string message = CheckAutoExecDialogValues(values); !message.empty())
+        return {std::move(message)};
+    if (fileName.find('*') != std::string::npos || fileName.size() < 3)
+        return {"Invalid filename!"};
+
+    std::string bytes;
+    for (const std::string& line : AutoExecFileLines(values)) {
+        bytes += shared::Utf8ToCp1252(line);
+        bytes += "\r\n";
+    }
+
+    // Written beside the target and renamed over it, so a failed write leaves any older file whole.
+    const fs::path target(fileName);
+    const fs::path temp = target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(getpid()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return {"Could not write the autoexec file " + fileName + "!"};
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return {"Could not write the autoexec file " + fileName + "!"};
+    }
+    return {};
+}
+
+} // namespace exporting

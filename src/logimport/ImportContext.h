@@ -1,0 +1,71 @@
+#pragma once
+// What a log import works on: the collection, the import state, the writers that store what
+// the import finds, and the person watching.
+
+#include "logimport/ImportState.h"
+#include "shared/Types.h"
+#include "shared/UserInterface.h"
+
+#include <string>
+#include <vector>
+
+namespace store {
+struct Collection;
+}
+
+namespace logimport {
+
+// The writers an import needs of the store. Each keeps the database and the in-memory
+// collection in step. The database-backed implementation is DataBaseImportStore; tests and
+// the benchmark may put their own in its place.
+class ImportStore
+{
+public:
+    virtual ~ImportStore() = default;
+    // Adds a new game and makes it the game of the running import (state.ImportGameID).
+    virtual void GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
+    // Adds a player (name already converted, UTF-8) and returns its new PlayerID.
+    virtual shared::Id AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
+    // Stores the open map of the state (rows 0 .. TempFragCount - 1, its name, patch and
+    // teams) under state.ImportGameID, then clears the per-map part of the state.
+    virtual void TransferMapToDataBase(store::Collection& collection, ImportState& state) = 0;
+};
+
+// Settings of one import run (read from the collection's options by the caller).
+struct ImportSettings
+{
+    // A map is stored only when it has more frag and capture rows than this.
+    long long MinKillsPerMap = 1;
+    // Unattended run: no message boxes, a log without a header ends the run.
+    bool AutoExecRunning = false;
+    // Where "logout.tmp" goes; empty = the program folder.
+    std::string DataDir;
+};
+
+// What one log's import came to.
+struct LogImportResult
+{
+    // The log was recognised as its kind (for a standard log: its header line was found).
+    bool HeaderFound = false;
+    bool Aborted = false;
+    // An unattended run met a log of the wrong kind: the run must end.
+    bool EndProgram = false;
+    shared::Index MapsStored = 0;
+    shared::Index LinesRead = 0;
+    // The messages of the import, in order: what was shown (in an unattended run, what would
+    // have been shown).
+    std::vector<std::string> Messages;
+    std::vector<LogLineWarning> Warnings;
+    bool Ok() const { return HeaderFound && !Aborted && MapsStored > 0; }
+};
+
+struct ImportContext
+{
+    store::Collection& Collection;
+    ImportState& State;
+    ImportStore& Store;
+    shared::UserInterface& Ui;
+    ImportSettings Settings;
+};
+
+} // namespace logimport

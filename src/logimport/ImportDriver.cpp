@@ -1,0 +1,110 @@
+#include "logimport/ImportDriver.h"
+
+#include "logimport/ClientLogReader.h"
+#include "logimport/DemoExtraction.h"
+#include "logimport/Q3ArenaLogReader.h"
+#include "logimport/ServerLogReader.h"
+#include "logimport/StdLogReader.h"
+
+#include <exception>
+#include <system_error>
+
+namespace logimport {
+
+LogReaders DefaultLogReaders()
+{
+    LogReaders readers;
+    readers.ClientLog = AnalyseLogFile;
+    readers.StandardLog = AnalyseStandardLog;
+    readers.ServerLog = ServerAnalyseLogFile;
+    readers.ExtractDemo = ExtractDemoConsoleText;
+    readers.Q3ArenaLog = AnalyseQ3ArenaLog;
+    return readers;
+}
+
+std::string GameNameFromLogPath(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    // Count characters, not bytes, so that a name in UTF-8 loses whole characters.
+    std::size_t cut = name.size();
+    int characters = 0;
+    while (cut > 0 && characters < 4) {
+        --cut;
+        if ((static_cast<unsigned char>(name[cut]) & 0xC0) != 0x80)
+            ++characters;
+    }
+    if (characters < 4)
+        return std::string(name);
+    return std::string(name.substr(0, cut));
+}
+
+namespace {
+
+LogImportResult ImportOne(ImportContext& context, const LogReaders& readers, int logType, const std::string& game,
+                          const std::string& patchName, const std::filesystem::path& path)
+{
+    switch (logType) {
+    case 0:
+        return readers.ClientLog(context, game, patchName, path);
+    case 1:
+    case 2:
+        return readers.StandardLog(context, game, path, logType);
+    case 3:
+        return readers.ServerLog(context, game, path);
+    case 4: {
+        const DemoExtraction extraction = readers.ExtractDemo(context, path);
+        LogImportResult result;
+        if (!extraction.Error.empty()) {
+            result.Messages.push_back(extraction.Error);
+            context.Ui.Message(extraction.Error);
+            return result;
+        }
+        if (extraction.TextPath.empty())
+            return result;
+        try {
+            result = readers.ClientLog(context, game, patchName, extraction.TextPath);
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove(extraction.TextPath, ec);
+            throw;
+        }
+        std::error_code ec;
+        std::filesystem::remove(extraction.TextPath, ec);
+        return result;
+    }
+    case 5:
+        return readers.Q3ArenaLog(context, game, path);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
+                                                 int logType, const std::string& patchName, const LogReaders& readers)
+{
+    std::vector<LogImportResult> results;
+    if (logType < 0 || logType > 5)
+        return results;
+    for (const std::string& log : selectedLogs) {
+        if (context.Ui.AbortRequested())
+            break;
+        const std::string game = GameNameFromLogPath(log);
+        LogImportResult result;
+        try {
+            result = ImportOne(context, readers, logType, game, patchName, std::filesystem::path(log));
+        } catch (const std::exception& error) {
+            result.Messages.push_back("The log " + log + " could not be imported: " + error.what());
+            context.Ui.Message(result.Messages.back());
+        }
+        const bool endProgram = result.EndProgram;
+        results.push_back(std::move(result));
+        if (endProgram)
+            break;
+    }
+    return results;
+}
+
+} // namespace logimport

@@ -1,0 +1,53 @@
+#pragma once
+// The import driver: every chosen log in turn to the reader of its kind.
+
+#include "logimport/ImportContext.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace logimport {
+
+// The text of a demo's extracted console log, or why there is none.
+struct DemoExtraction
+{
+    // The extracted console text; empty when the demo has no level name (nothing to import).
+    std::filesystem::path TextPath;
+    std::string Error; // non-empty: the demo could not be read
+};
+
+// The readers the driver dispatches to, by log kind. DefaultLogReaders() gives the program's
+// own; a test or a caller may put others in their place.
+struct LogReaders
+{
+    // 0: client console log (game, patch, path)
+    std::function<LogImportResult(ImportContext&, const std::string&, const std::string&, const std::filesystem::path&)> ClientLog;
+    // 1 and 2: standard log (game, path, log kind)
+    std::function<LogImportResult(ImportContext&, const std::string&, const std::filesystem::path&, int)> StandardLog;
+    // 3: dedicated-server frag log (game, path)
+    std::function<LogImportResult(ImportContext&, const std::string&, const std::filesystem::path&)> ServerLog;
+    // 4: a demo's console text, then read as a client console log
+    std::function<DemoExtraction(ImportContext&, const std::filesystem::path&)> ExtractDemo;
+    // 5: Quake III Arena server log (game, path)
+    std::function<LogImportResult(ImportContext&, const std::string&, const std::filesystem::path&)> Q3ArenaLog;
+};
+
+LogReaders DefaultLogReaders();
+
+// The game name of a log: its file name (after the last "/" or "\") less its last four
+// characters (the extension of three letters with its dot); a name of fewer than four
+// characters stays whole.
+std::string GameNameFromLogPath(std::string_view path);
+
+// Imports the logs in order, each under the game named after its file, by the reader of
+// logType (0 .. 5; any other value imports nothing). The patch name reaches client console
+// logs and demos only. A log that fails does not stop the next; an abort request does.
+// Returns one result per log handed to a reader.
+std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
+                                                 int logType, const std::string& patchName,
+                                                 const LogReaders& readers = DefaultLogReaders());
+
+} // namespace logimport

@@ -1,0 +1,187 @@
+#include "logimport/NameLookup.h"
+
+#include "logimport/ConvertName.h"
+#include "shared/Text.h"
+#include "store/Collection.h"
+
+namespace logimport {
+
+namespace {
+
+void EnsureTreeSlot(store::Collection& collection, shared::Index id)
+{
+    const std::size_t needed = static_cast<std::size_t>(id) + 1;
+    if (collection.NameTreeLeft.size() < needed)
+        collection.NameTreeLeft.resize(needed);
+    if (collection.NameTreeRight.size() < needed)
+        collection.NameTreeRight.resize(needed);
+}
+
+const std::string& NameOf(const store::Collection& collection, shared::Index id)
+{
+    static const std::string empty;
+    return static_cast<std::size_t>(id) < collection.PlayerNames.size() ? collection.PlayerNames[id] : empty;
+}
+
+// Cuts UTF-8 text to at most `characters` code points.
+void CutToCharacters(std::string& text, std::size_t characters)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == characters) {
+                text.resize(i);
+                return;
+            }
+            ++count;
+        }
+    }
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+void SortPlayersForLogAnalysis(store::Collection& collection, ImportState& state)
+{
+    state.Lookups.PlayerByLogName.clear();
+    const shared::Index count = collection.PlayerCount;
+    collection.NameTreeLeft.assign(static_cast<std::size_t>(std::max<shared::Index>(count, collection.PlayerArrayTop)) + 1, 0);
+    collection.NameTreeRight.assign(collection.NameTreeLeft.size(), 0);
+    for (shared::Index p = 1; p <= count; ++p) {
+        const std::string& name = NameOf(collection, p);
+        if (name.empty())
+            continue;
+        shared::Index node = 1;
+        for (;;) {
+            const int order = shared::CompareCaseBlind(name, NameOf(collection, node));
+            if (order == 0)
+                break;
+            auto& child = order < 0 ? collection.NameTreeLeft[node] : collection.NameTreeRight[node];
+            if (child == 0) {
+                child = static_cast<shared::Id>(p);
+                break;
+            }
+            node = child;
+        }
+    }
+}
+
+shared::Id FindPlayerID(ImportContext& context, std::string& name)
+{
+    store::Collection& collection = context.Collection;
+    name = ConvertName(name);
+    CutToCharacters(name, store::NameFieldLength);
+    if (name.empty())
+        return 0;
+
+    shared::Index last = 0;
+    int lastOrder = 0;
+    if (collection.PlayerCount >= 1) {
+        EnsureTreeSlot(collection, 1);
+        shared::Index node = 1;
+        while (node != 0) {
+            EnsureTreeSlot(collection, node);
+            lastOrder = shared::CompareCaseBlind(name, NameOf(collection, node));
+            if (lastOrder == 0)
+                return static_cast<shared::Id>(node);
+            last = node;
+            node = lastOrder < 0 ? collection.NameTreeLeft[node] : collection.NameTreeRight[node];
+        }
+    }
+
+    const shared::Id added = context.Store.AddPlayerToPlayerDataBase(collection, name);
+    if (added <= 0)
+        return 0;
+    EnsureTreeSlot(collection, added);
+    if (last != 0 && last != added) {
+        EnsureTreeSlot(collection, last);
+        (lastOrder < 0 ? collection.NameTreeLeft[last] : collection.NameTreeRight[last]) = added;
+    }
+    return added;
+}
+
+shared::Id FindLogPlayer(ImportContext& context, std::string_view field)
+{
+    const std::string_view trimmed = TrimTrailingBlanks(field);
+    auto& cache = context.State.Lookups.PlayerByLogName;
+    if (const auto hit = cache.find(trimmed); hit != cache.end())
+        return hit->second;
+    std::string name(trimmed);
+    const shared::Id id = FindPlayerID(context, name);
+    if (id > 0)
+        cache.emplace(std::string(trimmed), id);
+    return id;
+}
+
+static shared::Index FindOrAddWeapon(ImportState& state, std::string_view field);
+
+shared::Index FindLogWeapon(ImportState& state, std::string_view field)
+{
+    if (field.empty())
+        return 0;
+    auto& rawCache = state.Lookups.WeaponByLogName;
+    if (const auto hit = rawCache.find(field); hit != rawCache.end())
+        return hit->second;
+    const shared::Index index = FindOrAddWeapon(state, field);
+    rawCache.emplace(std::string(field), index);
+    return index;
+}
+
+static shared::Index FindOrAddWeapon(ImportState& state, std::string_view field)
+{
+    std::string name = shared::Cp1252ToUtf8(field);
+    std::string folded = shared::CaseFold(name);
+    auto& cache = state.Lookups.WeaponByFoldedName;
+    if (const auto hit = cache.find(folded); hit != cache.end())
+        return hit->second;
+    if (state.LogWeaponCount < 1)
+        state.LogWeaponCount = 1;
+    // Names appended outside this lookup (none today) are still found.
+    for (shared::Index i = 1; i < state.LogWeaponCount && static_cast<std::size_t>(i) < state.LogWeaponNames.size(); ++i) {
+        if (shared::CaseFold(state.LogWeaponNames[i]) == folded) {
+            cache.emplace(std::move(folded), i);
+            return i;
+        }
+    }
+    const shared::Index index = state.LogWeaponCount;
+    if (state.LogWeaponNames.size() <= static_cast<std::size_t>(index))
+        state.LogWeaponNames.resize(static_cast<std::size_t>(index) * 2 + 2);
+    state.LogWeaponNames[index] = std::move(name);
+    ++state.LogWeaponCount;
+    cache.emplace(std::move(folded), index);
+    return index;
+}
+
+shared::Index FindLogTypeofScore(ImportState& state, std::string_view field)
+{
+    // Numbers from 10000 on are event codes in the rows; the list must stay below them.
+    if (field.empty())
+        return 0;
+    auto& cache = state.Lookups.TypeByLogName;
+    if (const auto hit = cache.find(field); hit != cache.end())
+        return hit->second;
+    std::string name = shared::Cp1252ToUtf8(field);
+    if (state.LogTypeCount >= MaxLogTypeCount)
+        return -1;
+    for (shared::Index i = 0; i < state.LogTypeCount && static_cast<std::size_t>(i) < state.LogTypeNames.size(); ++i) {
+        if (state.LogTypeNames[i] == name) {
+            cache.emplace(std::string(field), i);
+            return i;
+        }
+    }
+    const shared::Index index = state.LogTypeCount;
+    if (state.LogTypeNames.size() <= static_cast<std::size_t>(index))
+        state.LogTypeNames.resize(static_cast<std::size_t>(index) * 2 + 2);
+    state.LogTypeNames[index] = std::move(name);
+    ++state.LogTypeCount;
+    cache.emplace(std::string(field), index);
+    return index;
+}
+
+} // namespace logimport

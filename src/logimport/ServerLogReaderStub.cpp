@@ -1,0 +1,14 @@
+// Stands in until the reader exists: every log of this kind is refused with a clear message.
+#include "logimport/ServerLogReader.h"
+
+namespace logimport {
+
+LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string&, const std::filesystem::path& path)
+{
+    LogImportResult result;
+    result.Messages.push_back("Korvalo cannot read dedicated-server frag logs yet: " + path.string() + " was not imported.");
+    context.Ui.Message(result.Messages.back());
+    return result;
+}
+
+} // namespace logimport

@@ -1,0 +1,105 @@
+#pragma once
+// The standard log: TAB-separated lines of at most 11 fields, a header line ("StdLog" and a
+// version above 1.1), keyword lines and frag lines. Line ends depend on the log kind.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace logimport {
+
+constexpr int MaxLogFields = 11;
+using LogFieldArray = std::array<std::string, MaxLogFields>;
+
+struct LogSplit
+{
+    int fieldCount = 0;
+    // Exactly 10 fields: the line is broken (a writer cut off a field). Such a line is
+    // reported with its last text and not handled.
+    bool errorLine = false;
+    // For an error line, the text after the last cut (empty when the line ended with its
+    // tenth TAB); this is what the error log receives after "Error: ".
+    std::string_view errorText;
+};
+
+// Splits a line at its TABs into `fields`: at most 10 cuts, each giving the text before the
+// TAB; a non-empty rest after the last cut is one more field (after the 10th cut the whole
+// rest, TABs included, is field 10). Fields from the count up to 7 are cleared; 8 to 10 keep
+// what an earlier line left there. `fields` must have room for 11 fields.
+LogSplit LogReadEntries(std::string_view line, std::span<std::string> fields);
+
+// A header line: field 2 exactly "StdLog" and a version in field 3 above 1.1.
+bool IsStdLogHeader(std::span<const std::string> fields);
+
+// Cuts a byte stream into log lines by the rule of the log kind:
+//  kind 1: a line ends at CR, or CR LF taken as one line end; a lone LF stays in the line.
+//  kind 2: a line ends at LF; one CR right before the LF is dropped.
+// Bytes are fed in chunks of any size (a line end may be split between chunks). Only whole
+// lines come out of Feed; Finish hands out a last line without its line end, which a whole
+// file has and a growing file (read on later) must keep for the next read.
+// The callback gets each line (without its line end) as a view valid during the call.
+class LogLineSplitter
+{
+public:
+    explicit LogLineSplitter(int logType) : lfOnly_(logType == 2) {}
+
+    template <typename OnLine> void Feed(std::string_view bytes, OnLine&& onLine);
+    // Hands out the pending unterminated line, if any, and resets.
+    template <typename OnLine> void Finish(OnLine&& onLine);
+    // Bytes of the pending unterminated line.
+    std::size_t PendingBytes() const { return pending_.size(); }
+
+private:
+    bool lfOnly_;
+    bool skipLf_ = false; // kind 1: the previous chunk ended with CR; a leading LF belongs to it
+    std::string pending_;
+};
+
+template <typename OnLine> void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine)
+{
+    const char terminator = lfOnly_ ? '\n' : '\r';
+    if (skipLf_ && !bytes.empty()) {
+        if (bytes.front() == '\n')
+            bytes.remove_prefix(1);
+        skipLf_ = false;
+    }
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find(terminator);
+        if (end == std::string_view::npos) {
+            pending_.append(bytes);
+            return;
+        }
+        std::string_view line = bytes.substr(0, end);
+        if (!pending_.empty()) {
+            pending_.append(line);
+            line = pending_;
+        }
+        bytes.remove_prefix(end + 1);
+        if (lfOnly_) {
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+        } else if (bytes.empty()) {
+            skipLf_ = true;
+        } else if (bytes.front() == '\n') {
+            bytes.remove_prefix(1);
+        }
+        onLine(line);
+        pending_.clear();
+    }
+}
+
+template <typename OnLine> void LogLineSplitter::Finish(OnLine&& onLine)
+{
+    if (!pending_.empty()) {
+        std::string_view line = pending_;
+        if (lfOnly_ && line.back() == '\r')
+            line.remove_suffix(1);
+        onLine(line);
+    }
+    pending_.clear();
+    skipLf_ = false;
+}
+
+} // namespace logimport

@@ -1,0 +1,320 @@
+#include "logimport/StdLogHandler.h"
+
+#include "logimport/NameLookup.h"
+#include "logimport/StdLogFormat.h"
+#include "shared/Text.h"
+#include "store/Collection.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace logimport {
+
+namespace {
+
+constexpr std::string_view UnknownMapName = "Unknown Map Name";
+
+enum class Keyword {
+    Map,
+    Player,
+    PlayerLeft,
+    GameStart,
+    GameEnd,
+    PlayerRename,
+    PlayerStartedAsTeam,
+    PatchName,
+    PlayerTeamChange,
+    Capture,
+    CaptureTeamScore,
+    Ignored,
+    Frag,
+};
+
+struct KeywordEntry
+{
+    std::string_view text;
+    Keyword keyword;
+};
+
+constexpr std::array<KeywordEntry, 16> Keywords = {{
+    {"map", Keyword::Map},
+    {"player", Keyword::Player},
+    {"playerconnect", Keyword::Player},
+    {"playerteamconnect", Keyword::Player},
+    {"playerleft", Keyword::PlayerLeft},
+    {"gamestart", Keyword::GameStart},
+    {"gameend", Keyword::GameEnd},
+    {"playerrename", Keyword::PlayerRename},
+    {"playerstartedasteam", Keyword::PlayerStartedAsTeam},
+    {"stdlog", Keyword::Ignored},
+    {"patchname", Keyword::PatchName},
+    {"logtime", Keyword::Ignored},
+    {"logdate", Keyword::Ignored},
+    {"playerteamchange", Keyword::PlayerTeamChange},
+    {"kvf. capture", Keyword::Capture},
+    {"kvcaptureteamscore", Keyword::CaptureTeamScore},
+}};
+
+Keyword ClassifyKeyword(std::string_view field)
+{
+    // The longest keyword has 19 letters; anything longer is a category name.
+    constexpr std::size_t longest = 19;
+    if (field.size() > longest)
+        return Keyword::Frag;
+    char lowered[longest];
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view key(lowered, field.size());
+    for (const KeywordEntry& entry : Keywords) {
+        if (entry.text == key)
+            return entry.keyword;
+    }
+    if (key == "logdeathflags")
+        return Keyword::Ignored;
+    return Keyword::Frag;
+}
+
+std::int32_t ClampToInt32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t WholeNumber(std::string_view field)
+{
+    return ClampToInt32(shared::RoundHalfEven(shared::LeadingNumber(field)));
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+void AddRow(ImportState& state, shared::Id killer, shared::Id target, shared::Index weapon, shared::Index art,
+            double score, long long time)
+{
+    LogScoreToTempList(state, state.TempFragCount, killer, target, weapon, art, score, time, 0);
+    ++state.TempFragCount;
+}
+
+void Warn(ImportState& state, std::string text)
+{
+    state.Warnings.push_back({state.LogPath, state.LogLineNumber, std::move(text)});
+}
+
+// Adds `name` to a member string unless it is already one of its members.
+void AddTeamMember(std::string& members, std::string_view name)
+{
+    if (name.empty())
+        return;
+    std::string_view rest = members;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(shared::TeamMemberSeparator);
+        if (rest.substr(0, end) == name)
+            return;
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    members.append(name);
+    members += shared::TeamMemberSeparator;
+}
+
+shared::Id TeamCode(std::string_view field)
+{
+    if (field == "Blue")
+        return static_cast<shared::Id>(shared::TeamCode::Blue);
+    if (field == "Red")
+        return static_cast<shared::Id>(shared::TeamCode::Red);
+    return 0;
+}
+
+void ReportMapProgress(ImportContext& context)
+{
+    ImportState& state = context.State;
+    if (state.RealTimeRunning) {
+        state.RealTimeNewMap = true;
+        return;
+    }
+    if (state.LogLength <= 0)
+        return;
+    const shared::Index blocks = state.LogReadPosition / 128;
+    const shared::Index value = std::clamp<shared::Index>((blocks - 1) * 128, 0, state.LogLength);
+    context.Ui.Progress(value, state.LogLength);
+}
+
+} // namespace
+
+void LogScoreToTempList(ImportState& state, shared::Index row, shared::Id killer, shared::Id target,
+                        shared::Index weapon, shared::Index art, double score, long long time, double /*ping*/)
+{
+    if (row < 0)
+        return;
+    const auto index = static_cast<std::size_t>(row);
+    if (state.TempFragList.size() <= index)
+        state.TempFragList.resize(std::max<std::size_t>(index + 1, state.TempFragList.size() * 2));
+    TempFragRow& r = state.TempFragList[index];
+    r.Killer = killer;
+    r.Target = target;
+    r.Weapon = ClampToInt32(weapon);
+    r.Art = ClampToInt32(art);
+    r.Score = ClampToInt32(shared::RoundHalfEven(score));
+    r.Time = ClampToInt32(time);
+}
+
+void PlayerRename(ImportContext& context, shared::Id oldPlayerId, std::string& newName)
+{
+    if (newName.empty() || oldPlayerId < 0)
+        return;
+    FindPlayerID(context, newName);
+}
+
+bool EndMapIfItQualifies(ImportContext& context)
+{
+    ImportState& state = context.State;
+    if (state.LogMapFragCount > context.Settings.MinKillsPerMap && state.LogMapFragCount > 0 &&
+        state.TempFragCount > 0) {
+        context.Store.TransferMapToDataBase(context.Collection, state);
+        state.LogMapsSaved = true;
+        ++state.LogMapsSavedCount;
+        return true;
+    }
+    return false;
+}
+
+void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
+{
+    ImportState& state = context.State;
+    auto& f = state.LogFields;
+    if (f.size() < MaxLogFields)
+        f.resize(MaxLogFields);
+
+    const LogSplit split = LogReadEntries(line, f);
+    if (split.errorLine) {
+        std::string text = shared::Cp1252ToUtf8(split.errorText);
+        if (state.ErrorLog != nullptr)
+            std::fprintf(state.ErrorLog, "Error: %s\n", text.c_str());
+        Warn(state, "A line with 10 fields was skipped: " + text);
+        return;
+    }
+    if (f[2].empty())
+        return;
+
+    switch (ClassifyKeyword(f[2])) {
+    case Keyword::Map: {
+        ReportMapProgress(context);
+        EndMapIfItQualifies(context);
+        if (f[3].empty()) {
+            f[3] = UnknownMapName;
+            state.UnknownMapNameFound = true;
+        }
+        state.LogInMap = true;
+        state.LogMapName = f[3];
+        state.LogMapFragCount = 0;
+        state.TempFragCount = 0;
+        for (shared::Index t = 1; t <= state.LogTeamCount && t < static_cast<shared::Index>(state.LogTeamMembers.size()); ++t)
+            state.LogTeamMembers[t].clear();
+        state.LogTeamCount = 0;
+        break;
+    }
+    case Keyword::Player: {
+        const shared::Id player = FindLogPlayer(context, f[3]);
+        const shared::Id team = TeamCode(f[4]);
+        if (team != 0)
+            AddRow(state, player, 0, 0, shared::EventCode::PlayerConnectedWithTeam, team, WholeNumber(f[5]));
+        else
+            AddRow(state, player, 0, 0, shared::EventCode::PlayerConnected, 0, WholeNumber(f[5]));
+        break;
+    }
+    case Keyword::PlayerLeft:
+        AddRow(state, FindLogPlayer(context, f[3]), 0, 0, shared::EventCode::PlayerLeft, 0, WholeNumber(f[5]));
+        break;
+    case Keyword::GameStart:
+        state.LogMapFragCount = 0;
+        state.LogInMap = true;
+        state.TempFragCount = 0;
+        AddRow(state, 0, 0, 0, shared::EventCode::GameStart, 0, WholeNumber(f[5]));
+        break;
+    case Keyword::GameEnd:
+        EndMapIfItQualifies(context);
+        state.LogInMap = false;
+        state.LogMapFragCount = 0;
+        state.LogPatchName.clear();
+        state.TempFragCount = 0;
+        break;
+    case Keyword::PlayerRename: {
+        const shared::Id oldPlayer = FindLogPlayer(context, f[3]);
+        std::string newName = f[4];
+        PlayerRename(context, oldPlayer, newName);
+        break;
+    }
+    case Keyword::PlayerStartedAsTeam: {
+        state.LogTeamNames[1] = "Blue";
+        state.LogTeamNames[2] = "Red";
+        state.LogTeamCount = 2;
+        const shared::Id team = TeamCode(f[4]);
+        if (team != 0)
+            AddTeamMember(state.LogTeamMembers[team], TrimTrailingBlanks(f[3]));
+        break;
+    }
+    case Keyword::PatchName:
+        state.LogPatchName = shared::Cp1252ToUtf8(f[3]);
+        break;
+    case Keyword::PlayerTeamChange: {
+        const shared::Id player = FindLogPlayer(context, f[3]);
+        const std::string folded = shared::CaseFold(f[4]);
+        const shared::Id team = folded == "blue" ? 1 : folded == "red" ? 2 : 0;
+        if (team != 0)
+            AddRow(state, player, 0, 0, shared::EventCode::TeamChange, team, WholeNumber(f[5]));
+        break;
+    }
+    case Keyword::Capture: {
+        const shared::Id player = FindLogPlayer(context, f[0]);
+        const double score = shared::LeadingNumber(f[4]);
+        const std::int32_t time = WholeNumber(f[5]);
+        const shared::Index capture = FindLogTypeofScore(state, "F. Capture");
+        if (capture < 0) {
+            Warn(state, "A capture line with one category name too many for one import was skipped.");
+            break;
+        }
+        AddRow(state, player, 0, 0, capture, score, time);
+        ++state.LogMapFragCount;
+        FindLogTypeofScore(state, "TeamScore");
+        AddRow(state, player, 0, 0, shared::EventCode::TeamScore, score, time);
+        ++state.LogMapFragCount;
+        break;
+    }
+    case Keyword::CaptureTeamScore:
+        AddRow(state, WholeNumber(f[3]), 0, 0, shared::EventCode::TeamScore, 0, 0);
+        break;
+    case Keyword::Ignored:
+        break;
+    case Keyword::Frag: {
+        if (f[0].empty() || !state.LogInMap || f[4].empty() || f[5].empty()) {
+            state.LogBadLine = true;
+            Warn(state, !state.LogInMap ? "A frag line outside a map was skipped."
+                                        : "A frag line without killer, score or time was skipped.");
+            break;
+        }
+        const shared::Id killer = FindLogPlayer(context, f[0]);
+        const shared::Id target = f[1].empty() ? 0 : FindLogPlayer(context, f[1]);
+        const shared::Index weapon = FindLogWeapon(state, f[3]);
+        const shared::Index category = FindLogTypeofScore(state, f[2]);
+        if (category < 0) {
+            Warn(state, "A frag line with one category name too many for one import was skipped.");
+            break;
+        }
+        AddRow(state, killer, target, weapon, category, shared::LeadingNumber(f[4]), WholeNumber(f[5]));
+        ++state.LogMapFragCount;
+        break;
+    }
+    }
+}
+
+} // namespace logimport

@@ -1,0 +1,30 @@
+#pragma once
+// The standard-log line handler: takes one line at a time (from a file, a growing file or a
+// network feed), collects the rows of the open map in the import state and stores each map
+// that passes the minimum-kills rule.
+
+#include "logimport/ImportContext.h"
+
+#include <string>
+#include <string_view>
+
+namespace logimport {
+
+// Handles one line (without its line end). Keeps its state in context.State between calls;
+// any bytes are accepted. A line with exactly 10 fields is written to the error log and
+// skipped; an invalid frag line sets LogBadLine. Both are recorded in State.Warnings.
+void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line);
+
+// Writes row `row` of TempFragList (the list grows when needed). The ping is not kept.
+void LogScoreToTempList(ImportState& state, shared::Index row, shared::Id killer, shared::Id target,
+                        shared::Index weapon, shared::Index art, double score, long long time, double ping);
+
+// A player changed name: the new name becomes a known player (added when new); the old player
+// keeps its name and no row is written.
+void PlayerRename(ImportContext& context, shared::Id oldPlayerId, std::string& newName);
+
+// The map-end rule: stores the open map when it has more frag and capture rows than the
+// minimum (and at least one). Returns whether it stored it.
+bool EndMapIfItQualifies(ImportContext& context);
+
+} // namespace logimport

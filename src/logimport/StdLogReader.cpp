@@ -1,0 +1,207 @@
+#include "logimport/StdLogReader.h"
+
+#include "logimport/NameLookup.h"
+#include "logimport/StdLogFormat.h"
+#include "logimport/StdLogHandler.h"
+#include "shared/ProgramFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace logimport {
+
+namespace {
+
+// Starting sizes of the per-import tables; they grow when a log needs more.
+constexpr std::size_t TempFragRows = 30001;
+constexpr std::size_t WeaponNameSlots = 5001;
+constexpr std::size_t TypeNameSlots = 501;
+constexpr std::size_t ChunkBytes = 1 << 16;
+// How many lines pass between two looks at the abort request.
+constexpr shared::Index AbortPollLines = 4096;
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::filesystem::path ProgramFolderOrEmpty()
+{
+    try {
+        return shared::ProgramFolder();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+File OpenErrorLog(const ImportSettings& settings)
+{
+    std::filesystem::path folder = settings.DataDir.empty() ? ProgramFolderOrEmpty() : std::filesystem::path(settings.DataDir);
+    if (folder.empty())
+        return nullptr;
+    return File(std::fopen((folder / "logout.tmp").c_str(), "ab"));
+}
+
+// A run that found a header moves an existing "stdtemplog.log" aside as "stdtemplog.bak".
+void KeepOldTempLog()
+{
+    const std::filesystem::path folder = ProgramFolderOrEmpty();
+    if (folder.empty())
+        return;
+    std::error_code ec;
+    const auto log = folder / "stdtemplog.log";
+    if (!std::filesystem::exists(log, ec))
+        return;
+    std::filesystem::rename(log, folder / "stdtemplog.bak", ec);
+}
+
+void Show(ImportContext& context, LogImportResult& result, const std::string& text)
+{
+    result.Messages.push_back(text);
+    if (!context.Settings.AutoExecRunning && !context.State.RealTimeRunning)
+        context.Ui.Message(text);
+}
+
+} // namespace
+
+void ResetImportState(ImportState& state)
+{
+    state.TempFragList.assign(TempFragRows, TempFragRow{});
+    state.TempFragCount = 0;
+    state.LogFields.assign(MaxLogFields, std::string());
+    state.LogWeaponNames.assign(WeaponNameSlots, std::string());
+    state.LogWeaponCount = 1;
+    state.LogTypeNames.assign(TypeNameSlots, std::string());
+    state.LogTypeCount = 0;
+    state.LogMapName.clear();
+    state.LogPatchName.clear();
+    state.LogTeamCount = 0;
+    state.LogInMap = false;
+    state.LogMapsSaved = false;
+    state.LogMapsSavedCount = 0;
+    state.UnknownMapNameFound = false;
+    state.LogMapFragCount = 0;
+    state.LogBadLine = false;
+    state.RealTimeNewMap = false;
+    state.LogPath.clear();
+    state.LogLineNumber = 0;
+    state.LogReadPosition = 0;
+    state.LogLength = 0;
+    state.ErrorLog = nullptr;
+    state.Warnings.clear();
+    state.Lookups = ImportLookupCache{};
+}
+
+LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName, const std::filesystem::path& path,
+                                int logType)
+{
+    LogImportResult result;
+    ImportState& state = context.State;
+    ResetImportState(state);
+    SortPlayersForLogAnalysis(context.Collection, state);
+    context.Ui.StatusText(StdLogText::AnalysingLog);
+
+    File log(std::fopen(path.c_str(), "rb"));
+    const int openError = log ? 0 : errno;
+    File errorLog = OpenErrorLog(context.Settings);
+    state.LogPath = path.string();
+    state.ErrorLog = errorLog.get();
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        state.LogLength = ec ? 0 : static_cast<shared::Index>(size);
+    }
+
+    LogLineSplitter splitter(logType);
+    LogFieldArray headerFields;
+    shared::Index bytesRead = 0;
+
+    const auto onLine = [&](std::string_view line) {
+        ++state.LogLineNumber;
+        if (!result.HeaderFound) {
+            LogReadEntries(line, headerFields);
+            if (!IsStdLogHeader(headerFields))
+                return;
+            result.HeaderFound = true;
+            context.Store.GameNameToDataBase(context.Collection, state, gameName);
+            context.Ui.StatusText(StdLogText::AnalysingLog);
+            context.Ui.Progress(0, state.LogLength);
+            context.Ui.ProcessEvents();
+            return;
+        }
+        if (!line.empty())
+            WriteStdLogLineToDataBase(context, line);
+    };
+
+    if (log) {
+        std::unique_ptr<char[]> buffer(new char[ChunkBytes]);
+        shared::Index nextAbortPoll = AbortPollLines;
+        for (;;) {
+            const std::size_t got = std::fread(buffer.get(), 1, ChunkBytes, log.get());
+            if (got == 0)
+                break;
+            bytesRead += static_cast<shared::Index>(got);
+            state.LogReadPosition = bytesRead;
+            splitter.Feed(std::string_view(buffer.get(), got), onLine);
+            if (state.LogLineNumber >= nextAbortPoll) {
+                nextAbortPoll = state.LogLineNumber + AbortPollLines;
+                if (context.Ui.AbortRequested()) {
+                    result.Aborted = true;
+                    break;
+                }
+            }
+        }
+        if (!result.Aborted)
+            splitter.Finish(onLine);
+    }
+    result.LinesRead = state.LogLineNumber;
+
+    if (!result.HeaderFound) {
+        state.ErrorLog = nullptr;
+        result.Warnings = state.Warnings;
+        std::string text = StdLogText::NoHeader;
+        if (!log)
+            text = "Could not open the log " + path.string() + ": " + std::strerror(openError) + "\n" + text;
+        if (context.Settings.AutoExecRunning) {
+            result.Messages.push_back(StdLogText::NoHeaderUnattended);
+            context.Ui.Message(StdLogText::NoHeaderUnattended);
+            result.EndProgram = true;
+        } else {
+            Show(context, result, text);
+        }
+        return result;
+    }
+
+    if (!result.Aborted)
+        EndMapIfItQualifies(context);
+    state.ErrorLog = nullptr;
+    errorLog.reset();
+    log.reset();
+    result.MapsStored = state.LogMapsSavedCount;
+    result.Warnings = state.Warnings;
+
+    if (result.Aborted)
+        Show(context, result, StdLogText::Aborted);
+    if (state.UnknownMapNameFound)
+        Show(context, result, StdLogText::UnknownMapNames);
+    if (!state.LogMapsSaved) {
+        if (state.LogBadLine)
+            Show(context, result, StdLogText::InvalidLines);
+        Show(context, result, StdLogText::NothingSaved);
+    }
+
+    context.Ui.StatusText(StdLogText::Ready);
+    context.Ui.Progress(0, 0);
+    KeepOldTempLog();
+    return result;
+}
+
+} // namespace logimport

@@ -1,0 +1,471 @@
+#include "export/AutoExecFile.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace fs = std::filesystem;
+using exporting::AutoExecSettings;
+
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    return testsupport::ReadFileBytes(fs::path(KORVALO_TEST_DATA_DIR) / "export" / name);
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = bytes.find("\r\n", start)) != std::string::npos; start = pos + 2)
+        lines.push_back(bytes.substr(start, pos - start));
+    return lines;
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// The folder the complete fixture names: a database, a log, an HTML folder and a death-message
+// data file in the program folder.
+struct RunFolder
+{
+    testsupport::TempHome home;
+    std::string dir = home.path().string();
+
+    RunFolder()
+    {
+        home.Write("stats.kvd", "not opened by the reader");
+        home.Write("logs/server1.log", "log");
+        fs::create_directories(home.path() / "html");
+        home.Write("Quake1Data.kvl", "data");
+    }
+
+    std::vector<std::string> CompleteLines() const
+    {
+        return SplitCrLf(ReplaceAll(Fixture("complete.kvc"), "@DIR@", dir));
+    }
+
+    exporting::AutoExecReadResult Parse(const std::vector<std::string>& lines) const
+    {
+        return exporting::ParseAutoExecFile(JoinCrLf(lines), home.path());
+    }
+};
+
+AutoExecSettings ExpectedComplete(const std::string& dir)
+{
+    AutoExecSettings s;
+    s.DatabaseFile = dir + "/stats.kvd";
+    s.LogFile = dir + "/logs/server1.log";
+    s.LogPath = s.LogFile;
+    s.LogType = 1;
+    s.DeleteLogAfterReading = 1;
+    s.GameName = "server1";
+    s.PatchName = "CTF 4.2";
+    s.ExportToHTML = 1;
+    s.HTMLDir = dir + "/html/";
+    s.ExportMapsGamesRange = 2;
+    s.SortTableBy = "Frags";
+    s.MinKillsOfPlayer = 5;
+    s.RankingTable = 1;
+    s.HighScoreTable = 1;
+    s.MapTablesAsRanking = 1;
+    s.ExportGraphs = 1;
+    s.ExportPlayerDebrief = 1;
+    s.ExportPlayerDebriefLong = 1;
+    s.GraphWidth = 30;
+    s.GraphHeight = 30000;
+    s.GraphFormat = "png";
+    s.SaveDataBase = 1;
+    s.CloseKorvalo = 1;
+    s.GeneralHTMLFont = "Verdana";
+    s.GeneralHTMLFontSize = "12";
+    s.SpecialHTMLFont = "Courier New";
+    s.SpecialHTMLFontSize = "10";
+    s.TextCol = "#000000";
+    s.BackColour = "#FFFFFF";
+    s.LinkCol = "#0000FF";
+    s.VLinkCol = "#800080";
+    s.TopText = "Caf\xC3\xA9 league";
+    s.TopLogo = "top.jpg";
+    s.BotLogo = "bot.jpg";
+    s.WallPaper = "wall.jpg";
+    s.MaxGraphPlayers = 30;
+    s.Quake1Or2Log = 0;
+    s.TeamDebriefs = 1;
+    for (int k = 1; k <= 22; ++k)
+        s.TypeOfScoreExport[static_cast<std::size_t>(k - 1)] = k % 3 ? 1 : 0;
+    s.GamesMapsLegend = 1;
+    s.MissionParameters = {"Capture the flag", "flag=red", "", "Mission four", "Mission five", "Mission six"};
+    s.DeathDataFile = "Quake1Data.kvl";
+    s.UseTemplate = 1;
+    return s;
+}
+
+} // namespace
+
+TEST(AutoExecReader, ReadsCompleteFileWhateverTheLineEnds)
+{
+    RunFolder run;
+    const std::string crlf = JoinCrLf(run.CompleteLines());
+    const AutoExecSettings expected = ExpectedComplete(run.dir);
+    for (const char* ending : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(ending));
+        const auto result = exporting::ParseAutoExecFile(ReplaceAll(crlf, "\r\n", ending), run.home.path());
+        ASSERT_TRUE(result.Ok()) << result.Message << " at line " << result.Line;
+        EXPECT_EQ(result.Settings, expected);
+    }
+}
+
+TEST(AutoExecReader, ValueRulesOfSingleLines)
+{
+    struct Case
+    {
+        int line;
+        std::string value;
+        std::function<bool(const AutoExecSettings&)> check;
+    };
+    const std::vector<Case> cases = {
+        {10, "SortTableBy=", [](const auto& s) { return s.SortTableBy == "1"; }},
+        {4, "DeleteLogAfterReading=yes", [](const auto& s) { return s.DeleteLogAfterReading == 0; }},
+        {41, "MaxGraphPlayers=-1", [](const auto& s) { return s.MaxGraphPlayers == 30; }},
+        {41, "MaxGraphPlayers=50", [](const auto& s) { return s.MaxGraphPlayers == 50; }},
+        {41, "MaxGraphPlayers=", [](const auto& s) { return s.MaxGraphPlayers == 0; }},
+        {42, "Quake1Or2Log=quake i", [](const auto& s) { return s.Quake1Or2Log == 1; }},
+        {42, "Quake1Or2Log=", [](const auto& s) { return s.Quake1Or2Log == 1; }},
+        {12, "MinKillsOfPlayer=-4", [](const auto& s) { return s.MinKillsOfPlayer == 0; }},
+        {13, "MinKillofMap=2.5", [](const auto& s) { return s.MinKillofMap == 2; }},
+        {13, "MinKillofMap=99999", [](const auto& s) { return s.MinKillofMap == 0; }},
+        {14, "OnlyShowTopXPlayer=3.5", [](const auto& s) { return s.OnlyShowTopXPlayer == 4; }},
+        {1, "DatabaseFile=", [](const auto& s) { return s.DatabaseFile.empty(); }},
+        {75, "DeathDataFile=", [](const auto& s) { return s.DeathDataFile.empty(); }},
+        {3, "anything at all=5", [](const auto& s) { return s.LogType == 5; }},
+    };
+    RunFolder run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto lines = run.CompleteLines();
+        lines[static_cast<std::size_t>(c.line - 1)] = c.value;
+        const auto result = run.Parse(lines);
+        ASSERT_TRUE(result.Ok()) << result.Message;
+        EXPECT_TRUE(c.check(result.Settings));
+    }
+}
+
+TEST(AutoExecReader, HtmlFolderRules)
+{
+    RunFolder run;
+    auto lines = run.CompleteLines();
+    // Not exporting: an empty folder line is the root and passes.
+    lines[6] = "ExportToHTML=0";
+    lines[7] = "HTMLDir=";
+    auto result = run.Parse(lines);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    EXPECT_EQ(result.Settings.HTMLDir, "/");
+
+    // An existing empty folder passes and keeps its closing separator.
+    lines[7] = "HTMLDir=" + run.dir + "/html/";
+    result = run.Parse(lines);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    EXPECT_EQ(result.Settings.HTMLDir, run.dir + "/html/");
+}
+
+TEST(AutoExecReader, EachBadLineGivesItsMessage)
+{
+    struct Case
+    {
+        int line;
+        std::string value;
+        std::string message;
+    };
+    const std::string logMissing = "Could not find log! Check autoexec file!";
+    const std::string htmlMissing = "Could not find HTML directory! Check autoexec file!";
+    const std::vector<Case> cases = {
+        {1, "DatabaseFile=@DIR@/missing.kvd", "Database not found! Check autoexec file!"},
+        {2, "LogFile=@DIR@/logs/missing.log", logMissing},
+        {2, "LogFile=@DIR@/logs/", logMissing},
+        {2, "LogFile=@DIR@/nowhere/Last", "Could not fine log dir!"},
+        {2, "LogFile=@DIR@/empty/last", "Could not fine log dir!"},
+        {2, "LogFile=@DIR@/texts/LAST", "Could not fine the specified log file!"},
+        {2, "LogFile=@DIR@/nowhere/all", "Could not find directory!"},
+        {3, "LogType=3", "LogType: Invalid value. Check autoexec file!"},
+        {3, "LogType=1.5", "LogType: Invalid value. Check autoexec file!"},
+        {4, "DeleteLogAfterReading=2", "DeleteLogAfterReading: Invalid value. Check autoexec file!"},
+        {7, "ExportToHTML=0.5", "ExportHTML: Invalid value. Check autoexec file!"},
+        {8, "HTMLDir=@DIR@/nohtml", htmlMissing},
+        {8, "HTMLDir=", htmlMissing},
+        {8, "HTMLDir=/", htmlMissing},
+        {9, "ExportMapsGamesRange=3", "Value of ExportMapsGamesRange variable is invalid! Check autoexec file!"},
+        {11, "OnlyUpDate=2", "OnlyUpdate: Invalid value. Check autoexec file!"},
+        {15, "RankingTable=2", "RankingTable: Invalid value. Check autoexec file!"},
+        {16, "IndividualPlayerTable=-1", "IndividualPlayerTable: Invalid value. Check autoexec file!"},
+        {17, "HighScoreTable=2", "HighScoreTable: Invalid value. Check autoexec file!"},
+        {18, "NormalMapTable=2", "NormalMapTable: Invalid value. Check autoexec file!"},
+        {19, "MapTablesAsRanking=2", "MapTableAsRanking: Invalid value. Check autoexec file!"},
+        {20, "ExportCTF=2", "ExportCTF: Invalid value. Check autoexec file!"},
+        {21, "ExportGraphs=2", "ExportGraph: Invalid value. Check autoexec file!"},
+        {22, "ExportPlayerDebrief=2", "ExportPlayerDebrief: Invalid value. Check autoexec file!"},
+        {23, "ExportPlayerDebriefLong=2", "ExportPlayerDebriefLong: Invalid value. Check autoexec file!"},
+        {24, "GraphWidth=29", "GraphWidth: Invalid value. Check autoexec file!"},
+        {25, "GraphHeight=30001", "GraphHeight: Invalid value. Check autoexec file!"},
+        {26, "GraphFormat=JPG", "Graphics file format is invalid. Check autoexec file!"},
+        {27, "SaveDataBase=2", "SaveDataBase: Invalid value. Check autoexec file!"},
+        {28, "CloseKorvalo=2", "CloseKorvalo: Invalid value. Check autoexec file!"},
+        {43, "GraphWallPaper=2", "GraphWallPaper: Invalid value. Check autoexec file!"},
+        {44, "TeamDebriefs=2", "Team Debrief: Invalid value. Check autoexec file!"},
+        {45, "41", "Invalid value in autoexec file. Check autoexec file!"},
+        {68, "GamesMapsLegend=2", "GamesMapsLegend: Invalid value. Check autoexec file!"},
+        {75, "DeathDataFile=None", "Could not find death data file:None"},
+    };
+    RunFolder run;
+    fs::create_directories(run.home.path() / "empty");
+    run.home.Write("texts/readme.txt", "no logs here");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto lines = run.CompleteLines();
+        lines[static_cast<std::size_t>(c.line - 1)] = ReplaceAll(c.value, "@DIR@", run.dir);
+        const auto result = run.Parse(lines);
+        EXPECT_EQ(result.Message, c.message);
+        EXPECT_EQ(result.Line, c.line);
+    }
+}
+
+TEST(AutoExecReader, FileEndingEarlyGivesTheReadError)
+{
+    RunFolder run;
+    auto lines = run.CompleteLines();
+    lines.pop_back();
+    auto result = run.Parse(lines);
+    EXPECT_EQ(result.Message, exporting::AutoExecReadErrorMessage);
+    EXPECT_EQ(result.Line, 77);
+
+    // A count of 0 is followed at once by the closing lines: the same file is then ten lines long.
+    lines = run.CompleteLines();
+    lines[44] = "0";
+    lines.erase(lines.begin() + 45, lines.begin() + 67);
+    result = run.Parse(lines);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    EXPECT_EQ(result.Settings.GamesMapsLegend, 1);
+    EXPECT_EQ(result.Settings.TypeOfScoreExport, (std::array<std::int16_t, 46>{}));
+
+    // An invalid value before the missing line is reported instead of the read error.
+    lines.pop_back();
+    lines[3] = "DeleteLogAfterReading=7";
+    EXPECT_EQ(run.Parse(lines).Message, "DeleteLogAfterReading: Invalid value. Check autoexec file!");
+}
+
+TEST(AutoExecReader, NewestLogOfAFolderAndFolderMode)
+{
+    RunFolder run;
+    const fs::path logs = run.home.path() / "logs";
+    run.home.Write("logs/a.log", "older");
+    run.home.Write("logs/clan.war.log", "newest");
+    run.home.Write("logs/z.txt", "newer but no log");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(logs / "a.log", now - std::chrono::hours(3));
+    fs::last_write_time(logs / "server1.log", now - std::chrono::hours(2));
+    fs::last_write_time(logs / "clan.war.log", now - std::chrono::hours(1));
+    fs::last_write_time(logs / "z.txt", now);
+
+    auto lines = run.CompleteLines();
+    lines[1] = "LogFile=" + run.dir + "/logs/Last";
+    auto result = run.Parse(lines);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    EXPECT_EQ(result.Settings.LogPath, run.dir + "/logs/clan.war.log");
+    EXPECT_EQ(result.Settings.GameName, "clan");
+    EXPECT_EQ(result.Settings.AllLogs, 0);
+
+    lines[1] = "LogFile=" + run.dir + "/logs/all";
+    result = run.Parse(lines);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    EXPECT_EQ(result.Settings.LogPath, run.dir + "/logs/");
+    EXPECT_EQ(result.Settings.AllLogs, -1);
+    EXPECT_EQ(result.Settings.GameName, "a");
+}
+
+TEST(AutoExecReader, CommandLineFileIsLookedForAsGivenThenInTheProgramFolder)
+{
+    RunFolder run;
+    const std::string bytes = JoinCrLf(run.CompleteLines());
+    run.home.Write("run.kvc", bytes);
+    const auto asGiven = exporting::ReadAutoExecFile((run.home.path() / "run.kvc").string(), run.home.path());
+    EXPECT_TRUE(asGiven.Ok()) << asGiven.Message;
+    const auto inFolder = exporting::ReadAutoExecFile("run.kvc", run.home.path());
+    EXPECT_TRUE(inFolder.Ok()) << inFolder.Message;
+    const auto missing = exporting::ReadAutoExecFile("other.kvc", run.home.path());
+    EXPECT_EQ(missing.Message, exporting::AutoExecReadErrorMessage);
+}
+
+namespace {
+
+exporting::AutoExecDialogValues DialogValues(const std::string& dir)
+{
+    exporting::AutoExecDialogValues v;
+    v.DatabaseName = dir + "/stats.kvd";
+    v.LogName = dir + "/logs/Last";
+    v.LogTypeText = "Standard Log (Linux)";
+    v.DeleteLog = true;
+    v.GameName = "QuakeWorld";
+    v.PatchName = "";
+    v.ExportHTML = true;
+    v.HTMLDir = dir + "/html";
+    v.ExportRange = 1;
+    v.SortCriterion = "Rel. Frags";
+    v.MinKillsOfPlayer = "0";
+    v.MinKillsPerMap = "5 kills";
+    v.OnlyTopXPlayer = "";
+    v.Ranking = true;
+    v.MapTablesAsRanking = true;
+    v.Graphs = true;
+    v.LongDebriefs = true;
+    v.GraphWidth = "640";
+    v.GraphHeight = "480";
+    v.GraphFormat = "jpg";
+    v.SaveDatabase = true;
+    v.GenFont = "Arial";
+    v.GenFontSize = "12";
+    v.SpecFont = "Courier";
+    v.SpecFontSize = "11";
+    v.TextCol = "#111111";
+    v.BackCol = "#222222";
+    v.LinkCol = "#333333";
+    v.VLinkCol = "#444444";
+    v.TopText = "Na\xC3\xAFve = top";
+    v.TopLogo = "t.png";
+    v.BotLogo = "b.png";
+    v.WallPaper = "w.png";
+    v.MaxGraphPlayer = "12";
+    v.GraphWallpaper = true;
+    v.TeamDebriefs = true;
+    v.TypeOfScoreToExport.assign(22, true);
+    v.TypeOfScoreToExport[5] = false;
+    v.GamesMapsLegend = true;
+    v.MissionParameters = {"one", "two", "x=y", "", "five", "six"};
+    v.DeathDataFile = "Quake1Data.kvl";
+    v.UseTemplate = true;
+    v.DefaultTemplate = true;
+    return v;
+}
+
+} // namespace
+
+TEST(AutoExecWriter, WritesWhatTheReaderReadsBack)
+{
+    RunFolder run;
+    const fs::path file = run.home.path() / "out.kvc";
+    run.home.Write("out.kvc", "an older file");
+    const auto values = DialogValues(run.dir);
+    ASSERT_TRUE(exporting::WriteAutoExecFile(file.string(), values).Ok());
+
+    const std::string bytes = testsupport::ReadFileBytes(file);
+    const auto lines = SplitCrLf(bytes);
+    ASSERT_EQ(lines.size(), 77u);
+    EXPECT_EQ(JoinCrLf(lines), bytes); // every line ends in CR LF
+    EXPECT_EQ(lines[11], "MinskillsofPlayer=");
+    EXPECT_EQ(lines[12], "MinKillofMap=5 kills");
+    EXPECT_EQ(lines[13], "OnlySchowTopXPlayer=");
+    EXPECT_EQ(lines[36], "TopText=Na\xEFve = top"); // code page 1252 on disk
+    EXPECT_EQ(lines[44], "22");
+
+    const auto result = exporting::ReadAutoExecFile(file.string(), run.home.path());
+    ASSERT_TRUE(result.Ok()) << result.Message << " at line " << result.Line;
+    const AutoExecSettings& s = result.Settings;
+    EXPECT_EQ(s.DatabaseFile, values.DatabaseName);
+    EXPECT_EQ(s.LogFile, values.LogName);
+    EXPECT_EQ(s.LogPath, run.dir + "/logs/server1.log");
+    EXPECT_EQ(s.LogType, 2);
+    EXPECT_EQ(s.DeleteLogAfterReading, 1);
+    EXPECT_EQ(s.GameName, "QuakeWorld");
+    EXPECT_EQ(s.HTMLDir, values.HTMLDir + "/"); // the reader adds the closing separator
+    EXPECT_EQ(s.ExportMapsGamesRange, 1);
+    EXPECT_EQ(s.SortTableBy, "Rel. Frags");
+    EXPECT_EQ(s.MinKillsOfPlayer, 0);
+    EXPECT_EQ(s.MinKillofMap, 5);
+    EXPECT_EQ(s.OnlyShowTopXPlayer, 0);
+    EXPECT_EQ(s.IndividualPlayerTable, 0); // the dialog has no box for it
+    EXPECT_EQ((std::array{s.RankingTable, s.HighScoreTable, s.NormalMapTable, s.MapTablesAsRanking, s.ExportCTF,
+                          s.ExportGraphs, s.ExportPlayerDebrief, s.ExportPlayerDebriefLong}),
+              (std::array<std::int16_t, 8>{1, 0, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(s.GraphWidth, 640);
+    EXPECT_EQ(s.GraphHeight, 480);
+    EXPECT_EQ(s.GraphFormat, "jpg");
+    EXPECT_EQ(s.SaveDataBase, 1);
+    EXPECT_EQ(s.CloseKorvalo, 0);
+    EXPECT_EQ(s.TopText, values.TopText);
+    EXPECT_EQ(s.MaxGraphPlayers, 12);
+    EXPECT_EQ(s.Quake1Or2Log, 1); // the dialog's game list is empty
+    EXPECT_EQ(s.GraphWallPaper, 1);
+    EXPECT_EQ(s.TeamDebriefs, 1);
+    for (std::size_t k = 0; k < 22; ++k)
+        EXPECT_EQ(s.TypeOfScoreExport[k], k == 5 ? 0 : 1) << k;
+    EXPECT_EQ(s.TypeOfScoreExport[22], 0);
+    EXPECT_EQ(s.GamesMapsLegend, 1);
+    EXPECT_EQ(s.MissionParameters, (std::array<std::string, 6>{"one", "two", "y", "", "five", "six"}));
+    EXPECT_EQ(s.DeathDataFile, "Quake1Data.kvl");
+    EXPECT_EQ(s.UseTemplate, 1);
+    EXPECT_EQ(s.DefaultTemplate, 1);
+}
+
+TEST(AutoExecWriter, RefusesWhatARunCannotDoWithout)
+{
+    RunFolder run;
+    struct Case
+    {
+        std::function<void(exporting::AutoExecDialogValues&)> change;
+        std::string fileName;
+        std::string message;
+    };
+    const std::string good = (run.home.path() / "out.kvc").string();
+    const std::vector<Case> cases = {
+        {[](auto& v) { v.HTMLDir.clear(); }, good, "You have to select a dir for HTML!"},
+        {[&](auto& v) {
+             v.ExportHTML = false;
+             v.HTMLDir = run.dir + "/nohtml";
+         },
+         good, "HTML directory is invalid (" + run.dir + "/nohtml)"},
+        {[](auto& v) { v.LogTypeText = "Demo"; }, good, "You have to specify the log type!"},
+        {[](auto& v) { v.LogName.clear(); }, good, "You have to specify a log or log directory!"},
+        {[](auto& v) { v.SpecFont.clear(); }, good, "You have to specify the fonts!"},
+        {[](auto& v) { v.DatabaseName.clear(); }, good,
+         "If you want to have the database saved you have to specify a name!"},
+        {[](auto& v) { v.TypeOfScoreToExport.assign(41, true); }, good,
+         "An autoexec file can carry at most 40 categories; this database has 41."},
+        {[](auto&) {}, (run.home.path() / "*.kvc").string(), "Invalid filename!"},
+        {[](auto&) {}, "ab", "Invalid filename!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto values = DialogValues(run.dir);
+        c.change(values);
+        EXPECT_EQ(exporting::WriteAutoExecFile(c.fileName, values).Message, c.message);
+        EXPECT_FALSE(fs::exists(good));
+    }
+
+    // Without an export an empty HTML folder passes, as the reader accepts it.
+    auto values = DialogValues(run.dir);
+    values.ExportHTML = false;
+    values.HTMLDir.clear();
+    EXPECT_TRUE(exporting::WriteAutoExecFile(good, values).Ok());
+}
+
+TEST(AutoExecWriter, AFileThatCannotBeWrittenIsReported)
+{
+    RunFolder run;
+    const auto result =
+        exporting::WriteAutoExecFile((run.home.path() / "no-such-folder" / "x.kvc").string(), DialogValues(run.dir));
+    EXPECT_FALSE(result.Ok());
+}

@@ -1,0 +1,100 @@
+#pragma once
+// An ImportStore that keeps what an import stores in memory, so the reader and the line handler
+// can be checked without a database.
+
+#include "logimport/ConvertName.h"
+#include "logimport/ImportContext.h"
+#include "store/Collection.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A stored row with the import's numbers replaced by the names they stand for.
+struct NamedRow
+{
+    std::string Killer;
+    std::string Target;
+    std::string Weapon;
+    std::string Art; // the category name, or the event code as digits
+    int Score = 0;
+    int Time = 0;
+    friend bool operator==(const NamedRow&, const NamedRow&) = default;
+};
+
+struct StoredMap
+{
+    shared::Id GameID = 0;
+    std::string Name;
+    std::string Patch;
+    std::string Team1;
+    std::string Team2;
+    std::vector<logimport::TempFragRow> Rows;
+    std::vector<NamedRow> Named;
+};
+
+class FakeImportStore : public logimport::ImportStore
+{
+public:
+    std::vector<std::string> games;
+    std::vector<StoredMap> maps;
+    int failPlayersFrom = 0; // > 0: adding this many-th player and later ones fails
+
+    void GameNameToDataBase(store::Collection&, logimport::ImportState& state, const std::string& name) override
+    {
+        games.push_back(name);
+        state.ImportGameID = static_cast<shared::Id>(games.size());
+    }
+
+    shared::Id AddPlayerToPlayerDataBase(store::Collection& c, const std::string& name) override
+    {
+        if (failPlayersFrom > 0 && c.PlayerCount + 1 >= failPlayersFrom)
+            return 0;
+        const auto id = static_cast<shared::Id>(c.PlayerCount + 1);
+        c.PlayerCount = id;
+        if (c.PlayerNames.size() <= static_cast<std::size_t>(id))
+            c.PlayerNames.resize(id + 500);
+        c.PlayerNames[id] = name;
+        return id;
+    }
+
+    void TransferMapToDataBase(store::Collection& c, logimport::ImportState& s) override
+    {
+        StoredMap map;
+        map.GameID = s.ImportGameID;
+        map.Name = s.LogMapName.empty() ? "Unknown Map Name" : logimport::ConvertName(s.LogMapName);
+        if (s.LogMapName.empty())
+            s.UnknownMapNameFound = true;
+        map.Patch = s.LogPatchName;
+        map.Team1 = s.LogTeamCount >= 1 && !s.LogTeamMembers[1].empty() ? logimport::ConvertName(s.LogTeamMembers[1]) : "None";
+        map.Team2 = s.LogTeamCount >= 2 && !s.LogTeamMembers[2].empty() ? logimport::ConvertName(s.LogTeamMembers[2]) : "None";
+        for (shared::Index i = 0; i < s.TempFragCount; ++i) {
+            const auto& r = s.TempFragList[i];
+            map.Rows.push_back(r);
+            NamedRow n;
+            n.Killer = Player(c, r.Killer);
+            n.Target = Player(c, r.Target);
+            n.Weapon = r.Weapon == 0 ? "" : s.LogWeaponNames[r.Weapon];
+            n.Art = r.Art >= 10000 ? std::to_string(r.Art) : s.LogTypeNames[r.Art];
+            n.Score = r.Score;
+            n.Time = r.Time;
+            map.Named.push_back(n);
+        }
+        maps.push_back(std::move(map));
+        s.LogMapName.clear();
+        s.LogPatchName.clear();
+        for (auto& members : s.LogTeamMembers)
+            members.clear();
+        s.TempFragCount = 0;
+    }
+
+    static std::string Player(const store::Collection& c, shared::Id id)
+    {
+        if (id <= 0 || static_cast<std::size_t>(id) >= c.PlayerNames.size())
+            return "";
+        return c.PlayerNames[id];
+    }
+};
+
+} // namespace testsupport

@@ -1,0 +1,185 @@
+#include "logimport/ConvertName.h"
+#include "logimport/ImportDriver.h"
+#include "logimport/StdLogFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using logimport::ConvertName;
+using logimport::LogFieldArray;
+using logimport::LogReadEntries;
+
+TEST(ConvertName, MapsTheConsoleCharacterSetToPlainText)
+{
+    struct Case
+    {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"Plain-Name_1", "Plain-Name_1"},
+        {"\xC1\xC2\xDA", "ABZ"},                         // highlighted letters
+        {"\x92\x93\x9B", "019"},                         // highlighted digits
+        {"\x12\x1B", "09"},                              // console digits
+        {std::string("\x10\xC8\xC9\x11"), "[HI]"},       // brackets around highlighted letters
+        {"\x90x\x91", "[x]"},
+        {"\x1D\x1E\x1F", "<=>"},
+        {"\x80\x81\x82\x8D\x9D\x9E\x9F", "<=>><=>"},
+        {"a\x05" "b\x85" "c", "a\xC2\xB7" "b\xC2\xB7" "c"}, // dots become U+00B7 in UTF-8
+        {"  \x01\xA0pad\x7F\xFF ", "pad"},               // unprintable bytes are spaces, trimmed
+        {"two\x09words", "two words"},
+        {"m1\x0Cm2\x0C", "m1\x0Cm2\x0C"},                // the member separator survives
+        {"\x01\x02\x20\xA0", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConvertName(c.in), c.out) << "input bytes: " << c.in;
+}
+
+TEST(LogReadEntries, SplitsAtTabsWithTheTenFieldRule)
+{
+    struct Case
+    {
+        std::string line;
+        int count;
+        bool error;
+        std::string errorText;
+        std::vector<std::string> firstFields;
+    };
+    const std::string nineTabs(9, '\t');
+    const std::string tenTabs(10, '\t');
+    const std::vector<Case> cases = {
+        {"a\tb\t", 2, false, "", {"a", "b", ""}},
+        {"a\tb", 2, false, "", {"a", "b", ""}},
+        {"", 0, false, "", {"", ""}},
+        {"\t\tStdLog\t1.22", 4, false, "", {"", "", "StdLog", "1.22"}},
+        {nineTabs + "tail", 10, true, "tail", {"", ""}},
+        {tenTabs, 10, true, "", {""}},
+        {tenTabs + "x\ty", 11, false, "", {""}},
+    };
+    for (const Case& c : cases) {
+        LogFieldArray fields;
+        const auto split = LogReadEntries(c.line, fields);
+        EXPECT_EQ(split.fieldCount, c.count) << c.line;
+        EXPECT_EQ(split.errorLine, c.error) << c.line;
+        EXPECT_EQ(std::string(split.errorText), c.errorText) << c.line;
+        for (std::size_t i = 0; i < c.firstFields.size(); ++i)
+            EXPECT_EQ(fields[i], c.firstFields[i]) << c.line << " field " << i;
+    }
+    LogFieldArray fields;
+    LogReadEntries(tenTabs + "x\ty", fields);
+    EXPECT_EQ(fields[10], "x\ty");
+}
+
+TEST(LogReadEntries, ClearsFieldsUpToSevenAndKeepsEightToTenOfTheLineBefore)
+{
+    LogFieldArray fields;
+    LogReadEntries("0\t1\t2\t3\t4\t5\t6\t7\t8\t9", fields);
+    LogReadEntries("a\tb\tc", fields);
+    EXPECT_EQ(fields[2], "c");
+    for (int i = 3; i <= 7; ++i)
+        EXPECT_EQ(fields[i], "") << i;
+    EXPECT_EQ(fields[8], "8");
+    EXPECT_EQ(fields[9], "9");
+}
+
+TEST(IsStdLogHeader, NeedsExactKeywordAndAVersionAboveOnePointOne)
+{
+    struct Case
+    {
+        std::string line;
+        bool header;
+    };
+    const std::vector<Case> cases = {
+        {"\t\tStdLog\t1.22", true}, {"\t\tStdLog\t1.2", true},  {"\t\tStdLog\t1.1", false},
+        {"\t\tStdLog\t1.10", false}, {"\t\tstdlog\t1.22", false}, {"\t\tStdLog\t", false},
+        {"x\ty\tStdLog\t2\textra", true},
+    };
+    for (const Case& c : cases) {
+        LogFieldArray fields;
+        LogReadEntries(c.line, fields);
+        EXPECT_EQ(logimport::IsStdLogHeader(fields), c.header) << c.line;
+    }
+}
+
+std::vector<std::string> SplitLines(int logType, const std::string& bytes, std::size_t chunk, bool finish)
+{
+    logimport::LogLineSplitter splitter(logType);
+    std::vector<std::string> lines;
+    const auto collect = [&](std::string_view line) { lines.emplace_back(line); };
+    for (std::size_t at = 0; at < bytes.size(); at += chunk)
+        splitter.Feed(std::string_view(bytes).substr(at, chunk), collect);
+    if (finish)
+        splitter.Finish(collect);
+    return lines;
+}
+
+TEST(LogLineSplitter, CutsLinesByTheLogKindWhateverTheChunkSize)
+{
+    struct Case
+    {
+        int logType;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {1, "a\r\nb\rc\r\n", {"a", "b", "c"}},
+        {1, "a\nb\r\n", {"a\nb"}},              // a lone LF stays inside the line
+        {1, "a\r\n\r\nb", {"a", "", "b"}},       // empty line kept, last line without end read
+        {1, "a\r\r\nb", {"a", "", "b"}},
+        {2, "a\r\nb\nc\r", {"a", "b", "c"}},     // one CR before LF dropped; last line read
+        {2, "a\rb\n", {"a\rb"}},                 // a CR elsewhere stays
+        {2, "a\r\r\n", {"a\r"}},
+        {2, "x\r\ny\r\n", {"x", "y"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1000)})
+            EXPECT_EQ(SplitLines(c.logType, c.bytes, chunk, true), c.lines) << "kind " << c.logType << " chunk " << chunk;
+    }
+}
+
+TEST(LogLineSplitter, AGrowingLogKeepsItsUnfinishedLastLineForTheNextRead)
+{
+    logimport::LogLineSplitter splitter(2);
+    std::vector<std::string> lines;
+    const auto collect = [&](std::string_view line) { lines.emplace_back(line); };
+    splitter.Feed("one\ntw", collect);
+    EXPECT_EQ(lines, std::vector<std::string>{"one"});
+    EXPECT_EQ(splitter.PendingBytes(), 2u);
+    splitter.Feed("o\n", collect);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+
+    logimport::LogLineSplitter crSplitter(1);
+    lines.clear();
+    crSplitter.Feed("a\r", collect);
+    crSplitter.Feed("\nb\r", collect); // the LF of a CR LF split across two reads is not a line
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(GameNameFromLogPath, TakesTheFileNameLessItsExtension)
+{
+    struct Case
+    {
+        std::string path;
+        std::string game;
+    };
+    const std::vector<Case> cases = {
+        {"c:\\logs\\maps\\ctf1.log", "ctf1"},
+        {"/home/q/logs/q2.ctf.log", "q2.ctf"},
+        {"/home/q/logs/q2.dm.log", "q2.dm"},
+        {"mixed/dir\\name.log", "name"},
+        {"plain.log", "plain"},
+        {"/x/a.lg", ""},
+        {"/x/abc", "abc"},
+        {"/x/spi\xC3\xA9l.log", "spi\xC3\xA9l"},
+        {"/x/\xC3\xA9.lo", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logimport::GameNameFromLogPath(c.path), c.game) << c.path;
+}
+
+} // namespace
