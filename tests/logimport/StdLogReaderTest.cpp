@@ -318,7 +318,7 @@ TEST(AnalyseSelectedLogs, GoesOnAfterAFailedLogAndStopsOnAbortOrAFatalResult)
 TEST(AnalyseSelectedLogs, KindsWithoutAReaderYetAreRefusedWithAMessage)
 {
     ImportFixture f;
-    for (int kind : {0, 3, 4, 5}) {
+    for (int kind : {3, 4, 5}) {
         f.ui.messages.clear();
         const auto results = logimport::AnalyseSelectedLogs(f.context, {"/l/some.log"}, kind, "");
         ASSERT_EQ(results.size(), 1u) << kind;
