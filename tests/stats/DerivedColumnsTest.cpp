@@ -55,7 +55,7 @@ TEST(DerivedColumns, ColumnsOfOneRow)
         CollectionBuilder b;
         b.AddPlayer("A");
         Calculation calc(b.c);
-        calc.context.Options.NewRankFormula = 0;
+        b.c.KVOptions.NewRankFormula = 0;
         stats::PrepareArraysForCalculation(calc.context);
         SetCounts(calc, 1, c.in);
         stats::CalculateTotofFragDisplay(calc.context);

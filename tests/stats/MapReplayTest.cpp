@@ -241,8 +241,8 @@ TEST(MapReplay, ResetOnLeave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Calculation calc(b.c);
-        calc.context.Options.ResetOnLeave = c.option;
-        calc.context.Options.NewRankFormula = 0;
+        b.c.KVOptions.ResetOnLeave = static_cast<std::int16_t>(c.option);
+        b.c.KVOptions.NewRankFormula = 0;
         if (c.oneMap) {
             calc.selection.SelectedMapID = b.c.MapIDs[0];
             calc.selection.SelectedMapIndex = 0;
@@ -266,7 +266,7 @@ TEST(MapReplay, AResetPutsSkillBackToItsStartValue)
     const Id v = b.AddPlayer("V");
     b.AddMap({Kill(a, v, 10), Event(Ev::PlayerLeft, a, 30)});
     Calculation calc(b.c);
-    calc.context.Options.ResetOnLeave = 1;
+    b.c.KVOptions.ResetOnLeave = 1;
     calc.selection.SelectedMapID = b.c.MapIDs[0];
     calc.selection.SelectedMapIndex = 0;
     stats::PrepareArraysForCalculation(calc.context);

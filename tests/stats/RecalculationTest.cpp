@@ -32,7 +32,7 @@ TEST(RecalculationReference, EveryColumnOfOneMap)
         calc.selection.SelectedGameID = 1;
         calc.selection.SelectedMapID = ref.b.c.MapIDs[0];
         calc.selection.SelectedMapIndex = 0;
-        calc.context.Options.NewRankFormula = newRank;
+        ref.b.c.KVOptions.NewRankFormula = static_cast<std::int16_t>(newRank);
         calc.Recalculate();
 
         struct Expected
@@ -82,7 +82,9 @@ TEST(RecalculationReference, RecalculatingTwiceGivesTheSameTablesAndLeavesTheMap
     b.AddMap({Kill(ref.alice, ref.bob, 5), Event(shared::EventCode::TeamChange, ref.bob, 6, 2),
               Event(shared::EventCode::PlayerConnectedWithTeam, ref.carl, 7, 1), Kill(ref.bob, ref.alice, 8)},
              1, "dm2", "", Members({"Alice", "Bob"}), "None");
-    const store::Collection before = b.c;
+    const auto team1 = b.c.MapTeam1;
+    const auto team2 = b.c.MapTeam2;
+    const auto frags = b.c.FragList;
 
     Calculation calc(b.c);
     calc.selection.SelectedMapID = b.c.MapIDs[1];
@@ -96,9 +98,9 @@ TEST(RecalculationReference, RecalculatingTwiceGivesTheSameTablesAndLeavesTheMap
     for (Index row = 0; row <= first.RowTop(); ++row)
         for (Index col = 0; col <= first.ColumnTop(); ++col)
             ASSERT_EQ(calc.results.FragTot(row, col), first(row, col)) << row << "," << col;
-    EXPECT_EQ(b.c.MapTeam1, before.MapTeam1);
-    EXPECT_EQ(b.c.MapTeam2, before.MapTeam2);
-    EXPECT_EQ(b.c.FragList, before.FragList);
+    EXPECT_EQ(b.c.MapTeam1, team1);
+    EXPECT_EQ(b.c.MapTeam2, team2);
+    EXPECT_EQ(b.c.FragList, frags);
 }
 
 TEST(RecalculationReference, PreparedTablesStartEmptyWithSkillAt1500)
