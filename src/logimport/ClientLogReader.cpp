@@ -503,7 +503,7 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
 {
     ClientLogSettings settings;
     settings.DeathDataFileName = context.Settings.DeathDataFileName;
-    settings.PatchName = patchName;
+    settings.PatchName = shared::Utf8ToCp1252(patchName);
     settings.Unattended = context.Settings.AutoExecRunning;
     settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
 
