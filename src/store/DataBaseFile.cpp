@@ -251,8 +251,13 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
             ui.Message(std::string(InvalidFileNameMessage));
             continue;
         }
+        // A file that is not there changes nothing, not even the name the collection is saved under.
+        std::string previous = c.DataBaseFileName;
         c.DataBaseFileName = *chosen;
-        return LoadDataBase(c, currentView, ui, hooks);
+        const LoadResult result = LoadDataBase(c, currentView, ui, hooks);
+        if (result == LoadResult::FileMissing)
+            c.DataBaseFileName = std::move(previous);
+        return result;
     }
 }
 

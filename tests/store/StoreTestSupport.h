@@ -17,7 +17,9 @@ namespace storetest {
 
 inline std::string Fixture(const std::string& name)
 {
-    return testsupport::ReadFileBytes(std::filesystem::path(KORVALO_TEST_DATA_DIR) / "store" / name);
+    const auto path = std::filesystem::path(KORVALO_TEST_DATA_DIR) / "store" / name;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    return testsupport::ReadFileBytes(path);
 }
 
 // A collection file made by running the script on an empty collection.
@@ -38,7 +40,8 @@ inline std::string Dump(const store::dao::Database& db)
         return "error: " + tables.error().Description;
     for (const auto& table : *tables) {
         out += "[" + table + "]";
-        for (const auto& f : *db.Fields(table))
+        auto fields = db.Fields(table);
+        for (const auto& f : *fields)
             out += " " + f.Name + ":" + std::to_string(static_cast<int>(f.Type)) + "/" + std::to_string(f.Size);
         out += "\n";
         auto rows = db.Query("SELECT * FROM \"" + table + "\" ORDER BY rowid");
