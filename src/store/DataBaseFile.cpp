@@ -2,6 +2,7 @@
 
 #include "shared/ProgramFolder.h"
 #include "store/KVOptions.h"
+#include "store/Loaders.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
 
@@ -211,13 +212,21 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
     }
     if (auto st = OpenTableRecordsets(c); !st)
         return fail(st.error());
-    if (hooks.LoadTables) {
-        auto loaded = hooks.LoadTables(c, ui);
-        if (!loaded)
-            return fail(loaded.error());
-        if (!*loaded)
-            return giveUp(LoadResult::Aborted);
+    if (auto st = CheckClanDSForFields(c.DB, c.RsClans); !st)
+        return fail(st.error());
+    if (auto st = CheckFragTablesForScoreAndTime(c); !st)
+        return fail(st.error());
+
+    dao::Result<bool> loaded = hooks.LoadTables ? hooks.LoadTables(c, ui)
+                                                : LoadTables(c, ui).map([](LoadEnd end) { return end == LoadEnd::Complete; });
+    if (!loaded) {
+        // The loaders word their own message.
+        Call(hooks.StopSplashTimer);
+        ui.Message(loaded.error().Description);
+        return giveUp(LoadResult::Failed);
     }
+    if (!*loaded)
+        return giveUp(LoadResult::Aborted);
 
     LoadKVOptions(c.DB, c.KVOptions, currentView, ui);
     Call(hooks.SetCaption, "Korvalo: " + c.DataBaseFileName);

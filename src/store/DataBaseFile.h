@@ -38,8 +38,8 @@ std::filesystem::path WorkingCopyPath();
 struct DataBaseHooks
 {
     // Fills the in-memory tables from the open working copy (after the checks and the table
-    // recordsets). Returns false when the person asked to stop; an error when the database
-    // cannot be used. Empty: the opening goes on without filling them.
+    // recordsets). Returns false when the person asked to stop; an error, whose description is
+    // shown, when the database cannot be used. Empty: the store's loaders.
     std::function<dao::Result<bool>(Collection&, shared::UserInterface&)> LoadTables;
     std::function<void(bool enable)> DisableEnableForm;
     // Closes the windows that hold state of the previous collection (graphs, info, player editor).

@@ -206,14 +206,23 @@ dao::Status CheckClanDSForFields(dao::Database& db, dao::Recordset& rsClans)
 
 dao::Status CheckMapForScoreAndTimeField(dao::Database& db, dao::Recordset& rsMapFrags, std::string_view table)
 {
+    (void)rsMapFrags; // an open recordset reads the table's fields anew by itself
     for (const char* name : {"Score", "Time"})
         if (auto did = EnsureField(db, table, LongField(name)); !did)
             return tl::unexpected(did.error());
-    if (!rsMapFrags.IsOpen() || !EqualsName(rsMapFrags.TableName(), table)) {
-        auto opened = db.OpenRecordset(table);
-        if (!opened)
-            return tl::unexpected(opened.error());
-        rsMapFrags = std::move(*opened);
+    return {};
+}
+
+dao::Status CheckFragTablesForScoreAndTime(Collection& c)
+{
+    auto tables = c.DB.TableNames();
+    if (!tables)
+        return tl::unexpected(tables.error());
+    for (const std::string& table : *tables) {
+        if (table.empty() || table.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (auto st = CheckMapForScoreAndTimeField(c.DB, c.RsMapFrags, table); !st)
+            return st;
     }
     return {};
 }

@@ -29,11 +29,13 @@ dao::Status CheckForFormularTables(Collection& collection);
 // The field PatchName of Maps.
 dao::Status CheckMapDefinitions(Collection& collection);
 
-// Called by the loaders: the field ClanAbr of Clans (default "None", which every existing row
-// then holds), with rsClans open on Clans; and the fields Score and Time of one frag table,
-// with rsMapFrags open on it (it is opened when it is not). Both recordsets are open on their
-// table afterwards and show the new fields.
+// The field ClanAbr of Clans (default "None", which every existing row then holds); rsClans is
+// open on Clans afterwards and shows the field.
 dao::Status CheckClanDSForFields(dao::Database& db, dao::Recordset& rsClans);
+// The fields Score and Time of one frag table. A recordset open on that table shows them at
+// once; rsMapFrags is not opened when it is closed.
 dao::Status CheckMapForScoreAndTimeField(dao::Database& db, dao::Recordset& rsMapFrags, std::string_view table);
+// CheckMapForScoreAndTimeField for every frag table of the database.
+dao::Status CheckFragTablesForScoreAndTime(Collection& collection);
 
 } // namespace store

@@ -19,20 +19,6 @@ using store::dao::FieldType;
 using store::dao::Value;
 namespace fs = std::filesystem;
 
-// What the loaders do to the schema: ClanAbr on Clans, Score and Time on every frag table.
-store::dao::Result<bool> RunLoaderChecks(store::Collection& c, shared::UserInterface&)
-{
-    if (auto st = store::CheckClanDSForFields(c.DB, c.RsClans); !st)
-        return tl::unexpected(st.error());
-    auto maps = c.DB.Query("SELECT MapID FROM Maps ORDER BY MapID");
-    if (!maps)
-        return tl::unexpected(maps.error());
-    for (const auto& row : maps->Rows)
-        if (auto st = store::CheckMapForScoreAndTimeField(c.DB, c.RsMapFrags, row[0].AsText()); !st)
-            return tl::unexpected(st.error());
-    return true;
-}
-
 class DataBaseFileTest : public ::testing::Test
 {
 protected:
@@ -46,7 +32,6 @@ protected:
     void SetUp() override
     {
         c.KVOptions = store::StartupKVOptions();
-        hooks.LoadTables = RunLoaderChecks;
         hooks.Opened = [this](const store::Collection& col) { opened.push_back(col.DataBaseFileName); };
     }
 
@@ -224,10 +209,14 @@ TEST_F(DataBaseFileTest, TheStepTo25DerivesKindsFromNames)
     // The frag table got Score and Time; its rows read them as empty.
     EXPECT_TRUE(HasField(c.DB, "1", "Score"));
     EXPECT_TRUE(HasField(c.DB, "1", "Time"));
-    EXPECT_TRUE(c.RsMapFrags.IsOpen());
-    EXPECT_EQ(c.RsMapFrags.RecordCount(), 2);
-    ASSERT_TRUE(c.RsMapFrags.MoveFirst());
-    EXPECT_TRUE(c.RsMapFrags.Field("Score").IsNull());
+    auto frags = c.DB.OpenRecordset("1");
+    ASSERT_TRUE(frags);
+    EXPECT_EQ(frags->RecordCount(), 2);
+    ASSERT_TRUE(frags->MoveFirst());
+    EXPECT_TRUE(frags->Field("Score").IsNull());
+    // The loaders read the map with its frags.
+    EXPECT_EQ(c.MapCount, 1);
+    EXPECT_EQ(c.FragListCount, 2);
     // The clan got the abbreviation "None".
     EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Clans WHERE ClanAbr='None'"), 1);
     // A new category after the step holds 0 in the limits.
