@@ -26,6 +26,8 @@ public:
     virtual void GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
     // Adds a player (name already converted, UTF-8) and returns its new PlayerID.
     virtual shared::Id AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
+    // Adds a weapon (UTF-8) and returns its new WeaponID; 0 when it could not be added.
+    virtual shared::Id AddWeaponToWeaponDataBase(store::Collection& collection, const std::string& name) = 0;
     // Stores the open map of the state (rows 0 .. TempFragCount - 1, its name, patch and
     // teams) under state.ImportGameID, then clears the per-map part of the state.
     virtual void TransferMapToDataBase(store::Collection& collection, ImportState& state) = 0;

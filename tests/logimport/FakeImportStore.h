@@ -59,6 +59,16 @@ public:
         return id;
     }
 
+    shared::Id AddWeaponToWeaponDataBase(store::Collection& c, const std::string& name) override
+    {
+        const auto id = static_cast<shared::Id>(c.WeaponCount + 1);
+        c.WeaponCount = id;
+        if (c.WeaponNames.size() <= static_cast<std::size_t>(id))
+            c.WeaponNames.resize(id + 100);
+        c.WeaponNames[id] = name;
+        return id;
+    }
+
     void TransferMapToDataBase(store::Collection& c, logimport::ImportState& s) override
     {
         StoredMap map;
