@@ -11,6 +11,7 @@
 // - Clans listed as players follow the players: clan c is player row PlayerCount + c.
 
 #include "shared/Types.h"
+#include "store/DataBaseHandles.h"
 
 #include <cstdint>
 #include <string>
@@ -157,7 +158,8 @@ struct FormularTable
 
 // The whole in-memory collection. The tables are bases so that a routine can take only the table it
 // needs while everyone else reads the members by their plain names (collection.MapFragRange).
-struct Collection : GameTable,
+struct Collection : DataBaseHandles,
+                    GameTable,
                     MapTable,
                     FragListTable,
                     PlayerTable,

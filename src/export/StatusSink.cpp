@@ -1,0 +1,79 @@
+#include "export/StatusSink.h"
+
+#include <iostream>
+
+namespace exporting {
+
+namespace {
+
+// A carriage return inside a text is a line break of the window it was written for.
+std::string Lines(std::string text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+StatusSink::StatusSink(std::ostream& out) : out_(&out) {}
+
+StatusSink::StatusSink() : out_(&std::cerr) {}
+
+void StatusSink::Write(const std::string& text)
+{
+    *out_ << text << '\n';
+    out_->flush();
+}
+
+void StatusSink::AppendTaskLine(const std::string& line)
+{
+    curTask_ += '\n';
+    curTask_ += Lines(line);
+    Write(Lines(line));
+}
+
+void StatusSink::EscapePressed()
+{
+    abortExport_ = true;
+    curTask_ = std::string(StatusEscapeText);
+    Write(curTask_);
+}
+
+void StatusSink::Message(const std::string& text, const std::string& title)
+{
+    messages_.push_back(Lines(text));
+    Write(title.empty() ? messages_.back() : title + ": " + messages_.back());
+}
+
+shared::Answer StatusSink::Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer)
+{
+    const shared::Answer answer =
+        buttons == shared::QuestionButtons::YesNo ? shared::Answer::No : shared::Answer::Cancel;
+    Write(Lines(text) + (answer == shared::Answer::No ? " - answered No: nobody is there to answer."
+                                                       : " - cancelled: nobody is there to answer."));
+    return answer;
+}
+
+void StatusSink::StatusText(const std::string& text)
+{
+    curTask_ = Lines(text);
+    Write(curTask_);
+}
+
+void StatusSink::Progress(long long value, long long max)
+{
+    progress_ = value;
+    progressMax_ = max;
+}
+
+} // namespace exporting

@@ -1,0 +1,74 @@
+#pragma once
+// The status of work that runs without the main window in front (an unattended run, a template
+// export): a caption, the line of the current task, a progress bar, and Escape to ask the template
+// writer to stop. Every message and task line is also written to a text stream (stderr by
+// default), so a run without any window leaves its account there. Nothing here ever waits for a
+// person: a question is answered at once with its safe answer and the answer is written down.
+// The status window of the window layer shows the same state.
+
+#include "shared/UserInterface.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace exporting {
+
+inline constexpr std::string_view StatusCaptionAutoExec = "Korvalo Autoexec Status";
+inline constexpr std::string_view StatusEscapeText = "Escape has been pressed: Aborting ... ";
+
+class StatusSink : public shared::UserInterface
+{
+public:
+    explicit StatusSink(std::ostream& out);
+    // Writes to stderr.
+    StatusSink();
+
+    void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    const std::string& Caption() const { return caption_; }
+    // The button that ends the program at once.
+    void SetCancelVisible(bool visible) { cancelVisible_ = visible; }
+    bool CancelVisible() const { return cancelVisible_; }
+
+    // The task text; lines are separated by "\n".
+    const std::string& CurTask() const { return curTask_; }
+    // Adds a line to the task text ("OK" after "Loading database!").
+    void AppendTaskLine(const std::string& line);
+
+    // Escape on the status window: asks the template writer to stop. The log import, the plain
+    // page writers and the database load do not look at it.
+    void EscapePressed();
+    bool AbortExport() const { return abortExport_; }
+    void ClearAbortExport() { abortExport_ = false; }
+
+    const std::vector<std::string>& Messages() const { return messages_; }
+    long long ProgressValue() const { return progress_; }
+    long long ProgressMax() const { return progressMax_; }
+
+    void Message(const std::string& text, const std::string& title = {}) override;
+    // Never waits: answers No to a yes/no question and Cancel otherwise, so nothing is
+    // overwritten, deleted or opened without a person.
+    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons,
+                       shared::Answer defaultAnswer) override;
+    void StatusText(const std::string& text) override;
+    void Progress(long long value, long long max) override;
+    // Escape here never aborts a database load or a recalculation (see AbortExport).
+    bool AbortRequested() override { return false; }
+    void ProcessEvents() override {}
+
+protected:
+    // Every line the sink writes goes through here.
+    virtual void Write(const std::string& text);
+
+private:
+    std::ostream* out_;
+    std::string caption_;
+    std::string curTask_;
+    std::vector<std::string> messages_;
+    long long progress_ = 0;
+    long long progressMax_ = 0;
+    bool cancelVisible_ = false;
+    bool abortExport_ = false;
+};
+
+} // namespace exporting

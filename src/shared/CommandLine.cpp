@@ -1,0 +1,83 @@
+#include "shared/CommandLine.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace shared {
+
+namespace {
+
+// The last n characters of UTF-8 text (a character never split).
+std::string LastCharacters(const std::string& text, int n)
+{
+    std::size_t pos = text.size();
+    while (pos > 0 && n > 0) {
+        --pos;
+        if ((static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
+            --n;
+    }
+    return text.substr(pos);
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+} // namespace
+
+std::string JoinArguments(int argc, const char* const* argv)
+{
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, UserInterface& ui)
+{
+    CommandLine result;
+    if (!text.empty() && text.back() == '"')
+        text.pop_back();
+    if (!text.empty() && text.front() == '"')
+        text.erase(0, 1);
+    if (text.empty())
+        return result;
+
+    const std::string ending = LastCharacters(text, 3);
+    const std::string lowered = AsciiLower(ending);
+    if (lowered == "kvc") {
+        result.IsAutoExec = true;
+    } else if (lowered == "kvd") {
+        result.IsDataBase = true;
+    } else {
+        ui.Message(ending);
+        ui.Message(text);
+        ui.Message("File has to have kvc (autoexec) or kvd (database) ending!");
+        return result;
+    }
+
+    result.File = text;
+    std::error_code ec;
+    if (fs::is_regular_file(text, ec))
+        return result;
+    const fs::path inFolder = programFolder / text;
+    if (fs::path(text).is_relative() && fs::is_regular_file(inFolder, ec)) {
+        result.File = inFolder.string();
+        return result;
+    }
+    ui.Message("Could not find the file (" + result.File + ") with autoexec information!");
+    result.IsAutoExec = false;
+    result.IsDataBase = false;
+    return result;
+}
+
+} // namespace shared

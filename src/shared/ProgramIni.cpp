@@ -1,0 +1,235 @@
+#include "shared/ProgramIni.h"
+
+#include "shared/Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace shared {
+
+namespace {
+
+constexpr std::string_view EmptyRecentEntry = "-";
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A text written in double quotes: everything between the first and the last quote, so a quote
+// inside a path survives. An unquoted line is taken as it stands.
+std::string TextValue(std::string_view line)
+{
+    line = Trim(line);
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+        line = line.substr(1, line.size() - 2);
+    return Cp1252ToUtf8(line);
+}
+
+std::optional<double> NumberValue(std::string_view line)
+{
+    line = Trim(line);
+    if (line.empty())
+        return std::nullopt;
+    if (line.front() == '+')
+        line.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (ec != std::errc() || end != line.data() + line.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> Int32Value(std::string_view line)
+{
+    const auto number = NumberValue(line);
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() - 0.5 ||
+        *number > std::numeric_limits<std::int32_t>::max() + 0.5)
+        return std::nullopt;
+    const std::int64_t rounded = RoundHalfEven(*number);
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(rounded);
+}
+
+// The tree mode line: #FALSE# and 0 are off; anything else that is there is on.
+bool BooleanValue(std::string_view line)
+{
+    line = Trim(line);
+    if (line == "#FALSE#")
+        return false;
+    if (const auto number = NumberValue(line))
+        return *number != 0;
+    return true;
+}
+
+std::string NumberText(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+bool FitsCp1252(const std::string& text)
+{
+    return Cp1252ToUtf8(Utf8ToCp1252(text)) == text;
+}
+
+std::string QuotedLine(const std::string& text)
+{
+    return "\"" + Utf8ToCp1252(text) + "\"\r\n";
+}
+
+bool ParseIni(const std::vector<std::string>& lines, ProgramIni& ini)
+{
+    if (lines.size() < 9)
+        return false;
+    ini.DataBaseFileName = TextValue(lines[0]);
+    const auto splitter = NumberValue(lines[1]);
+    const auto treeWidth = NumberValue(lines[3]);
+    const auto top = Int32Value(lines[4]);
+    const auto left = Int32Value(lines[5]);
+    const auto height = Int32Value(lines[6]);
+    const auto width = Int32Value(lines[7]);
+    const auto count = Int32Value(lines[8]);
+    if (!splitter || !treeWidth || !top || !left || !height || !width || !count)
+        return false;
+    ini.SplitterY = *splitter;
+    ini.TreeMode = BooleanValue(lines[2]);
+    ini.TreeWidth = *treeWidth;
+    ini.Window = {*top, *left, *height, *width};
+    ini.RecentDatabases.clear();
+    for (std::int64_t i = 0; i < *count; ++i) {
+        const std::size_t line = 9 + static_cast<std::size_t>(i);
+        if (line >= lines.size())
+            return false;
+        UpdateLastDataBases(ini.RecentDatabases, TextValue(lines[line]));
+    }
+    return true;
+}
+
+} // namespace
+
+void SetIniDefaults(ProgramIni& ini)
+{
+    ini.DataBaseFileName.clear();
+    ini.Window = WindowRect{};
+    ini.TreeMode = true;
+    ini.TreeWidth = 2000;
+    ini.SplitterY = 4000;
+}
+
+IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini)
+{
+    const fs::path file = programFolder / ProgramIniFileName;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        SetIniDefaults(ini);
+        return IniLoadOutcome::Missing;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool readable = in.good() || in.eof();
+    in.close();
+    if (!readable || !ParseIni(SplitLines(bytes), ini)) {
+        fs::remove(file, ec);
+        SetIniDefaults(ini);
+        ini.RecentDatabases.clear();
+        return IniLoadOutcome::ReadError;
+    }
+    if (!ini.DataBaseFileName.empty() && !fs::is_regular_file(ini.DataBaseFileName, ec))
+        ini.DataBaseFileName.clear();
+    return IniLoadOutcome::Read;
+}
+
+void SetOptionsToVariables(const ProgramIni& ini, IniWindow& window)
+{
+    if (!window.IsMaximised())
+        window.SetRect(ini.Window);
+    window.SetTreeViewChecked(ini.TreeMode);
+}
+
+bool KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, const WindowRect& windowNow)
+{
+    std::string bytes = QuotedLine(FitsCp1252(ini.DataBaseFileName) ? ini.DataBaseFileName : std::string());
+    bytes += NumberText(ini.SplitterY) + "\r\n";
+    bytes += ini.TreeMode ? "#TRUE#\r\n" : "#FALSE#\r\n";
+    bytes += NumberText(ini.TreeWidth) + "\r\n";
+    for (std::int32_t value : {windowNow.Top, windowNow.Left, windowNow.Height, windowNow.Width})
+        bytes += std::to_string(value) + "\r\n";
+    std::vector<std::string> recent;
+    for (const std::string& path : ini.RecentDatabases) {
+        if (FitsCp1252(path))
+            recent.push_back(path);
+    }
+    if (recent.empty()) {
+        bytes += "1\r\n" + QuotedLine(std::string(EmptyRecentEntry));
+    } else {
+        bytes += std::to_string(recent.size()) + "\r\n";
+        for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+            bytes += QuotedLine(*it);
+    }
+
+    const fs::path file = programFolder / ProgramIniFileName;
+    const fs::path temp = programFolder / (std::string(ProgramIniFileName) + ".tmp" + std::to_string(getpid()));
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path)
+{
+    if (path == EmptyRecentEntry)
+        return;
+    for (const std::string& known : recent) {
+        if (known == path)
+            return;
+    }
+    if (recent.size() >= MaxRecentDatabases)
+        recent.resize(MaxRecentDatabases - 1);
+    recent.insert(recent.begin(), path);
+}
+
+} // namespace shared

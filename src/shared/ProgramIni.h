@@ -1,0 +1,78 @@
+#pragma once
+// The program INI file "Korvalo.ini" in the program folder: the last database, the main window's
+// layout and rectangle, and the recently used databases. One value per line in the form of a
+// sequential file (texts in double quotes, numbers with "." as decimal sign, #TRUE# / #FALSE#),
+// code page 1252 with CR LF line ends:
+//   1 database path, 2 splitter, 3 tree mode, 4 tree width, 5-8 window top, left, height, width,
+//   9 the number n of recent entries, 10 .. 9 + n the recent entries, the oldest first.
+// An empty recent list is written as the count 1 and the entry "-".
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shared {
+
+inline constexpr std::string_view ProgramIniFileName = "Korvalo.ini";
+inline constexpr std::size_t MaxRecentDatabases = 10;
+
+// A window rectangle in twips. 32-bit: a window on a second monitor lies outside 16 bits.
+struct WindowRect
+{
+    std::int32_t Top = 1320;
+    std::int32_t Left = 1800;
+    std::int32_t Height = 6000;
+    std::int32_t Width = 8000;
+    friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+struct ProgramIni
+{
+    std::string DataBaseFileName; // "" = none
+    double SplitterY = 4000;      // twips
+    bool TreeMode = true;         // games and maps chosen in the tree (else with the choosers)
+    double TreeWidth = 2000;      // twips
+    WindowRect Window;            // WinTop, WinLeft, WinHeight, WinWidth
+    std::vector<std::string> RecentDatabases; // the newest first, at most MaxRecentDatabases
+    friend bool operator==(const ProgramIni&, const ProgramIni&) = default;
+};
+
+// The main window as the INI file sees it.
+class IniWindow
+{
+public:
+    virtual ~IniWindow() = default;
+    virtual bool IsMaximised() const = 0;
+    virtual WindowRect Rect() const = 0;
+    virtual void SetRect(const WindowRect& rect) = 0;
+    virtual void SetTreeViewChecked(bool checked) = 0;
+};
+
+void SetIniDefaults(ProgramIni& ini);
+
+enum class IniLoadOutcome {
+    Missing,   // no file: the defaults
+    Read,      // read and checked
+    ReadError, // damaged: the file was deleted and the defaults taken; the caller starts a new
+               // untitled database
+};
+
+// Reads the INI file of the program folder into ini. A database path that names no existing file
+// becomes "". Any damaged or missing line deletes the file and leaves ini at its defaults.
+IniLoadOutcome KorvaloIniLoad(const std::filesystem::path& programFolder, ProgramIni& ini);
+
+// Applies the window rectangle (unless the window is maximised) and the tree-view menu check.
+void SetOptionsToVariables(const ProgramIni& ini, IniWindow& window);
+
+// Writes the INI file with the window rectangle as the window reports it now. A path that code
+// page 1252 cannot hold is left out rather than written wrong. Returns false when the file could
+// not be written; an older file is then left as it was.
+bool KorvaloIniSave(const std::filesystem::path& programFolder, const ProgramIni& ini, const WindowRect& windowNow);
+
+// Puts a database at the top of the recent list unless the list holds it already (exact, case-
+// sensitive comparison; a known path keeps its place). An eleventh entry drops the oldest.
+void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path);
+
+} // namespace shared

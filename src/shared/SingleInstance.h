@@ -1,0 +1,30 @@
+#pragma once
+// One running program per program folder: a lock on a file in that folder. The system releases
+// the lock when the process ends, so a crashed program never blocks the next start.
+
+#include <filesystem>
+#include <string_view>
+
+namespace shared {
+
+inline constexpr std::string_view AlreadyRunningMessage = "Korvalo is already running!";
+
+class SingleInstanceLock
+{
+public:
+    // Tries to take the lock.
+    explicit SingleInstanceLock(const std::filesystem::path& programFolder);
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    // True when another running program holds the lock. A lock file that cannot be made at all
+    // (a read-only folder) does not count as another program.
+    bool HeldByAnother() const { return heldByAnother_; }
+
+private:
+    int fd_ = -1;
+    bool heldByAnother_ = false;
+};
+
+} // namespace shared

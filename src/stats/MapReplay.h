@@ -1,0 +1,32 @@
+#pragma once
+// The replay of one map (or of a range of frags) into the result tables.
+
+#include "stats/CalculationContext.h"
+
+#include <string>
+#include <string_view>
+
+namespace stats {
+
+// Replays FragList entries first .. last (both included) as one map. mapIndex is the map's index,
+// or -1 for a range that is not one map (no teams are loaded then). Adds to the result tables and
+// leaves the map's state in Results.Map. In the Single Player view the result tables are cleared
+// before the map and the map's figures are handed to AddMapToSinglePlayerMaps after it.
+void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, Index mapIndex);
+
+// The two halves of AddMapToFragDisplay for a caller that replays the frags itself (frag by frag
+// with AddScoreToFragDisplay): BeginMapReplay resets the map's state and loads its teams,
+// EndMapReplay closes the stints and adds time, relative frags and maps played.
+void BeginMapReplay(CalculationContext& context, Index mapIndex);
+void EndMapReplay(CalculationContext& context, Index mapIndex);
+
+// The set of rows currently in the map. Adding a row already present, or removing one that is not
+// there, changes nothing; removing keeps the order of the others.
+void AddCurPlayersOfMap(MapReplayState& map, Index row);
+void RemoveCurPlayersOfMap(MapReplayState& map, Index row);
+
+// The member string without the first entry of name (name followed by the separator), compared
+// exactly; unchanged when there is no such entry.
+std::string RemovePlayerFromString(std::string_view memberString, std::string_view name);
+
+} // namespace stats

@@ -1,0 +1,234 @@
+#include "stats/Recalculation.h"
+
+#include "shared/Text.h"
+#include "stats/MapReplay.h"
+
+#include <algorithm>
+
+namespace stats {
+
+namespace {
+
+bool PassesPatchFilter(const CalculationContext& context, Index mapIndex)
+{
+    const std::string& patch = context.Selection.SelectedPatch;
+    return patch == shared::AllPatches || patch == context.Collection.MapPatchNames[static_cast<std::size_t>(mapIndex)];
+}
+
+void ReplayMap(CalculationContext& context, Index mapIndex)
+{
+    const store::FragRange& range = context.Collection.MapFragRange[static_cast<std::size_t>(mapIndex)];
+    AddMapToFragDisplay(context, range.First, range.Last, mapIndex);
+}
+
+bool IsLoadedMap(const CalculationContext& context, Index mapIndex)
+{
+    return mapIndex >= 0 && mapIndex < context.Collection.MapCount;
+}
+
+} // namespace
+
+void PrepareArraysForCalculation(CalculationContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    StatisticsResults& results = context.Results;
+    results.PlayerCount = std::max<Index>(collection.PlayerCount, 0);
+    results.ClanCount = std::max<Index>(collection.ClanCount, 0);
+    const Index rowTop = results.RowTop();
+    const Index rows = rowTop + 1;
+
+    results.PlayerVsPlayer.Reset(rowTop);
+    // Never narrower than the built-in categories, so the replay's fixed columns always exist.
+    const Index lastTypeId = std::max<Index>(collection.LastTypeOfScoreID, shared::TypeOfScoreId::BuiltInCount);
+    results.FragTot.Reset(rowTop, lastTypeId + results.ClanCount + 5);
+    results.WeaponStats.Reset(rowTop, std::max<Index>(collection.WeaponCount, 0));
+    results.RelFrags.assign(static_cast<std::size_t>(rows), 0.0f);
+    results.PlayerActive.assign(static_cast<std::size_t>(rows), 0);
+    results.ActiveRows.clear();
+    results.Map.Reset(rowTop, results.PlayerCount + 5);
+    results.ClanMatches.assign(static_cast<std::size_t>(std::max<Index>(collection.MapCount, 0) + 4), ClanMatchRow{});
+    results.ClanMatchCount = 0;
+
+    results.TeamScoreCategoryID = 0;
+    const Index lastType = std::min<Index>(collection.LastTypeOfScoreID,
+                                           static_cast<Index>(collection.TypeOfScoreNames.size()) - 1);
+    for (Index k = 1; k <= lastType; ++k)
+        if (collection.TypeOfScoreNames[static_cast<std::size_t>(k)] == "TeamScore")
+            results.TeamScoreCategoryID = static_cast<Id>(k);
+    results.PlayerIdsByName.clear();
+    results.PlayerIdsByNameBuilt = false;
+}
+
+bool CalculateAllFrags(CalculationContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    if (collection.PlayerCount == 0)
+        return false;
+    shared::UserInterface& ui = context.Ui;
+    ui.StatusText("Calculating ...");
+    long long progressMax = 0;
+    if (collection.FragListCount > 0)
+        progressMax = collection.MapCount + 1;
+    ui.Progress(0, progressMax);
+    bool aborted = false;
+    for (Index i = 0; i < collection.MapCount; ++i) {
+        if (!PassesPatchFilter(context, i))
+            continue;
+        ReplayMap(context, i);
+        if (progressMax > i)
+            ui.Progress(i, progressMax);
+        ui.ProcessEvents();
+        if (ui.AbortRequested()) {
+            aborted = true;
+            break;
+        }
+    }
+    ui.Progress(0, 0);
+    ui.StatusText("Ready");
+    return aborted;
+}
+
+bool CalculateOneGame(CalculationContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    if (collection.PlayerCount == 0)
+        return false;
+    shared::UserInterface& ui = context.Ui;
+    ui.StatusText("Calculating ...");
+    const long long progressMax = collection.MapCount > 0 ? collection.MapCount : 0;
+    ui.Progress(0, progressMax);
+    ui.ProcessEvents();
+    bool aborted = false;
+    for (Index i = 0; i < collection.MapCount; ++i) {
+        if (collection.MapGameIDs[static_cast<std::size_t>(i)] == context.Selection.SelectedGameID) {
+            if (PassesPatchFilter(context, i))
+                ReplayMap(context, i);
+            ui.ProcessEvents();
+            if (ui.AbortRequested()) {
+                aborted = true;
+                break;
+            }
+        }
+        ui.Progress(i, progressMax);
+    }
+    ui.Progress(0, 0);
+    return aborted;
+}
+
+bool CalculateOneMap(CalculationContext& context)
+{
+    if (context.Collection.PlayerCount == 0)
+        return false;
+    if (IsLoadedMap(context, context.Selection.SelectedMapIndex))
+        ReplayMap(context, context.Selection.SelectedMapIndex);
+    return false;
+}
+
+std::string MapNameOfEntry(std::string_view entry)
+{
+    const std::size_t bracket = entry.find('[');
+    if (bracket == std::string_view::npos || bracket < 1)
+        return {};
+    return std::string(entry.substr(0, bracket - 1));
+}
+
+bool CalculateDatabyMap(CalculationContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    if (collection.MapCount < 1)
+        return false;
+    const shared::SelectionState& selection = context.Selection;
+    const std::string& chosen = selection.TreeMode || selection.SelectionMode == shared::DataSelectionMode::MapStatistics
+                                    ? selection.MapNameForMapMode
+                                    : selection.ChooseMapForMapText;
+    const std::string name = MapNameOfEntry(chosen);
+    if (name.empty())
+        return false;
+    for (Index i = 0; i < collection.MapCount; ++i)
+        if (PassesPatchFilter(context, i) && shared::EqualsCaseBlind(collection.MapNames[static_cast<std::size_t>(i)], name))
+            ReplayMap(context, i);
+    return false;
+}
+
+namespace {
+
+bool ReplayMarkedMaps(CalculationContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    // Copied: the walk moves SelectedMapID, which the caller may have tied to the list.
+    const std::vector<Id> marked = context.Selection.MarkedMapIDs;
+    for (Id mapId : marked) {
+        context.Selection.SelectedMapID = mapId;
+        const Index mapIndex = store::FindMapIndex(collection, mapId);
+        if (IsLoadedMap(context, mapIndex))
+            ReplayMap(context, mapIndex);
+    }
+    context.Selection.SelectedMapID = -1;
+    return false;
+}
+
+bool ReplayLastXMaps(CalculationContext& context)
+{
+    const Index mapCount = context.Collection.MapCount;
+    const Index x = context.Selection.LastXMaps;
+    Index start = x > mapCount ? 0 : mapCount - x;
+    for (Index i = std::max<Index>(start, 0); i < mapCount; ++i)
+        ReplayMap(context, i);
+    return false;
+}
+
+bool ReplayLastXKills(CalculationContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    const Index count = collection.FragListCount;
+    const Index x = context.Selection.LastXKills;
+    const auto scoreAt = [&](Index i) -> std::int64_t {
+        return i >= 0 && i < static_cast<Index>(collection.FragList.size())
+                   ? collection.FragList[static_cast<std::size_t>(i)].Score
+                   : 0;
+    };
+    Index i = count;
+    if (count < x) {
+        i = 0;
+    } else {
+        std::int64_t sum = 0;
+        while (sum < x - 1 && i >= 0) {
+            sum += scoreAt(i);
+            --i;
+        }
+        if (i < 0)
+            i = 0;
+    }
+    // The entry at FragListCount is the free slot after the newest frag; it counts nothing.
+    const Index last = std::min<Index>(count, static_cast<Index>(collection.FragList.size()) - 1);
+    AddMapToFragDisplay(context, i, last, -1);
+    return false;
+}
+
+} // namespace
+
+bool ReplaySelection(CalculationContext& context)
+{
+    const shared::SelectionState& selection = context.Selection;
+    switch (selection.SelectionMode) {
+    case shared::DataSelectionMode::TreeOrChoosers:
+        if (selection.TreeCtrlSelect)
+            return ReplayMarkedMaps(context);
+        if (selection.SelectedMapID != -1)
+            return CalculateOneMap(context);
+        if (selection.SelectedGameID != -1)
+            return CalculateOneGame(context);
+        return CalculateAllFrags(context);
+    case shared::DataSelectionMode::ScoresByMaps:
+        return CalculateDatabyMap(context);
+    case shared::DataSelectionMode::LastXMaps:
+        return ReplayLastXMaps(context);
+    case shared::DataSelectionMode::LastXKills:
+        return ReplayLastXKills(context);
+    case shared::DataSelectionMode::MapStatistics:
+        return context.Hooks.CalculateAllMapStats ? context.Hooks.CalculateAllMapStats(context) : false;
+    }
+    return false;
+}
+
+} // namespace stats

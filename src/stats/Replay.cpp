@@ -1,0 +1,548 @@
+// The map replay, the frag accumulation and the skill moves. They live in one file because the
+// replay runs the accumulation once for every stored frag of the selection: it must inline.
+
+#include "shared/Types.h"
+#include "stats/FragAccumulation.h"
+#include "stats/MapReplay.h"
+#include "stats/Skill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stats {
+
+namespace {
+
+using shared::FragRecord;
+namespace TypeId = shared::TypeOfScoreId;
+
+constexpr std::int32_t TeamBonus = 10;
+
+// What one frag's accumulation reads besides the frag; fixed for a map.
+struct ReplaySettings
+{
+    const store::Collection* Collection = nullptr;
+    Index PlayerCount = 0;
+    Index RowTop = 0;
+    Index ColumnTop = 0;
+    Index WeaponTop = 0;
+    Index LastTypeOfScoreID = 0;
+    Id WeaponFilter = 0;
+    bool ClansAsPlayers = false;
+    bool SkillShown = false;
+    bool SinglePlayerView = false;
+    bool ResetOnConnectAndLeave = false;
+    bool ResetOnTeamChange = false;
+};
+
+ReplaySettings MakeSettings(const CalculationContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    const StatisticsResults& results = context.Results;
+    ReplaySettings s;
+    s.Collection = &collection;
+    s.PlayerCount = results.PlayerCount;
+    s.RowTop = results.FragTot.RowTop();
+    s.ColumnTop = results.FragTot.ColumnTop();
+    s.WeaponTop = results.WeaponStats.WeaponTop();
+    s.LastTypeOfScoreID = collection.LastTypeOfScoreID;
+    s.WeaponFilter = context.Selection.WeaponFilter;
+    s.ClansAsPlayers = context.Selection.ClansAsPlayers;
+    s.SkillShown = collection.TypeDisplay.size() > static_cast<std::size_t>(TypeId::Skill) &&
+                   collection.TypeDisplay[TypeId::Skill];
+    s.SinglePlayerView = context.Selection.CurrentView == shared::TableView::SinglePlayer;
+    s.ResetOnTeamChange = context.Options.ResetOnLeave == 1;
+    s.ResetOnConnectAndLeave = s.ResetOnTeamChange && context.Selection.SelectedMapID != -1;
+    return s;
+}
+
+// The result row of a player id: the id itself, or its clan's row with clans as players. False
+// when the id or its clan lies outside the tables.
+inline bool RowOf(const ReplaySettings& s, std::int32_t id, Index& row)
+{
+    if (id == 0) {
+        row = 0;
+        return true;
+    }
+    if (id < 0 || id > s.PlayerCount)
+        return false;
+    if (!s.ClansAsPlayers) {
+        row = id;
+        return true;
+    }
+    const std::vector<Id>& clans = s.Collection->PlayerClanIDs;
+    if (static_cast<std::size_t>(id) >= clans.size() || clans[static_cast<std::size_t>(id)] < 0)
+        return false;
+    row = s.PlayerCount + clans[static_cast<std::size_t>(id)];
+    return row <= s.RowTop;
+}
+
+inline void Activate(StatisticsResults& results, Index row)
+{
+    std::uint8_t& active = results.PlayerActive[static_cast<std::size_t>(row)];
+    if (!active) {
+        active = 1;
+        results.ActiveRows.push_back(static_cast<std::int32_t>(row));
+    }
+}
+
+inline void AddCurrent(MapReplayState& map, Index row)
+{
+    const auto r = static_cast<std::int32_t>(row);
+    if (std::find(map.CurPlayersOfMap.begin(), map.CurPlayersOfMap.end(), r) == map.CurPlayersOfMap.end())
+        map.CurPlayersOfMap.push_back(r);
+}
+
+inline void RemoveCurrent(MapReplayState& map, Index row)
+{
+    auto it = std::find(map.CurPlayersOfMap.begin(), map.CurPlayersOfMap.end(), static_cast<std::int32_t>(row));
+    if (it != map.CurPlayersOfMap.end())
+        map.CurPlayersOfMap.erase(it);
+}
+
+inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
+                      std::int32_t multiplier, Index killer, Index target)
+{
+    if (playersInMap < 2 || killer == 0)
+        return;
+    const SkillFactors factors = SkillFactorsFor(playersInMap);
+    const float e = 400.0f * factors.C;
+    FragTotTable& fragTot = results.FragTot;
+    if (target != 0) {
+        const float exponent = (targetSkill - attackerSkill) / e;
+        const auto expected = static_cast<float>(1.0 / (std::pow(10.0, static_cast<double>(exponent)) + 1.0));
+        const auto delta = static_cast<float>((1.0 - expected) * factors.D * multiplier);
+        fragTot(killer, TypeId::Skill) += delta;
+        fragTot(target, TypeId::Skill) -= delta;
+        return;
+    }
+    // No victim: the others in the map share the scorer's gain (or loss) out among them.
+    const auto delta = static_cast<float>(0.5 * factors.D * multiplier);
+    const std::vector<std::int32_t>& current = results.Map.CurPlayersOfMap;
+    const auto share = delta / static_cast<float>(static_cast<Index>(current.size()) - 1);
+    for (std::int32_t row : current) {
+        if (row == killer)
+            fragTot(killer, TypeId::Skill) += delta;
+        else
+            fragTot(row, TypeId::Skill) -= share;
+    }
+}
+
+bool ContainsMember(const std::string& members, std::string_view name)
+{
+    std::string needle(name);
+    needle += shared::TeamMemberSeparator;
+    return members.find(needle) != std::string::npos;
+}
+
+std::string_view NameOfRow(const ReplaySettings& s, Index row)
+{
+    const std::vector<std::string>& names = s.Collection->PlayerNames;
+    return row >= 0 && static_cast<std::size_t>(row) < names.size() ? std::string_view(names[static_cast<std::size_t>(row)])
+                                                                     : std::string_view();
+}
+
+void ResetRow(const ReplaySettings& s, StatisticsResults& results, Index row)
+{
+    if (row < 0 || row > s.RowTop)
+        return;
+    const Index top = std::min(s.LastTypeOfScoreID, s.ColumnTop);
+    for (Index id = 1; id <= top; ++id)
+        results.FragTot(row, id) = 0.0f;
+    results.FragTot(row, TypeId::Skill) = SkillStartValue;
+    results.PlayerVsPlayer.ClearFirstRow(row, s.PlayerCount);
+}
+
+void TeamBonusOf(const ReplaySettings& s, StatisticsResults& results, Index scorerRow, Index scorerId,
+                 std::int32_t team, Id typeId)
+{
+    if (team == 0 && !s.ClansAsPlayers)
+        return;
+    if (typeId < 0 || typeId > s.ColumnTop || scorerRow < 0 || scorerRow > s.RowTop)
+        return;
+    MapReplayState& map = results.Map;
+    if (s.ClansAsPlayers) {
+        const Index clan = scorerRow - s.PlayerCount;
+        const std::vector<Id>& clans = s.Collection->PlayerClanIDs;
+        for (std::int32_t id : map.SeenPlayers())
+            if (id >= 1 && id <= s.PlayerCount && static_cast<std::size_t>(id) < clans.size() &&
+                clans[static_cast<std::size_t>(id)] == clan && id != scorerId)
+                results.FragTot(scorerRow, typeId) += TeamBonus;
+        return;
+    }
+    // Only rows touched in this map can have a team in it.
+    for (std::int32_t row : map.TouchedRows())
+        if (row >= 1 && row <= s.PlayerCount && row != scorerRow && map.PlayerTeam(row) == team)
+            results.FragTot(row, typeId) += TeamBonus;
+}
+
+inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, const FragRecord& frag)
+{
+    MapReplayState& map = results.Map;
+    Index p = 0;
+    Index t = 0;
+    if (s.ClansAsPlayers) {
+        map.MarkSeen(frag.Killer);
+        map.MarkSeen(frag.Target);
+    }
+    if (!RowOf(s, frag.Killer, p) || !RowOf(s, frag.Target, t)) {
+        if (frag.Time >= 1)
+            map.MapLastTime = frag.Time;
+        return;
+    }
+    const std::int32_t art = frag.Art;
+    const std::int32_t weapon = frag.Weapon;
+    const std::int32_t score = frag.Score;
+    const std::int32_t time = frag.Time;
+    FragTotTable& fragTot = results.FragTot;
+
+    bool killerWasInGame = false;
+    if (p != 0) {
+        RowInMap& killer = map.Touch(p);
+        killerWasInGame = killer.PlayerInGame;
+        if (!killer.PlayerInGame) {
+            killer.PlayerInGame = true;
+            Activate(results, p);
+            AddCurrent(map, p);
+            killer.PlayerJoinTime = time;
+        }
+    }
+    if (t != 0) {
+        RowInMap& target = map.Touch(t);
+        if (!target.PlayerInGame) {
+            Activate(results, t);
+            target.PlayerInGame = true;
+            AddCurrent(map, t);
+        }
+    }
+
+    const bool passes = s.WeaponFilter == 0 || s.WeaponFilter == weapon;
+    const bool weaponInTable = weapon >= 0 && weapon <= s.WeaponTop;
+    const Index playersInMap = map.CurPlayersOfMapCount();
+
+    if (art == shared::FragKind::Kill) {
+        if (passes) {
+            results.PlayerVsPlayer.Add(p, t, 1);
+            fragTot(p, TypeId::Kill) += 1.0f;
+            fragTot(t, TypeId::Deaths) += 1.0f;
+            map.Touch(p).MapKills += 1;
+            map.Touch(t).MapDeaths += 1;
+            if (s.SkillShown)
+                MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), fragTot(t, TypeId::Skill), score, p, t);
+            if (s.SinglePlayerView)
+                results.SinglePlayerPairs.AddWeaponData(p, t, weapon, 1);
+        }
+        if (weaponInTable) {
+            results.WeaponStats(p, weapon, WeaponStatKind::Kills) += 1;
+            results.WeaponStats(t, weapon, WeaponStatKind::Deaths) += 1;
+        }
+    } else if (art == shared::FragKind::Suicide) {
+        if (passes) {
+            fragTot(p, TypeId::Suicide) += 1.0f;
+            map.Touch(p).MapSuicides += 1;
+            if (s.SkillShown)
+                MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), 0.0f, -1, p, 0);
+        }
+        if (weaponInTable)
+            results.WeaponStats(p, weapon, WeaponStatKind::Suicides) += 1;
+    } else if (shared::FragKind::IsScoreEvent(art)) {
+        if (passes) {
+            if (art <= s.ColumnTop)
+                fragTot(p, art) += static_cast<float>(score);
+            const std::vector<std::int32_t>& kinds = s.Collection->TypeKind;
+            if (s.SkillShown && static_cast<std::size_t>(art) < kinds.size() &&
+                kinds[static_cast<std::size_t>(art)] != static_cast<std::int32_t>(shared::TypeOfScoreType::Computed)) {
+                if (p != 0 && t != 0)
+                    MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), fragTot(t, TypeId::Skill), score, p, t);
+                else if (p != 0)
+                    MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), 0.0f, score, p, 0);
+            }
+        }
+        if (weapon != 0 && p != 0 && weaponInTable) {
+            results.WeaponStats(p, weapon, WeaponStatKind::Kills) += score;
+            if (s.SinglePlayerView && t != 0)
+                results.SinglePlayerPairs.AddWeaponData(p, t, weapon, score);
+        }
+        if (weapon != 0 && t != 0 && weaponInTable)
+            results.WeaponStats(t, weapon, WeaponStatKind::Deaths) += score;
+        if (p != 0 && t != 0)
+            results.PlayerVsPlayer.Add(p, t, score);
+        if (p != 0)
+            map.Touch(p).MapKills += score;
+        if (t != 0)
+            map.Touch(t).MapDeaths += score;
+    } else {
+        switch (art) {
+        case shared::EventCode::PlayerLeft: {
+            RowInMap& row = map.Touch(p);
+            row.PlayerTimeInMap += time - row.PlayerJoinTime;
+            row.PlayerInGame = false;
+            RemoveCurrent(map, p);
+            row.PlayerJoinTime = 0;
+            if (s.ResetOnConnectAndLeave) {
+                ResetRow(s, results, p);
+                map.Touch(p).PlayerTeam = 0;
+            }
+            break;
+        }
+        case shared::EventCode::PlayerConnected: {
+            RowInMap& row = map.Touch(p);
+            // A reconnect closes the open stint first, so its time is kept.
+            if (p != 0 && killerWasInGame)
+                row.PlayerTimeInMap += time - row.PlayerJoinTime;
+            row.PlayerJoinTime = time;
+            if (s.ResetOnConnectAndLeave)
+                ResetRow(s, results, p);
+            row.PlayerInGame = true;
+            AddCurrent(map, p);
+            break;
+        }
+        case shared::EventCode::TeamChange: {
+            RowInMap& row = map.Touch(p);
+            if (row.PlayerTeam >= 0 && row.PlayerTeam < static_cast<std::int32_t>(map.MapTeamMembers.size())) {
+                std::string& members = map.MapTeamMembers[static_cast<std::size_t>(row.PlayerTeam)];
+                const std::string_view name = NameOfRow(s, p);
+                if (ContainsMember(members, name))
+                    members = RemovePlayerFromString(members, name);
+            }
+            row.PlayerTeam = score;
+            if (s.ResetOnTeamChange)
+                ResetRow(s, results, p);
+            break;
+        }
+        case shared::EventCode::TeamScore:
+            TeamBonusOf(s, results, p, frag.Killer, map.PlayerTeam(p), map.TeamScoreTypeID);
+            break;
+        case shared::EventCode::PlayerConnectedWithTeam: {
+            if (score == 1 || score == 2) {
+                std::string& members = map.MapTeamMembers[static_cast<std::size_t>(score)];
+                const std::string_view name = NameOfRow(s, p);
+                if (!ContainsMember(members, name)) {
+                    members += name;
+                    members += shared::TeamMemberSeparator;
+                }
+            }
+            if (s.ResetOnConnectAndLeave)
+                ResetRow(s, results, p);
+            map.Touch(p).PlayerTeam = score;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    if (time >= 1)
+        map.MapLastTime = time;
+}
+
+// The Single Player view replays every map into cleared tables. Only rows written since the last
+// clearing are cleared, so the cost follows the rows of the map, not the collection.
+void ClearResultsForNextMap(StatisticsResults& results)
+{
+    const auto clearRow = [&](Index row) {
+        results.FragTot.ClearRow(row);
+        results.WeaponStats.ClearRow(row);
+        if (row >= 0 && row < static_cast<Index>(results.RelFrags.size())) {
+            results.RelFrags[static_cast<std::size_t>(row)] = 0.0f;
+            results.PlayerActive[static_cast<std::size_t>(row)] = 0;
+        }
+    };
+    clearRow(0);
+    for (std::int32_t row : results.ActiveRows)
+        clearRow(row);
+    for (std::int32_t row : results.Map.TouchedRows())
+        clearRow(row);
+    results.ActiveRows.clear();
+    results.PlayerVsPlayer.Clear();
+    const Index used = std::min<Index>(results.ClanMatchCount, static_cast<Index>(results.ClanMatches.size()));
+    std::fill_n(results.ClanMatches.begin(), used, ClanMatchRow{});
+    results.ClanMatchCount = 0;
+}
+
+void BuildPlayerIdsByName(const store::Collection& collection, StatisticsResults& results)
+{
+    results.PlayerIdsByName.clear();
+    const Index top = std::min<Index>(collection.PlayerCount, static_cast<Index>(collection.PlayerNames.size()) - 1);
+    results.PlayerIdsByName.reserve(static_cast<std::size_t>(std::max<Index>(top + 1, 0)));
+    // The first id with a name wins.
+    for (Index id = top; id >= 0; --id)
+        results.PlayerIdsByName[collection.PlayerNames[static_cast<std::size_t>(id)]] = static_cast<std::int32_t>(id);
+    results.PlayerIdsByNameBuilt = true;
+}
+
+void LoadTeams(CalculationContext& context, Index mapIndex)
+{
+    const store::Collection& collection = context.Collection;
+    StatisticsResults& results = context.Results;
+    MapReplayState& map = results.Map;
+    const auto m = static_cast<std::size_t>(mapIndex);
+    map.MapTeamMembers[1] = m < collection.MapTeam1.size() ? collection.MapTeam1[m] : std::string();
+    map.MapTeamMembers[2] = m < collection.MapTeam2.size() ? collection.MapTeam2[m] : std::string();
+    for (std::size_t team = 1; team <= 3; ++team) {
+        const std::string& members = map.MapTeamMembers[team];
+        std::size_t start = 0;
+        std::size_t end = 0;
+        while ((end = members.find(shared::TeamMemberSeparator, start)) != std::string::npos) {
+            if (!results.PlayerIdsByNameBuilt)
+                BuildPlayerIdsByName(collection, results);
+            const auto found = results.PlayerIdsByName.find(members.substr(start, end - start));
+            if (found != results.PlayerIdsByName.end() && map.ContainsRow(found->second))
+                map.Touch(found->second).PlayerTeam = static_cast<std::int32_t>(team);
+            start = end + 1;
+        }
+    }
+    map.TeamScoreTypeID = results.TeamScoreCategoryID;
+}
+
+} // namespace
+
+SkillFactors SkillFactorsFor(Index n)
+{
+    if (n <= 3)
+        return {1.0f, 1.0f};
+    if (n == 4)
+        return {0.9f, 1.05f};
+    if (n == 5)
+        return {0.8f, 1.1f};
+    if (n <= 7)
+        return {0.7f, 1.2f};
+    if (n <= 9)
+        return {0.6f, 1.3f};
+    if (n <= 11)
+        return {0.5f, 1.4f};
+    if (n <= 14)
+        return {0.4f, 1.5f};
+    return {0.3f, 1.6f};
+}
+
+void UpdateSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
+                 std::int32_t multiplier, Index killer, Index target)
+{
+    const FragTotTable& fragTot = results.FragTot;
+    if (!fragTot.Contains(killer, TypeId::Skill) || !fragTot.Contains(target, TypeId::Skill))
+        return;
+    for (std::int32_t row : results.Map.CurPlayersOfMap)
+        if (!fragTot.Contains(row, TypeId::Skill))
+            return;
+    MoveSkill(results, playersInMap, attackerSkill, targetSkill, multiplier, killer, target);
+}
+
+void AddCurPlayersOfMap(MapReplayState& map, Index row)
+{
+    AddCurrent(map, row);
+}
+
+void RemoveCurPlayersOfMap(MapReplayState& map, Index row)
+{
+    RemoveCurrent(map, row);
+}
+
+std::string RemovePlayerFromString(std::string_view memberString, std::string_view name)
+{
+    std::string needle(name);
+    needle += shared::TeamMemberSeparator;
+    const std::size_t at = memberString.find(needle);
+    std::string result(memberString);
+    if (at != std::string_view::npos)
+        result.erase(at, needle.size());
+    return result;
+}
+
+void AddScoreToFragDisplay(CalculationContext& context, Index fragIndex)
+{
+    const std::vector<FragRecord>& frags = context.Collection.FragList;
+    if (fragIndex < 0 || fragIndex >= static_cast<Index>(frags.size()))
+        return;
+    Accumulate(MakeSettings(context), context.Results, frags[static_cast<std::size_t>(fragIndex)]);
+}
+
+void AddTeamScoreToPlayer(CalculationContext& context, Index scorerRow, Index scorerId, std::int32_t team,
+                          std::int32_t, Id typeId)
+{
+    TeamBonusOf(MakeSettings(context), context.Results, scorerRow, scorerId, team, typeId);
+}
+
+void ResetPlayerScoreToZero(CalculationContext& context, Index row)
+{
+    ResetRow(MakeSettings(context), context.Results, row);
+}
+
+void AddWeaponData(StatisticsResults& results, Index killerRow, Index targetRow, Index weapon, std::int32_t score)
+{
+    results.SinglePlayerPairs.AddWeaponData(killerRow, targetRow, weapon, score);
+}
+
+void BeginMapReplay(CalculationContext& context, Index mapIndex)
+{
+    StatisticsResults& results = context.Results;
+    if (context.Selection.CurrentView == shared::TableView::SinglePlayer)
+        ClearResultsForNextMap(results);
+    MapReplayState& map = results.Map;
+    map.BeginMap();
+    map.MapLastTime = 0;
+    map.TeamScoreTypeID = 0;
+    if (mapIndex != -1 && mapIndex >= 0 && mapIndex < context.Collection.MapCount)
+        LoadTeams(context, mapIndex);
+}
+
+void EndMapReplay(CalculationContext& context, Index mapIndex)
+{
+    StatisticsResults& results = context.Results;
+    MapReplayState& map = results.Map;
+    const Index rowsTop = results.PlayerCount + results.ClanCount;
+
+    // Close the open stints and count the rows that did something in this map. Rows not touched
+    // in the map have nothing to count.
+    std::int64_t active = 0;
+    std::int64_t netSum = 0;
+    for (std::int32_t r : map.TouchedRows()) {
+        if (r < 1 || r > rowsTop || !results.IsActive(r))
+            continue;
+        RowInMap& row = map.Touch(r);
+        if (row.MapKills == 0 && row.MapSuicides == 0 && row.MapDeaths == 0)
+            continue;
+        ++active;
+        netSum += row.MapKills - row.MapSuicides;
+        if (map.MapLastTime > 0) {
+            if (row.PlayerInGame)
+                row.PlayerTimeInMap += map.MapLastTime - row.PlayerJoinTime;
+            if (row.PlayerTimeInMap != 0)
+                results.FragTot(r, TypeId::Time) += static_cast<float>(row.PlayerTimeInMap);
+        }
+    }
+
+    if (netSum != 0 && active > 1) {
+        const double average = static_cast<double>(netSum) / static_cast<double>(active);
+        for (std::int32_t r : map.TouchedRows()) {
+            if (r < 0 || r > rowsTop || !results.IsActive(r))
+                continue;
+            const RowInMap& row = map.Touch(r);
+            const std::int32_t net = row.MapKills - row.MapSuicides;
+            if (net != 0)
+                results.RelFrags[static_cast<std::size_t>(r)] += static_cast<float>(net / average);
+            if (row.PlayerInGame || row.MapKills != 0 || row.MapSuicides != 0 || row.MapDeaths != 0)
+                results.FragTot(r, TypeId::MapsPlayed) += 1.0f;
+        }
+    }
+
+    if (context.Selection.CurrentView == shared::TableView::SinglePlayer && context.Hooks.AddMapToSinglePlayerMaps)
+        context.Hooks.AddMapToSinglePlayerMaps(context, mapIndex);
+}
+
+void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, Index mapIndex)
+{
+    BeginMapReplay(context, mapIndex);
+    const std::vector<FragRecord>& frags = context.Collection.FragList;
+    const Index begin = std::max<Index>(first, 0);
+    const Index end = std::min<Index>(last, static_cast<Index>(frags.size()) - 1);
+    if (begin <= end) {
+        const ReplaySettings settings = MakeSettings(context);
+        StatisticsResults& results = context.Results;
+        for (Index f = begin; f <= end; ++f)
+            Accumulate(settings, results, frags[static_cast<std::size_t>(f)]);
+    }
+    EndMapReplay(context, mapIndex);
+}
+
+} // namespace stats

@@ -1,0 +1,33 @@
+#pragma once
+// The open database of a collection: the working copy, the user's file it came from, the
+// table recordsets that stay open with it, and the collection's options.
+
+#include "store/KVOptions.h"
+#include "store/dao/Database.h"
+#include "store/dao/Recordset.h"
+
+#include <string>
+
+namespace store {
+
+struct DataBaseHandles
+{
+    dao::Database DB;             // the working copy while a collection is open
+    std::string DataBaseFileName; // the user's file; "" while the collection has no file
+    std::string WorkingDataBase;  // path of the working copy
+    bool DataBaseChanged = false; // unsaved changes
+    store::KVOptions KVOptions; // the program sets StartupKVOptions() when it starts
+
+    // Open on the working copy between openings; RsMapFrags on one frag table at a time.
+    dao::Recordset RsPlayers;
+    dao::Recordset RsClans;
+    dao::Recordset RsMaps;
+    dao::Recordset RsGames;
+    dao::Recordset RsWeapon;
+    dao::Recordset RsTypeOfScore;
+    dao::Recordset RsFormulars;
+    dao::Recordset RsFElements;
+    dao::Recordset RsMapFrags;
+};
+
+} // namespace store

@@ -1,0 +1,740 @@
+#include "store/dao/Database.h"
+
+#include "store/dao/Connection.h"
+#include "store/dao/Recordset.h"
+
+#include <cctype>
+#include <charconv>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace store::dao {
+
+// ---------------------------------------------------------------------------------------------
+// Connection helpers
+
+std::string QuoteName(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string NameKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+Error SqliteError(sqlite3* db, int rc, std::string_view what)
+{
+    const int primary = rc & 0xFF;
+    std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    switch (primary) {
+    case SQLITE_NOTADB:
+        return {ErrorNumber::UnrecognizedFormat, "Unrecognized database format. " + text};
+    case SQLITE_CORRUPT:
+        return {ErrorNumber::DatabaseCorrupt, "The database is damaged. " + text};
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+        return {ErrorNumber::DiskError, "Disk or network error. " + text};
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {ErrorNumber::CannotOpenFile, "Couldn't open or lock the file. " + text};
+    default:
+        return {ErrorNumber::Generic, text};
+    }
+}
+
+void Bind(sqlite3_stmt* stmt, int index, const Value& value)
+{
+    const auto& raw = value.Raw();
+    if (const auto* i = std::get_if<std::int64_t>(&raw))
+        sqlite3_bind_int64(stmt, index, *i);
+    else if (const auto* d = std::get_if<double>(&raw))
+        sqlite3_bind_double(stmt, index, *d);
+    else if (const auto* s = std::get_if<std::string>(&raw))
+        sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(stmt, index);
+}
+
+Value ColumnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return Value();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
+    }
+    }
+}
+
+void Connection::ClearCache()
+{
+    for (auto& [sql, stmt] : cache)
+        sqlite3_finalize(stmt);
+    cache.clear();
+}
+
+void Connection::Close()
+{
+    ClearCache();
+    if (db) {
+        if (depth > 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    depth = 0;
+    path.clear();
+    locale.clear();
+    TouchAll();
+}
+
+Result<sqlite3_stmt*> Connection::Prepare(std::string_view sql)
+{
+    if (!db)
+        return Fail(ErrorNumber::ObjectClosed, "The database is closed.");
+    std::string key(sql);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    // Frag tables make many distinct statements over a long import; keep the cache bounded.
+    if (cache.size() >= 256)
+        ClearCache();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                &tail);
+    if (rc != SQLITE_OK)
+        return tl::unexpected(SqliteError(db, rc, "Preparing a statement"));
+    if (!stmt)
+        return Fail(ErrorNumber::Generic, "Empty statement.");
+    cache.emplace(std::move(key), stmt);
+    return stmt;
+}
+
+Status Connection::Exec(std::string_view sql)
+{
+    if (!db)
+        return Fail(ErrorNumber::ObjectClosed, "The database is closed.");
+    std::string text(sql);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
+    if (message)
+        sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        return tl::unexpected(SqliteError(db, rc, "Executing a statement"));
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool ReservedName(std::string_view name)
+{
+    const std::string key = NameKey(name);
+    return key.rfind("kv_", 0) == 0 || key.rfind("sqlite_", 0) == 0;
+}
+
+std::string TypeSql(const FieldDef& def)
+{
+    switch (def.Type) {
+    case FieldType::Boolean:
+        return "BOOLEAN";
+    case FieldType::Integer:
+        return "SMALLINT";
+    case FieldType::Long:
+        return def.AutoIncrement ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "INTEGER";
+    case FieldType::Double:
+        return "DOUBLE";
+    case FieldType::Text:
+        return "VARCHAR(" + std::to_string(def.Size > 0 ? def.Size : DefaultTextSize) + ") COLLATE NOCASE";
+    case FieldType::Memo:
+        return "TEXT COLLATE NOCASE";
+    }
+    return "TEXT";
+}
+
+std::string LiteralSql(const Value& v)
+{
+    if (v.IsNull())
+        return "NULL";
+    if (v.IsText())
+        return "'" + [&] {
+            std::string s;
+            for (char c : v.AsText()) {
+                if (c == '\'')
+                    s += '\'';
+                s += c;
+            }
+            return s;
+        }() + "'";
+    return v.AsText();
+}
+
+Result<std::string> FieldSql(const FieldDef& def)
+{
+    if (def.Name.empty())
+        return Fail(ErrorNumber::InvalidName, "A field needs a name.");
+    if (def.AutoIncrement && def.Type != FieldType::Long)
+        return Fail(ErrorNumber::Generic, "Only a Long field can count rows: '" + def.Name + "'.");
+    std::string sql = QuoteName(def.Name) + " " + TypeSql(def);
+    if (!def.DefaultValue.IsNull()) {
+        auto converted = ConvertForField(def.DefaultValue, def.Type, def.Size, def.Name);
+        if (!converted)
+            return tl::unexpected(converted.error());
+        sql += " DEFAULT " + LiteralSql(*converted);
+    }
+    return sql;
+}
+
+FieldDef ParseField(std::string name, std::string type, const Value& defaultSql, bool pk)
+{
+    FieldDef def;
+    def.Name = std::move(name);
+    for (char& c : type)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (type == "BOOLEAN") {
+        def.Type = FieldType::Boolean;
+    } else if (type == "SMALLINT") {
+        def.Type = FieldType::Integer;
+    } else if (type == "INTEGER" || type == "INT" || type == "LONG") {
+        def.Type = FieldType::Long;
+        def.AutoIncrement = pk;
+    } else if (type == "DOUBLE" || type == "REAL" || type == "FLOAT") {
+        def.Type = FieldType::Double;
+    } else if (type.rfind("VARCHAR(", 0) == 0) {
+        def.Type = FieldType::Text;
+        int size = 0;
+        std::from_chars(type.data() + 8, type.data() + type.size(), size);
+        def.Size = size > 0 ? size : DefaultTextSize;
+    } else {
+        def.Type = FieldType::Memo;
+    }
+    // The default is kept as SQL text: a quoted text or a number.
+    if (defaultSql.IsText()) {
+        std::string s = defaultSql.AsText();
+        if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') {
+            std::string text;
+            for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+                text += s[i];
+                if (s[i] == '\'' && i + 2 < s.size() && s[i + 1] == '\'')
+                    ++i;
+            }
+            def.DefaultValue = Value(std::move(text));
+        } else if (s != "NULL") {
+            std::int64_t whole = 0;
+            auto res = std::from_chars(s.data(), s.data() + s.size(), whole);
+            if (res.ec == std::errc() && res.ptr == s.data() + s.size())
+                def.DefaultValue = Value(whole);
+            else
+                def.DefaultValue = Value(Value(s).AsDouble());
+        }
+    }
+    return def;
+}
+
+Status SyncFile(const fs::path& file)
+{
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0)
+        return Fail(ErrorNumber::DiskError, "Could not open " + file.string() + " to flush it.");
+    int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0)
+        return Fail(ErrorNumber::DiskError, "Could not flush " + file.string() + " to the disk.");
+    return {};
+}
+
+Status RunStatement(Connection& c, sqlite3_stmt* stmt, const std::vector<Value>& params, QueryResult* out)
+{
+    StatementUse use(stmt);
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i)
+        Bind(stmt, i + 1, params[static_cast<std::size_t>(i)]);
+    if (out) {
+        out->Columns.clear();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            out->Columns.emplace_back(sqlite3_column_name(stmt, i));
+    }
+    for (;;) {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return {};
+        if (rc != SQLITE_ROW)
+            return tl::unexpected(SqliteError(c.db, rc, "Running a statement"));
+        if (out) {
+            std::vector<Value> row;
+            const int columns = sqlite3_column_count(stmt);
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int i = 0; i < columns; ++i)
+                row.push_back(ColumnValue(stmt, i));
+            out->Rows.push_back(std::move(row));
+        }
+    }
+}
+
+Result<QueryResult> RunQuery(Connection& c, std::string_view sql, const std::vector<Value>& params)
+{
+    auto stmt = c.Prepare(sql);
+    if (!stmt)
+        return tl::unexpected(stmt.error());
+    QueryResult result;
+    if (auto st = RunStatement(c, *stmt, params, &result); !st)
+        return tl::unexpected(st.error());
+    return result;
+}
+
+Status CheckOpen(const std::shared_ptr<Connection>& c)
+{
+    if (!c || !c->db)
+        return Fail(ErrorNumber::ObjectClosed, "The database is closed.");
+    return {};
+}
+
+// The table's name as it was created, found case-blind; empty when there is none.
+std::string CreatedTableName(Connection& c, std::string_view table)
+{
+    if (ReservedName(table))
+        return {};
+    auto rows = RunQuery(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE",
+                         {Value(table)});
+    if (!rows || rows->Rows.empty())
+        return {};
+    return rows->Rows.front().front().AsText();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Database::Database() : conn_(std::make_shared<Connection>()) {}
+Database::~Database()
+{
+    if (conn_)
+        conn_->Close();
+}
+Database::Database(Database&& other) noexcept : conn_(std::move(other.conn_))
+{
+    other.conn_ = std::make_shared<Connection>();
+}
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        if (conn_)
+            conn_->Close();
+        conn_ = std::move(other.conn_);
+        other.conn_ = std::make_shared<Connection>();
+    }
+    return *this;
+}
+
+bool Database::IsOpen() const { return conn_ && conn_->db; }
+std::string Database::Name() const { return conn_ ? conn_->path : std::string(); }
+std::string Database::Locale() const { return conn_ ? conn_->locale : std::string(); }
+int Database::TransactionDepth() const { return conn_ ? conn_->depth : 0; }
+
+void Database::Close()
+{
+    // Recordsets keep the old connection object and see it closed.
+    if (conn_)
+        conn_->Close();
+    conn_ = std::make_shared<Connection>();
+}
+
+Status Database::Create(const fs::path& path, std::string_view locale)
+{
+    Close();
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + path.string());
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = SqliteError(db, rc, "Creating " + path.string());
+        sqlite3_close_v2(db);
+        fs::remove(path, ec);
+        return tl::unexpected(e);
+    }
+    conn_->db = db;
+    conn_->path = fs::absolute(path, ec).string();
+    conn_->locale = std::string(locale);
+    Status made = conn_->Exec("PRAGMA synchronous=OFF;"
+                              "BEGIN;"
+                              "PRAGMA application_id=" +
+                              std::to_string(CollectionApplicationId) +
+                              ";"
+                              "CREATE TABLE kv_properties(Name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
+                              " Type INTEGER NOT NULL, Value);"
+                              "CREATE TABLE kv_info(Key TEXT NOT NULL PRIMARY KEY, Value);"
+                              "COMMIT;");
+    if (made)
+        made = RunQuery(*conn_, "INSERT INTO kv_info(Key, Value) VALUES('locale', ?1)", {Value(locale)})
+                   .map([](auto&&) {});
+    if (!made) {
+        conn_->Close();
+        fs::remove(path, ec);
+        return made;
+    }
+    return {};
+}
+
+Status Database::Open(const fs::path& path)
+{
+    Close();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return Fail(ErrorNumber::FileNotFound, "Could not find file " + path.string() + ".");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = SqliteError(db, rc, "Opening " + path.string());
+        sqlite3_close_v2(db);
+        return tl::unexpected(e);
+    }
+    conn_->db = db;
+    conn_->path = fs::absolute(path, ec).string();
+    // Reading the header tells a collection of ours from any other file without writing to it.
+    auto id = RunQuery(*conn_, "PRAGMA application_id", {});
+    const Error notOurs{ErrorNumber::UnrecognizedFormat,
+                        "Unrecognized database format '" + path.string() + "'."};
+    if (!id || id->Rows.empty() || id->Rows.front().front().AsLong() != CollectionApplicationId) {
+        Error e = id ? notOurs : id.error();
+        if (e.Number != ErrorNumber::UnrecognizedFormat && e.Number != ErrorNumber::DatabaseCorrupt)
+            e = notOurs;
+        conn_->Close();
+        return tl::unexpected(e);
+    }
+    auto info = RunQuery(*conn_, "SELECT Value FROM kv_info WHERE Key='locale'", {});
+    auto props = RunQuery(*conn_, "SELECT count(*) FROM kv_properties", {});
+    if (!info || !props) {
+        conn_->Close();
+        return tl::unexpected(notOurs);
+    }
+    if (!info->Rows.empty())
+        conn_->locale = info->Rows.front().front().AsText();
+    // The working copy is disposable; finished files are flushed by CopyTo and Compact.
+    if (auto st = conn_->Exec("PRAGMA synchronous=OFF"); !st) {
+        conn_->Close();
+        return st;
+    }
+    return {};
+}
+
+Result<std::vector<std::string>> Database::TableNames() const
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return tl::unexpected(st.error());
+    auto rows = RunQuery(*conn_,
+                         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' "
+                         "ESCAPE '\\' AND name NOT LIKE 'kv\\_%' ESCAPE '\\' ORDER BY rowid",
+                         {});
+    if (!rows)
+        return tl::unexpected(rows.error());
+    std::vector<std::string> names;
+    for (auto& row : rows->Rows)
+        names.push_back(row.front().AsText());
+    return names;
+}
+
+bool Database::TableExists(std::string_view table) const
+{
+    return IsOpen() && !CreatedTableName(*conn_, table).empty();
+}
+
+Result<std::vector<FieldDef>> ReadFields(Connection& c, std::string_view table)
+{
+    const std::string created = CreatedTableName(c, table);
+    if (created.empty())
+        return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+    auto rows = RunQuery(c, "SELECT name, type, dflt_value, pk FROM pragma_table_info(?1)", {Value(created)});
+    if (!rows)
+        return tl::unexpected(rows.error());
+    std::vector<FieldDef> fields;
+    for (auto& row : rows->Rows)
+        fields.push_back(ParseField(row[0].AsText(), row[1].AsText(), row[2], row[3].AsLong() == 1));
+    return fields;
+}
+
+Result<std::vector<FieldDef>> Database::Fields(std::string_view table) const
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return tl::unexpected(st.error());
+    return ReadFields(*conn_, table);
+}
+
+Status Database::CreateTable(const TableDef& def)
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    if (def.Name.empty() || ReservedName(def.Name))
+        return Fail(ErrorNumber::InvalidName, "'" + def.Name + "' is not a valid table name.");
+    if (TableExists(def.Name))
+        return Fail(ErrorNumber::TableExists, "Table '" + def.Name + "' already exists.");
+    if (def.Fields.empty())
+        return Fail(ErrorNumber::Generic, "Table '" + def.Name + "' needs at least one field.");
+    std::string sql = "CREATE TABLE " + QuoteName(def.Name) + " (";
+    for (std::size_t i = 0; i < def.Fields.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (sqlite3_stricmp(def.Fields[i].Name.c_str(), def.Fields[j].Name.c_str()) == 0)
+                return Fail(ErrorNumber::FieldExists, "Field '" + def.Fields[i].Name + "' is defined twice.");
+        auto field = FieldSql(def.Fields[i]);
+        if (!field)
+            return tl::unexpected(field.error());
+        sql += (i ? ", " : "") + *field;
+    }
+    sql += ")";
+    auto st = conn_->Exec(sql);
+    conn_->TouchAll();
+    return st;
+}
+
+Status Database::AddField(std::string_view table, const FieldDef& def)
+{
+    auto fields = Fields(table);
+    if (!fields)
+        return tl::unexpected(fields.error());
+    for (const auto& f : *fields)
+        if (sqlite3_stricmp(f.Name.c_str(), def.Name.c_str()) == 0)
+            return Fail(ErrorNumber::FieldExists, "Field '" + def.Name + "' already exists.");
+    if (def.AutoIncrement)
+        return Fail(ErrorNumber::Generic, "A counting field can only be made with its table.");
+    auto field = FieldSql(def);
+    if (!field)
+        return tl::unexpected(field.error());
+    auto st = conn_->Exec("ALTER TABLE " + QuoteName(CreatedTableName(*conn_, table)) + " ADD COLUMN " + *field);
+    conn_->TouchAll();
+    return st;
+}
+
+Status Database::DeleteTable(std::string_view table)
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    const std::string created = CreatedTableName(*conn_, table);
+    if (created.empty())
+        return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+    // A cached statement on the table would keep it locked.
+    conn_->ClearCache();
+    auto st = conn_->Exec("DROP TABLE " + QuoteName(created));
+    conn_->TouchAll();
+    return st;
+}
+
+Result<std::int64_t> Database::Execute(std::string_view sql, std::initializer_list<Value> params)
+{
+    return Execute(sql, std::vector<Value>(params));
+}
+
+Result<std::int64_t> Database::Execute(std::string_view sql, const std::vector<Value>& params)
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return tl::unexpected(st.error());
+    conn_->TouchAll();
+    // A script of several statements (fixtures, schema scripts) runs statement by statement.
+    std::string text(sql);
+    const char* rest = text.c_str();
+    std::int64_t changes = 0;
+    while (rest && *rest) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(conn_->db, rest, -1, &stmt, &tail);
+        if (rc != SQLITE_OK)
+            return tl::unexpected(SqliteError(conn_->db, rc, "Preparing a statement"));
+        rest = tail;
+        if (!stmt)
+            continue;
+        auto st = RunStatement(*conn_, stmt, params, nullptr);
+        changes += sqlite3_changes(conn_->db);
+        sqlite3_finalize(stmt);
+        if (!st)
+            return tl::unexpected(st.error());
+    }
+    conn_->TouchAll();
+    return changes;
+}
+
+Result<QueryResult> Database::Query(std::string_view sql, std::initializer_list<Value> params) const
+{
+    return Query(sql, std::vector<Value>(params));
+}
+
+Result<QueryResult> Database::Query(std::string_view sql, const std::vector<Value>& params) const
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return tl::unexpected(st.error());
+    return RunQuery(*conn_, sql, params);
+}
+
+Status Database::BeginTrans()
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    auto st = conn_->Exec(conn_->depth == 0 ? std::string("BEGIN") : "SAVEPOINT kv_" + std::to_string(conn_->depth));
+    if (st)
+        ++conn_->depth;
+    return st;
+}
+
+Status Database::CommitTrans()
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    if (conn_->depth == 0)
+        return Fail(ErrorNumber::CommitWithoutBegin, "Commit or rollback without a transaction.");
+    const int level = conn_->depth - 1;
+    auto st = conn_->Exec(level == 0 ? std::string("COMMIT") : "RELEASE kv_" + std::to_string(level));
+    if (st)
+        --conn_->depth;
+    return st;
+}
+
+Status Database::Rollback()
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    if (conn_->depth == 0)
+        return Fail(ErrorNumber::CommitWithoutBegin, "Commit or rollback without a transaction.");
+    const int level = conn_->depth - 1;
+    // Statements still stepping would keep the rollback from running.
+    for (auto& [sql, stmt] : conn_->cache)
+        sqlite3_reset(stmt);
+    auto st = conn_->Exec(level == 0 ? std::string("ROLLBACK")
+                                     : "ROLLBACK TO kv_" + std::to_string(level) + "; RELEASE kv_" +
+                                           std::to_string(level));
+    --conn_->depth;
+    conn_->TouchAll();
+    return st;
+}
+
+namespace {
+Result<Value> ConvertForProperty(const Value& value, FieldType type, std::string_view name)
+{
+    if (type == FieldType::Text || type == FieldType::Memo)
+        return value.IsNull() ? value : Value(value.AsText());
+    return ConvertForField(value, type, 0, name);
+}
+} // namespace
+
+Status Database::CreateProperty(std::string_view name, FieldType type, const Value& value)
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    if (name.empty())
+        return Fail(ErrorNumber::InvalidName, "A property needs a name.");
+    if (GetProperty(name))
+        return Fail(ErrorNumber::ObjectExists, "Property '" + std::string(name) + "' already exists.");
+    auto converted = ConvertForProperty(value, type, name);
+    if (!converted)
+        return tl::unexpected(converted.error());
+    return RunQuery(*conn_, "INSERT INTO kv_properties(Name, Type, Value) VALUES(?1, ?2, ?3)",
+                    {Value(name), Value(static_cast<int>(type)), *converted})
+        .map([](auto&&) {});
+}
+
+Result<Property> Database::GetProperty(std::string_view name) const
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return tl::unexpected(st.error());
+    auto rows = RunQuery(*conn_, "SELECT Name, Type, Value FROM kv_properties WHERE Name=?1", {Value(name)});
+    if (!rows)
+        return tl::unexpected(rows.error());
+    if (rows->Rows.empty())
+        return Fail(ErrorNumber::PropertyNotFound, "Property not found: '" + std::string(name) + "'.");
+    auto& row = rows->Rows.front();
+    return Property{row[0].AsText(), static_cast<FieldType>(row[1].AsLong()), row[2]};
+}
+
+Status Database::SetProperty(std::string_view name, const Value& value)
+{
+    auto current = GetProperty(name);
+    if (!current)
+        return tl::unexpected(current.error());
+    auto converted = ConvertForProperty(value, current->Type, name);
+    if (!converted)
+        return tl::unexpected(converted.error());
+    return RunQuery(*conn_, "UPDATE kv_properties SET Value=?2 WHERE Name=?1", {Value(name), *converted})
+        .map([](auto&&) {});
+}
+
+Result<std::vector<Property>> Database::Properties() const
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return tl::unexpected(st.error());
+    auto rows = RunQuery(*conn_, "SELECT Name, Type, Value FROM kv_properties ORDER BY rowid", {});
+    if (!rows)
+        return tl::unexpected(rows.error());
+    std::vector<Property> out;
+    for (auto& row : rows->Rows)
+        out.push_back(Property{row[0].AsText(), static_cast<FieldType>(row[1].AsLong()), row[2]});
+    return out;
+}
+
+Status Database::CopyTo(const fs::path& target) const
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    if (conn_->depth > 0)
+        return Fail(ErrorNumber::Generic, "The database cannot be copied inside a transaction.");
+    std::error_code ec;
+    if (fs::exists(target, ec))
+        return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + target.string());
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(target.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Status result;
+    if (rc != SQLITE_OK) {
+        result = tl::unexpected(SqliteError(dest, rc, "Writing " + target.string()));
+    } else if (sqlite3_backup* backup = sqlite3_backup_init(dest, "main", conn_->db, "main"); !backup) {
+        result = tl::unexpected(SqliteError(dest, sqlite3_errcode(dest), "Writing " + target.string()));
+    } else {
+        sqlite3_backup_step(backup, -1);
+        rc = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_OK)
+            result = tl::unexpected(SqliteError(dest, rc, "Writing " + target.string()));
+    }
+    if (sqlite3_close_v2(dest) != SQLITE_OK && result)
+        result = Fail(ErrorNumber::DiskError, "Could not finish writing " + target.string());
+    if (result)
+        result = SyncFile(target);
+    if (!result)
+        fs::remove(target, ec);
+    return result;
+}
+
+Status Database::Compact(const fs::path& source, const fs::path& target)
+{
+    std::error_code ec;
+    if (fs::exists(target, ec))
+        return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + target.string());
+    Database src;
+    if (auto st = src.Open(source); !st)
+        return st;
+    auto done = RunQuery(*src.conn_, "VACUUM INTO ?1", {Value(target.string())});
+    src.Close();
+    Status result = done ? SyncFile(target) : Status(tl::unexpected(done.error()));
+    if (!result)
+        fs::remove(target, ec);
+    return result;
+}
+
+} // namespace store::dao

@@ -1,0 +1,147 @@
+#pragma once
+// Our database layer over SQLite: a collection file with typed tables, recordsets,
+// transactions and user-defined properties.
+//
+// Table, field and property names are matched without regard to letter case. Every value
+// reaches SQLite as a bound parameter; table and field names are always quoted.
+// A file that is not a collection of ours (a text file, an SQLite file of another program,
+// a file of the old engine) is refused with ErrorNumber::UnrecognizedFormat and left as it is.
+
+#include "store/dao/Error.h"
+#include "store/dao/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store::dao {
+
+// The type codes the collection has always used for fields and properties.
+enum class FieldType : int {
+    Boolean = 1, // true -1, false 0
+    Integer = 3, // 16-bit signed
+    Long = 4,    // 32-bit signed
+    Double = 7,
+    Text = 10, // with a maximum length in characters
+    Memo = 12, // text without a length limit
+};
+
+// Length of a text field created without one.
+inline constexpr int DefaultTextSize = 255;
+
+struct FieldDef
+{
+    std::string Name;
+    FieldType Type = FieldType::Long;
+    int Size = 0;              // Text only; 0 = DefaultTextSize. Ignored for Memo.
+    bool AutoIncrement = false; // Long only: rows are numbered 1, 2, 3, ...
+    Value DefaultValue;         // Null = none; applies to rows added later
+};
+
+inline FieldDef BooleanField(std::string name) { return {std::move(name), FieldType::Boolean, 0, false, {}}; }
+inline FieldDef IntegerField(std::string name) { return {std::move(name), FieldType::Integer, 0, false, {}}; }
+inline FieldDef LongField(std::string name) { return {std::move(name), FieldType::Long, 0, false, {}}; }
+inline FieldDef CounterField(std::string name) { return {std::move(name), FieldType::Long, 0, true, {}}; }
+inline FieldDef DoubleField(std::string name) { return {std::move(name), FieldType::Double, 0, false, {}}; }
+inline FieldDef TextField(std::string name, int size) { return {std::move(name), FieldType::Text, size, false, {}}; }
+inline FieldDef MemoField(std::string name) { return {std::move(name), FieldType::Memo, 0, false, {}}; }
+
+struct TableDef
+{
+    std::string Name;
+    std::vector<FieldDef> Fields; // in creation order
+};
+
+// A user-defined property of the database.
+struct Property
+{
+    std::string Name;
+    FieldType Type = FieldType::Text;
+    Value Val;
+};
+
+struct QueryResult
+{
+    std::vector<std::string> Columns;
+    std::vector<std::vector<Value>> Rows;
+};
+
+// Checks and converts a value for a field or property of the given type and size: numbers
+// are rounded half to even into whole-number types, flags become -1 / 0, numbers become
+// text for text fields. Refuses an empty text (ZeroLengthString), a text longer than size
+// characters (FieldTooSmall), a number out of range (NumericOverflow) and a text that is
+// not a number for a number type (ConversionError). Null passes.
+Result<Value> ConvertForField(const Value& value, FieldType type, int size, std::string_view fieldName);
+
+class Recordset;
+struct Connection;
+
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Creates a new, empty collection file and opens it. Fails with DatabaseExists when
+    // something stands at the path. The locale is recorded with the file.
+    Status Create(const std::filesystem::path& path, std::string_view locale);
+    // Opens an existing collection file for reading and writing.
+    Status Open(const std::filesystem::path& path);
+    // Rolls back an open transaction and closes; recordsets on it become unusable.
+    void Close();
+    bool IsOpen() const;
+    // The full path of the open file; "" when closed.
+    std::string Name() const;
+    std::string Locale() const;
+
+    // Tables, in creation order, without the layer's own tables.
+    Result<std::vector<std::string>> TableNames() const;
+    bool TableExists(std::string_view table) const;
+    Status CreateTable(const TableDef& def);
+    // Adds a field to an existing table. An auto-increment field cannot be added.
+    Status AddField(std::string_view table, const FieldDef& def);
+    Status DeleteTable(std::string_view table);
+    // Fields of a table in order, with their exact names, types, sizes and defaults.
+    Result<std::vector<FieldDef>> Fields(std::string_view table) const;
+
+    // A recordset over all rows of a table, in the order they were added.
+    Result<Recordset> OpenRecordset(std::string_view table);
+
+    // Statements of our own making; values only as bound parameters (?1, ?2, ... or ?).
+    Result<std::int64_t> Execute(std::string_view sql, std::initializer_list<Value> params = {});
+    Result<std::int64_t> Execute(std::string_view sql, const std::vector<Value>& params);
+    Result<QueryResult> Query(std::string_view sql, std::initializer_list<Value> params = {}) const;
+    Result<QueryResult> Query(std::string_view sql, const std::vector<Value>& params) const;
+
+    // Transactions nest; a rollback undoes the innermost one.
+    Status BeginTrans();
+    Status CommitTrans();
+    Status Rollback();
+    int TransactionDepth() const;
+
+    // User-defined properties: case-blind names, a fixed type, a value.
+    Status CreateProperty(std::string_view name, FieldType type, const Value& value);
+    Result<Property> GetProperty(std::string_view name) const;
+    // Converts the value to the property's type; PropertyNotFound when it does not exist.
+    Status SetProperty(std::string_view name, const Value& value);
+    Result<std::vector<Property>> Properties() const;
+
+    // Writes a consistent copy of the open database to target, which must not exist.
+    Status CopyTo(const std::filesystem::path& target) const;
+    // Writes a compacted copy of the collection file source to target, which must not exist.
+    static Status Compact(const std::filesystem::path& source, const std::filesystem::path& target);
+
+private:
+    friend class Recordset;
+    std::shared_ptr<Connection> conn_;
+};
+
+} // namespace store::dao

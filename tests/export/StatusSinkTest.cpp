@@ -1,0 +1,42 @@
+#include "export/StatusSink.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using shared::Answer;
+using shared::QuestionButtons;
+
+TEST(StatusSink, WritesTaskLinesAndMessagesAndNeverWaits)
+{
+    std::ostringstream out;
+    exporting::StatusSink sink(out);
+    sink.StatusText("Read variables of autoexec config file.\rOK!");
+    sink.StatusText("Loading database!");
+    sink.AppendTaskLine("OK");
+    EXPECT_EQ(sink.CurTask(), "Loading database!\nOK");
+    sink.Message("Database not found! Check autoexec file!");
+    EXPECT_EQ(sink.Messages(), std::vector<std::string>{"Database not found! Check autoexec file!"});
+
+    // The safe answer: nothing is overwritten, deleted or opened.
+    EXPECT_EQ(sink.Ask("This file exists. Overwrite it?", QuestionButtons::YesNo, Answer::Yes), Answer::No);
+    EXPECT_EQ(sink.Ask("Go on?", QuestionButtons::OkCancel, Answer::Ok), Answer::Cancel);
+
+    EXPECT_EQ(out.str(), "Read variables of autoexec config file.\nOK!\n"
+                         "Loading database!\nOK\n"
+                         "Database not found! Check autoexec file!\n"
+                         "This file exists. Overwrite it? - answered No: nobody is there to answer.\n"
+                         "Go on? - cancelled: nobody is there to answer.\n");
+}
+
+TEST(StatusSink, EscapeAsksOnlyTheExportToStop)
+{
+    std::ostringstream out;
+    exporting::StatusSink sink(out);
+    sink.EscapePressed();
+    EXPECT_TRUE(sink.AbortExport());
+    EXPECT_FALSE(sink.AbortRequested());
+    EXPECT_EQ(sink.CurTask(), "Escape has been pressed: Aborting ... ");
+    sink.ClearAbortExport();
+    EXPECT_FALSE(sink.AbortExport());
+}

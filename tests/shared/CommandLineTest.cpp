@@ -1,0 +1,79 @@
+#include "shared/CommandLine.h"
+#include "shared/SingleInstance.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, WhatTheArgumentNames)
+{
+    testsupport::TempHome home;
+    const std::string full = home.Write("data/My Stats.KVD", "x").string();
+    home.Write("run.kvc", "x");
+    home.Write("nightlykvc", "x");
+    struct Case
+    {
+        std::string argument;
+        bool autoExec;
+        bool dataBase;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"\"" + full + "\"", false, true, full},
+        {full + "\"", false, true, full},
+        {"run.kvc", true, false, (home.path() / "run.kvc").string()},
+        {(home.path() / "run.kvc").string(), true, false, (home.path() / "run.kvc").string()},
+        {"nightlykvc", true, false, (home.path() / "nightlykvc").string()},
+        {"", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        testsupport::RecordingUserInterface ui;
+        const auto line = shared::ReadCommandLine(c.argument, home.path(), ui);
+        EXPECT_EQ(line.IsAutoExec, c.autoExec);
+        EXPECT_EQ(line.IsDataBase, c.dataBase);
+        EXPECT_EQ(line.File, c.file);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST(CommandLine, OtherEndingsAndMissingFilesGiveTheirMessages)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    auto line = shared::ReadCommandLine("\"/logs/server.TXT\"", home.path(), ui);
+    EXPECT_FALSE(line.IsAutoExec || line.IsDataBase);
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"TXT", "/logs/server.TXT",
+                                                     "File has to have kvc (autoexec) or kvd (database) ending!"}));
+
+    for (const char* missing : {"/nowhere/run.kvc", "gone.kvd"}) {
+        testsupport::RecordingUserInterface missingUi;
+        line = shared::ReadCommandLine(missing, home.path(), missingUi);
+        EXPECT_FALSE(line.IsAutoExec || line.IsDataBase);
+        EXPECT_EQ(missingUi.messages,
+                  std::vector<std::string>{"Could not find the file (" + std::string(missing) +
+                                           ") with autoexec information!"});
+    }
+}
+
+TEST(CommandLine, ArgumentsSplitByTheShellAreOneText)
+{
+    const char* argv[] = {"korvalo", "/my", "stats/run.kvc"};
+    EXPECT_EQ(shared::JoinArguments(3, argv), "/my stats/run.kvc");
+    EXPECT_EQ(shared::JoinArguments(1, argv), "");
+}
+
+TEST(SingleInstance, ASecondLockInTheSameFolderIsRefusedUntilTheFirstEnds)
+{
+    testsupport::TempHome home;
+    {
+        shared::SingleInstanceLock first(home.path());
+        EXPECT_FALSE(first.HeldByAnother());
+        shared::SingleInstanceLock second(home.path());
+        EXPECT_TRUE(second.HeldByAnother());
+    }
+    shared::SingleInstanceLock again(home.path());
+    EXPECT_FALSE(again.HeldByAnother());
+}

@@ -1,0 +1,156 @@
+#include "shared/ProgramIni.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using shared::IniLoadOutcome;
+using shared::ProgramIni;
+using shared::WindowRect;
+
+namespace {
+
+class FakeWindow : public shared::IniWindow
+{
+public:
+    WindowRect rect{0, 0, 100, 100};
+    bool maximised = false;
+    bool treeChecked = false;
+    bool IsMaximised() const override { return maximised; }
+    WindowRect Rect() const override { return rect; }
+    void SetRect(const WindowRect& r) override { rect = r; }
+    void SetTreeViewChecked(bool checked) override { treeChecked = checked; }
+};
+
+fs::path IniFile(const testsupport::TempHome& home)
+{
+    return home.path() / "Korvalo.ini";
+}
+
+} // namespace
+
+TEST(ProgramIni, RoundTripsEveryValueWithTheWindowsRectangle)
+{
+    testsupport::TempHome home;
+    const std::string db = home.Write("stats/clan w\xC3\xA4r.kvd", "x").string();
+    ProgramIni ini;
+    ini.DataBaseFileName = db;
+    ini.SplitterY = 3500.5;
+    ini.TreeMode = false;
+    ini.TreeWidth = 2500;
+    for (const char* name : {"/a/one.kvd", "/a/two.kvd", "/a/Two.kvd"})
+        shared::UpdateLastDataBases(ini.RecentDatabases, name);
+    ini.Window = {1, 2, 3, 4}; // what was read at start; the window has moved since
+
+    FakeWindow window;
+    window.rect = {-300, 2500000, 7000, 9000}; // on a second monitor, beyond 16 bits
+    ASSERT_TRUE(shared::KorvaloIniSave(home.path(), ini, window.Rect()));
+
+    EXPECT_EQ(testsupport::ReadFileBytes(IniFile(home)),
+              "\"" + home.path().string() + "/stats/clan w\xE4r.kvd\"\r\n"
+                                            "3500.5\r\n#FALSE#\r\n2500\r\n-300\r\n2500000\r\n7000\r\n9000\r\n3\r\n"
+                                            "\"/a/one.kvd\"\r\n\"/a/two.kvd\"\r\n\"/a/Two.kvd\"\r\n");
+
+    ProgramIni read;
+    ASSERT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::Read);
+    ProgramIni expected = ini;
+    expected.Window = window.rect;
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.RecentDatabases, (std::vector<std::string>{"/a/Two.kvd", "/a/two.kvd", "/a/one.kvd"}));
+
+    FakeWindow next;
+    shared::SetOptionsToVariables(read, next);
+    EXPECT_EQ(next.rect, window.rect);
+    EXPECT_FALSE(next.treeChecked);
+    FakeWindow maximised;
+    maximised.maximised = true;
+    shared::SetOptionsToVariables(read, maximised);
+    EXPECT_EQ(maximised.rect, (WindowRect{0, 0, 100, 100}));
+}
+
+TEST(ProgramIni, RecentListKeepsTenAndKnownPathsKeepTheirPlace)
+{
+    std::vector<std::string> recent;
+    for (int i = 1; i <= 10; ++i)
+        shared::UpdateLastDataBases(recent, "/db/" + std::to_string(i) + ".kvd");
+    shared::UpdateLastDataBases(recent, "/db/5.kvd");
+    EXPECT_EQ(recent.front(), "/db/10.kvd");
+    EXPECT_EQ(recent[5], "/db/5.kvd");
+    shared::UpdateLastDataBases(recent, "/db/11.kvd");
+    ASSERT_EQ(recent.size(), 10u);
+    EXPECT_EQ(recent.front(), "/db/11.kvd");
+    EXPECT_EQ(recent.back(), "/db/2.kvd");
+
+    // Written and read back, the list keeps its order.
+    testsupport::TempHome home;
+    ProgramIni ini;
+    ini.RecentDatabases = recent;
+    ASSERT_TRUE(shared::KorvaloIniSave(home.path(), ini, {}));
+    ProgramIni read;
+    ASSERT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::Read);
+    EXPECT_EQ(read.RecentDatabases, recent);
+}
+
+TEST(ProgramIni, EmptyRecentListIsWrittenAsADash)
+{
+    testsupport::TempHome home;
+    ASSERT_TRUE(shared::KorvaloIniSave(home.path(), ProgramIni{}, {}));
+    const std::string bytes = testsupport::ReadFileBytes(IniFile(home));
+    EXPECT_TRUE(bytes.ends_with("\r\n1\r\n\"-\"\r\n")) << bytes;
+    ProgramIni read;
+    read.RecentDatabases = {"/stale.kvd"};
+    ASSERT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::Read);
+    EXPECT_TRUE(read.RecentDatabases.empty());
+}
+
+TEST(ProgramIni, ReadingChecksTheDatabaseAndTheTreeMode)
+{
+    testsupport::TempHome home;
+    home.Write("Korvalo.ini", "\"/no/such/file.kvd\"\r\n4000\r\n5\r\n2000\r\n1\r\n2\r\n3\r\n4\r\n1\r\n\"-\"\r\n");
+    ProgramIni read;
+    read.TreeMode = false;
+    ASSERT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::Read);
+    EXPECT_EQ(read.DataBaseFileName, "");
+    EXPECT_TRUE(read.TreeMode);
+    EXPECT_EQ(read.Window, (WindowRect{1, 2, 3, 4}));
+
+    // No file: the defaults and no error.
+    fs::remove(IniFile(home));
+    ProgramIni none;
+    none.SplitterY = 1;
+    EXPECT_EQ(shared::KorvaloIniLoad(home.path(), none), IniLoadOutcome::Missing);
+    EXPECT_EQ(none.SplitterY, 4000);
+}
+
+TEST(ProgramIni, DamagedFileIsDeletedAndTheDefaultsTaken)
+{
+    const std::string good = "\"\"\r\n3000\r\n#TRUE#\r\n2100\r\n10\r\n20\r\n30\r\n40\r\n2\r\n\"/a.kvd\"\r\n\"/b.kvd\"\r\n";
+    struct Case
+    {
+        std::string what;
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Case> cases = {
+        {"a line is missing", "40\r\n2\r\n\"/a.kvd\"\r\n\"/b.kvd\"\r\n", ""},
+        {"a text where a number belongs", "3000\r\n", "wide\r\n"},
+        {"a window value beyond 32 bits", "\r\n10\r\n", "\r\n99999999999\r\n"},
+        {"fewer recent entries than counted", "\r\n2\r\n", "\r\n3\r\n"},
+        {"an empty number line", "2100\r\n", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        std::string bytes = good;
+        const auto pos = bytes.find(c.from);
+        ASSERT_NE(pos, std::string::npos);
+        bytes.replace(pos, c.from.size(), c.to);
+        home.Write("Korvalo.ini", bytes);
+        ProgramIni read;
+        read.SplitterY = 1;
+        read.RecentDatabases = {"/x.kvd"};
+        EXPECT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::ReadError);
+        EXPECT_EQ(read, ProgramIni{});
+        EXPECT_FALSE(fs::exists(IniFile(home)));
+    }
+}
