@@ -1,15 +1,72 @@
 #pragma once
-// Client console logs: the console messages of a game client, matched against the chosen
-// death-message file and converted into a standard log.
+// Client console logs: the free text a game client's console printed, matched against the
+// messages of the chosen death-message file and converted into the temporary standard log
+// "StdLogTemp.tmp", which the standard-log reader then imports.
 
+#include "logimport/ClientLogMatch.h"
+#include "logimport/DeathMessages.h"
 #include "logimport/ImportContext.h"
+#include "shared/UserInterface.h"
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace logimport {
 
+inline constexpr std::string_view StdLogTempFileName = "StdLogTemp.tmp";
+inline constexpr std::string_view ClientLogUnmatchedFileName = "cllogout.tmp";
+inline constexpr std::string_view ClientLogDebugFileName = "debug.log";
+
+namespace ClientLogText {
+inline constexpr const char* NoData = "No data found! Check log and options settings!\nDid you choose correct log type?";
+} // namespace ClientLogText
+
+struct ClientLogSettings
+{
+    // The data file to load: the option the log dialog saved, or the unattended run's file.
+    std::string DeathDataFileName;
+    // The patch written for every map (the unattended run's patch name in such a run).
+    std::string PatchName;
+    bool Unattended = false;
+    // Where "StdLogTemp.tmp" is written (the collection's data folder).
+    std::filesystem::path DataDir;
+};
+
+enum class ClientLogOutcome {
+    Converted, // at least one map start was written
+    NoData,    // no map start in the log
+    Failed,    // the data file or a file could not be used; the message was shown
+    Aborted,   // the person asked to stop
+};
+
+struct ClientLogConversion
+{
+    ClientLogOutcome Outcome = ClientLogOutcome::NoData;
+    std::string Message;
+    int MapStarts = 0;
+    std::filesystem::path StdLogPath;
+};
+
+// Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data
+// folder; lines inside a map that match no message and hold no colon go to "cllogout.tmp" in the
+// program folder, and a "VersDebug" data file adds "debug.log" there. All three stay on disk.
+ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
+                                     const std::filesystem::path& logPath, shared::UserInterface& ui);
+
+// Loads the data file of context.Settings.DeathDataFileName, converts the console log at path
+// and, when it held a map start, imports "StdLogTemp.tmp" with the standard-log reader (lines
+// ending in CR LF) under the game gameName. A bad data file ends the import of this log with
+// its message (and an unattended run with EndProgram); a log without a map start says
+// "No data found! ..." outside an unattended run.
 LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
                                const std::filesystem::path& path);
+
+// Every "^" together with the character after it (a "^" at the very end alone).
+std::string removeColor(std::string_view text);
+
+// Drops codes 0-31 and 128-158, keeps 32-127 and 159, and turns the highlighted letters
+// 160-255 into plain ones (code - 128).
+std::string CleanUpLogZeile(std::string_view text);
 
 } // namespace logimport

@@ -40,8 +40,11 @@ struct ImportSettings
     long long MinKillsPerMap = 1;
     // Unattended run: no message boxes, a log without a header ends the run.
     bool AutoExecRunning = false;
-    // Where "logout.tmp" goes; empty = the program folder.
+    // Where "logout.tmp" and "StdLogTemp.tmp" go; empty = the program folder.
     std::string DataDir;
+    // The death-message file (a bare name in the program folder) for client logs and demos:
+    // the collection's option, or the unattended run's file in such a run.
+    std::string DeathDataFileName;
 };
 
 // What one log's import came to.
@@ -50,7 +53,8 @@ struct LogImportResult
     // The log was recognised as its kind (for a standard log: its header line was found).
     bool HeaderFound = false;
     bool Aborted = false;
-    // An unattended run met a log of the wrong kind: the run must end.
+    // An unattended run met a log of the wrong kind, or a client log whose death-message file
+    // could not be used: the run must end.
     bool EndProgram = false;
     shared::Index MapsStored = 0;
     shared::Index LinesRead = 0;

@@ -2,6 +2,7 @@
 // The state of a running log import: the rows of the map being read and the per-import name lists.
 // The log readers and the real-time window fill it; the map writer stores a finished map from it.
 
+#include "logimport/ClientLogMatch.h"
 #include "shared/Types.h"
 
 #include <array>
@@ -113,6 +114,10 @@ struct ImportState
     std::vector<LogLineWarning> Warnings;
 
     ImportLookupCache Lookups;
+
+    // The client-log reader's death messages (loaded at the start of every client log and
+    // demo) and the capture-the-flag teams it guessed for the map being read.
+    ClientLogState ClientLog;
 };
 
 } // namespace logimport

@@ -140,15 +140,9 @@ static shared::Index FindOrAddWeapon(ImportState& state, std::string_view field)
     auto& cache = state.Lookups.WeaponByFoldedName;
     if (const auto hit = cache.find(folded); hit != cache.end())
         return hit->second;
+    // Every name of the list went through here, so the cache knows them all.
     if (state.LogWeaponCount < 1)
         state.LogWeaponCount = 1;
-    // Names appended outside this lookup (none today) are still found.
-    for (shared::Index i = 1; i < state.LogWeaponCount && static_cast<std::size_t>(i) < state.LogWeaponNames.size(); ++i) {
-        if (shared::CaseFold(state.LogWeaponNames[i]) == folded) {
-            cache.emplace(std::move(folded), i);
-            return i;
-        }
-    }
     const shared::Index index = state.LogWeaponCount;
     if (state.LogWeaponNames.size() <= static_cast<std::size_t>(index))
         state.LogWeaponNames.resize(static_cast<std::size_t>(index) * 2 + 2);
@@ -163,18 +157,13 @@ shared::Index FindLogTypeofScore(ImportState& state, std::string_view field)
     // Numbers from 10000 on are event codes in the rows; the list must stay below them.
     if (field.empty())
         return 0;
+    // Every name of the list went through here, so the cache knows them all.
     auto& cache = state.Lookups.TypeByLogName;
     if (const auto hit = cache.find(field); hit != cache.end())
         return hit->second;
     std::string name = shared::Cp1252ToUtf8(field);
     if (state.LogTypeCount >= MaxLogTypeCount)
         return -1;
-    for (shared::Index i = 0; i < state.LogTypeCount && static_cast<std::size_t>(i) < state.LogTypeNames.size(); ++i) {
-        if (state.LogTypeNames[i] == name) {
-            cache.emplace(std::string(field), i);
-            return i;
-        }
-    }
     const shared::Index index = state.LogTypeCount;
     if (state.LogTypeNames.size() <= static_cast<std::size_t>(index))
         state.LogTypeNames.resize(static_cast<std::size_t>(index) * 2 + 2);

@@ -9,6 +9,7 @@
 // pairs that occur, so their size follows the selection, not the square of the collection's players.
 
 #include "shared/Types.h"
+#include "stats/ViewTables.h"
 
 #include <array>
 #include <cstdint>
@@ -253,7 +254,9 @@ private:
 // One result of a match between the two clans listed (filled by the clan scores).
 using ClanMatchRow = std::array<std::int32_t, 6>;
 
-struct StatisticsResults
+// The views' own tables (clan sums, high scores, single-player debrief) are bases, so their
+// fields read by their plain names: results.ClanScoreTop, results.HighScores.
+struct StatisticsResults : ClanScoreTable, HighScoreTable, SinglePlayerTables
 {
     Index PlayerCount = 0; // of the collection when the tables were prepared
     Index ClanCount = 0;

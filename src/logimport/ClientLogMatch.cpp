@@ -1,0 +1,140 @@
+#include "logimport/ClientLogMatch.h"
+
+#include "shared/Types.h"
+
+namespace logimport {
+
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string WithSeparator(std::string_view name)
+{
+    std::string member(name);
+    member += shared::TeamMemberSeparator;
+    return member;
+}
+
+bool IsMember(std::string_view members, std::string_view name) { return Contains(members, WithSeparator(name)); }
+
+void WriteStartedAsTeam(std::ostream& stdLog, std::string_view name, std::string_view colour)
+{
+    stdLog << "\t\tPlayerStartedAsTeam\t" << name << '\t' << colour << "\t0\r\n";
+}
+
+void AddToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view name, bool blue)
+{
+    std::string& members = blue ? teams.ClientLogBlueMembers : teams.ClientLogRedMembers;
+    if (IsMember(members, name))
+        return;
+    members += WithSeparator(name);
+    WriteStartedAsTeam(stdLog, name, blue ? "Blue" : "Red");
+}
+
+} // namespace
+
+int FindParserMessageID(const DeathMessageData& data, std::string_view line)
+{
+    if (line.size() < 5)
+        return -1;
+    for (int id = 1; id <= data.DeathMessageCount(); ++id) {
+        const DeathMessage& message = data.Message(id);
+        if (message.Part1.empty())
+            continue;
+        const std::size_t p = line.find(message.Part1);
+        if (p == std::string_view::npos)
+            continue;
+        if (message.Part2.empty() || line.find(message.Part2, p) != std::string_view::npos)
+            return id;
+    }
+    return -1;
+}
+
+std::string ClientLogGetKiller(const DeathMessageData& data, std::string_view line, int id)
+{
+    if (id < 1 || id > data.DeathMessageCount())
+        return {};
+    const DeathMessage& message = data.Message(id);
+    const std::size_t p = line.find(message.Part1);
+    if (message.Part1.empty() || p == std::string_view::npos)
+        return {};
+    const std::size_t q = p + message.Part1.size();
+    if (message.Order == 1) {
+        const std::size_t tail = line.size() - q;
+        if (tail <= message.Part2.size())
+            return {};
+        return std::string(line.substr(q, tail - message.Part2.size()));
+    }
+    if (message.Order == 2)
+        return p >= 2 ? std::string(line.substr(0, p)) : std::string();
+    return {};
+}
+
+std::string ClientLogGetTarget(const DeathMessageData& data, std::string_view line, int id)
+{
+    if (id < 1 || id > data.DeathMessageCount())
+        return {};
+    const DeathMessage& message = data.Message(id);
+    const std::size_t p = line.find(message.Part1);
+    if (message.Part1.empty() || p == std::string_view::npos)
+        return {};
+    const std::size_t q = p + message.Part1.size();
+    if (message.Order == 1)
+        return std::string(line.substr(0, p));
+    if (message.Order == 2) {
+        if (message.Part2.empty())
+            return std::string(line.substr(q));
+        const std::size_t r = line.find(message.Part2);
+        if (r == std::string_view::npos || r < q)
+            return {};
+        return std::string(line.substr(q, r - q));
+    }
+    return {};
+}
+
+bool PlayerIsHeretic(std::string_view heretics, std::string_view name) { return IsMember(heretics, name); }
+
+std::string RemovePlayerFromString(std::string_view members, std::string_view name)
+{
+    const std::string member = WithSeparator(name);
+    std::string result(members);
+    if (const std::size_t at = result.find(member); at != std::string::npos)
+        result.erase(at, member.size());
+    return result;
+}
+
+void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::ostream& stdLog, int id,
+                     std::string_view line, std::string_view name)
+{
+    // A nameless line tells nothing about anyone's team.
+    if (name.empty() || id < 1 || id > data.DeathMessageCount())
+        return;
+    if (Contains(teams.ClientLogBlueMembers, name) || Contains(teams.ClientLogRedMembers, name))
+        return;
+    const std::string& kind = data.Message(id).Kind;
+    const bool mentionsBlue = Contains(line, "blue") || Contains(line, "BLUE");
+    bool blue = false;
+    if (kind == "GotFlag" || kind == "LostFlag" || kind == "F. Capture")
+        blue = !mentionsBlue; // the carrier plays for the other colour
+    else if (kind == "F. Return" || kind == "F. Def." || kind == "PlayerTeamConnect" || kind == "TeamChange" ||
+             kind == "FC Def.")
+        blue = mentionsBlue;
+    else
+        return;
+    AddToTeam(teams, stdLog, name, blue);
+}
+
+void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view player,
+                            std::string_view other, std::string_view weapon)
+{
+    if (weapon == "Telefrag" || player.empty() || other.empty())
+        return;
+    if (IsMember(teams.ClientLogBlueMembers, player) || IsMember(teams.ClientLogRedMembers, player))
+        return;
+    if (IsMember(teams.ClientLogBlueMembers, other))
+        AddToTeam(teams, stdLog, player, false);
+    else if (IsMember(teams.ClientLogRedMembers, other))
+        AddToTeam(teams, stdLog, player, true);
+}
+
+} // namespace logimport

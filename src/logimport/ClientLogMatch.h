@@ -1,0 +1,55 @@
+#pragma once
+// Matching a cleaned console line against the death messages, taking the player names out of
+// it, and guessing capture-the-flag teams from flag messages and kills.
+//
+// All comparisons are exact and case-sensitive on the log's code page 1252 bytes.
+
+#include "logimport/DeathMessages.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace logimport {
+
+// The teams guessed while one console log is read, for the map being read: each name
+// followed by the team member separator (code 12).
+struct ClientLogTeams
+{
+    std::string ClientLogBlueMembers;
+    std::string ClientLogRedMembers;
+};
+
+// What the client-log reader keeps while it reads a log: the death messages of the data file it
+// loaded and the teams it guessed for the map being read.
+struct ClientLogState
+{
+    DeathMessageData DeathData;
+    ClientLogTeams Teams;
+};
+
+// The id (1-based, file order) of the first message the line is, or -1.
+int FindParserMessageID(const DeathMessageData& data, std::string_view line);
+
+// The killer, or the only player of a message that names one; empty when none can be taken.
+std::string ClientLogGetKiller(const DeathMessageData& data, std::string_view line, int id);
+// The target (the new name of a rename); empty when none can be taken.
+std::string ClientLogGetTarget(const DeathMessageData& data, std::string_view line, int id);
+
+// True when name followed by the separator stands in the heretic list.
+bool PlayerIsHeretic(std::string_view heretics, std::string_view name);
+
+// The member string without the first "name + separator"; unchanged when that does not occur.
+std::string RemovePlayerFromString(std::string_view members, std::string_view name);
+
+// A flag or team message naming the player: may add him to a team and write his
+// "PlayerStartedAsTeam" line to the temporary standard log.
+void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::ostream& stdLog, int id,
+                     std::string_view line, std::string_view name);
+
+// A kill between player and other: when other has a team and player none, player joins the
+// opposite team. A telefrag tells nothing (it can hit a team mate).
+void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view player,
+                            std::string_view other, std::string_view weapon);
+
+} // namespace logimport

@@ -1,0 +1,538 @@
+#include "logimport/ClientLogReader.h"
+
+#include "logimport/StdLogReader.h"
+
+#include "shared/ProgramFolder.h"
+#include "shared/Text.h"
+#include "shared/Types.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace logimport {
+
+namespace {
+
+// The banner line a client prints when a level starts; the level name follows it on a line
+// that begins with code 2.
+const std::string kSeparator = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
+constexpr char kLevelMark = '\x02';
+constexpr int kMaxEmptyLinesBeforeLevel = 5;
+constexpr std::size_t kLongestConnectName = 49;
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+std::string TrimLeadingBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+// The console log, read byte by byte through a buffered file.
+class ConsoleLogReader
+{
+public:
+    bool Open(const fs::path& path) { return buf_.open(path, std::ios::in | std::ios::binary) != nullptr; }
+
+    bool AtEnd() { return buf_.sgetc() == std::char_traits<char>::eof(); }
+
+    long long Position() { return static_cast<long long>(buf_.pubseekoff(0, std::ios::cur, std::ios::in)); }
+    void Seek(long long position) { buf_.pubseekpos(position, std::ios::in); }
+
+    // The next line up to a line feed (one carriage return before it dropped), colour codes
+    // removed.
+    std::string GetNextClientLogLine()
+    {
+        std::string line;
+        for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = buf_.sbumpc())
+            line += static_cast<char>(c);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return removeColor(line);
+    }
+
+    // The line after the banner: up to a carriage return (a line feed right after it skipped)
+    // or a lone line feed; colour codes kept.
+    std::string NextLevelLine()
+    {
+        std::string line;
+        for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof(); c = buf_.sbumpc()) {
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                if (buf_.sgetc() == '\n')
+                    buf_.sbumpc();
+                break;
+            }
+            line += static_cast<char>(c);
+        }
+        return line;
+    }
+
+    // One comma-separated item: the text up to the next comma or line end, blanks around it
+    // dropped and double quotes around it removed. nullopt at the end of the log.
+    std::optional<std::string> NextItem()
+    {
+        if (AtEnd())
+            return std::nullopt;
+        std::string item;
+        for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof() && c != ',' && c != '\n'; c = buf_.sbumpc())
+            item += static_cast<char>(c);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\r'))
+            item.pop_back();
+        item.erase(0, std::min(item.find_first_not_of(' '), item.size()));
+        if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
+            item = item.substr(1, item.size() - 2);
+        return item;
+    }
+
+private:
+    std::filebuf buf_;
+};
+
+const char* const kLineEnd = "\r\n";
+
+// One run over one console log.
+class ClientLogConverter
+{
+public:
+    ClientLogConverter(ClientLogState& state, const ClientLogSettings& settings, shared::UserInterface& ui)
+        : data_(state.DeathData), teams_(state.Teams), settings_(settings), ui_(ui)
+    {
+    }
+
+    ClientLogConversion Run(const fs::path& logPath)
+    {
+        ClientLogConversion result;
+        if (auto loaded = LoadDeathString(data_, settings_.DeathDataFileName, ui_); !loaded)
+            return Fail(std::move(loaded.Message), true);
+
+        std::error_code ec;
+        const auto size = fs::file_size(logPath, ec);
+        logSize_ = ec ? 0 : static_cast<long long>(size);
+        ui_.StatusText("Preprocessing Log ...");
+        ui_.Progress(0, logSize_);
+
+        result.StdLogPath = settings_.DataDir / std::string(StdLogTempFileName);
+        fs::remove(result.StdLogPath, ec);
+        if (!log_.Open(logPath))
+            return Fail("Korvalo could not open the log file " + logPath.string(), false);
+        const fs::path programFolder = shared::ProgramFolder();
+        unmatched_.open(programFolder / std::string(ClientLogUnmatchedFileName), std::ios::binary | std::ios::trunc);
+        stdLog_.open(result.StdLogPath, std::ios::binary | std::ios::trunc);
+        if (data_.WriteDebugLog)
+            debug_.open(programFolder / std::string(ClientLogDebugFileName), std::ios::binary | std::ios::trunc);
+        if (!unmatched_ || !stdLog_ || (data_.WriteDebugLog && !debug_))
+            return Fail("Korvalo could not write its temporary files (" + result.StdLogPath.string() + ", " +
+                        (programFolder / std::string(ClientLogUnmatchedFileName)).string() + ").",
+                        false);
+
+        while (!log_.AtEnd()) {
+            ui_.ProcessEvents();
+            if (ui_.AbortRequested()) {
+                result.Outcome = ClientLogOutcome::Aborted;
+                result.MapStarts = mapStarts_;
+                return Finish(std::move(result));
+            }
+            ReadLine();
+        }
+        result.MapStarts = mapStarts_;
+        result.Outcome = mapStarts_ > 0 ? ClientLogOutcome::Converted : ClientLogOutcome::NoData;
+        return Finish(std::move(result));
+    }
+
+private:
+    ClientLogConversion Fail(std::string message, bool shown)
+    {
+        if (!shown)
+            ui_.Message(message);
+        ClientLogConversion result;
+        result.Outcome = ClientLogOutcome::Failed;
+        result.Message = std::move(message);
+        CloseFiles();
+        return result;
+    }
+
+    ClientLogConversion Finish(ClientLogConversion result)
+    {
+        CloseFiles();
+        if (!stdLogOk_) {
+            result.Outcome = ClientLogOutcome::Failed;
+            result.Message = "Korvalo could not write the file " + result.StdLogPath.string();
+            ui_.Message(result.Message);
+        }
+        return result;
+    }
+
+    void CloseFiles()
+    {
+        stdLog_.flush();
+        stdLogOk_ = stdLogOk_ && (!stdLog_.is_open() || stdLog_.good());
+        stdLog_.close();
+        unmatched_.close();
+        debug_.close();
+    }
+
+    void ReadLine()
+    {
+        logLine_ = log_.GetNextClientLogLine();
+        if (logLine_ == "pics") {
+            bool sky = false;
+            while (auto item = log_.NextItem()) {
+                if (*item == "sky") {
+                    sky = true;
+                    break;
+                }
+            }
+            if (!sky)
+                return;
+            logLine_ = log_.NextItem().value_or(std::string());
+        }
+        if (logLine_.rfind("You ", 0) == 0)
+            return;
+        if (logLine_ == kSeparator) {
+            PossibleMapStart(true);
+            return;
+        }
+        if (!data_.MapNameIDText.empty() && logLine_ == data_.MapNameIDText) {
+            PossibleMapStart(false);
+            return;
+        }
+        if (mapStarted_)
+            HandleLineInMap();
+    }
+
+    void PossibleMapStart(bool separator)
+    {
+        std::string level;
+        const long long back = log_.Position();
+        if (separator) {
+            level = log_.NextLevelLine();
+            for (int i = 0; i < kMaxEmptyLinesBeforeLevel && level.empty(); ++i)
+                level = log_.NextLevelLine();
+        } else {
+            level = std::string(1, kLevelMark) + "NewMap";
+        }
+        if (level.size() < 2 || level.front() != kLevelMark) {
+            if (separator)
+                log_.Seek(back);
+            return;
+        }
+        const long long progress = 128 * (log_.Position() / 128 - 1);
+        if (progress >= 0 && progress <= logSize_)
+            ui_.Progress(progress, logSize_);
+        if (log_.AtEnd())
+            return;
+
+        WriteLine({"", "", "StdLog", "1.22"});
+        WriteLine({"", "", "Map", level.substr(1)});
+        WriteLine({"", "", "PatchName", settings_.PatchName});
+        WriteLine({"", "", "GameStart", "0"});
+        ++mapStarts_;
+        mapStarted_ = true;
+        blueFlagFrags_ = 0;
+        redFlagFrags_ = 0;
+        ui_.ProcessEvents();
+        teams_.ClientLogBlueMembers.clear();
+        teams_.ClientLogRedMembers.clear();
+        saint_.clear();
+        heretics_.clear();
+    }
+
+    void HandleLineInMap()
+    {
+        target_.clear();
+        const std::string line = CleanUpLogZeile(logLine_);
+        if (debug_.is_open())
+            debug_ << line;
+        const int id = FindParserMessageID(data_, line);
+        if (id == -1) {
+            if (!Contains(line, ":"))
+                unmatched_ << line << kLineEnd;
+            return;
+        }
+        const DeathMessage& message = data_.Message(id);
+        if (debug_.is_open())
+            stdLog_ << line << kLineEnd;
+
+        HandleMessage(id, message, line);
+
+        if (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue"))
+            LogTeamOfPlayer(data_, teams_, stdLog_, id, line, killer_);
+
+        if (debug_.is_open()) {
+            stdLog_ << kLineEnd;
+            debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
+                   << message.Score << '\t' << kLineEnd;
+        }
+    }
+
+    void HandleMessage(int id, const DeathMessage& message, const std::string& line)
+    {
+        const std::string kind = Lower(message.Kind);
+        auto takePlayer = [&] { killer_ = ClientLogGetKiller(data_, line, id); };
+        const bool mentionsBlue = Contains(line, "BLUE") || Contains(line, "blue");
+        const bool mentionsRed = Contains(line, "RED") || Contains(line, "red");
+
+        if (kind == "gotflag") {
+            takePlayer();
+            if (mentionsRed)
+                redFlagFrags_ = 0;
+            else if (mentionsBlue)
+                blueFlagFrags_ = 0;
+        } else if (kind == "lostflag") {
+            takePlayer();
+            // The carrier lost the flag: the last killer gets a flag-carrier frag when the
+            // carrier was his victim and someone fragged since that flag's last event.
+            auto carrierFrag = [&](long& flagFrags) {
+                if (!killer_.empty() && killer_ == lastVictim_ && flagFrags > 0)
+                    WriteLine({lastKiller_, "", "FC Frag", "", "2", "0"});
+                flagFrags = 0;
+            };
+            if (mentionsBlue)
+                carrierFrag(blueFlagFrags_);
+            else if (mentionsRed)
+                carrierFrag(redFlagFrags_);
+        } else if (kind == "playerleft") {
+            takePlayer();
+            if (!killer_.empty())
+                WriteLine({"", "", "PlayerLeft", killer_, "", "0"});
+        } else if (kind == "playerconnect") {
+            takePlayer();
+            if (!killer_.empty() && killer_.size() <= kLongestConnectName)
+                WriteLine({"", "", "PlayerConnect", killer_, "", "0"});
+        } else if (kind == "playerteamconnect") {
+            takePlayer();
+            const std::string lowered = Lower(line);
+            if (killer_.empty()) {
+            } else if (Contains(lowered, "blue")) {
+                teams_.ClientLogBlueMembers += killer_ + shared::TeamMemberSeparator;
+                WriteLine({"", "", "PlayerTeamConnect", killer_, "Blue", "0"});
+            } else if (Contains(lowered, "red")) {
+                teams_.ClientLogRedMembers += killer_ + shared::TeamMemberSeparator;
+                WriteLine({"", "", "PlayerTeamConnect", killer_, "Red", "0"});
+            }
+        } else if (kind == "playerteamchange") {
+            takePlayer();
+            if (killer_.empty()) {
+            } else if (mentionsBlue) {
+                teams_.ClientLogBlueMembers += killer_ + shared::TeamMemberSeparator;
+                teams_.ClientLogRedMembers = RemovePlayerFromString(teams_.ClientLogRedMembers, killer_);
+                WriteLine({"", "", "PlayerTeamChange", killer_, "Blue", "0"});
+            } else if (mentionsRed) {
+                teams_.ClientLogRedMembers += killer_ + shared::TeamMemberSeparator;
+                teams_.ClientLogBlueMembers = RemovePlayerFromString(teams_.ClientLogBlueMembers, killer_);
+                WriteLine({"", "", "PlayerTeamChange", killer_, "Red", "0"});
+            }
+        } else if (kind == "kvfcfragassist") {
+            takePlayer();
+        } else if (kind == "playerrename") {
+            takePlayer();
+            target_ = ClientLogGetTarget(data_, line, id);
+            if (!killer_.empty() && !target_.empty())
+                WriteLine({"", "", "PlayerRename", killer_, target_, "0"});
+        } else if (kind == "gameend") {
+            WriteLine({"", "", "GameEnd", "", "", "0"});
+        } else if (kind == "kvholywarsid") {
+            holyWars_ = true;
+        } else if (kind == "kvsaintoff") {
+            saint_.clear();
+        } else if (kind == "kvheretic") {
+            takePlayer();
+            const std::string name = TrimLeadingBlanks(killer_);
+            if (!name.empty() && !PlayerIsHeretic(heretics_, name))
+                heretics_ += name + shared::TeamMemberSeparator;
+        } else if (holyWars_) {
+            HolyWarsFrag(id, message, line);
+        } else {
+            NormalFrag(id, message, line, kind);
+        }
+    }
+
+    void NormalFrag(int id, const DeathMessage& message, const std::string& line, const std::string& kind)
+    {
+        killer_ = ClientLogGetKiller(data_, line, id);
+        if (killer_.empty())
+            return;
+        if (kind == "kill") {
+            target_ = ClientLogGetTarget(data_, line, id);
+            IsPlayerAssignedToTeam(teams_, stdLog_, killer_, target_, message.Weapon);
+            IsPlayerAssignedToTeam(teams_, stdLog_, target_, killer_, message.Weapon);
+        }
+        WriteLine({killer_, target_, message.Kind, message.Weapon, std::to_string(message.Score), "0"});
+        lastKiller_ = killer_;
+        lastVictim_ = target_;
+        ++blueFlagFrags_;
+        ++redFlagFrags_;
+    }
+
+    void HolyWarsFrag(int id, const DeathMessage& message, const std::string& line)
+    {
+        killer_ = TrimLeadingBlanks(ClientLogGetKiller(data_, line, id));
+        if (killer_.empty())
+            return;
+        const bool killerIsSaint = !saint_.empty() && killer_ == saint_;
+        const bool killerIsHeretic = !killerIsSaint && PlayerIsHeretic(heretics_, killer_);
+        if (message.Kind == "Kill") {
+            target_ = TrimLeadingBlanks(ClientLogGetTarget(data_, line, id));
+            if (target_.empty())
+                return;
+            const bool targetIsSaint = !saint_.empty() && target_ == saint_;
+            const bool targetIsHeretic = !targetIsSaint && PlayerIsHeretic(heretics_, target_);
+            if (killerIsSaint) {
+                if (targetIsHeretic) {
+                    WriteLine({killer_, target_, "Heretic Frag", message.Weapon, "2", "0"});
+                    heretics_ = RemovePlayerFromString(heretics_, target_);
+                } else {
+                    WriteLine({killer_, target_, "Kill", message.Weapon, std::to_string(message.Score), "0"});
+                    lastVictim_ = target_;
+                }
+            } else if (!killerIsHeretic) {
+                if (targetIsSaint) {
+                    WriteLine({killer_, target_, "Saint Frag", message.Weapon, "3", "0"});
+                    saint_.clear();
+                } else if (targetIsHeretic) {
+                    WriteLine({killer_, target_, "Heretic Frag", message.Weapon, "1", "0"});
+                    heretics_ = RemovePlayerFromString(heretics_, target_);
+                }
+            } else if (targetIsSaint) {
+                saint_.clear();
+            }
+            return;
+        }
+        WriteLine({killer_, "", message.Kind, message.Weapon, std::to_string(message.Score), "0"});
+        if (killerIsHeretic)
+            heretics_ = RemovePlayerFromString(heretics_, killer_);
+        if (killerIsSaint && message.Kind == "Suicide")
+            saint_.clear();
+        if (message.Kind == "Halo") {
+            saint_ = killer_;
+            if (PlayerIsHeretic(heretics_, killer_))
+                heretics_ = RemovePlayerFromString(heretics_, killer_);
+        }
+    }
+
+    void WriteLine(std::initializer_list<std::string_view> fields)
+    {
+        bool first = true;
+        for (std::string_view field : fields) {
+            if (!first)
+                stdLog_ << '\t';
+            stdLog_ << field;
+            first = false;
+        }
+        stdLog_ << kLineEnd;
+    }
+
+    DeathMessageData& data_;
+    ClientLogTeams& teams_;
+    const ClientLogSettings& settings_;
+    shared::UserInterface& ui_;
+
+    ConsoleLogReader log_;
+    std::ofstream stdLog_;
+    std::ofstream unmatched_;
+    std::ofstream debug_;
+    bool stdLogOk_ = true;
+    long long logSize_ = 0;
+
+    std::string logLine_;
+    bool mapStarted_ = false;
+    int mapStarts_ = 0;
+    bool holyWars_ = false;
+    std::string saint_;
+    std::string heretics_;
+    long blueFlagFrags_ = 0;
+    long redFlagFrags_ = 0;
+    std::string lastKiller_;
+    std::string lastVictim_;
+    std::string killer_;
+    std::string target_;
+};
+
+} // namespace
+
+std::string removeColor(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '^')
+            ++i; // the code's character goes with it
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+std::string CleanUpLogZeile(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || (c >= 128 && c <= 158))
+            continue;
+        out += c >= 160 ? static_cast<char>(c - 128) : ch;
+    }
+    return out;
+}
+
+ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
+                                     const fs::path& logPath, shared::UserInterface& ui)
+{
+    ClientLogConverter converter(state, settings, ui);
+    return converter.Run(logPath);
+}
+
+LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
+                               const fs::path& path)
+{
+    ClientLogSettings settings;
+    settings.DeathDataFileName = context.Settings.DeathDataFileName;
+    settings.PatchName = patchName;
+    settings.Unattended = context.Settings.AutoExecRunning;
+    settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
+
+    const ClientLogConversion conversion = ConvertClientLog(context.State.ClientLog, settings, path, context.Ui);
+    LogImportResult result;
+    switch (conversion.Outcome) {
+    case ClientLogOutcome::Converted:
+        result = AnalyseStandardLog(context, gameName, conversion.StdLogPath, 1);
+        break;
+    case ClientLogOutcome::NoData:
+        result.Messages.push_back(ClientLogText::NoData);
+        if (!settings.Unattended)
+            context.Ui.Message(ClientLogText::NoData);
+        break;
+    case ClientLogOutcome::Failed:
+        // Shown already; an unattended run cannot go on without its data file.
+        result.Messages.push_back(conversion.Message);
+        result.EndProgram = settings.Unattended;
+        break;
+    case ClientLogOutcome::Aborted:
+        result.Aborted = true;
+        result.Messages.push_back(StdLogText::Aborted);
+        if (!settings.Unattended)
+            context.Ui.Message(StdLogText::Aborted);
+        break;
+    }
+    context.Ui.StatusText(StdLogText::Ready);
+    context.Ui.Progress(0, 0);
+    return result;
+}
+
+} // namespace logimport

@@ -1,0 +1,383 @@
+#include "logimport/DeathMessages.h"
+
+#include "shared/ProgramFolder.h"
+#include "shared/Text.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace logimport {
+
+namespace {
+
+constexpr std::string_view kParserMessages = "[ParserMessages]";
+constexpr double kLowestVersion = 1.22;
+// Counted lines beyond this do not fit the 16-bit message ids.
+constexpr std::size_t kMaxCountedLines = 32766;
+
+// Error numbers shown in the read-failure message.
+constexpr int kErrorInvalidArgument = 5;
+constexpr int kErrorOverflow = 6;
+constexpr int kErrorPastEndOfFile = 62;
+constexpr int kErrorFileAccess = 75;
+
+const std::string kNotFoundMessage =
+    "Korvalo could not find the file deathdata config\nThis file has to be in the same dir as Korvalo!";
+const std::string kWrongVersionMessage = "The Quake1 or Quake2 data file has a wrong version number!";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Reads a data file the two ways it is laid out: comma-separated items (blanks around an item
+// dropped, double quotes around it removed, a quoted item may hold commas; items end at a comma
+// or a line end, blank lines hold none), and after that whole lines.
+class DataFileReader
+{
+public:
+    explicit DataFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    std::optional<std::string> NextItem()
+    {
+        // Blanks and the ends of blank lines before an item.
+        while (pos_ < bytes_.size() && (IsBlank(bytes_[pos_]) || bytes_[pos_] == '\r' || bytes_[pos_] == '\n'))
+            ++pos_;
+        if (pos_ >= bytes_.size())
+            return std::nullopt;
+        std::string item;
+        if (bytes_[pos_] == '"') {
+            const std::size_t close = bytes_.find('"', pos_ + 1);
+            const std::size_t end = close == std::string::npos ? bytes_.size() : close;
+            item = bytes_.substr(pos_ + 1, end - pos_ - 1);
+            pos_ = end == bytes_.size() ? end : end + 1;
+            // Anything between the closing quote and the delimiter is not part of the item.
+            while (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != '\r' && bytes_[pos_] != '\n')
+                ++pos_;
+        } else {
+            const std::size_t start = pos_;
+            while (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != '\r' && bytes_[pos_] != '\n')
+                ++pos_;
+            item = std::string(Trim(std::string_view(bytes_).substr(start, pos_ - start)));
+        }
+        SkipDelimiter();
+        return item;
+    }
+
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+
+    // The next line without its line end (CR LF, LF or CR).
+    std::string NextLine()
+    {
+        const std::size_t start = pos_;
+        while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n')
+            ++pos_;
+        std::string line = bytes_.substr(start, pos_ - start);
+        SkipLineEnd();
+        return line;
+    }
+
+private:
+    void SkipDelimiter()
+    {
+        if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+            ++pos_;
+        else
+            SkipLineEnd();
+    }
+    void SkipLineEnd()
+    {
+        if (pos_ < bytes_.size() && bytes_[pos_] == '\r')
+            ++pos_;
+        if (pos_ < bytes_.size() && bytes_[pos_] == '\n')
+            ++pos_;
+    }
+
+    std::string bytes_;
+    std::size_t pos_ = 0;
+};
+
+std::optional<std::string> ReadWholeFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+bool IsBlankLine(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return IsBlank(c); });
+}
+
+bool IsComment(std::string_view line) { return !line.empty() && line.front() == '/'; }
+
+bool IsMapChangeLine(std::string_view line) { return line.size() >= 10 && line.substr(1, 9) == "MapNameID"; }
+
+// Advances past the comma that follows a quoted field: rest starts with the field's text and
+// its closing quote.
+bool SkipPastFieldComma(std::string& rest, const std::string& field)
+{
+    const std::size_t close = rest.find('"', field.size());
+    if (close == std::string::npos)
+        return false;
+    const std::size_t comma = rest.find(',', close + 1);
+    if (comma == std::string::npos)
+        return false;
+    rest.erase(0, comma + 1);
+    return true;
+}
+
+std::int32_t ToInt32(double value)
+{
+    const std::int64_t whole = shared::RoundHalfEven(value);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(whole, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// Cuts the six fields of a message line; nullopt when a quote or a comma is missing. part1
+// receives the first field as soon as it is cut, for the failure message.
+std::optional<DeathMessage> CutMessageLine(const std::string& line, std::string& part1)
+{
+    DeathMessage message;
+    std::string rest = line;
+    auto quoted = [&rest](std::string& into) {
+        auto field = GetDeathMessagePart(rest, 1);
+        if (!field)
+            return false;
+        into = *field;
+        return SkipPastFieldComma(rest, into);
+    };
+    if (!quoted(message.Part1))
+        return std::nullopt;
+    part1 = message.Part1;
+    if (!quoted(message.Part2) || !quoted(message.Kind))
+        return std::nullopt;
+    auto order = GetDeathMessagePart(rest, 2);
+    if (!order)
+        return std::nullopt;
+    message.Order = ToInt32(shared::LeadingNumber(*order));
+    rest.erase(0, rest.find(',') + 1);
+    if (!quoted(message.Weapon))
+        return std::nullopt;
+    message.Score = ToInt32(shared::LeadingNumber(rest));
+    return message;
+}
+
+std::optional<std::string> CutMapChangeLine(const std::string& line)
+{
+    std::string rest = line;
+    auto id = GetDeathMessagePart(rest, 1);
+    if (!id || !SkipPastFieldComma(rest, *id))
+        return std::nullopt;
+    return GetDeathMessagePart(rest, 1);
+}
+
+bool IsFaulty(const DeathMessage& message)
+{
+    return message.Kind.empty() || message.Part1.empty() || (message.Order != 1 && message.Order != 2) ||
+           (message.Kind == "Kill" && message.Score == 0);
+}
+
+std::string ReadFailureMessage(std::string_view lastPart1, int errorNumber)
+{
+    return "Something went wrong while reading the death data config file!\nLast read Line was:" +
+           shared::Cp1252ToUtf8(lastPart1) + "\nError:  " + std::to_string(errorNumber);
+}
+
+bool IsBareFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+bool HasKvlExtension(const fs::path& file)
+{
+    return shared::EqualsCaseBlind(file.extension().string(), ".kvl");
+}
+
+} // namespace
+
+std::optional<std::string> GetDeathMessagePart(std::string& mess, int valType)
+{
+    mess = std::string(Trim(mess));
+    if (valType == 1) {
+        const std::size_t open = mess.find('"');
+        if (open == std::string::npos)
+            return std::nullopt;
+        mess.erase(0, open + 1);
+        const std::size_t close = mess.find('"');
+        if (close == std::string::npos)
+            return std::nullopt;
+        return mess.substr(0, close);
+    }
+    if (valType == 2) {
+        const std::size_t comma = mess.find(',');
+        if (comma == std::string::npos)
+            return std::nullopt;
+        return mess.substr(0, comma);
+    }
+    return std::string();
+}
+
+fs::path FindFileCaseBlind(const fs::path& folder, std::string_view fileName)
+{
+    if (!IsBareFileName(fileName))
+        return {};
+    std::error_code ec;
+    const fs::path exact = folder / std::string(fileName);
+    if (fs::is_regular_file(exact, ec))
+        return exact;
+    std::vector<fs::path> matches;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && shared::EqualsCaseBlind(it->path().filename().string(), fileName))
+            matches.push_back(it->path());
+    }
+    if (matches.empty())
+        return {};
+    // Several names that differ only in case: take the same one every time.
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+std::vector<DeathDataFileRow> LoadDeathDataFiles() { return LoadDeathDataFiles(shared::ProgramFolder()); }
+
+std::vector<DeathDataFileRow> LoadDeathDataFiles(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && HasKvlExtension(it->path()))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        const int order = shared::CompareCaseBlind(a.filename().string(), b.filename().string());
+        return order != 0 ? order < 0 : a.filename() < b.filename();
+    });
+
+    std::vector<DeathDataFileRow> rows;
+    for (const fs::path& file : files) {
+        if (rows.size() >= MaxDeathDataFiles)
+            break;
+        auto bytes = ReadWholeFile(file);
+        if (!bytes)
+            continue;
+        DataFileReader reader(std::move(*bytes));
+        std::vector<std::string> items;
+        while (items.size() < 6) {
+            auto item = reader.NextItem();
+            if (!item)
+                break;
+            items.push_back(std::move(*item));
+        }
+        if (items.size() < 6)
+            continue;
+        if (static_cast<double>(shared::RoundHalfEven(shared::LeadingNumber(items[1]))) <= kLowestVersion)
+            continue;
+        rows.push_back({shared::Cp1252ToUtf8(items[3]), shared::Cp1252ToUtf8(items[5]), file.filename().string()});
+    }
+    return rows;
+}
+
+DeathDataLoadResult LoadDeathString(DeathMessageData& data, std::string_view fileName, shared::UserInterface& ui)
+{
+    auto fail = [&ui](std::string message) {
+        ui.Message(message);
+        ui.StatusText("Ready");
+        return DeathDataLoadResult{false, std::move(message)};
+    };
+
+    const fs::path file = FindFileCaseBlind(shared::ProgramFolder(), fileName);
+    if (file.empty())
+        return fail(kNotFoundMessage);
+    auto bytes = ReadWholeFile(file);
+    if (!bytes)
+        return fail(ReadFailureMessage("", kErrorFileAccess));
+
+    // First pass: the header and the number of lines the table needs.
+    DataFileReader counter(*bytes);
+    data.WriteDebugLog = false;
+    auto first = counter.NextItem();
+    if (!first)
+        return fail(ReadFailureMessage("", kErrorPastEndOfFile));
+    if (*first == "VersDebug")
+        data.WriteDebugLog = true;
+    auto version = counter.NextItem();
+    if (!version)
+        return fail(ReadFailureMessage("", kErrorPastEndOfFile));
+    if ((*first != "Vers" && *first != "VersDebug") || shared::LeadingNumber(*version) < kLowestVersion)
+        return fail(kWrongVersionMessage);
+
+    auto skipHeader = [](DataFileReader& reader) {
+        for (;;) {
+            auto item = reader.NextItem();
+            if (!item)
+                return false;
+            if (*item == kParserMessages)
+                return true;
+        }
+    };
+    if (!skipHeader(counter))
+        return fail(ReadFailureMessage("", kErrorPastEndOfFile));
+    std::size_t count = 0;
+    while (!counter.AtEnd()) {
+        const std::string line = counter.NextLine();
+        if (!IsBlankLine(line) && !IsComment(line))
+            ++count;
+    }
+    if (count > kMaxCountedLines)
+        return fail(ReadFailureMessage("", kErrorOverflow));
+
+    ui.Progress(0, static_cast<long long>(count) + 1);
+    ui.StatusText("Loading messages ...");
+    ui.ProcessEvents();
+
+    // Second pass: fill a new table; the old one stays until this one is complete.
+    DataFileReader reader(std::move(*bytes));
+    skipHeader(reader);
+    std::vector<DeathMessage> table;
+    table.reserve(count);
+    std::string mapNameIdText;
+    while (!reader.AtEnd()) {
+        const std::string line = reader.NextLine();
+        if (IsBlankLine(line) || IsComment(line))
+            continue;
+        if (IsMapChangeLine(line)) {
+            auto text = CutMapChangeLine(line);
+            if (!text)
+                return fail(ReadFailureMessage("", kErrorInvalidArgument));
+            mapNameIdText = *text;
+            continue;
+        }
+        std::string part1;
+        auto message = CutMessageLine(line, part1);
+        if (!message)
+            return fail(ReadFailureMessage(part1, kErrorInvalidArgument));
+        if (IsFaulty(*message)) {
+            return fail("The following line in the death data file seems faulty!\n" +
+                        shared::Cp1252ToUtf8(message->Part1) + " " + shared::Cp1252ToUtf8(message->Part2));
+        }
+        table.push_back(std::move(*message));
+        ui.Progress(static_cast<long long>(table.size()), static_cast<long long>(count) + 1);
+    }
+
+    data.DeathMessageTable = std::move(table);
+    data.MapNameIDText = std::move(mapNameIdText);
+    ui.StatusText("Ready");
+    return {};
+}
+
+} // namespace logimport

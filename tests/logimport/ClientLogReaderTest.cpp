@@ -1,0 +1,366 @@
+#include "logimport/ClientLogReader.h"
+#include "logimport/FakeImportStore.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using logimport::ClientLogOutcome;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+const fs::path kFixtures = fs::path(KORVALO_TEST_DATA_DIR) / "logimport";
+const std::string kSep = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
+const std::string S = "\x0C";
+
+std::string Lines(std::initializer_list<std::string> lines)
+{
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+std::string MapStart(const std::string& map, const std::string& patch = "P")
+{
+    return Lines({"\t\tStdLog\t1.22", "\t\tMap\t" + map, "\t\tPatchName\t" + patch, "\t\tGameStart\t0"});
+}
+
+// A program folder with a data file and a console log, converted with the reader's settings.
+struct ClientLogRun
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    logimport::ClientLogState state;
+    logimport::ClientLogSettings settings;
+
+    ClientLogRun(const std::string& kvl = "")
+    {
+        home.Write("test.kvl", kvl.empty() ? ReadFileBytes(kFixtures / "client.kvl") : kvl);
+        settings.DeathDataFileName = "test.kvl";
+        settings.PatchName = "P";
+        settings.DataDir = home.path() / "data";
+        fs::create_directories(settings.DataDir);
+    }
+
+    logimport::ClientLogConversion Convert(const std::string& log)
+    {
+        return logimport::ConvertClientLog(state, settings, home.Write("console.log", log), ui);
+    }
+    std::string StdLog() const { return ReadFileBytes(settings.DataDir / "StdLogTemp.tmp"); }
+    std::string Unmatched() const { return ReadFileBytes(home.path() / "cllogout.tmp"); }
+};
+
+std::string Kvl(std::initializer_list<std::string> messages, const std::string& vers = "Vers")
+{
+    std::string out = "\"" + vers + "\", 2\r\n\"Game\", \"G\"\r\n\"Patch\", \"P\"\r\n[ParserMessages]\r\n";
+    for (const auto& message : messages)
+        out += message + "\r\n";
+    return out;
+}
+
+} // namespace
+
+TEST(ClientLog, ColourAndControlCodesAreRemoved)
+{
+    struct Case
+    {
+        std::string in, colour, clean;
+    };
+    const Case cases[] = {
+        {"^1Bob^7 was here", "Bob was here", "Bob was here"},
+        {"end^", "end", "end"},
+        {"a^^bc", "abc", "abc"},
+        {"\x01\x02Name", "\x01\x02Name", "Name"},
+        {"\xC2\xCC\xD5\xC5 team", "\xC2\xCC\xD5\xC5 team", "BLUE team"},
+        {"\x9F\x80\x9E\xA0\xFF", "\x9F\x80\x9E\xA0\xFF", "\x9F \x7F"},
+        {std::string("a\0b\x1F\x7F", 5), std::string("a\0b\x1F\x7F", 5), "ab\x7F"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(logimport::removeColor(c.in), c.colour) << c.in;
+        EXPECT_EQ(logimport::CleanUpLogZeile(logimport::removeColor(c.in)), c.clean) << c.in;
+    }
+}
+
+TEST(ClientLog, ConvertsAConsoleLogIntoTheTemporaryStandardLog)
+{
+    ClientLogRun run;
+    run.settings.PatchName = "My Patch";
+    const auto result =
+        logimport::ConvertClientLog(run.state, run.settings, kFixtures / "client.log", run.ui);
+
+    EXPECT_EQ(result.Outcome, ClientLogOutcome::Converted);
+    EXPECT_EQ(result.MapStarts, 2);
+    EXPECT_EQ(result.StdLogPath, run.settings.DataDir / "StdLogTemp.tmp");
+    EXPECT_EQ(run.StdLog(), ReadFileBytes(kFixtures / "client-expected.tmp"));
+    EXPECT_EQ(run.Unmatched(), ReadFileBytes(kFixtures / "client-unmatched.tmp"));
+    EXPECT_FALSE(fs::exists(run.home.path() / "debug.log"));
+    EXPECT_TRUE(run.ui.messages.empty());
+    EXPECT_EQ(run.ui.statusTexts.back(), "Preprocessing Log ...");
+}
+
+// The import as the driver runs it: conversion, then the standard-log reader and the store.
+struct ClientLogImport
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    store::Collection collection;
+    logimport::ImportState state;
+    testsupport::FakeImportStore store;
+    logimport::ImportContext context{collection, state, store, ui, {}};
+
+    ClientLogImport()
+    {
+        fs::copy_file(kFixtures / "client.kvl", home.path() / "client.kvl");
+        context.Settings.DeathDataFileName = "client.kvl";
+    }
+    logimport::LogImportResult Import(const fs::path& log, const std::string& patch = "My Patch")
+    {
+        return logimport::AnalyseLogFile(context, "client", patch, log);
+    }
+};
+
+TEST(ClientLog, ImportsTheConvertedMaps)
+{
+    ClientLogImport run;
+    const auto result = run.Import(kFixtures / "client.log");
+
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.MapsStored, 2);
+    EXPECT_EQ(run.store.games, std::vector<std::string>{"client"});
+    ASSERT_EQ(run.store.maps.size(), 2u);
+    EXPECT_EQ(run.store.maps[0].Name, "The Edge");
+    EXPECT_EQ(run.store.maps[0].Patch, "My Patch");
+    EXPECT_EQ(run.store.maps[1].Name, "Q2DM1");
+    using testsupport::NamedRow;
+    const auto frags = [](const testsupport::StoredMap& map) {
+        std::vector<NamedRow> rows;
+        for (const NamedRow& row : map.Named)
+            if (row.Art == "Kill" || row.Art == "Suicide")
+                rows.push_back(row);
+        return rows;
+    };
+    EXPECT_EQ(frags(run.store.maps[0]), (std::vector<NamedRow>{
+                                            {"Al", "Bob", "Railgun", "Kill", 1, 0},
+                                            {"Bob", "Al", "Rocket Launcher", "Kill", 1, 0},
+                                            {"Al", "", "Unknown", "Suicide", -1, 0},
+                                            {"Al", "", "Fell", "Suicide", -1, 0},
+                                        }));
+    EXPECT_EQ(frags(run.store.maps[1]), (std::vector<NamedRow>{
+                                            {"Bob", "Al", "Chaingun", "Kill", 1, 0},
+                                            {"Al", "", "Unknown", "Suicide", -1, 0},
+                                        }));
+    // The temporary files stay for the user to read.
+    EXPECT_TRUE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
+    EXPECT_EQ(ReadFileBytes(run.home.path() / "cllogout.tmp"), ReadFileBytes(kFixtures / "client-unmatched.tmp"));
+}
+
+TEST(ClientLog, ALogWithoutMapStartSaysNoDataExceptUnattended)
+{
+    ClientLogImport run;
+    const fs::path log = run.home.Write("b.log", Lines({"Al was railed by Bob"}));
+    const std::string noData = "No data found! Check log and options settings!\nDid you choose correct log type?";
+
+    auto result = run.Import(log);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Messages, std::vector<std::string>{noData});
+    EXPECT_EQ(run.ui.messages, std::vector<std::string>{noData});
+    EXPECT_TRUE(run.store.games.empty());
+
+    run.context.Settings.AutoExecRunning = true;
+    result = run.Import(log);
+    EXPECT_FALSE(result.EndProgram);
+    EXPECT_EQ(run.ui.messages.size(), 1u);
+    EXPECT_EQ(run.ui.statusTexts.back(), "Ready");
+}
+
+TEST(ClientLog, ABadDataFileAbortsTheImport)
+{
+    for (const std::string kvlName : {"missing.kvl", "faulty.kvl", "sub/client.kvl"}) {
+        for (const bool unattended : {false, true}) {
+            SCOPED_TRACE(kvlName + (unattended ? " unattended" : ""));
+            ClientLogImport run;
+            run.home.Write("faulty.kvl", Kvl({"\" x \", \"\", \"Kill\", 1, \"W\", 0"}));
+            run.home.Write("sub/client.kvl", ReadFileBytes(kFixtures / "client.kvl"));
+            run.context.Settings.DeathDataFileName = kvlName;
+            run.context.Settings.AutoExecRunning = unattended;
+
+            const auto result = run.Import(kFixtures / "client.log");
+            EXPECT_FALSE(result.Ok());
+            EXPECT_EQ(result.EndProgram, unattended);
+            ASSERT_EQ(run.ui.messages.size(), 1u); // the data file's message, no "No data found!"
+            EXPECT_EQ(result.Messages, run.ui.messages);
+            EXPECT_TRUE(run.store.games.empty());
+            EXPECT_FALSE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
+        }
+    }
+}
+
+TEST(ClientLog, MapStartsNeedTheLevelLine)
+{
+    const std::string kill = "Al was railed by Bob";
+    const std::string frag = "Bob\tAl\tKill\tRailgun\t1\t0\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string log;
+        std::string stdLog;
+    };
+    const Case cases[] = {
+        {"five empty lines", Lines({kSep, "", "", "", "", "", "\x02M", kill}), MapStart("M") + frag},
+        {"six empty lines", Lines({kSep, "", "", "", "", "", "", "\x02M", kill}), ""},
+        // The lines after a banner without a level line are read again as ordinary lines.
+        {"no level mark", Lines({kSep, "", "\x02M", kSep, "M2", kSep, "", "\x02N", kill}),
+         MapStart("M") + MapStart("N") + frag},
+        {"level line too short", Lines({kSep, "\x02", kill}), ""},
+        {"level line last", Lines({kill, kSep, "", "\x02M"}), ""},
+        {"LF line ends", "\n\n" + kSep + "\n\n\x02M\n" + kill + "\n", MapStart("M") + frag},
+        {"colour codes in the level name stay", Lines({kSep, "\x02^1M", kill}), MapStart("^1M") + frag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientLogRun run;
+        const auto result = run.Convert(c.log);
+        EXPECT_EQ(run.StdLog(), c.stdLog);
+        EXPECT_EQ(result.Outcome, c.stdLog.empty() ? ClientLogOutcome::NoData : ClientLogOutcome::Converted);
+    }
+}
+
+TEST(ClientLog, MapNameIdLineStartsANewMap)
+{
+    ClientLogRun run(Kvl({"\"MapNameID\", \"-- new level --\"", "\" was railed by \", \"\", \"Kill\", 1, \"RG\", 1"}));
+    run.Convert(Lines({"-- new level --", "Al was railed by Bob", "-- new level --"}));
+    EXPECT_EQ(run.StdLog(), MapStart("NewMap") + "Bob\tAl\tKill\tRG\t1\t0\r\n");
+}
+
+TEST(ClientLog, PicsListIsSkippedUpToTheItemAfterSky)
+{
+    ClientLogRun run;
+    run.Convert(Lines({kSep, "", "\x02M", "pics", "a, b", "\"sky\", Al was railed by Bob", "Al died."}));
+    EXPECT_EQ(run.StdLog(), MapStart("M") + "Bob\tAl\tKill\tRailgun\t1\t0\r\nAl\t\tSuicide\tUnknown\t-1\t0\r\n");
+
+    ClientLogRun noSky;
+    noSky.Convert(Lines({kSep, "", "\x02M", "pics", "a, b", "Al died."}));
+    EXPECT_EQ(noSky.StdLog(), MapStart("M"));
+}
+
+TEST(ClientLog, ControlKindsWriteTheirLines)
+{
+    ClientLogRun run(Kvl({
+        "\" joined the \", \"\", \"playerteamconnect\", 2, \"\", 0",
+        "\" switched to \", \"\", \"playerteamchange\", 2, \"\", 0",
+        "\" connected\", \"\", \"playerconnect\", 2, \"\", 0",
+        "\" fragged \", \"\", \"Kill\", 2, \"Gun\", 1",
+    }));
+    const std::string longName(50, 'n');
+    run.Convert(Lines({kSep, "", "\x02M", "Al joined the Blue team", "Bo joined the red team", "Cy joined the green team",
+                       "Al switched to RED", longName + " connected", longName.substr(1) + " connected",
+                       "Dee fragged Al"}));
+    EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({
+                                                "\t\tPlayerTeamConnect\tAl\tBlue\t0",
+                                                "\t\tPlayerTeamConnect\tBo\tRed\t0",
+                                                "\t\tPlayerTeamChange\tAl\tRed\t0",
+                                                "\t\tPlayerConnect\t" + longName.substr(1) + "\t\t0",
+                                                "\t\tPlayerStartedAsTeam\tDee\tBlue\t0",
+                                                "Dee\tAl\tKill\tGun\t1\t0",
+                                            }));
+    EXPECT_EQ(run.state.Teams.ClientLogBlueMembers, "Dee" + S);
+    EXPECT_EQ(run.state.Teams.ClientLogRedMembers, "Bo" + S + "Al" + S);
+}
+
+TEST(ClientLog, FlagCarrierFragAfterGotflagKillAndLostflag)
+{
+    ClientLogRun run(Kvl({
+        "\" got the \", \" flag\", \"gotflag\", 2, \"\", 0",
+        "\" lost the \", \" flag\", \"lostflag\", 2, \"\", 0",
+        "\" was railed by \", \"\", \"Kill\", 1, \"Railgun\", 1",
+        "\" was telefragged by \", \"\", \"Kill\", 1, \"Telefrag\", 1",
+    }));
+    run.Convert(Lines({kSep, "", "\x02M",
+                       "Vic got the blue flag",
+                       "Vic was railed by Kim",
+                       "Vic lost the blue flag",
+                       "Vic lost the blue flag",  // the counter is 0 again
+                       "Vic got the blue flag",
+                       "Vic lost the blue flag",  // no frag since the gotflag
+                       "Ann was telefragged by Vic"}));
+    EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({"Kim\tVic\tKill\tRailgun\t1\t0", "Kim\t\tFC Frag\t\t2\t0",
+                                                   "Vic\tAnn\tKill\tTelefrag\t1\t0"}));
+    // Flag messages with lower-case kinds give no team; the telefrag assigns nobody.
+    EXPECT_EQ(run.state.Teams.ClientLogBlueMembers + run.state.Teams.ClientLogRedMembers, "");
+}
+
+TEST(ClientLog, TeamGuessesComeFromFlagsAndKills)
+{
+    ClientLogRun run(Kvl({
+        "\" got the \", \" flag\", \"GotFlag\", 2, \"\", 0",
+        "\" was railed by \", \"\", \"Kill\", 1, \"Railgun\", 1",
+    }));
+    run.Convert(Lines({kSep, "", "\x02M", "Vic got the RED flag", "Vic was railed by Kim", "Vic was railed by Kim",
+                       kSep, "", "\x02N", "Vic was railed by Kim"}));
+    EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({"\t\tPlayerStartedAsTeam\tVic\tBlue\t0",
+                                                   "\t\tPlayerStartedAsTeam\tKim\tRed\t0",
+                                                   "Kim\tVic\tKill\tRailgun\t1\t0", "Kim\tVic\tKill\tRailgun\t1\t0"}) +
+                                MapStart("N") + "Kim\tVic\tKill\tRailgun\t1\t0\r\n");
+}
+
+TEST(ClientLog, HolyWarsScoresSaintsAndHeretics)
+{
+    ClientLogRun run(Kvl({
+        "\"Holy Wars\", \"\", \"kvholywarsid\", 2, \"\", 0",
+        "\" is a heretic\", \"\", \"kvheretic\", 2, \"\", 0",
+        "\" got the halo\", \"\", \"Halo\", 2, \"Halo\", 5",
+        "\" was killed by \", \"\", \"Kill\", 1, \"Gun\", 1",
+        "\" killed himself\", \"\", \"Suicide\", 2, \"Gun\", -1",
+    }));
+    run.Convert(Lines({kSep, "", "\x02M",
+                       "Holy Wars",
+                       "Her is a heretic",
+                       "Sam got the halo",
+                       "Ann was killed by Bob",  // two ordinary players: nothing
+                       "Ann was killed by Sam",  // the saint kills an ordinary player
+                       "Her was killed by Sam",  // the saint kills a heretic
+                       "Her is a heretic",
+                       "Her was killed by Ann",  // an ordinary player kills a heretic
+                       "Sam was killed by Bob",  // the saint is killed
+                       "Bob got the halo",
+                       "Bob killed himself"}));  // the saint's suicide ends his halo
+    EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({
+                                                "Sam\t\tHalo\tHalo\t5\t0",
+                                                "Sam\tAnn\tKill\tGun\t1\t0",
+                                                "Sam\tHer\tHeretic Frag\tGun\t2\t0",
+                                                "Ann\tHer\tHeretic Frag\tGun\t1\t0",
+                                                "Bob\tSam\tSaint Frag\tGun\t3\t0",
+                                                "Bob\t\tHalo\tHalo\t5\t0",
+                                                "Bob\t\tSuicide\tGun\t-1\t0",
+                                            }));
+}
+
+TEST(ClientLog, DebugDataFileWritesTheTrace)
+{
+    ClientLogRun run(Kvl({"\" was railed by \", \"\", \"Kill\", 1, \"RG\", 1"}, "VersDebug"));
+    run.Convert(Lines({kSep, "", "\x02M", "Al was railed by Bob", "nothing"}));
+    EXPECT_EQ(run.StdLog(), MapStart("M") + "Al was railed by Bob\r\nBob\tAl\tKill\tRG\t1\t0\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(run.home.path() / "debug.log"), "Al was railed by BobKill\tRG\tBob\tAl\t1\t\r\nnothing");
+}
+
+// Every obituary the two games print is recognised by the data files that ship with the program.
+TEST(ClientLog, ShippedDataFilesRecogniseEveryObituary)
+{
+    for (const std::string game : {"quake1", "quake2"}) {
+        SCOPED_TRACE(game);
+        const std::string dataFile = game == "quake1" ? "Quake1Data.kvl" : "Quake2Data.kvl";
+        ClientLogRun run;
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data" / dataFile,
+                      run.home.path() / dataFile);
+        run.settings.DeathDataFileName = dataFile;
+        run.settings.PatchName = "Standard";
+        const auto result = logimport::ConvertClientLog(run.state, run.settings,
+                                                        kFixtures / (game + "-obituaries.log"), run.ui);
+        ASSERT_EQ(result.Outcome, ClientLogOutcome::Converted);
+        EXPECT_EQ(run.StdLog(), ReadFileBytes(kFixtures / (game + "-obituaries.expected")));
+        EXPECT_EQ(run.Unmatched(), "");
+    }
+}

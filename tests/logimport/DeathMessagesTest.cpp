@@ -1,0 +1,209 @@
+#include "logimport/DeathMessages.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+using logimport::DeathMessageData;
+using logimport::LoadDeathString;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+const fs::path kFixtures = fs::path(KORVALO_TEST_DATA_DIR) / "logimport";
+
+std::string Header(const std::string& vers, const std::string& version)
+{
+    return "\"" + vers + "\", " + version + "\r\n\"Game\", \"Quake 1\"\r\n\"Patch\", \"Std\"\r\n[ParserMessages]\r\n";
+}
+
+const std::string kOneMessage = "\" was shot by \", \"\", \"Kill\", 1, \"Gun\", 1\r\n";
+
+} // namespace
+
+TEST(DeathMessages, LoadsMessagesInFileOrderWithMapMarker)
+{
+    testsupport::TempHome home;
+    fs::copy_file(kFixtures / "messages.kvl", home.path() / "messages.kvl");
+    testsupport::RecordingUserInterface ui;
+    DeathMessageData data;
+
+    ASSERT_TRUE(LoadDeathString(data, "messages.kvl", ui));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(data.WriteDebugLog);
+    EXPECT_EQ(data.MapNameIDText, "Loading the next level");
+    // Comments, blank lines and the map-change line take no id.
+    ASSERT_EQ(data.DeathMessageCount(), 5);
+
+    struct Expected
+    {
+        std::string part1, part2, kind;
+        int order;
+        std::string weapon;
+        int score;
+    };
+    const Expected expected[] = {
+        {" was fragged by ", "", "Kill", 1, "Gun", 1},
+        {" took ", "'s flag", "GotFlag", 2, "", 0},
+        {" left", "", "playerleft", 2, "", 0}, // an indented line is a message line; order 2.4 rounds to 2
+        {" fell", "", "Suicide", 2, "Fall", -2}, // -1.5 rounds to the even -2
+        {" wins", "", "kill", 2, "", 0},         // only "Kill" spelled so needs a score
+    };
+    for (int id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        const auto& message = data.Message(id);
+        const Expected& want = expected[id - 1];
+        EXPECT_EQ(message.Part1, want.part1);
+        EXPECT_EQ(message.Part2, want.part2);
+        EXPECT_EQ(message.Kind, want.kind);
+        EXPECT_EQ(message.Order, want.order);
+        EXPECT_EQ(message.Weapon, want.weapon);
+        EXPECT_EQ(message.Score, want.score);
+    }
+    EXPECT_EQ(ui.statusTexts.back(), "Ready");
+}
+
+TEST(DeathMessages, FileNameIsMatchedCaseBlindAndMustBeBare)
+{
+    testsupport::TempHome home;
+    home.Write("Quake1Data.kvl", Header("Vers", "2") + kOneMessage);
+    home.Write("sub/Other.kvl", Header("Vers", "2") + kOneMessage);
+    testsupport::RecordingUserInterface ui;
+    DeathMessageData data;
+
+    EXPECT_TRUE(LoadDeathString(data, "Quake1data.kvl", ui));
+    EXPECT_TRUE(LoadDeathString(data, "QUAKE1DATA.KVL", ui));
+    EXPECT_EQ(data.DeathMessageCount(), 1);
+    EXPECT_FALSE(data.WriteDebugLog);
+
+    const std::string notFound =
+        "Korvalo could not find the file deathdata config\nThis file has to be in the same dir as Korvalo!";
+    for (const char* name : {"missing.kvl", "sub/Other.kvl", "../Quake1Data.kvl", "", ".."}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        const auto result = LoadDeathString(data, name, ui);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.Message, notFound);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{notFound});
+    }
+    // A failed load leaves the earlier table.
+    EXPECT_EQ(data.DeathMessageCount(), 1);
+}
+
+TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
+{
+    const std::string wrongVersion = "The Quake1 or Quake2 data file has a wrong version number!";
+    const std::string readFailure = "Something went wrong while reading the death data config file!\nLast read Line was:";
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::string message; // the start of the message
+        bool writeDebugLog;
+    };
+    const Case cases[] = {
+        {"lower-case vers", Header("vers", "2") + kOneMessage, wrongVersion, false},
+        {"old version", Header("Vers", "1.21") + kOneMessage, wrongVersion, false},
+        {"old debug version", Header("VersDebug", "1.0") + kOneMessage, wrongVersion, true},
+        {"empty file", "", readFailure + "\nError:  62", false},
+        {"no message section", "\"Vers\", 2\r\n\"Game\", \"Q\"\r\n", readFailure + "\nError:  62", false},
+        {"indented comment", Header("Vers", "2") + " / not a comment\r\n", readFailure + "\nError:  5", false},
+        {"no comma after order", Header("Vers", "2") + "\" hit \", \"\", \"Kill\", 1\r\n",
+         readFailure + " hit \nError:  5", false},
+        {"faulty: empty part 1", Header("Vers", "2") + "\"\", \"x\", \"Kill\", 1, \"Gun\", 1\r\n",
+         "The following line in the death data file seems faulty!\n x", false},
+        {"faulty: order 3", Header("Vers", "2") + "\" hit \", \"\", \"Kill\", 3, \"Gun\", 1\r\n",
+         "The following line in the death data file seems faulty!\n hit  ", false},
+        {"faulty: Kill without score", Header("Vers", "2") + "\" hit \", \"y\", \"Kill\", 1, \"Gun\", 0\r\n",
+         "The following line in the death data file seems faulty!\n hit  y", false},
+        {"faulty: empty kind", Header("Vers", "2") + "\" hit \", \"\", \"\", 1, \"Gun\", 1\r\n",
+         "The following line in the death data file seems faulty!\n hit  ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempHome home;
+        home.Write("good.kvl", Header("Vers", "2") + kOneMessage + kOneMessage);
+        home.Write("bad.kvl", c.file);
+        testsupport::RecordingUserInterface ui;
+        DeathMessageData data;
+        ASSERT_TRUE(LoadDeathString(data, "good.kvl", ui));
+
+        const auto result = LoadDeathString(data, "bad.kvl", ui);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.Message, c.message);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], c.message);
+        EXPECT_EQ(data.DeathMessageCount(), 2);
+        EXPECT_EQ(data.WriteDebugLog, c.writeDebugLog);
+        EXPECT_EQ(ui.statusTexts.back(), "Ready");
+    }
+}
+
+TEST(DeathMessages, ListingFollowsTheRoundedVersion)
+{
+    testsupport::TempHome home;
+    auto file = [](const std::string& version, const std::string& game) {
+        return "\"Vers\", " + version + "\r\n\"Game\", \"" + game + "\"\r\n\"Patch\", \"P " + game +
+               "\"\r\n[ParserMessages]\r\n";
+    };
+    home.Write("a.kvl", file("2", "Two"));
+    home.Write("b.KVL", file("1.5", "OneFive"));
+    home.Write("c.kvl", file("2.5", "TwoFive"));
+    home.Write("d.kvl", file("1.3", "OneThree"));
+    home.Write("e.kvl", "\"Vers\", 2, \"Game\", \"Short\", \"Patch\"\r\n"); // five items only
+    home.Write("f.kvl", "\"vers\", 2\r\n\"Game\", \"Lower\"\r\n\"Patch\", \"\xE9t\xE9\"\r\n"); // item 1 plays no part
+    home.Write("g.txt", file("2", "NotAKvl"));
+
+    const auto rows = logimport::LoadDeathDataFiles(home.path());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Game, "Two");
+    EXPECT_EQ(rows[0].Patch, "P Two");
+    EXPECT_EQ(rows[0].FileName, "a.kvl");
+    EXPECT_EQ(rows[1].FileName, "b.KVL");
+    EXPECT_EQ(rows[2].FileName, "c.kvl");
+    EXPECT_EQ(rows[3].FileName, "f.kvl");
+    EXPECT_EQ(rows[3].Patch, "\xC3\xA9t\xC3\xA9"); // shown as UTF-8
+
+    // A file listed below the version rule still loads when it is named.
+    testsupport::RecordingUserInterface ui;
+    DeathMessageData data;
+    EXPECT_TRUE(LoadDeathString(data, "d.kvl", ui));
+}
+
+TEST(DeathMessages, ListingStopsAtOneHundredFiles)
+{
+    testsupport::TempHome home;
+    for (int i = 0; i < 120; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.kvl", i);
+        home.Write(name, "\"Vers\", 2, \"G\", \"Game\", \"P\", \"Patch\"\r\n");
+    }
+    const auto rows = logimport::LoadDeathDataFiles(home.path());
+    ASSERT_EQ(rows.size(), logimport::MaxDeathDataFiles);
+    EXPECT_EQ(rows.front().FileName, "f000.kvl");
+    EXPECT_EQ(rows.back().FileName, "f099.kvl");
+}
+
+TEST(DeathMessages, GetDeathMessagePartCutsFields)
+{
+    std::string mess = "  \"a, b\" , \"c\" ";
+    EXPECT_EQ(logimport::GetDeathMessagePart(mess, 1), "a, b");
+    EXPECT_EQ(mess, "a, b\" , \"c\"");
+
+    mess = " 12 , \"w\"";
+    EXPECT_EQ(logimport::GetDeathMessagePart(mess, 2), "12 ");
+    EXPECT_EQ(mess, "12 , \"w\"");
+
+    mess = "\"x\"";
+    EXPECT_EQ(logimport::GetDeathMessagePart(mess, 3), "");
+
+    for (const char* broken : {"no quotes", "\"open only"}) {
+        mess = broken;
+        EXPECT_FALSE(logimport::GetDeathMessagePart(mess, 1).has_value()) << broken;
+    }
+    mess = "12";
+    EXPECT_FALSE(logimport::GetDeathMessagePart(mess, 2).has_value());
+}

@@ -1,0 +1,331 @@
+#include "logimport/ImportDriver.h"
+#include "logimport/ImportFixture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ImportFixture;
+using testsupport::NamedRow;
+namespace text = logimport::StdLogText;
+
+const std::string DataDir = std::string(KORVALO_TEST_DATA_DIR) + "/logimport/";
+
+// The two maps of the fixture log, rows by name; the stored row order is the log's.
+const std::vector<NamedRow> FirstMapRows = {
+    {"", "", "", "10000", 0, 0},          {"Alice", "", "", "10004", 0, 1},  {"Bob", "", "", "10009", 1, 2},
+    {"Carol", "", "", "10009", 2, 3},     {"Alice", "Bob", "Railgun", "Kill", 1, 10},
+    {"Bob", "Alice", "Railgun", "Kill", 1, 12}, {"Carol", "", "Lava", "Suicide", -1, 15},
+    {"Bob", "", "", "F. Capture", 5, 20}, {"Bob", "", "", "10007", 5, 20},   {"Alice", "", "", "10007", 0, 0},
+    {"Alice", "", "", "10006", 2, 25},    {"Carol", "", "", "10003", 0, 30},
+};
+const std::vector<NamedRow> SecondMapRows = {
+    {"", "", "", "10000", 0, 0},
+    {"Alicia", "Bob", "Rocket Launcher", "Kill", 1, 5},
+    {"Bob", "Alicia", "Rocket Launcher", "Kill", 1, 8},
+    {"Bob", "", "", "Suicide", -1, 9},
+};
+
+void ExpectTheTwoFixtureMaps(const ImportFixture& f)
+{
+    ASSERT_EQ(f.fakeStore.games, std::vector<std::string>{"two-maps"});
+    ASSERT_EQ(f.fakeStore.maps.size(), 2u);
+    const auto& first = f.fakeStore.maps[0];
+    EXPECT_EQ(first.Name, "q2ctf1");
+    EXPECT_EQ(first.Patch, "CTF 4.2");
+    EXPECT_EQ(first.Team1, "Bob\x0C");
+    EXPECT_EQ(first.Team2, "Carol\x0C");
+    EXPECT_EQ(first.Named, FirstMapRows); // the team score row's killer is team 1, read as player 1
+    const auto& second = f.fakeStore.maps[1];
+    EXPECT_EQ(second.Name, "q2dm1");
+    EXPECT_EQ(second.Patch, "CTF 4.2");
+    EXPECT_EQ(second.Team1, "None");
+    EXPECT_EQ(second.Team2, "None");
+    EXPECT_EQ(second.Named, SecondMapRows);
+    EXPECT_EQ(f.collection.PlayerCount, 4);
+}
+
+TEST(AnalyseStandardLog, ImportsTheFixtureLogWithEitherLineEnd)
+{
+    struct Case
+    {
+        std::string file;
+        int logType;
+    };
+    for (const Case& c : {Case{"two-maps-crlf.log", 1}, Case{"two-maps-lf.log", 2}, Case{"two-maps-crlf.log", 2}}) {
+        testsupport::TempHome home;
+        ImportFixture f;
+        const auto result = logimport::AnalyseStandardLog(f.context, "two-maps", DataDir + c.file, c.logType);
+        SCOPED_TRACE(c.file + " as kind " + std::to_string(c.logType));
+        ExpectTheTwoFixtureMaps(f);
+        EXPECT_TRUE(result.Ok());
+        EXPECT_EQ(result.MapsStored, 2);
+        EXPECT_TRUE(result.Messages.empty());
+        EXPECT_TRUE(f.ui.messages.empty());
+        EXPECT_EQ(f.ui.statusTexts.back(), text::Ready);
+        EXPECT_EQ(f.ui.lastProgressMax, 0); // bar hidden at the end
+    }
+}
+
+TEST(AnalyseStandardLog, AnLfLogReadAsKindOneIsOneLineAndSavesNothing)
+{
+    testsupport::TempHome home;
+    ImportFixture f;
+    const auto result = logimport::AnalyseStandardLog(f.context, "two-maps", DataDir + "two-maps-lf.log", 1);
+    EXPECT_TRUE(result.HeaderFound); // the one line's field 3 reads as version 1.22
+    EXPECT_EQ(f.fakeStore.games.size(), 1u);
+    EXPECT_TRUE(f.fakeStore.maps.empty());
+    EXPECT_EQ(result.LinesRead, 1);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(f.ui.messages, std::vector<std::string>{text::NothingSaved});
+}
+
+TEST(AnalyseStandardLog, WithoutAHeaderNothingIsStored)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool unattended;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no header line", "\t\tMap\tm\r\nA\tB\tKill\tw\t1\t2\r\n", false, text::NoHeader},
+        {"version 1.1", "\t\tStdLog\t1.1\r\n\t\tMap\tm\r\nA\tB\tKill\tw\t1\t2\r\n", false, text::NoHeader},
+        {"lower-case keyword", "\t\tstdlog\t1.22\r\n\t\tMap\tm\r\nA\tB\tKill\tw\t1\t2\r\n", false, text::NoHeader},
+        {"unattended", "\t\tMap\tm\r\n", true, text::NoHeaderUnattended},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempHome home;
+        const auto log = home.Write("bad.log", c.bytes);
+        ImportFixture f;
+        f.context.Settings.AutoExecRunning = c.unattended;
+        const auto result = logimport::AnalyseStandardLog(f.context, "bad", log, 1);
+        EXPECT_FALSE(result.HeaderFound) << c.what;
+        EXPECT_EQ(result.EndProgram, c.unattended) << c.what;
+        EXPECT_TRUE(f.fakeStore.games.empty()) << c.what;
+        EXPECT_TRUE(f.fakeStore.maps.empty()) << c.what;
+        EXPECT_EQ(f.collection.PlayerCount, 0) << c.what;
+        EXPECT_EQ(f.ui.messages, std::vector<std::string>{c.message}) << c.what;
+    }
+
+    testsupport::TempHome home;
+    ImportFixture missing;
+    const auto result = logimport::AnalyseStandardLog(missing.context, "gone", home.path() / "gone.log", 1);
+    EXPECT_FALSE(result.HeaderFound);
+    ASSERT_EQ(missing.ui.messages.size(), 1u);
+    EXPECT_NE(missing.ui.messages[0].find("gone.log"), std::string::npos);
+    EXPECT_NE(missing.ui.messages[0].find(text::NoHeader), std::string::npos);
+}
+
+TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
+{
+    testsupport::TempHome home;
+    // Lines before the header are skipped; a second header is an ignored keyword line; the
+    // last map has no "GameEnd" and its last line no line end (kind 2 reads it all the same).
+    const auto log = home.Write("open.log", "A\tB\tKill\tw\t1\t2\n"
+                                            "\t\tStdLog\t1.2\n"
+                                            "\t\tMap\t\n"
+                                            "A\tB\tKill\tw\t1\t2\n"
+                                            "\t\tStdLog\t1.22\n"
+                                            "A\tB\tKill\tw\t1\t3\t\t\t\tcut off\n"
+                                            "A\tB\tKill\tw\t1\t4");
+    ImportFixture f;
+    const auto result = logimport::AnalyseStandardLog(f.context, "open", log, 2);
+    ASSERT_EQ(f.fakeStore.maps.size(), 1u);
+    EXPECT_EQ(f.fakeStore.maps[0].Name, "Unknown Map Name");
+    ASSERT_EQ(f.fakeStore.maps[0].Rows.size(), 2u);
+    EXPECT_EQ(f.fakeStore.maps[0].Rows[1].Time, 4);
+    EXPECT_EQ(f.ui.messages, std::vector<std::string>{text::UnknownMapNames});
+    EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "logout.tmp"), "Error: cut off\n");
+    ASSERT_EQ(result.Warnings.size(), 1u);
+    EXPECT_EQ(result.Warnings[0].Line, 6);
+    EXPECT_EQ(result.Warnings[0].File, log.string());
+
+    // Invalid frag lines are reported only when no map was stored.
+    testsupport::TempHome home2;
+    const auto bad = home2.Write("bad.log", "\t\tStdLog\t1.22\r\nA\tB\tKill\tw\t1\t2\r\n\t\tMap\tm\r\n\t\tGameEnd\r\n");
+    ImportFixture g;
+    logimport::AnalyseStandardLog(g.context, "bad", bad, 1);
+    EXPECT_EQ(g.ui.messages, (std::vector<std::string>{text::InvalidLines, text::NothingSaved}));
+}
+
+TEST(AnalyseStandardLog, AnUnattendedRunShowsNoReports)
+{
+    testsupport::TempHome home;
+    const auto log = home.Write("empty.log", "\t\tStdLog\t1.22\r\n");
+    ImportFixture f;
+    f.context.Settings.AutoExecRunning = true;
+    const auto result = logimport::AnalyseStandardLog(f.context, "empty", log, 1);
+    EXPECT_TRUE(f.ui.messages.empty());
+    EXPECT_EQ(result.Messages, std::vector<std::string>{text::NothingSaved});
+    EXPECT_EQ(f.fakeStore.games.size(), 1u);
+}
+
+TEST(AnalyseStandardLog, AnAbortStopsReadingAndKeepsTheStoredMaps)
+{
+    testsupport::TempHome home;
+    std::string bytes = "\t\tStdLog\t1.22\r\n";
+    for (int map = 0; map < 40; ++map) {
+        bytes += "\t\tMap\tm" + std::to_string(map) + "\r\n";
+        for (int i = 0; i < 500; ++i)
+            bytes += "A\tB\tKill\tw\t1\t" + std::to_string(i) + "\r\n";
+    }
+    const auto log = home.Write("long.log", bytes);
+    ImportFixture f;
+    f.ui.abort = true;
+    const auto result = logimport::AnalyseStandardLog(f.context, "long", log, 1);
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_LT(f.fakeStore.maps.size(), 40u);
+    EXPECT_EQ(result.MapsStored, static_cast<shared::Index>(f.fakeStore.maps.size()));
+    EXPECT_EQ(f.ui.messages.front(), text::Aborted);
+}
+
+TEST(AnalyseStandardLog, MovesAnOldTempLogAside)
+{
+    testsupport::TempHome home;
+    home.Write("stdtemplog.log", "new");
+    home.Write("stdtemplog.bak", "old");
+    const auto log = home.Write("one.log", "\t\tStdLog\t1.22\r\n\t\tMap\tm\r\nA\tB\tKill\tw\t1\t2\r\n");
+    ImportFixture f;
+    logimport::AnalyseStandardLog(f.context, "one", log, 1);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "stdtemplog.log"));
+    EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "stdtemplog.bak"), "new");
+}
+
+struct DriverCall
+{
+    std::string reader;
+    std::string game;
+    std::string patch;
+    std::string path;
+    int logType = -1;
+};
+
+logimport::LogReaders RecordingReaders(std::vector<DriverCall>& calls, const std::filesystem::path& extracted)
+{
+    logimport::LogReaders readers;
+    readers.ClientLog = [&calls](logimport::ImportContext&, const std::string& game, const std::string& patch,
+                                 const std::filesystem::path& path) {
+        calls.push_back({"client", game, patch, path.string()});
+        return logimport::LogImportResult{};
+    };
+    readers.StandardLog = [&calls](logimport::ImportContext&, const std::string& game, const std::filesystem::path& path,
+                                   int logType) {
+        calls.push_back({"standard", game, "", path.string(), logType});
+        if (game == "throws")
+            throw std::runtime_error("disk gone");
+        return logimport::LogImportResult{};
+    };
+    readers.ServerLog = [&calls](logimport::ImportContext&, const std::string& game, const std::filesystem::path& path) {
+        calls.push_back({"server", game, "", path.string()});
+        return logimport::LogImportResult{};
+    };
+    readers.ExtractDemo = [&calls, extracted](logimport::ImportContext&, const std::filesystem::path& path) {
+        calls.push_back({"demo", "", "", path.string()});
+        logimport::DemoExtraction extraction;
+        if (path.filename() != "nolevel.dm2") {
+            std::ofstream(extracted) << "console text";
+            extraction.TextPath = extracted;
+        }
+        return extraction;
+    };
+    readers.Q3ArenaLog = [&calls](logimport::ImportContext&, const std::string& game, const std::filesystem::path& path) {
+        calls.push_back({"q3", game, "", path.string()});
+        logimport::LogImportResult result;
+        result.EndProgram = game == "fatal";
+        return result;
+    };
+    return readers;
+}
+
+TEST(AnalyseSelectedLogs, HandsEachLogToTheReaderOfItsKind)
+{
+    testsupport::TempHome home;
+    const auto extracted = home.path() / "TempDemo.log";
+    ImportFixture f;
+    std::vector<DriverCall> calls;
+    const auto readers = RecordingReaders(calls, extracted);
+    const std::vector<std::string> logs = {"/l/q2.ctf.log", "c:\\l\\q2.dm.log"};
+
+    struct Case
+    {
+        int logType;
+        std::vector<std::string> readersCalled;
+    };
+    const std::vector<Case> cases = {
+        {0, {"client", "client"}},   {1, {"standard", "standard"}}, {2, {"standard", "standard"}},
+        {3, {"server", "server"}},   {4, {"demo", "client", "demo", "client"}},
+        {5, {"q3", "q3"}},           {6, {}},
+        {-1, {}},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        logimport::AnalyseSelectedLogs(f.context, logs, c.logType, "patch", readers);
+        std::vector<std::string> called;
+        for (const auto& call : calls)
+            called.push_back(call.reader);
+        EXPECT_EQ(called, c.readersCalled) << "kind " << c.logType;
+        for (const auto& call : calls) {
+            if (call.reader == "demo")
+                continue;
+            EXPECT_TRUE(call.game == "q2.ctf" || call.game == "q2.dm") << call.game;
+            EXPECT_EQ(call.patch, c.logType == 0 || c.logType == 4 ? "patch" : "") << "kind " << c.logType;
+            if (call.reader == "standard") {
+                EXPECT_EQ(call.logType, c.logType);
+            }
+            if (c.logType == 4) {
+                EXPECT_EQ(call.path, extracted.string());
+            }
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(extracted)); // the extracted text is removed after reading
+}
+
+TEST(AnalyseSelectedLogs, GoesOnAfterAFailedLogAndStopsOnAbortOrAFatalResult)
+{
+    testsupport::TempHome home;
+    ImportFixture f;
+    std::vector<DriverCall> calls;
+    const auto readers = RecordingReaders(calls, home.path() / "TempDemo.log");
+
+    auto results = logimport::AnalyseSelectedLogs(f.context, {"/l/throws.log", "/l/next.log"}, 1, "", readers);
+    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_EQ(results[0].Messages.size(), 1u);
+    EXPECT_NE(results[0].Messages[0].find("disk gone"), std::string::npos);
+    EXPECT_EQ(f.ui.messages, results[0].Messages);
+
+    calls.clear();
+    results = logimport::AnalyseSelectedLogs(f.context, {"/l/nolevel.dm2", "/l/fatal.log", "/l/after.log"}, 4, "", readers);
+    EXPECT_EQ(calls.size(), 5u); // a demo without a level is skipped: no client-log call for it
+    calls.clear();
+    results = logimport::AnalyseSelectedLogs(f.context, {"/l/fatal.log", "/l/after.log"}, 5, "", readers);
+    EXPECT_EQ(calls.size(), 1u);
+
+    calls.clear();
+    f.ui.abort = true;
+    results = logimport::AnalyseSelectedLogs(f.context, {"/l/a.log", "/l/b.log"}, 1, "", readers);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST(AnalyseSelectedLogs, KindsWithoutAReaderYetAreRefusedWithAMessage)
+{
+    ImportFixture f;
+    for (int kind : {3, 4, 5}) {
+        f.ui.messages.clear();
+        const auto results = logimport::AnalyseSelectedLogs(f.context, {"/l/some.log"}, kind, "");
+        ASSERT_EQ(results.size(), 1u) << kind;
+        EXPECT_FALSE(results[0].Ok()) << kind;
+        ASSERT_EQ(f.ui.messages.size(), 1u) << kind;
+        EXPECT_NE(f.ui.messages[0].find("some.log"), std::string::npos) << kind;
+    }
+}
+
+} // namespace
