@@ -11,12 +11,15 @@ std::size_t Slots(shared::Index upperBound)
     return upperBound < 0 ? 0 : static_cast<std::size_t>(upperBound) + 1;
 }
 
+// Without preserve the vector is recreated empty; with it, it keeps its contents and never shrinks
+// (an import may have made a table larger than the growth rule asks for).
 template <typename T>
 void Size(std::vector<T>& v, std::size_t slots, bool preserve)
 {
     if (!preserve)
         v.clear();
-    v.resize(slots);
+    if (!preserve || v.size() < slots)
+        v.resize(slots);
 }
 
 template <typename T>

@@ -586,6 +586,42 @@ Result<QueryResult> Database::Query(std::string_view sql, const std::vector<Valu
     return RunQuery(*conn_, sql, params);
 }
 
+Status Database::QueryEach(std::string_view sql, const std::vector<Value>& params,
+                           const std::function<bool(const std::vector<Value>&)>& onRow) const
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    // A statement of its own, outside the cache: onRow may run other statements, and those may
+    // clear the cache.
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(conn_->db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return tl::unexpected(SqliteError(conn_->db, rc, "Preparing a statement"));
+    }
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i)
+        Bind(stmt, i + 1, params[static_cast<std::size_t>(i)]);
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<Value> row(static_cast<std::size_t>(columns));
+    Status result;
+    for (;;) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            result = tl::unexpected(SqliteError(conn_->db, rc, "Running a statement"));
+            break;
+        }
+        for (int i = 0; i < columns; ++i)
+            row[static_cast<std::size_t>(i)] = ColumnValue(stmt, i);
+        if (!onRow(row))
+            break;
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
 Status Database::BeginTrans()
 {
     if (auto st = CheckOpen(conn_); !st)

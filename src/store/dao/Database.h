@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -120,6 +121,10 @@ public:
     Result<std::int64_t> Execute(std::string_view sql, const std::vector<Value>& params);
     Result<QueryResult> Query(std::string_view sql, std::initializer_list<Value> params = {}) const;
     Result<QueryResult> Query(std::string_view sql, const std::vector<Value>& params) const;
+    // Streams the rows of a query to onRow without collecting them (the row vector is reused);
+    // onRow returns false to stop early. For large reads such as the frag tables.
+    Status QueryEach(std::string_view sql, const std::vector<Value>& params,
+                     const std::function<bool(const std::vector<Value>&)>& onRow) const;
 
     // Transactions nest; a rollback undoes the innermost one.
     Status BeginTrans();

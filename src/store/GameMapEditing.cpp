@@ -1,0 +1,248 @@
+#include "store/GameMapEditing.h"
+
+#include "store/Loaders.h"
+#include "store/NameFields.h"
+#include "store/StoreDatabase.h"
+
+#include <charconv>
+#include <functional>
+
+namespace store {
+
+namespace {
+
+std::size_t At(shared::Index i) { return static_cast<std::size_t>(i); }
+
+dao::Value IdValue(shared::Id id) { return dao::Value(static_cast<std::int64_t>(id)); }
+
+// Runs the database steps in one transaction; on failure it is rolled back.
+dao::Status InTransaction(dao::Database& db, const std::function<dao::Status()>& steps)
+{
+    if (auto begun = db.BeginTrans(); !begun)
+        return begun;
+    dao::Status done = steps();
+    if (done)
+        done = db.CommitTrans();
+    if (!done)
+        (void)db.Rollback();
+    return done;
+}
+
+// Deletes the maps for which doomed is true, in the database and then in memory.
+dao::Status DeleteMaps(Collection& c, const std::function<bool(shared::Index)>& doomed,
+                       const std::function<dao::Status()>& alsoInDatabase)
+{
+    auto stored = InTransaction(c.DB, [&]() -> dao::Status {
+        for (shared::Index i = 0; i < c.MapCount; ++i)
+            if (doomed(i))
+                if (auto st = DelMapFromDataBase(c.DB, c.MapIDs[At(i)]); !st)
+                    return st;
+        return alsoInDatabase ? alsoInDatabase() : dao::Status{};
+    });
+    if (!stored)
+        return stored;
+
+    shared::Index removed = 0;
+    for (shared::Index i = 0; i < c.MapCount; ++i) {
+        if (doomed(i)) {
+            ++removed;
+            continue;
+        }
+        if (removed == 0)
+            continue;
+        const std::size_t from = At(i), to = At(i - removed);
+        c.MapGameIDs[to] = c.MapGameIDs[from];
+        c.MapNames[to] = std::move(c.MapNames[from]);
+        c.MapIDs[to] = c.MapIDs[from];
+        c.MapPatchIDs[to] = c.MapPatchIDs[from];
+        c.MapTeam1[to] = std::move(c.MapTeam1[from]);
+        c.MapTeam2[to] = std::move(c.MapTeam2[from]);
+        c.MapTeam3[to] = std::move(c.MapTeam3[from]);
+        c.MapTeam4[to] = std::move(c.MapTeam4[from]);
+        c.MapPatchNames[to] = std::move(c.MapPatchNames[from]);
+        c.MapFragRange[to] = c.MapFragRange[from];
+    }
+    c.MapCount -= removed;
+    return {};
+}
+
+dao::Status CheckName(std::string_view name, const char* what)
+{
+    if (name.empty())
+        return dao::Fail(dao::ErrorNumber::ZeroLengthString, std::string("The ") + what + " must not be empty.");
+    if (CharacterCount(name) > NameFieldLength)
+        return dao::Fail(dao::ErrorNumber::FieldTooSmall, std::string("The ") + what + " is longer than " +
+                                                              std::to_string(NameFieldLength) + " characters.");
+    return {};
+}
+
+} // namespace
+
+dao::Status DelMapFromDataBase(dao::Database& db, shared::Id mapId)
+{
+    const std::string table = FragTableName(mapId);
+    if (db.TableExists(table))
+        if (auto dropped = db.DeleteTable(table); !dropped)
+            return dropped;
+    auto deleted = db.Execute("DELETE FROM Maps WHERE MapID = ?1", {IdValue(mapId)});
+    if (!deleted)
+        return tl::unexpected(deleted.error());
+    return {};
+}
+
+dao::Status DeleteGame(Collection& c, shared::Id gameId)
+{
+    auto done = DeleteMaps(
+        c, [&](shared::Index i) { return c.MapGameIDs[At(i)] == gameId; },
+        [&]() -> dao::Status {
+            auto deleted = c.DB.Execute("DELETE FROM Games WHERE GameID = ?1", {IdValue(gameId)});
+            if (!deleted)
+                return tl::unexpected(deleted.error());
+            return {};
+        });
+    if (!done)
+        return done;
+    return LoadGames(c);
+}
+
+dao::Status DeleteMap(Collection& c, shared::Id mapId)
+{
+    return DeleteMaps(c, [&](shared::Index i) { return c.MapIDs[At(i)] == mapId; }, nullptr);
+}
+
+dao::Status RenameGame(Collection& c, shared::Id gameId, std::string_view newName)
+{
+    if (auto ok = CheckName(newName, "game name"); !ok)
+        return ok;
+    auto stored = c.DB.Execute("UPDATE Games SET GameName = ?1 WHERE GameID = ?2",
+                               {dao::Value(newName), IdValue(gameId)});
+    if (!stored)
+        return tl::unexpected(stored.error());
+    for (shared::Index g = 0; g < c.GameCount; ++g)
+        if (c.GameIDs[At(g)] == gameId)
+            c.GameNames[At(g)] = std::string(newName);
+    return {};
+}
+
+dao::Status RenameMap(Collection& c, shared::Id mapId, std::string_view newName)
+{
+    if (auto ok = CheckName(newName, "map name"); !ok)
+        return ok;
+    auto stored = c.DB.Execute("UPDATE Maps SET MapName = ?1 WHERE MapID = ?2", {dao::Value(newName), IdValue(mapId)});
+    if (!stored)
+        return tl::unexpected(stored.error());
+    for (shared::Index m = 0; m < c.MapCount; ++m)
+        if (c.MapIDs[At(m)] == mapId)
+            c.MapNames[At(m)] = std::string(newName);
+    return {};
+}
+
+dao::Result<bool> AssignGameToPatch(Collection& c, std::string_view treeKey, std::string_view patchName)
+{
+    const bool game = treeKey.find('g') != std::string_view::npos;
+    const bool map = !game && treeKey.find('m') != std::string_view::npos;
+    if ((!game && !map) || treeKey.size() < 2)
+        return false;
+    shared::Id id = 0;
+    const std::string_view digits = treeKey.substr(1);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return false;
+    if (patchName.empty())
+        return false;
+    if (auto ok = CheckName(patchName, "patch name"); !ok)
+        return tl::unexpected(ok.error());
+
+    auto stored = c.DB.Execute(game ? "UPDATE Maps SET PatchName = ?1 WHERE GameID = ?2"
+                                    : "UPDATE Maps SET PatchName = ?1 WHERE MapID = ?2",
+                               {dao::Value(patchName), IdValue(id)});
+    if (!stored)
+        return tl::unexpected(stored.error());
+    for (shared::Index m = 0; m < c.MapCount; ++m)
+        if ((game ? c.MapGameIDs[At(m)] : c.MapIDs[At(m)]) == id)
+            c.MapPatchNames[At(m)] = std::string(patchName);
+    c.DataBaseChanged = true;
+    return true;
+}
+
+std::string DeleteGameRefusal(const EditSelection& s)
+{
+    return s.GameChooserIndex == 0 ? "You cannot delete all games. Choose a game!" : "";
+}
+
+std::string DeleteMapRefusal(const EditSelection& s)
+{
+    if (s.MapChooserIndex == 0)
+        return "You can't delete the totals!";
+    if (s.GameChooserIndex == 0)
+        return "You can't delete from here! Choose a Game and a Map!\nDo not choose 'All ...'.";
+    return "";
+}
+
+std::string RenameGameRefusal(const EditSelection& s)
+{
+    if (s.SelectedGameID == -1 || s.GameChooserIndex == -1 || s.MapChooserIndex == -1)
+        return "You cannot rename 'All ...'!\nChoose a Game and a Map!";
+    if (s.GameChooserText == ServerLogsGameName)
+        return "You cannot rename this Game!\nServer logs may only be stored in the game 'Server Logs'";
+    return "";
+}
+
+std::string RenameMapRefusal(const EditSelection& s)
+{
+    if (s.GameChooserIndex == -1 || s.MapChooserIndex == -1 || s.MapChooserIndex == 0)
+        return "You cannot rename 'All ...'!\nChoose a Game and a Map!";
+    return "";
+}
+
+namespace {
+
+bool Finish(Collection& c, const dao::Status& done, shared::UserInterface& ui)
+{
+    if (!done) {
+        ui.Message(done.error().Description);
+        return false;
+    }
+    c.DataBaseChanged = true;
+    return true;
+}
+
+} // namespace
+
+bool MnDeleteGame(Collection& c, const EditSelection& s, shared::UserInterface& ui)
+{
+    if (auto refusal = DeleteGameRefusal(s); !refusal.empty()) {
+        ui.Message(refusal);
+        return false;
+    }
+    return Finish(c, DeleteGame(c, s.SelectedGameID), ui);
+}
+
+bool MnDeleteMap(Collection& c, const EditSelection& s, shared::UserInterface& ui)
+{
+    if (auto refusal = DeleteMapRefusal(s); !refusal.empty()) {
+        ui.Message(refusal);
+        return false;
+    }
+    return Finish(c, DeleteMap(c, s.SelectedMapID), ui);
+}
+
+bool MnRenameGame(Collection& c, const EditSelection& s, std::string_view answer, shared::UserInterface& ui)
+{
+    if (answer.empty()) {
+        ui.Message(RenameAbortedMessage);
+        return false;
+    }
+    return Finish(c, RenameGame(c, s.SelectedGameID, answer), ui);
+}
+
+bool MnRenameMap(Collection& c, const EditSelection& s, std::string_view answer, shared::UserInterface& ui)
+{
+    if (answer.empty()) {
+        ui.Message(RenameAbortedMessage);
+        return false;
+    }
+    return Finish(c, RenameMap(c, s.SelectedMapID, answer), ui);
+}
+
+} // namespace store

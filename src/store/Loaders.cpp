@@ -1,0 +1,465 @@
+#include "store/Loaders.h"
+
+#include "store/Registration.h"
+#include "store/StoreDatabase.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace store {
+
+namespace {
+
+constexpr const char* LoadingFrags = "Loading Frags ...";
+constexpr const char* Ready = "Ready";
+
+std::size_t At(shared::Index i) { return static_cast<std::size_t>(i); }
+
+bool UsableId(std::int64_t id) { return id > 0 && id <= MaxLoadedId; }
+
+template <typename T>
+void Recreate(std::vector<T>& v, shared::Index upperBound)
+{
+    v.assign(At(upperBound) + 1, T{});
+}
+
+// A SELECT of the wanted fields that the table has, in the wanted order; absent fields read as Null.
+struct FieldSelection
+{
+    std::string Sql;
+    std::vector<int> Column; // per wanted field its column in the result, -1 when absent
+};
+
+dao::Result<FieldSelection> SelectFields(const dao::Database& db, const std::string& table,
+                                         const std::vector<std::string>& wanted)
+{
+    auto fields = db.Fields(table);
+    if (!fields)
+        return tl::unexpected(fields.error());
+    FieldSelection sel;
+    std::string columns;
+    int next = 0;
+    for (const auto& name : wanted) {
+        if (HasField(*fields, name)) {
+            columns += (columns.empty() ? "" : ", ") + name;
+            sel.Column.push_back(next++);
+        } else {
+            sel.Column.push_back(-1);
+        }
+    }
+    if (columns.empty())
+        columns = "NULL";
+    sel.Sql = "SELECT " + columns + " FROM " + table + " ORDER BY rowid";
+    return sel;
+}
+
+const dao::Value& Cell(const std::vector<dao::Value>& row, const FieldSelection& sel, std::size_t wanted)
+{
+    static const dao::Value null;
+    const int column = sel.Column[wanted];
+    return column < 0 ? null : row[static_cast<std::size_t>(column)];
+}
+
+dao::Result<dao::QueryResult> ReadTable(const dao::Database& db, const std::string& table,
+                                        const std::vector<std::string>& wanted, FieldSelection& sel)
+{
+    auto s = SelectFields(db, table, wanted);
+    if (!s)
+        return tl::unexpected(s.error());
+    sel = std::move(*s);
+    return db.Query(sel.Sql);
+}
+
+dao::Error Damaged(const dao::Error& cause, const std::string& what)
+{
+    return dao::Error{cause.Number, "The database has errors: " + what + " could not be read.\n" + cause.Description};
+}
+
+// One pass of the category loader; false when the table is empty.
+dao::Result<bool> ReadTypeOfScore(Collection& c)
+{
+    c.SortByTypeOfScore = 0;
+    c.ModTotalTypeID = 0;
+    c.TotalTypeID = 0;
+    FieldSelection sel;
+    auto rows = ReadTable(c.DB, "TypeOfScore",
+                          {"TypeOfScoreID", "TypeOfScore", "Display", "SortBy", "TypeOfScoreOrder", "TypeOfScoreType",
+                           "TypeOfScoreAvOrSumTotal", "TypeOfScoreDispMin", "TypeOfScoreDispMax"},
+                          sel);
+    if (!rows)
+        return tl::unexpected(Damaged(rows.error(), "the categories"));
+    if (rows->Rows.empty()) {
+        c.LastTypeOfScoreID = 0;
+        return false;
+    }
+    std::int64_t last = 0;
+    for (const auto& row : rows->Rows) {
+        const std::int64_t id = Cell(row, sel, 0).AsLong();
+        if (UsableId(id))
+            last = std::max(last, id);
+    }
+    c.LastTypeOfScoreID = static_cast<shared::Id>(last);
+    Recreate(c.TypeOfScoreNames, last + 2);
+    Recreate(c.TypeDisplay, last + 2);
+    Recreate(c.TypeHasData, last + 2);
+    Recreate(c.TypeKind, last + 1);
+    Recreate(c.TypeOrder, last + 1);
+    Recreate(c.TypeAvOrSum, last + 1);
+    Recreate(c.TypeDispMin, last + 1);
+    Recreate(c.TypeDispMax, last + 1);
+    for (const auto& row : rows->Rows) {
+        const std::int64_t id64 = Cell(row, sel, 0).AsLong();
+        if (!UsableId(id64))
+            continue;
+        const auto id = static_cast<shared::Id>(id64);
+        const auto i = At(id);
+        const std::string name = Cell(row, sel, 1).AsText();
+        c.TypeOfScoreNames[i] = name;
+        if (name == "Mod Total")
+            c.ModTotalTypeID = id;
+        if (name == "Total")
+            c.TotalTypeID = id;
+        c.TypeDisplay[i] = Cell(row, sel, 2).AsBool();
+        if (Cell(row, sel, 3).AsBool()) {
+            c.SortByTypeOfScore = id;
+            c.SortTypeID = id;
+        }
+        const std::int64_t position = Cell(row, sel, 4).AsLong();
+        if (position >= 0 && position <= last + 1)
+            c.TypeOrder[At(position)] = id;
+        c.TypeKind[i] = ToInt32(Cell(row, sel, 5));
+        c.TypeAvOrSum[i] = ToInt32(Cell(row, sel, 6));
+        c.TypeDispMin[i] = ToInt32(Cell(row, sel, 7));
+        c.TypeDispMax[i] = ToInt32(Cell(row, sel, 8));
+    }
+    return true;
+}
+
+} // namespace
+
+dao::Status LoadClans(Collection& c, shared::UserInterface& ui)
+{
+    ui.StatusText("Loading Clans ...");
+    FieldSelection sel;
+    auto rows = ReadTable(c.DB, "Clans", {"ClanID", "ClanName", "ClanAbr"}, sel);
+    if (!rows)
+        return tl::unexpected(Damaged(rows.error(), "the clans"));
+    std::int64_t last = 0;
+    for (const auto& row : rows->Rows) {
+        const std::int64_t id = Cell(row, sel, 0).AsLong();
+        if (UsableId(id))
+            last = std::max(last, id);
+    }
+    c.ClanCount = last;
+    Recreate(c.ClanNames, last + ClanHeadroom);
+    for (const auto& row : rows->Rows) {
+        const std::int64_t id = Cell(row, sel, 0).AsLong();
+        if (!UsableId(id))
+            continue;
+        c.ClanNames[At(id)] = ClanName{Cell(row, sel, 1).AsText(), Cell(row, sel, 2).AsText()};
+    }
+    ui.StatusText(Ready);
+    return {};
+}
+
+dao::Status LoadPlayers(Collection& c, shared::UserInterface& ui)
+{
+    c.PlayerCount = 0;
+    ui.StatusText("Loading Players ...");
+    auto rows = c.DB.Query("SELECT PlayerID, PlayerName, PlayerClan, PlayerVisible FROM Players ORDER BY rowid");
+    if (!rows)
+        return tl::unexpected(Damaged(rows.error(), "the players"));
+    std::int64_t highest = 0;
+    for (const auto& row : rows->Rows)
+        if (UsableId(row[0].AsLong()))
+            highest = std::max(highest, row[0].AsLong());
+    if (!rows->Rows.empty()) {
+        ui.Progress(0, highest);
+        ui.ProcessEvents();
+    }
+    ReDimPlayerArray(c, highest, false);
+    c.PlayerCount = highest;
+    std::size_t done = 0;
+    for (const auto& row : rows->Rows) {
+        const std::int64_t id = row[0].AsLong();
+        if (!UsableId(id))
+            continue;
+        c.PlayerNames[At(id)] = row[1].AsText();
+        c.PlayerClanIDs[At(id)] = ToInt32(row[2]);
+        c.PlayerVisibleFlags[At(id)] = row[3].AsBool();
+        if (++done % 256 == 0) {
+            ui.Progress(id, highest);
+            ui.ProcessEvents();
+        }
+    }
+    for (shared::Index clan = 1; clan <= c.ClanCount; ++clan) {
+        c.PlayerNames[At(c.PlayerCount + clan)] = c.ClanNames[At(clan)].Name;
+        c.PlayerVisibleFlags[At(c.PlayerCount + clan)] = true;
+    }
+    ui.StatusText(Ready);
+    return {};
+}
+
+dao::Status LoadGames(Collection& c)
+{
+    auto rows = c.DB.Query("SELECT GameID, GameName FROM Games ORDER BY rowid");
+    if (!rows)
+        return tl::unexpected(Damaged(rows.error(), "the games"));
+    c.GameCount = static_cast<shared::Index>(rows->Rows.size());
+    c.GameCapacity = c.GameCount + GameHeadroom;
+    Recreate(c.GameNames, c.GameCapacity);
+    Recreate(c.GameIDs, c.GameCapacity);
+    for (std::size_t k = 0; k < rows->Rows.size(); ++k) {
+        c.GameIDs[k] = ToInt32(rows->Rows[k][0]);
+        c.GameNames[k] = rows->Rows[k][1].AsText();
+    }
+    return {};
+}
+
+dao::Status LoadMaps(Collection& c, shared::UserInterface& ui)
+{
+    auto rows = c.DB.Query(
+        "SELECT GameID, MapName, MapID, PatchID, Team1, Team2, Team3, Team4, PatchName FROM Maps ORDER BY rowid");
+    if (!rows) {
+        c.MapCount = 0;
+        ReDimMapArray(c, 0, false);
+        return tl::unexpected(dao::Error{rows.error().Number, MapsDamagedMessage});
+    }
+    c.MapCount = static_cast<shared::Index>(rows->Rows.size());
+    ReDimMapArray(c, c.MapCount, false);
+
+    std::unordered_set<shared::Id> games(c.GameIDs.begin(), c.GameIDs.begin() + c.GameCount);
+    bool repairAnnounced = false;
+    bool repairFailed = false;
+    std::string repairError;
+    auto team = [](const dao::Value& v) { return v.IsNull() ? std::string(shared::NoTeamMembers) : v.AsText(); };
+    for (std::size_t j = 0; j < rows->Rows.size(); ++j) {
+        const auto& row = rows->Rows[j];
+        c.MapGameIDs[j] = ToInt32(row[0]);
+        c.MapNames[j] = row[1].AsText();
+        c.MapIDs[j] = ToInt32(row[2]);
+        c.MapPatchIDs[j] = ToInt32(row[3]);
+        c.MapTeam1[j] = team(row[4]);
+        c.MapTeam2[j] = team(row[5]);
+        c.MapTeam3[j] = team(row[6]);
+        c.MapTeam4[j] = team(row[7]);
+        c.MapPatchNames[j] = row[8].AsText();
+
+        if (games.count(c.MapGameIDs[j]))
+            continue;
+        if (!repairAnnounced) {
+            ui.Message(RepairingDatabaseMessage);
+            repairAnnounced = true;
+        }
+        // The map goes to the first loaded game; without any game one is made for such maps.
+        if (c.GameCount == 0) {
+            auto made = GameNameToDataBase(c, "Unknown Game");
+            if (!made) {
+                repairFailed = true;
+                repairError = made.error().Description;
+                continue;
+            }
+            games.insert(*made);
+        }
+        const shared::Id target = c.GameIDs[0];
+        c.MapGameIDs[j] = target;
+        auto written = c.DB.Execute("UPDATE Maps SET GameID=?1 WHERE MapID=?2",
+                                    {dao::Value(static_cast<std::int64_t>(target)),
+                                     dao::Value(static_cast<std::int64_t>(c.MapIDs[j]))});
+        if (!written) {
+            repairFailed = true;
+            repairError = written.error().Description;
+        }
+    }
+    if (repairFailed)
+        ui.Message("The repair could not be written to the database; it is repeated at the next opening.\n" +
+                   repairError);
+    return {};
+}
+
+dao::Status LoadWeapons(Collection& c)
+{
+    c.WeaponCount = 0;
+    auto rows = c.DB.Query("SELECT WeaponID, WeaponName FROM Weapon ORDER BY rowid");
+    if (!rows)
+        return tl::unexpected(Damaged(rows.error(), "the weapons"));
+    if (rows->Rows.empty())
+        return {};
+    std::int64_t last = 0;
+    for (const auto& row : rows->Rows)
+        if (UsableId(row[0].AsLong()))
+            last = std::max(last, row[0].AsLong());
+    c.WeaponCount = last;
+    Recreate(c.WeaponNames, last + 1);
+    for (const auto& row : rows->Rows)
+        if (UsableId(row[0].AsLong()))
+            c.WeaponNames[At(row[0].AsLong())] = row[1].AsText();
+    return {};
+}
+
+dao::Status LoadTypeOfScore(Collection& c, shared::UserInterface& ui)
+{
+    // Each missing total is added at most once per load, so a table that refuses the new row
+    // cannot keep the loader going round.
+    bool triedModTotal = false;
+    bool triedTotal = false;
+    for (;;) {
+        auto filled = ReadTypeOfScore(c);
+        if (!filled)
+            return tl::unexpected(filled.error());
+        if (!*filled)
+            break;
+        const char* missing = nullptr;
+        if (c.ModTotalTypeID == 0 && !triedModTotal) {
+            triedModTotal = true;
+            missing = "Mod Total";
+        } else if (c.TotalTypeID == 0 && !triedTotal) {
+            triedTotal = true;
+            missing = "Total";
+        }
+        if (!missing)
+            break;
+        auto added = AddTypeofScoreToTypeofScoreDataBase(c, missing, static_cast<std::int32_t>(shared::TypeOfScoreType::Computed),
+                                                         static_cast<std::int32_t>(shared::TypeOfScoreAvOrSumTotal::Average));
+        if (!added)
+            ui.Message(std::string("The category \"") + missing + "\" is missing and could not be added.\n" +
+                       added.error().Description);
+    }
+    for (shared::Id id = 1; id <= c.LastTypeOfScoreID; ++id)
+        if (c.TypeOfScoreNames[At(id)] == "Maps Played")
+            c.FirstCustomTypeID = id + 1;
+    if (c.SortByTypeOfScore == 0)
+        c.SortByTypeOfScore = 1;
+    return {};
+}
+
+dao::Status LoadFormularData(Collection& c)
+{
+    Recreate(c.FormularNames, FormularTop);
+    Recreate(c.FormularIDs, FormularTop);
+    Recreate(c.FormularElements, FormularElementTop);
+    c.FormularCount = 0;
+    c.FormularElementCount = 0;
+    auto formulas = c.DB.Query("SELECT FormularName, FormularID FROM Formulars ORDER BY rowid");
+    if (!formulas)
+        return tl::unexpected(Damaged(formulas.error(), "the formulas"));
+    // The formula editor never writes more than the fixed tables hold; of a larger table the first
+    // rows are kept.
+    for (const auto& row : formulas->Rows) {
+        if (c.FormularCount == FormularTop)
+            break;
+        ++c.FormularCount;
+        c.FormularNames[At(c.FormularCount)] = row[0].AsText();
+        c.FormularIDs[At(c.FormularCount)] = ToInt32(row[1]);
+    }
+    auto elements =
+        c.DB.Query("SELECT FormularID, ElementType, ElementContent, FElementID FROM FElements ORDER BY rowid");
+    if (!elements)
+        return tl::unexpected(Damaged(elements.error(), "the formula elements"));
+    for (const auto& row : elements->Rows) {
+        if (c.FormularElementCount == FormularElementTop)
+            break;
+        ++c.FormularElementCount;
+        c.FormularElements[At(c.FormularElementCount)] =
+            FormularElement{ToInt32(row[0]), ToInt32(row[1]), ToInt32(row[2]), ToInt32(row[3])};
+    }
+    return {};
+}
+
+dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
+{
+    c.FragListCount = 0;
+    const std::size_t maps = At(c.MapCount);
+    std::vector<std::int64_t> rowsOf(maps, -1); // -1: the frag table cannot be read
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < maps; ++i) {
+        auto count = QueryLong(c.DB, "SELECT count(*) FROM \"" + FragTableName(c.MapIDs[i]) + "\"");
+        if (count) {
+            rowsOf[i] = *count;
+            total += *count;
+        }
+    }
+
+    ui.StatusText(LoadingFrags);
+    ui.Progress(0, total + 1);
+    ReDimFragListArray(c, total + 1, false);
+
+    std::vector<std::size_t> unreadable;
+    shared::Index j = 0;
+    LoadEnd end = LoadEnd::Complete;
+    std::size_t i = 0;
+    for (; i < maps; ++i) {
+        const std::string table = FragTableName(c.MapIDs[i]);
+        const shared::Index first = j;
+        c.MapFragRange[i] = FragRange{first, first - 1};
+        if (rowsOf[i] < 0) {
+            unreadable.push_back(i);
+        } else {
+            auto read = c.DB.QueryEach(
+                "SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + table + "\" ORDER BY rowid", {},
+                [&](const std::vector<dao::Value>& row) {
+                    // The table cannot grow between the two passes; the bound keeps a damaged one
+                    // from writing past the list all the same.
+                    if (j > c.FragListCapacity)
+                        return false;
+                    c.FragList[At(j)] = shared::FragRecord{ToInt32(row[0]), ToInt32(row[1]), ToInt32(row[2]),
+                                                           ToInt32(row[3]), ToInt32(row[4]), ToInt32(row[5])};
+                    ++j;
+                    return true;
+                });
+            if (!read) {
+                std::fill(c.FragList.begin() + first, c.FragList.begin() + j, shared::FragRecord{});
+                j = first;
+                unreadable.push_back(i);
+            }
+            c.MapFragRange[i] = FragRange{first, j - 1};
+        }
+        ui.Progress(j, total + 1);
+        ui.ProcessEvents();
+        if (ui.AbortRequested()) {
+            end = LoadEnd::Aborted;
+            ++i;
+            break;
+        }
+    }
+    for (; i < maps; ++i)
+        c.MapFragRange[i] = FragRange{j, j - 1};
+    c.FragListCount = j;
+
+    ui.Progress(0, 0);
+    ui.StatusText(Ready);
+    if (!unreadable.empty()) {
+        std::string text = "The frags of these maps could not be read; they are shown without frags:";
+        for (std::size_t k = 0; k < unreadable.size() && k < 10; ++k) {
+            const std::size_t m = unreadable[k];
+            text += "\n" + c.MapNames[m] + " (MapID " + std::to_string(c.MapIDs[m]) + ")";
+        }
+        if (unreadable.size() > 10)
+            text += "\n... and " + std::to_string(unreadable.size() - 10) + " more";
+        ui.Message(text);
+    }
+    return end;
+}
+
+dao::Result<LoadEnd> LoadTables(Collection& c, shared::UserInterface& ui)
+{
+    if (auto st = LoadClans(c, ui); !st)
+        return tl::unexpected(st.error());
+    if (auto st = LoadPlayers(c, ui); !st)
+        return tl::unexpected(st.error());
+    if (auto st = LoadGames(c); !st)
+        return tl::unexpected(st.error());
+    if (auto st = LoadMaps(c, ui); !st)
+        return tl::unexpected(st.error());
+    if (auto st = LoadWeapons(c); !st)
+        return tl::unexpected(st.error());
+    if (auto st = LoadTypeOfScore(c, ui); !st)
+        return tl::unexpected(st.error());
+    if (auto st = LoadFormularData(c); !st)
+        return tl::unexpected(st.error());
+    return LoadFragList(c, ui);
+}
+
+} // namespace store

@@ -1,0 +1,255 @@
+#include "store/MapWriter.h"
+
+#include "shared/Text.h"
+#include "store/NameFields.h"
+#include "store/Registration.h"
+#include "store/StoreDatabase.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace store {
+
+namespace {
+
+std::size_t At(shared::Index i) { return static_cast<std::size_t>(i); }
+
+dao::TableDef FragTableDef(shared::Id mapId)
+{
+    return dao::TableDef{FragTableName(mapId),
+                         {dao::CounterField("FragListID"), dao::TextField("Killer", 50), dao::TextField("Target", 50),
+                          dao::IntegerField("Art"), dao::IntegerField("Score"), dao::IntegerField("Weapon"),
+                          dao::LongField("Time"), dao::IntegerField("Ping")}};
+}
+
+// What a failed map must give back in memory.
+struct MemorySnapshot
+{
+    shared::Index WeaponCount;
+    std::vector<std::string> WeaponNames;
+    TypeOfScoreTable Types;
+    shared::Index FragListCount;
+
+    explicit MemorySnapshot(const Collection& c)
+        : WeaponCount(c.WeaponCount), WeaponNames(c.WeaponNames), Types(c), FragListCount(c.FragListCount)
+    {
+    }
+
+    void Restore(Collection& c) const
+    {
+        c.WeaponCount = WeaponCount;
+        c.WeaponNames = WeaponNames;
+        static_cast<TypeOfScoreTable&>(c) = Types;
+        const auto written = std::min<shared::Index>(c.FragListCount + 1, static_cast<shared::Index>(c.FragList.size()));
+        if (written > FragListCount + 1)
+            std::fill(c.FragList.begin() + FragListCount + 1, c.FragList.begin() + written, shared::FragRecord{});
+        c.FragListCount = FragListCount;
+    }
+};
+
+dao::Status WriteMap(Collection& c, const NewMap& map, const FragRowsBuilder& build, shared::Id& mapId,
+                     FragRange& range)
+{
+    std::vector<dao::Value> row = {dao::Value(map.MapName), dao::Value(static_cast<std::int64_t>(map.GameID)),
+                                   dao::Value(0),           dao::Value(map.Team1),
+                                   dao::Value(map.Team2),   dao::Value(shared::NoTeamMembers),
+                                   dao::Value(shared::NoTeamMembers)};
+    row.push_back(map.PatchName.empty() ? dao::Value() : dao::Value(map.PatchName));
+    auto id = InsertRow(c.DB,
+                        "INSERT INTO Maps (MapName, GameID, PatchID, Team1, Team2, Team3, Team4, PatchName) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                        row);
+    if (!id)
+        return tl::unexpected(id.error());
+    mapId = *id;
+
+    if (auto made = c.DB.CreateTable(FragTableDef(mapId)); !made)
+        return made;
+
+    auto frags = build();
+    if (!frags)
+        return tl::unexpected(frags.error());
+    const auto count = static_cast<shared::Index>(frags->size());
+
+    if (c.FragListCount + count > c.FragListCapacity - 1)
+        ReDimFragListArray(c, c.FragListCount + std::max<shared::Index>(0, count - FragListHeadroom), true);
+
+    const std::string insert = "INSERT INTO \"" + FragTableName(mapId) +
+                               "\" (Killer, Target, Art, Weapon, Score, Time) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+    range.First = c.FragListCount + 1;
+    std::vector<dao::Value> params(6);
+    for (const auto& f : *frags) {
+        ++c.FragListCount;
+        params[0] = dao::Value(std::to_string(f.Killer));
+        params[1] = dao::Value(std::to_string(f.Target));
+        params[2] = dao::Value(static_cast<std::int64_t>(f.Art));
+        params[3] = dao::Value(static_cast<std::int64_t>(f.Weapon));
+        params[4] = dao::Value(static_cast<std::int64_t>(f.Score));
+        params[5] = dao::Value(static_cast<std::int64_t>(f.Time));
+        if (auto done = c.DB.Execute(insert, params); !done)
+            return tl::unexpected(done.error());
+        c.FragList[At(c.FragListCount)] = f;
+    }
+    range.Last = c.FragListCount;
+    return {};
+}
+
+} // namespace
+
+dao::Result<shared::Id> StoreMap(Collection& c, const NewMap& map, const FragRowsBuilder& rows)
+{
+    const MemorySnapshot before(c);
+    if (auto begun = c.DB.BeginTrans(); !begun)
+        return tl::unexpected(begun.error());
+
+    shared::Id mapId = 0;
+    FragRange range;
+    dao::Status written = WriteMap(c, map, rows, mapId, range);
+    if (written)
+        written = c.DB.CommitTrans();
+    if (!written) {
+        (void)c.DB.Rollback();
+        before.Restore(c);
+        return tl::unexpected(written.error());
+    }
+
+    if (c.MapCount >= c.MapCapacity - 1)
+        ReDimMapArray(c, c.MapCount, true);
+    const auto m = At(c.MapCount);
+    c.MapNames[m] = map.MapName;
+    c.MapGameIDs[m] = map.GameID;
+    c.MapPatchIDs[m] = 0;
+    c.MapPatchNames[m] = map.PatchName;
+    c.MapTeam1[m] = map.Team1;
+    c.MapTeam2[m] = map.Team2;
+    c.MapTeam3[m] = std::string(shared::NoTeamMembers);
+    c.MapTeam4[m] = std::string(shared::NoTeamMembers);
+    c.MapIDs[m] = mapId;
+    c.MapFragRange[m] = range;
+    ++c.MapCount;
+    return mapId;
+}
+
+namespace {
+
+// The collection's id for each of the import's weapon names; index 0 (no weapon) stays 0.
+dao::Result<std::vector<shared::Id>> TranslateWeapons(Collection& c, const logimport::ImportState& state)
+{
+    const auto count = std::clamp<shared::Index>(state.LogWeaponCount, 1,
+                                                 std::max<shared::Index>(1, static_cast<shared::Index>(state.LogWeaponNames.size())));
+    std::vector<shared::Id> ids(At(count) + 1, 0);
+    for (shared::Index a = 1; a < count; ++a) {
+        const std::string name = CutToField(state.LogWeaponNames[At(a)], NameFieldLength);
+        shared::Id found = 0;
+        for (shared::Index w = 1; w <= c.WeaponCount && w < static_cast<shared::Index>(c.WeaponNames.size()); ++w)
+            if (shared::EqualsCaseBlind(c.WeaponNames[At(w)], name)) {
+                found = static_cast<shared::Id>(w);
+                break;
+            }
+        if (found == 0) {
+            auto added = AddWeaponToWeaponDataBase(c, name);
+            if (!added)
+                return tl::unexpected(added.error());
+            found = *added;
+        }
+        ids[At(a)] = found;
+    }
+    return ids;
+}
+
+// The collection's category id (Art) for each of the import's category names. "suicide" in any
+// letter case is the suicide kind 2, not the category "Suicide".
+dao::Result<std::vector<shared::Id>> TranslateCategories(Collection& c, const logimport::ImportState& state)
+{
+    const auto count = std::clamp<shared::Index>(state.LogTypeCount, 0, static_cast<shared::Index>(state.LogTypeNames.size()));
+    std::vector<shared::Id> ids(At(count) + 1, 0);
+    for (shared::Index a = 0; a < count; ++a) {
+        const std::string name = CutToField(state.LogTypeNames[At(a)], NameFieldLength);
+        if (shared::EqualsCaseBlind(name, "suicide")) {
+            ids[At(a)] = shared::FragKind::Suicide;
+            continue;
+        }
+        shared::Id found = 0;
+        for (shared::Id t = 1; t <= c.LastTypeOfScoreID && t < static_cast<shared::Id>(c.TypeOfScoreNames.size()); ++t)
+            if (shared::EqualsCaseBlind(c.TypeOfScoreNames[At(t)], name)) {
+                found = t;
+                break;
+            }
+        if (found == 0) {
+            auto added = AddTypeofScoreToTypeofScoreDataBase(
+                c, name, static_cast<std::int32_t>(shared::TypeOfScoreType::ScoreEvent),
+                static_cast<std::int32_t>(shared::TypeOfScoreAvOrSumTotal::Sum));
+            if (!added)
+                return tl::unexpected(added.error());
+            found = *added;
+        }
+        ids[At(a)] = found;
+    }
+    return ids;
+}
+
+std::int32_t Lookup(const std::vector<shared::Id>& table, std::int32_t index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < table.size() ? table[static_cast<std::size_t>(index)] : 0;
+}
+
+void ClearMapState(logimport::ImportState& state)
+{
+    state.TempFragCount = 0;
+    state.LogMapName.clear();
+    state.LogPatchName.clear();
+    for (std::size_t t = 1; t < state.LogTeamMembers.size(); ++t)
+        state.LogTeamMembers[t].clear();
+}
+
+} // namespace
+
+dao::Result<shared::Id> TransferMapToDataBase(Collection& c, logimport::ImportState& state,
+                                              const NameConverter& convertName)
+{
+    auto convert = [&](std::string_view text) { return convertName ? convertName(text) : std::string(text); };
+
+    std::string name = state.LogMapName;
+    if (name.empty()) {
+        name = std::string(UnknownMapName);
+        state.UnknownMapNameFound = true;
+    }
+    NewMap map;
+    map.GameID = state.ImportGameID;
+    map.MapName = CutToField(convert(name), MapNameStoredLength);
+    if (!state.LogPatchName.empty())
+        map.PatchName = CutToField(state.LogPatchName, MapNameStoredLength);
+    std::string blue = state.LogTeamMembers[1];
+    std::string red = state.LogTeamMembers[2];
+    if (state.LogTeamNames[1] == "Red")
+        std::swap(blue, red);
+    if (!blue.empty() && state.LogTeamCount >= 1)
+        map.Team1 = convert(blue);
+    if (!red.empty() && state.LogTeamCount >= 2)
+        map.Team2 = convert(red);
+
+    const shared::Index rowCount =
+        std::clamp<shared::Index>(state.TempFragCount, 0, static_cast<shared::Index>(state.TempFragList.size()));
+    auto stored = StoreMap(c, map, [&]() -> dao::Result<std::vector<shared::FragRecord>> {
+        auto weapons = TranslateWeapons(c, state);
+        if (!weapons)
+            return tl::unexpected(weapons.error());
+        auto categories = TranslateCategories(c, state);
+        if (!categories)
+            return tl::unexpected(categories.error());
+        std::vector<shared::FragRecord> frags;
+        frags.reserve(At(rowCount));
+        for (shared::Index r = 0; r < rowCount; ++r) {
+            const auto& row = state.TempFragList[At(r)];
+            const std::int32_t art =
+                row.Art >= shared::FragKind::FirstEventCode ? row.Art : Lookup(*categories, row.Art);
+            frags.push_back(shared::FragRecord{row.Killer, row.Target, art, Lookup(*weapons, row.Weapon), row.Score,
+                                               row.Time});
+        }
+        return frags;
+    });
+    ClearMapState(state);
+    return stored;
+}
+
+} // namespace store

@@ -1,0 +1,54 @@
+#pragma once
+// Storing an analysed map: its Maps row, its own frag table with one row per frag, and the map and
+// its frags appended to the in-memory tables, so the map shows without a reload.
+//
+// A map is stored in one transaction. When any step fails, nothing of the map remains: no Maps
+// row, no frag table, no weapon or category registered for it, in the database or in memory, and
+// the failure is returned.
+
+#include "logimport/ImportState.h"
+#include "shared/Types.h"
+#include "store/Collection.h"
+#include "store/dao/Error.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+inline constexpr std::string_view UnknownMapName = "Unknown Map Name";
+
+// The Maps row of a map to store; names as they are to be stored (already converted and cut).
+struct NewMap
+{
+    shared::Id GameID = 0;
+    std::string MapName;
+    std::string PatchName; // "" = none: the row's patch name stays empty
+    std::string Team1 = std::string(shared::NoTeamMembers);
+    std::string Team2 = std::string(shared::NoTeamMembers);
+};
+
+// Gives the map's frags in their final form (database ids). It runs inside the map's transaction,
+// after the Maps row and the frag table exist, so it may register weapons and categories: those are
+// taken back with the map when a later step fails. Other changes to memory are its own to undo.
+using FragRowsBuilder = std::function<dao::Result<std::vector<shared::FragRecord>>()>;
+
+// Stores one map; returns its MapID. The map becomes the last map entry, with a MapFragRange that
+// covers exactly its frags at FragListCount + 1 onwards.
+dao::Result<shared::Id> StoreMap(Collection& collection, const NewMap& map, const FragRowsBuilder& rows);
+
+// Turns a name from the game's character set into plain text (the log import's name conversion).
+using NameConverter = std::function<std::string(std::string_view)>;
+
+// Stores the map the import has just finished: rows 0 .. TempFragCount - 1 of TempFragList under
+// the game ImportGameID, with the import's weapon and category names turned into collection ids
+// (registering those the collection lacks). Map name and team member strings go through
+// convertName. Whether it succeeds or fails, the per-map state is cleared afterwards (LogMapName,
+// LogPatchName, the member strings, TempFragCount), while the import-wide name lists stay. Returns
+// the MapID; the caller makes it the selected map.
+dao::Result<shared::Id> TransferMapToDataBase(Collection& collection, logimport::ImportState& state,
+                                              const NameConverter& convertName);
+
+} // namespace store

@@ -1,0 +1,145 @@
+#pragma once
+// A small collection database for the store's tests, with the tables of a collection file and the
+// default weapons and categories, opened into a Collection.
+
+#include "shared/Types.h"
+#include "store/Collection.h"
+#include "store/dao/Database.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace storetest {
+
+using store::dao::Value;
+
+inline void Exec(store::dao::Database& db, const std::string& sql, std::vector<Value> params = {})
+{
+    auto done = db.Execute(sql, params);
+    ASSERT_TRUE(done) << sql << ": " << done.error().Description;
+}
+
+inline std::int64_t Long(const store::dao::Database& db, const std::string& sql, std::vector<Value> params = {})
+{
+    auto rows = db.Query(sql, params);
+    EXPECT_TRUE(rows) << sql << ": " << (rows ? "" : rows.error().Description);
+    if (!rows || rows->Rows.empty())
+        return -1;
+    return rows->Rows[0][0].AsLong();
+}
+
+inline std::string Text(const store::dao::Database& db, const std::string& sql, std::vector<Value> params = {})
+{
+    auto rows = db.Query(sql, params);
+    EXPECT_TRUE(rows) << sql;
+    if (!rows || rows->Rows.empty())
+        return "<no row>";
+    return rows->Rows[0][0].IsNull() ? "<null>" : rows->Rows[0][0].AsText();
+}
+
+inline void CreateFragTable(store::dao::Database& db, shared::Id mapId, bool withScoreAndTime = true)
+{
+    using namespace store::dao;
+    std::vector<FieldDef> fields = {CounterField("FragListID"), TextField("Killer", 50), TextField("Target", 50),
+                                    IntegerField("Art")};
+    if (withScoreAndTime)
+        fields.push_back(IntegerField("Score"));
+    fields.push_back(IntegerField("Weapon"));
+    if (withScoreAndTime)
+        fields.push_back(LongField("Time"));
+    fields.push_back(IntegerField("Ping"));
+    auto made = db.CreateTable({std::to_string(mapId), fields});
+    ASSERT_TRUE(made) << made.error().Description;
+}
+
+class StoreTest : public ::testing::Test
+{
+protected:
+    testsupport::TempHome home;
+    store::Collection c;
+
+    void SetUp() override
+    {
+        using namespace store::dao;
+        ASSERT_TRUE(c.DB.Create(home.path() / "fixture.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
+        auto& db = c.DB;
+        ASSERT_TRUE(db.CreateTable({"Games", {CounterField("GameID"), TextField("GameName", 50)}}));
+        ASSERT_TRUE(db.CreateTable({"Maps",
+                                    {CounterField("MapID"), LongField("GameID"), TextField("MapName", 50),
+                                     IntegerField("PatchID"), MemoField("Team1"), MemoField("Team2"),
+                                     MemoField("Team3"), MemoField("Team4"), TextField("PatchName", 50)}}));
+        ASSERT_TRUE(db.CreateTable({"Players",
+                                    {CounterField("PlayerID"), TextField("PlayerName", 50), LongField("PlayerClan"),
+                                     BooleanField("PlayerVisible")}}));
+        FieldDef abr = TextField("ClanAbr", 0);
+        abr.DefaultValue = Value("None");
+        ASSERT_TRUE(db.CreateTable({"Clans",
+                                    {CounterField("ClanID"), TextField("ClanName", 50), TextField("ClanAb", 50), abr}}));
+        ASSERT_TRUE(db.CreateTable({"Weapon", {TextField("WeaponName", 50), IntegerField("WeaponID")}}));
+        FieldDef dispMin = LongField("TypeOfScoreDispMin");
+        dispMin.DefaultValue = Value(0);
+        FieldDef dispMax = LongField("TypeOfScoreDispMax");
+        dispMax.DefaultValue = Value(0);
+        ASSERT_TRUE(db.CreateTable({"TypeOfScore",
+                                    {TextField("TypeOfScore", 50), IntegerField("TypeOfScoreID"),
+                                     BooleanField("Display"), BooleanField("SortBy"), LongField("TypeOfScoreOrder"),
+                                     LongField("TypeOfScoreType"), LongField("TypeOfScoreAvOrSumTotal"), dispMin,
+                                     dispMax}}));
+        ASSERT_TRUE(db.CreateTable({"Formulars", {LongField("FormularID"), TextField("FormularName", 50)}}));
+        ASSERT_TRUE(db.CreateTable({"FElements",
+                                    {CounterField("FElementID"), LongField("FormularID"), LongField("ElementType"),
+                                     LongField("ElementContent"), LongField("ElementOperator"),
+                                     LongField("WeaponDataType"), IntegerField("ElementBracket")}}));
+        const char* weapons[] = {"Axe", "Shotgun", "Blaster", "Super Shotgun", "Nailgun", "Machinegun",
+                                 "Super Nailgun", "Chaingun", "Handgrenade", "Grenade Launcher", "Rocket Launcher",
+                                 "Lightning Gun", "Hyperblaster", "Railgun", "BFG10K", "Telefrag", "Gravity Well",
+                                 "Autosentry", "AirFist", "Grappling Hook", "Beartrap", "TeamMateKill", "Lava",
+                                 "Water", "Slime", "Fell", "Squished", "Rocket Splash", "Plasmagun", "Gauntlet",
+                                 "Grapple"};
+        for (int id = 1; id <= 31; ++id)
+            Exec(db, "INSERT INTO Weapon (WeaponName, WeaponID) VALUES (?1, ?2)", {Value(weapons[id - 1]), Value(id)});
+        for (int id = 1; id <= shared::TypeOfScoreId::BuiltInCount; ++id)
+            AddCategory(std::string(shared::BuiltInTypeOfScoreNames[static_cast<std::size_t>(id - 1)]), id, id);
+    }
+
+    void AddCategory(const std::string& name, int id, int order, bool sortBy = false)
+    {
+        Exec(c.DB,
+             "INSERT INTO TypeOfScore (TypeOfScore, TypeOfScoreID, Display, SortBy, TypeOfScoreOrder, "
+             "TypeOfScoreType, TypeOfScoreAvOrSumTotal, TypeOfScoreDispMin, TypeOfScoreDispMax) "
+             "VALUES (?1, ?2, -1, ?3, ?4, 1, 2, 0, 0)",
+             {Value(name), Value(id), Value(sortBy), Value(order)});
+    }
+
+    void AddGame(const std::string& name) { Exec(c.DB, "INSERT INTO Games (GameName) VALUES (?1)", {Value(name)}); }
+
+    // A stored map with its frag table; rows are (Killer, Target, Art, Weapon, Score, Time).
+    void AddMap(shared::Id gameId, const std::string& name, const std::vector<std::vector<Value>>& rows)
+    {
+        Exec(c.DB, "INSERT INTO Maps (GameID, MapName, PatchID, Team1, Team2, Team3, Team4) "
+                   "VALUES (?1, ?2, 0, 'None', 'None', 'None', 'None')",
+             {Value(gameId), Value(name)});
+        const auto mapId = static_cast<shared::Id>(Long(c.DB, "SELECT max(MapID) FROM Maps"));
+        CreateFragTable(c.DB, mapId);
+        for (const auto& row : rows)
+            Exec(c.DB,
+                 "INSERT INTO \"" + std::to_string(mapId) +
+                     "\" (Killer, Target, Art, Weapon, Score, Time) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                 row);
+    }
+
+    std::vector<std::vector<Value>> Kills(int count, int killer = 1, int target = 2)
+    {
+        std::vector<std::vector<Value>> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back({Value(std::to_string(killer)), Value(std::to_string(target)), Value(1), Value(11), Value(0),
+                            Value(i)});
+        return rows;
+    }
+};
+
+} // namespace storetest
