@@ -24,6 +24,8 @@ const std::string kSeparator = std::string(1, '\x1D') + std::string(35, '\x1E') 
 constexpr char kLevelMark = '\x02';
 constexpr int kMaxEmptyLinesBeforeLevel = 5;
 constexpr std::size_t kLongestConnectName = 49;
+// Pending window events run (and Escape is looked at) every so many lines, not at every line.
+constexpr long long kLinesBetweenEvents = 256;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -140,9 +142,10 @@ public:
                         (programFolder / std::string(ClientLogUnmatchedFileName)).string() + ").",
                         false);
 
-        while (!log_.AtEnd()) {
-            ui_.ProcessEvents();
-            if (ui_.AbortRequested()) {
+        for (long long lines = 0; !log_.AtEnd(); ++lines) {
+            if (lines % kLinesBetweenEvents == 0)
+                ui_.ProcessEvents();
+            if (lines % kLinesBetweenEvents == 0 && ui_.AbortRequested()) {
                 result.Outcome = ClientLogOutcome::Aborted;
                 result.MapStarts = mapStarts_;
                 return Finish(std::move(result));
@@ -503,7 +506,7 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
 {
     ClientLogSettings settings;
     settings.DeathDataFileName = context.Settings.DeathDataFileName;
-    settings.PatchName = patchName;
+    settings.PatchName = shared::Utf8ToCp1252(patchName);
     settings.Unattended = context.Settings.AutoExecRunning;
     settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
 

@@ -26,7 +26,8 @@ struct ClientLogSettings
 {
     // The data file to load: the option the log dialog saved, or the unattended run's file.
     std::string DeathDataFileName;
-    // The patch written for every map (the unattended run's patch name in such a run).
+    // The patch written for every map, in the log's code page 1252 (the unattended run's patch
+    // name in such a run).
     std::string PatchName;
     bool Unattended = false;
     // Where "StdLogTemp.tmp" is written (the collection's data folder).

@@ -198,6 +198,16 @@ TEST(ClientLog, ABadDataFileAbortsTheImport)
     }
 }
 
+TEST(ClientLog, AnAbortRequestStopsTheImportOfTheLog)
+{
+    ClientLogImport run;
+    run.ui.abort = true;
+    const auto result = run.Import(kFixtures / "client.log");
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_TRUE(run.store.games.empty());
+    EXPECT_EQ(run.ui.messages, std::vector<std::string>{"The import was stopped. The maps stored before remain."});
+}
+
 TEST(ClientLog, MapStartsNeedTheLevelLine)
 {
     const std::string kill = "Al was railed by Bob";

@@ -207,3 +207,26 @@ TEST(DeathMessages, GetDeathMessagePartCutsFields)
     mess = "12";
     EXPECT_FALSE(logimport::GetDeathMessagePart(mess, 2).has_value());
 }
+
+TEST(DeathMessages, EachLoadReplacesTheMarkerAndTooManyLinesAreRefused)
+{
+    testsupport::TempHome home;
+    fs::copy_file(kFixtures / "messages.kvl", home.path() / "messages.kvl");
+    home.Write("plain.kvl", Header("Vers", "2") + kOneMessage);
+    std::string huge = Header("Vers", "2");
+    for (int i = 0; i < 32767; ++i)
+        huge += kOneMessage;
+    home.Write("huge.kvl", huge);
+    testsupport::RecordingUserInterface ui;
+    DeathMessageData data;
+
+    ASSERT_TRUE(LoadDeathString(data, "messages.kvl", ui));
+    ASSERT_TRUE(LoadDeathString(data, "plain.kvl", ui));
+    EXPECT_EQ(data.MapNameIDText, ""); // no marker of another file's game
+
+    const auto result = LoadDeathString(data, "huge.kvl", ui);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Message,
+              "Something went wrong while reading the death data config file!\nLast read Line was:\nError:  6");
+    EXPECT_EQ(data.DeathMessageCount(), 1);
+}

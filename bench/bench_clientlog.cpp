@@ -1,0 +1,112 @@
+// Converting a client console log into the temporary standard log, on a synthetic Quake II
+// console log of kLines lines (several maps, kills by every weapon, suicides, chat and other
+// console lines) read with the shipped Quake II death-message file.
+#include "logimport/ClientLogReader.h"
+#include "shared/ProgramFolder.h"
+#include "shared/UserInterface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kLines = 500000;
+
+struct Fixture
+{
+    fs::path home;
+    fs::path log;
+
+    Fixture()
+    {
+        std::string pattern = (fs::temp_directory_path() / "korvalo-bench-XXXXXX").string();
+        home = fs::path(mkdtemp(pattern.data())) / "home";
+        setenv("KORVALO_HOME", home.c_str(), 1);
+        shared::ProgramFolder(); // seeds the shipped data files
+        log = home / "console.log";
+        std::ofstream out(log, std::ios::binary);
+        const char* kills[] = {" was railed by ", " was blasted by ", " was machinegunned by "};
+        const char* withWeapon[][2] = {{" ate ", "'s rocket"}, {" was cut in half by ", "'s chaingun"},
+                                       {" was melted by ", "'s hyperblaster"}};
+        const std::string banner = std::string(1, '\x1D') + std::string(35, '\x1E') + '\x1F';
+        for (long long i = 0; i < kLines; ++i) {
+            const std::string a = "Player" + std::to_string(i % 16);
+            const std::string b = "Gamer^" + std::to_string(i % 7) + std::to_string(i % 13);
+            if (i % 20000 == 0)
+                out << "\r\n\r\n" << banner << "\r\n\r\n\x02Map " << i / 20000 << "\r\n";
+            switch (i % 8) {
+            case 0: case 1: case 2:
+                out << a << kills[i % 3] << b << "\r\n";
+                break;
+            case 3: case 4:
+                out << b << withWeapon[i % 3][0] << a << withWeapon[i % 3][1] << "\r\n";
+                break;
+            case 5:
+                out << a << " cratered.\r\n";
+                break;
+            case 6:
+                out << a << ": chat line " << i << "\r\n";
+                break;
+            default:
+                out << "You got the Rocket Launcher\r\n";
+                break;
+            }
+        }
+    }
+    ~Fixture()
+    {
+        std::error_code ec;
+        fs::remove_all(home.parent_path(), ec);
+    }
+};
+
+Fixture& TheFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_ReadLinesOnly(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        std::ifstream in(f.log, std::ios::binary);
+        std::string line;
+        long long lines = 0;
+        while (std::getline(in, line))
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadLinesOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertClientLog(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    shared::SilentUserInterface ui;
+    logimport::ClientLogState clientLog;
+    logimport::ClientLogSettings settings;
+    settings.DeathDataFileName = "Quake2Data.kvl";
+    settings.PatchName = "Standard";
+    settings.DataDir = f.home;
+    for (auto _ : state) {
+        const auto result = logimport::ConvertClientLog(clientLog, settings, f.log, ui);
+        if (result.Outcome != logimport::ClientLogOutcome::Converted)
+            state.SkipWithError("the synthetic log was not converted");
+        benchmark::DoNotOptimize(result.MapStarts);
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ConvertClientLog)->Unit(benchmark::kMillisecond);
+
+} // namespace

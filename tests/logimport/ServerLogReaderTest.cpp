@@ -1,0 +1,110 @@
+#include "logimport/ImportFixture.h"
+#include "logimport/ServerLogReader.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testsupport::NamedRow;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+const std::string kNoData = "No data found! Check log and options settings!\nDid you choose correct log type?";
+
+struct ServerLogImport
+{
+    testsupport::TempHome home;
+    testsupport::ImportFixture f{{}, 1};
+
+    logimport::LogImportResult Import(const std::string& log, const std::string& game = "frag")
+    {
+        return logimport::ServerAnalyseLogFile(f.context, game, home.Write("frag.log", log));
+    }
+    std::vector<NamedRow> Frags(std::size_t map) const
+    {
+        std::vector<NamedRow> rows;
+        for (const NamedRow& row : f.fakeStore.maps.at(map).Named)
+            if (row.Art == "Kill" || row.Art == "Suicide")
+                rows.push_back(row);
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST(ServerLog, ThreeFragsMakeOneMapNamedLikeTheGame)
+{
+    ServerLogImport run;
+    const auto result = run.Import("\\A\\B\\\r\n\\B\\A\\\r\n\\A\\A\\\r\n", "Fr\xC3\xA9g");
+
+    EXPECT_EQ(ReadFileBytes(run.home.path() / "StdLogTemp.tmp"),
+              "\t\tStdLog\t1.22\r\n\t\tMap\tFr\xE9g\r\n\t\tPatchName\tServer Log\r\n\t\tGameStart\t0\r\n"
+              "A\tB\tKill\t\t1\t0\r\nB\tA\tKill\t\t1\t0\r\nA\t\tSuicide\t\t-1\t0\r\n");
+    EXPECT_TRUE(result.Ok());
+    ASSERT_EQ(run.f.fakeStore.maps.size(), 1u);
+    EXPECT_EQ(run.f.fakeStore.games, std::vector<std::string>{"Fr\xC3\xA9g"});
+    EXPECT_EQ(run.f.fakeStore.maps[0].Patch, "Server Log");
+    EXPECT_EQ(run.Frags(0), (std::vector<NamedRow>{{"A", "B", "", "Kill", 1, 0},
+                                                   {"B", "A", "", "Kill", 1, 0},
+                                                   {"A", "", "", "Suicide", -1, 0}}));
+}
+
+TEST(ServerLog, LinesAreCutAtTheFirstTwoBackslashesAfterTheFirstCharacter)
+{
+    struct Case
+    {
+        std::string line;
+        bool frag;
+        std::string killer, victim;
+    };
+    const Case cases[] = {
+        {"\\Al\\Bo\\", true, "Al", "Bo"},
+        {"xAl\\Bo\\ and more\\text", true, "Al", "Bo"},
+        {"\\\\Bo\\", true, "", "Bo"},
+        {"\\Al\\Bo", false, "", ""},
+        {"\\Al", false, "", ""},
+        {"\\", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string killer, victim;
+        EXPECT_EQ(logimport::ServerLogFrag(c.line, killer, victim), c.frag) << c.line;
+        if (c.frag) {
+            EXPECT_EQ(killer, c.killer) << c.line;
+            EXPECT_EQ(victim, c.victim) << c.line;
+        }
+    }
+}
+
+TEST(ServerLog, NamesDifferingInCaseAreOnePlayerAndAKill)
+{
+    ServerLogImport run;
+    // LF-only lines, control characters and highlighted letters are cleaned like a console line.
+    run.Import("\\Bob\\bob\\\n\\\x01" "Bob\\Al\\\n\\Al\\\xC2o\xE2\\\n");
+    ASSERT_EQ(run.f.fakeStore.maps.size(), 1u);
+    EXPECT_EQ(run.f.fakeStore.maps[0].Name, "frag");
+    EXPECT_EQ(run.Frags(0), (std::vector<NamedRow>{{"Bob", "Bob", "", "Kill", 1, 0},
+                                                   {"Bob", "Al", "", "Kill", 1, 0},
+                                                   {"Al", "Bob", "", "Kill", 1, 0}}));
+}
+
+TEST(ServerLog, ALogWithoutFragsSaysNoDataAndStoresNothing)
+{
+    ServerLogImport run;
+    auto result = run.Import("no frags here\r\n\\only one\r\n");
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(run.f.ui.messages, std::vector<std::string>{kNoData});
+    EXPECT_TRUE(run.f.fakeStore.games.empty());
+
+    run.f.context.Settings.AutoExecRunning = true;
+    result = run.Import("");
+    EXPECT_EQ(result.Messages, std::vector<std::string>{kNoData});
+    EXPECT_EQ(run.f.ui.messages.size(), 1u);
+
+    run.f.context.Settings.AutoExecRunning = false;
+    result = logimport::ServerAnalyseLogFile(run.f.context, "x", run.home.path() / "missing.log");
+    EXPECT_FALSE(result.Ok());
+    ASSERT_EQ(run.f.ui.messages.size(), 2u);
+    EXPECT_NE(run.f.ui.messages[1].find("missing.log"), std::string::npos);
+}
