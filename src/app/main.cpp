@@ -1,6 +1,16 @@
+#include "export/ProgramStart.h"
+#include "export/StatusSink.h"
+#include "mainwindow/QtUserInterface.h"
+#include "shared/CommandLine.h"
+#include "shared/ProgramFolder.h"
+#include "shared/SingleInstance.h"
+
 #include <QApplication>
 
 #include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -10,5 +20,35 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvalo"));
+
+    // Without a screen nobody could close a message box: messages go to stderr instead.
+    const QString platform = QGuiApplication::platformName();
+    const bool screen = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    exporting::StatusSink status;
+    mainwindow::QtUserInterface boxes;
+    shared::UserInterface& ui = screen ? static_cast<shared::UserInterface&>(boxes) : status;
+
+    std::filesystem::path folder;
+    try {
+        folder = shared::ProgramFolder();
+    } catch (const std::exception& error) {
+        ui.Message(error.what());
+        return 1;
+    }
+
+    shared::SingleInstanceLock lock(folder);
+    if (lock.HeldByAnother()) {
+        ui.Message(std::string(shared::AlreadyRunningMessage));
+        return 1;
+    }
+
+    // QApplication has taken its own options out of argc and argv.
+    const shared::CommandLine line = shared::ReadCommandLine(shared::JoinArguments(argc, argv), folder, ui);
+
+    if (line.IsAutoExec) {
+        // The main window does not exist yet: a run that would keep the program open ends.
+        const auto result = exporting::RunUnattended(line.File, folder, status, false);
+        return result.ExitStatus;
+    }
     return 0;
 }

@@ -11,26 +11,41 @@
 
 namespace store {
 struct Collection;
+struct NewMap;
 }
 
 namespace logimport {
 
+// What a store writer came to: the new id, or why it failed.
+struct StoreOutcome
+{
+    shared::Id Id = 0;
+    std::string Error; // empty = stored
+    bool Ok() const { return Error.empty(); }
+};
+
 // The writers an import needs of the store. Each keeps the database and the in-memory
-// collection in step. The database-backed implementation is DataBaseImportStore; tests and
-// the benchmark may put their own in its place.
+// collection in step, and a failure leaves both as they were. The database-backed
+// implementation is DataBaseImportStore; tests and the benchmark may put their own in its place.
 class ImportStore
 {
 public:
     virtual ~ImportStore() = default;
     // Adds a new game and makes it the game of the running import (state.ImportGameID).
-    virtual void GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
-    // Adds a player (name already converted, UTF-8) and returns its new PlayerID.
-    virtual shared::Id AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
-    // Adds a weapon (UTF-8) and returns its new WeaponID; 0 when it could not be added.
-    virtual shared::Id AddWeaponToWeaponDataBase(store::Collection& collection, const std::string& name) = 0;
+    virtual StoreOutcome GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
+    // Adds a player (name already converted, UTF-8, cut to the name field) and returns its id.
+    virtual StoreOutcome AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
+    // Adds a weapon (UTF-8, cut to the name field) and returns its id. By default on the
+    // collection's open database.
+    virtual StoreOutcome AddWeaponToWeaponDataBase(store::Collection& collection, const std::string& name);
+    // Stores a map whose frags carry collection ids already (the Quake III reader resolves its own
+    // names); returns its MapID. Whole or not at all. By default on the collection's open database.
+    virtual StoreOutcome StoreMap(store::Collection& collection, const store::NewMap& map,
+                                  const std::vector<shared::FragRecord>& frags);
     // Stores the open map of the state (rows 0 .. TempFragCount - 1, its name, patch and
-    // teams) under state.ImportGameID, then clears the per-map part of the state.
-    virtual void TransferMapToDataBase(store::Collection& collection, ImportState& state) = 0;
+    // teams) under state.ImportGameID; returns its MapID. Stored or not, the per-map part of
+    // the state is cleared afterwards.
+    virtual StoreOutcome TransferMapToDataBase(store::Collection& collection, ImportState& state) = 0;
 };
 
 // Settings of one import run (read from the collection's options by the caller).

@@ -3,6 +3,8 @@
 #include "logimport/StdLogReader.h"
 #include "shared/Text.h"
 #include "store/Collection.h"
+#include "store/MapWriter.h"
+#include "store/NameFields.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,12 +41,6 @@ constexpr std::array<Pickup, 7> Pickups = {{
     {"item_health_large", false, 50},
     {"item_health_mega", false, 100},
 }};
-
-// Positions of the import's category names that the rows of a Quake III map use.
-constexpr std::int32_t KillTypeNumber = 0;
-constexpr std::int32_t SuicideTypeNumber = 1;
-constexpr std::int32_t ArmorTypeNumber = 2;
-constexpr std::int32_t HealthTypeNumber = 3;
 
 // A whole number read from the start of a text, or nothing when it does not fit 32 bits.
 bool WholeNumber(std::string_view text, std::int32_t& value)
@@ -311,28 +307,29 @@ std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, 
     return {};
 }
 
-void Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
+std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
 {
     store::Collection& collection = context.Collection;
-    ImportState& state = context.State;
-    if (state.LogWeaponNames.size() < Q3NamedMeansOfDeath + 1)
-        state.LogWeaponNames.resize(Q3NamedMeansOfDeath + 1);
-    for (std::size_t m = 0; m < q3.Q3MeansOfDeath.size(); ++m)
-        q3.Q3MeansOfDeath[m] = Q3WeaponEntry{};
+    for (Q3WeaponEntry& entry : q3.Q3MeansOfDeath)
+        entry = Q3WeaponEntry{};
     for (std::size_t m = 0; m < Q3NamedMeansOfDeath; ++m) {
         Q3WeaponEntry& entry = q3.Q3MeansOfDeath[m + 1];
         entry.Name = Q3MeansOfDeathNames[m];
-        for (shared::Index id = 1; id <= collection.WeaponCount; ++id) {
+        // WeaponCount is read for every entry, so a name met twice is added once.
+        for (shared::Index id = 1; id <= collection.WeaponCount && static_cast<std::size_t>(id) < collection.WeaponNames.size(); ++id) {
             if (shared::EqualsCaseBlind(collection.WeaponNames[static_cast<std::size_t>(id)], entry.Name)) {
                 entry.WeaponID = static_cast<shared::Id>(id);
                 break;
             }
         }
-        if (entry.WeaponID == 0)
-            entry.WeaponID = context.Store.AddWeaponToWeaponDataBase(collection, entry.Name);
-        state.LogWeaponNames[m + 1] = entry.Name;
+        if (entry.WeaponID != 0)
+            continue;
+        const StoreOutcome added = context.Store.AddWeaponToWeaponDataBase(collection, entry.Name);
+        if (!added.Ok())
+            return "the weapon \"" + entry.Name + "\" could not be added: " + added.Error;
+        entry.WeaponID = added.Id;
     }
-    state.LogWeaponCount = static_cast<shared::Index>(Q3NamedMeansOfDeath + 1);
+    return {};
 }
 
 Q3PlayerLookup::Q3PlayerLookup(const store::Collection& collection)
@@ -344,119 +341,118 @@ Q3PlayerLookup::Q3PlayerLookup(const store::Collection& collection)
     }
 }
 
-shared::Id Q3PlayerLookup::Find(const std::string& name, ImportContext& context)
+StoreOutcome Q3PlayerLookup::Find(const std::string& name, ImportContext& context)
 {
     if (name.empty())
-        return 0;
-    if (const auto found = ids_.find(name); found != ids_.end())
-        return found->second;
-    const shared::Id id = context.Store.AddPlayerToPlayerDataBase(context.Collection, name);
-    if (id > 0)
-        ids_.emplace(name, id);
-    return id;
+        return {};
+    // The store keeps names cut to their field; a long name must find the player it became.
+    const std::string stored = store::CutToField(name, store::NameFieldLength);
+    if (const auto found = ids_.find(stored); found != ids_.end())
+        return {found->second, ""};
+    StoreOutcome added = context.Store.AddPlayerToPlayerDataBase(context.Collection, stored);
+    if (added.Ok())
+        ids_.emplace(stored, added.Id);
+    return added;
 }
 
-void Q3FindPlayerIDs(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context)
+std::string Q3FindPlayerIDs(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context)
 {
-    for (std::size_t slot = 1; slot < q3.Q3Players.size(); ++slot)
-        q3.Q3Players[slot].PlayerID = players.Find(q3.Q3Players[slot].Name, context);
-}
-
-void Q3GameNameToDataBase(ImportContext& context)
-{
-    context.Store.GameNameToDataBase(context.Collection, context.State, Q3GameName);
-}
-
-void Q3MapNameToDataBase(const Q3ArenaLogState& q3, ImportState& state)
-{
-    state.LogMapName = q3.Q3MapName.empty() ? std::string(Q3UnknownMapName) : q3.Q3MapName;
-    state.LogPatchName = Q3PatchName;
-    state.LogTeamCount = 0;
-    for (std::string& members : state.LogTeamMembers)
-        members.clear();
-}
-
-void Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context)
-{
-    ImportState& state = context.State;
-    Q3FindPlayerIDs(q3, players, context);
-    Q3MapNameToDataBase(q3, state);
-    const auto count = static_cast<std::size_t>(q3.Q3EventCount());
-    if (state.TempFragList.size() < count)
-        state.TempFragList.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Q3Event& event = q3.Q3Events[i];
-        TempFragRow& row = state.TempFragList[i];
-        row.Killer = q3.Q3Players[static_cast<std::size_t>(event.KillerSlot)].PlayerID;
-        row.Target = q3.Q3Players[static_cast<std::size_t>(event.TargetSlot)].PlayerID;
-        // The import's weapon number m + 1 is the means-of-death entry m; beyond the named ones: none.
-        row.Weapon = static_cast<std::size_t>(event.MeansOfDeath) < Q3NamedMeansOfDeath ? event.MeansOfDeath + 1 : 0;
-        switch (event.Art) {
-        case shared::FragKind::Kill:
-            row.Art = KillTypeNumber;
-            break;
-        case shared::FragKind::Suicide:
-            row.Art = SuicideTypeNumber;
-            break;
-        case shared::TypeOfScoreId::Armor:
-            row.Art = ArmorTypeNumber;
-            break;
-        case shared::TypeOfScoreId::Health:
-            row.Art = HealthTypeNumber;
-            break;
-        default:
-            row.Art = event.Art; // an event code
-        }
-        row.Score = event.Score;
-        row.Time = event.Time;
+    for (std::size_t slot = 1; slot < q3.Q3Players.size(); ++slot) {
+        const StoreOutcome found = players.Find(q3.Q3Players[slot].Name, context);
+        if (!found.Ok())
+            return "the player \"" + q3.Q3Players[slot].Name + "\" could not be added: " + found.Error;
+        q3.Q3Players[slot].PlayerID = found.Id;
     }
-    state.TempFragCount = static_cast<shared::Index>(count);
-    context.Store.TransferMapToDataBase(context.Collection, state);
-    ++state.LogMapsSavedCount;
-    state.LogMapsSaved = true;
+    return {};
+}
+
+std::string Q3GameNameToDataBase(ImportContext& context)
+{
+    const StoreOutcome added = context.Store.GameNameToDataBase(context.Collection, context.State, Q3GameName);
+    return added.Ok() ? std::string() : "the game \"" + std::string(Q3GameName) + "\" could not be added: " + added.Error;
+}
+
+store::NewMap Q3MapNameToDataBase(const Q3ArenaLogState& q3, shared::Id gameId)
+{
+    store::NewMap map;
+    map.GameID = gameId;
+    map.MapName = q3.Q3MapName.empty() ? std::string(store::UnknownMapName)
+                                        : store::CutToField(shared::Cp1252ToUtf8(q3.Q3MapName), store::MapNameStoredLength);
+    map.PatchName = Q3PatchName;
+    return map;
+}
+
+std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context)
+{
+    const store::NewMap map = Q3MapNameToDataBase(q3, context.State.ImportGameID);
+    if (std::string error = Q3FindPlayerIDs(q3, players, context); !error.empty())
+        return "The map \"" + map.MapName + "\" was not stored: " + error;
+    std::vector<shared::FragRecord> frags;
+    frags.reserve(q3.Q3Events.size());
+    for (const Q3Event& event : q3.Q3Events) {
+        shared::FragRecord frag;
+        frag.Killer = q3.Q3Players[static_cast<std::size_t>(event.KillerSlot)].PlayerID;
+        frag.Target = q3.Q3Players[static_cast<std::size_t>(event.TargetSlot)].PlayerID;
+        frag.Art = event.Art;
+        frag.Weapon = q3.Q3MeansOfDeath[static_cast<std::size_t>(event.MeansOfDeath) + 1].WeaponID;
+        frag.Score = event.Score;
+        frag.Time = event.Time;
+        frags.push_back(frag);
+    }
+    const StoreOutcome stored = context.Store.StoreMap(context.Collection, map, frags);
+    if (!stored.Ok())
+        return "The map \"" + map.MapName + "\" was not stored: " + stored.Error;
+    ++context.State.LogMapsSavedCount;
+    context.State.LogMapsSaved = true;
+    return {};
 }
 
 LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, const std::filesystem::path& path)
 {
     LogImportResult result;
-    const Q3HeaderSearch header = FindQ3Header(path);
-    if (!header.Found) {
-        std::string text = "The file " + path.string();
-        if (!header.Opened || !header.Error.empty())
-            text = "Could not read the log " + path.string() + ": " + header.Error + ". Nothing was imported.";
-        else
-            text += Q3LogText::NotAQ3Log;
+    // In an unattended run messages go into the result only; the run reports them itself.
+    const auto show = [&](const std::string& text) {
+        result.Messages.push_back(text);
+        if (!context.Settings.AutoExecRunning)
+            context.Ui.Message(text);
+    };
+    const auto refuse = [&](const std::string& text) {
         result.Messages.push_back(text);
         context.Ui.Message(text);
         result.EndProgram = context.Settings.AutoExecRunning;
         return result;
-    }
+    };
 
+    const Q3HeaderSearch header = FindQ3Header(path);
+    if (!header.Opened || !header.Error.empty())
+        return refuse("Could not read the log " + path.string() + ": " + header.Error + ". Nothing was imported.");
+    if (!header.Found)
+        return refuse("The file " + path.string() + Q3LogText::NotAQ3Log);
     Q3LogFile log;
-    if (const std::string error = log.Open(path); !error.empty()) {
-        result.Messages.push_back("Could not read the log " + path.string() + ": " + error + ". Nothing was imported.");
-        context.Ui.Message(result.Messages.back());
-        result.EndProgram = context.Settings.AutoExecRunning;
-        return result;
-    }
+    if (const std::string error = log.Open(path); !error.empty())
+        return refuse("Could not read the log " + path.string() + ": " + error + ". Nothing was imported.");
     result.HeaderFound = true;
 
     ImportState& state = context.State;
     ResetImportState(state);
     state.LogPath = path.string();
     state.LogLength = log.Length();
-    state.LogTypeNames[KillTypeNumber] = shared::BuiltInTypeOfScoreNames[shared::TypeOfScoreId::Kill - 1];
-    state.LogTypeNames[SuicideTypeNumber] = shared::BuiltInTypeOfScoreNames[shared::TypeOfScoreId::Suicide - 1];
-    state.LogTypeNames[ArmorTypeNumber] = shared::BuiltInTypeOfScoreNames[shared::TypeOfScoreId::Armor - 1];
-    state.LogTypeNames[HealthTypeNumber] = shared::BuiltInTypeOfScoreNames[shared::TypeOfScoreId::Health - 1];
-    state.LogTypeCount = 4;
 
     auto q3 = std::make_unique<Q3ArenaLogState>();
     q3->MinKillsPerMap = context.Settings.MinKillsPerMap;
-    Q3GameNameToDataBase(context);
-    Q3LoadWeapons(*q3, context);
+    std::string setUpError = Q3GameNameToDataBase(context);
+    if (setUpError.empty())
+        setUpError = Q3LoadWeapons(*q3, context);
+    if (!setUpError.empty()) {
+        show("The log " + path.string() + " could not be imported: " + setUpError);
+        return result;
+    }
     Q3PlayerLookup players(context.Collection);
-    const Q3StoreMap storeMap = [&](Q3ArenaLogState& finished) { Q3SaveMapToDataBase(finished, players, context); };
+    std::vector<std::string> storeFailures;
+    const Q3StoreMap storeMap = [&](Q3ArenaLogState& finished) {
+        if (std::string failure = Q3SaveMapToDataBase(finished, players, context); !failure.empty())
+            storeFailures.push_back(std::move(failure));
+    };
 
     const std::int64_t length = log.Length();
     const std::int64_t step =
@@ -494,11 +490,14 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
     result.Warnings = state.Warnings;
-    if (result.Aborted) {
-        result.Messages.push_back(Q3LogText::Aborted);
-        if (!context.Settings.AutoExecRunning)
-            context.Ui.Message(Q3LogText::Aborted);
+    if (!storeFailures.empty()) {
+        std::string text = storeFailures.front();
+        if (storeFailures.size() > 1)
+            text += "\n" + std::to_string(storeFailures.size() - 1) + " more maps of the log were not stored either.";
+        show(text);
     }
+    if (result.Aborted)
+        show(Q3LogText::Aborted);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "logimport/ImportContext.h"
 #include "logimport/Q3ArenaLogReader.h"
 #include "shared/Types.h"
+#include "store/MapWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -20,10 +21,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace store {
-struct Collection;
-}
 
 namespace logimport {
 
@@ -174,32 +171,33 @@ void Q3MapChange(Q3ArenaLogState& state, std::string_view arguments, const Q3Sto
 std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, const Q3StoreMap& storeMap);
 
 // Fills the means-of-death table and gives each named entry its WeaponID, adding the weapons the
-// collection lacks (names compared without regard to case). Also makes the entries the import's
-// weapon names 1 .. 24 so that the map writer finds the same ids.
-void Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context);
+// collection lacks (names compared without regard to case). Returns why a weapon could not be added.
+std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context);
 
-// Finds players by their exact names, adding the ones the collection lacks. Built once per import
-// and kept up to date with the players it adds.
+// Finds players by their exact names (cut to the name field), adding the ones the collection lacks.
+// Built once per import and kept up to date with the players it adds.
 class Q3PlayerLookup
 {
 public:
     explicit Q3PlayerLookup(const store::Collection& collection);
-    // The PlayerID of the name; 0 for an empty name or when the store could not add it.
-    shared::Id Find(const std::string& name, ImportContext& context);
+    // The PlayerID of the name (0 for an empty name), or why the player could not be added.
+    StoreOutcome Find(const std::string& name, ImportContext& context);
 
 private:
     TextMap<shared::Id> ids_;
 };
 
-// Gives every slot of the open map its PlayerID.
-void Q3FindPlayerIDs(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context);
+// Gives every slot of the open map its PlayerID; returns why a player could not be added.
+std::string Q3FindPlayerIDs(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context);
 
-// The writers of one import: the game every import creates, and the map records of its maps.
-void Q3GameNameToDataBase(ImportContext& context);
-// Puts the open map's name, patch and (absent) teams into the import state for the map writer.
-void Q3MapNameToDataBase(const Q3ArenaLogState& q3, ImportState& state);
-// Stores the open map with one row per event through the store's map writer.
-void Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context);
+// The writers of one import. Each returns why it failed (empty when it did not).
+// The game every import creates, also when one of that name exists.
+std::string Q3GameNameToDataBase(ImportContext& context);
+// The map record of the open map: its name (UTF-8, cut like every map name; "Unknown Map Name"
+// when it has none), the patch "Quake III Arena" and no teams.
+store::NewMap Q3MapNameToDataBase(const Q3ArenaLogState& q3, shared::Id gameId);
+// Stores the open map whole, one frag per event, under the import's game.
+std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context);
 
 // The messages of the reader.
 namespace Q3LogText {

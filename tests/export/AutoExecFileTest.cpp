@@ -1,70 +1,18 @@
 #include "export/AutoExecFile.h"
-#include "support/TempHome.h"
+#include "export/AutoExecFixture.h"
+#include "export/FakeAutoExecWork.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using exporting::AutoExecSettings;
+using namespace testsupport;
 
 namespace {
-
-std::string Fixture(const std::string& name)
-{
-    return testsupport::ReadFileBytes(fs::path(KORVALO_TEST_DATA_DIR) / "export" / name);
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
-        text.replace(pos, from.size(), to);
-    return text;
-}
-
-std::vector<std::string> SplitCrLf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t pos; (pos = bytes.find("\r\n", start)) != std::string::npos; start = pos + 2)
-        lines.push_back(bytes.substr(start, pos - start));
-    return lines;
-}
-
-std::string JoinCrLf(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const auto& line : lines)
-        out += line + "\r\n";
-    return out;
-}
-
-// The folder the complete fixture names: a database, a log, an HTML folder and a death-message
-// data file in the program folder.
-struct RunFolder
-{
-    testsupport::TempHome home;
-    std::string dir = home.path().string();
-
-    RunFolder()
-    {
-        home.Write("stats.kvd", "not opened by the reader");
-        home.Write("logs/server1.log", "log");
-        fs::create_directories(home.path() / "html");
-        home.Write("Quake1Data.kvl", "data");
-    }
-
-    std::vector<std::string> CompleteLines() const
-    {
-        return SplitCrLf(ReplaceAll(Fixture("complete.kvc"), "@DIR@", dir));
-    }
-
-    exporting::AutoExecReadResult Parse(const std::vector<std::string>& lines) const
-    {
-        return exporting::ParseAutoExecFile(JoinCrLf(lines), home.path());
-    }
-};
 
 AutoExecSettings ExpectedComplete(const std::string& dir)
 {
@@ -241,6 +189,17 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
         const auto result = run.Parse(lines);
         EXPECT_EQ(result.Message, c.message);
         EXPECT_EQ(result.Line, c.line);
+
+        // A run of that file shows the message and ends before it touches any database.
+        const auto file = run.home.Write("bad.kvc", JoinCrLf(lines));
+        std::ostringstream out;
+        exporting::StatusSink status(out);
+        FakeAutoExecWork work;
+        exporting::AutoExecRunContext context{run.home.path(), {}, false};
+        const auto ran = exporting::RunAutoExec(file.string(), context, work, status);
+        EXPECT_NE(ran.ExitStatus, 0);
+        EXPECT_TRUE(work.calls.empty());
+        EXPECT_EQ(status.Messages(), std::vector<std::string>{c.message});
     }
 }
 

@@ -264,6 +264,38 @@ TEST(Q3ArenaLogImport, TwoMapsStoreOneGameWithTheirRows)
     EXPECT_EQ(run.collection.PlayerCount, 2);
 }
 
+TEST(Q3ArenaLogImport, AFailedWriteIsReportedAndLosesNoOtherMap)
+{
+    {
+        Q3Import run;
+        run.store.failMapNamed = "q3dm17";
+        const auto result = run.Run(FixturePath("two-maps.log"));
+        EXPECT_EQ(result.MapsStored, 1);
+        ASSERT_EQ(run.store.maps.size(), 1u);
+        EXPECT_EQ(run.store.maps[0].Name, "q3dm6");
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("\"q3dm17\" was not stored: constraint failed"));
+    }
+    {
+        Q3Import run;
+        run.store.failPlayersFrom = 2; // "Zeh" cannot be added: the first map goes, the second too
+        const auto result = run.Run(FixturePath("two-maps.log"));
+        EXPECT_EQ(result.MapsStored, 0);
+        EXPECT_FALSE(result.Ok());
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("1 more maps"));
+    }
+    {
+        Q3Import run;
+        run.store.failGame = true;
+        const auto result = run.Run(FixturePath("two-maps.log"));
+        EXPECT_EQ(result.MapsStored, 0);
+        EXPECT_EQ(run.collection.WeaponCount, 0);
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("could not be imported"));
+    }
+}
+
 TEST(Q3ArenaLogImport, EachImportAddsItsOwnGameAndReusesPlayersByExactName)
 {
     Q3Import run;
@@ -294,7 +326,7 @@ TEST(Q3ArenaLogImport, ANewCollectionGainsTheFiveMissingWeaponsInOrder)
     run.collection.WeaponNames.insert(run.collection.WeaponNames.end(), initial.begin(), initial.end());
     run.collection.WeaponCount = 31;
     Q3ArenaLogState q3;
-    logimport::Q3LoadWeapons(q3, run.context);
+    EXPECT_EQ(logimport::Q3LoadWeapons(q3, run.context), "");
     ASSERT_EQ(run.collection.WeaponCount, 36);
     EXPECT_THAT(std::vector<std::string>(run.collection.WeaponNames.begin() + 32, run.collection.WeaponNames.begin() + 37),
                 ::testing::ElementsAre("Unknown", "Plasma Gun", "Crushed", "Target Laser", "Trigger Hurt"));

@@ -1,0 +1,140 @@
+#include "export/AutoExecRun.h"
+
+#include "export/AutoExecFile.h"
+#include "shared/Text.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace exporting {
+
+std::vector<std::string> LogsOfFolder(const std::string& folder)
+{
+    std::vector<std::string> logs;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (it->is_regular_file(ec) && shared::EqualsCaseBlind(p.extension().string(), ".log") &&
+            p.filename().string().front() != '.')
+            logs.push_back(p.string());
+    }
+    std::sort(logs.begin(), logs.end());
+    return logs;
+}
+
+AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work,
+                              StatusSink& status)
+{
+    AutoExecRunResult result;
+    auto fail = [&](const std::string& message) {
+        status.Message(message);
+        result.ExitStatus = 1;
+    };
+
+    status.SetCaption(std::string(StatusCaptionAutoExec));
+    status.SetCancelVisible(true);
+
+    // A file with a bad value ends the run here, before any database is opened.
+    const AutoExecReadResult read = ReadAutoExecFile(commandLineFile, context.ProgramFolder);
+    if (!read.Ok()) {
+        fail(read.Message);
+        return result;
+    }
+    result.Settings = read.Settings;
+    const AutoExecSettings& settings = result.Settings;
+    status.StatusText("Read variables of autoexec config file.\rOK!");
+
+    // The database: the file's own, or a new untitled one when it names none. A named database
+    // that cannot be opened ends the run: importing into a stand-in would lose the log's maps.
+    if (!settings.DatabaseFile.empty()) {
+        status.StatusText("Loading database!");
+        if (const StepResult opened = work.OpenDataBase(settings.DatabaseFile); !opened.Ok()) {
+            fail(opened.Message);
+            return result;
+        }
+        shared::UpdateLastDataBases(context.Ini.RecentDatabases, work.DataBaseFileName());
+    } else {
+        status.StatusText("Creating new database!");
+        if (const StepResult created = work.NewDataBase(); !created.Ok()) {
+            fail(created.Message);
+            return result;
+        }
+    }
+    status.AppendTaskLine("OK");
+
+    if (settings.MinKillofMap > 0)
+        work.SetMinKillsPerMap(settings.MinKillofMap);
+
+    std::vector<std::string> logs;
+    if (settings.AllLogs == -1) {
+        logs = LogsOfFolder(settings.LogPath);
+        if (logs.empty())
+            status.Message("No log to import in " + settings.LogPath);
+    } else {
+        logs.push_back(settings.LogPath);
+    }
+    for (const std::string& log : logs) {
+        const LogReadResult imported = work.ImportLog(log, settings.LogType, settings.PatchName);
+        if (imported.Read) {
+            result.LogsRead.push_back(log);
+        } else {
+            fail(imported.Message.empty() ? "Could not read the log " + log : imported.Message);
+            status.Message("The log is kept: " + log);
+            result.LogsKept.push_back(log);
+        }
+    }
+    // The one log of the file was not read: nothing more is worth doing, and the user's database
+    // stays as it was so that the next run imports the log once.
+    if (settings.AllLogs != -1 && result.LogsRead.empty())
+        return result;
+
+    // The export can fail without keeping the log: its maps are stored, and reading the log again
+    // would store them twice.
+    if (settings.ExportToHTML == 1 && work.PlayerCount() > 1) {
+        if (const StepResult exported = work.ExportHtml(settings); !exported.Ok())
+            fail(exported.Message);
+    }
+
+    bool saveFailed = false;
+    if (settings.SaveDataBase == 1) {
+        const std::string path = work.DataBaseFileName();
+        if (path.empty() || path.find("Untitled") != std::string::npos) {
+            fail(std::string(UntitledSaveMessage));
+            saveFailed = true;
+        } else if (const StepResult saved = work.SaveDataBase(); !saved.Ok()) {
+            fail(saved.Message);
+            saveFailed = true;
+        } else {
+            result.Saved = true;
+            context.Ini.DataBaseFileName = path;
+            shared::UpdateLastDataBases(context.Ini.RecentDatabases, path);
+            shared::KorvaloIniSave(context.ProgramFolder, context.Ini, context.Ini.Window);
+        }
+    }
+
+    if (settings.DeleteLogAfterReading == 1) {
+        if (saveFailed) {
+            for (const std::string& log : result.LogsRead)
+                status.Message("The log is kept because the database was not saved: " + log);
+        } else {
+            for (const std::string& log : result.LogsRead) {
+                std::error_code ec;
+                // A log left behind would be imported a second time by the next run.
+                if (!fs::remove(log, ec) || ec)
+                    fail("Could not delete the log " + log);
+            }
+        }
+    }
+
+    if (settings.CloseKorvalo != 1) {
+        if (context.WindowAvailable)
+            result.ProgramStaysOpen = true;
+        else
+            status.Message("No window can be shown here, so the program ends after the run.");
+    }
+    return result;
+}
+
+} // namespace exporting

@@ -1,0 +1,88 @@
+#pragma once
+// The unattended run: a command line naming an autoexec file reads it, opens or creates the
+// database it names, imports its log (or every log of a folder), and then, as the file asks,
+// exports the HTML site, saves the database, deletes the log and ends the program. Nobody has to
+// be there: every message goes to the status sink, and no step waits for an answer.
+
+#include "export/AutoExecSettings.h"
+#include "export/StatusSink.h"
+#include "shared/ProgramIni.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace exporting {
+
+struct StepResult
+{
+    std::string Message; // empty on success
+    bool Ok() const { return Message.empty(); }
+};
+
+struct LogReadResult
+{
+    // The log was read as its kind: it counts as read even when it stored no map.
+    bool Read = false;
+    // Why it was not read; empty when it was.
+    std::string Message;
+};
+
+// What the run needs of the rest of the program: the database store, the log import and the
+// HTML export. ProgramAutoExecWork is the program's own.
+class AutoExecWork
+{
+public:
+    virtual ~AutoExecWork() = default;
+    // Opens the user's database file through a working copy.
+    virtual StepResult OpenDataBase(const std::string& path) = 0;
+    // Creates and opens the new untitled database of the data folder.
+    virtual StepResult NewDataBase() = 0;
+    // The user's file of the open database; "" when it has none.
+    virtual std::string DataBaseFileName() const = 0;
+    // The minimum number of kills of a stored map, for this run.
+    virtual void SetMinKillsPerMap(int minKills) = 0;
+    // Imports one log by the reader of logType under the game its file name gives.
+    virtual LogReadResult ImportLog(const std::string& path, int logType, const std::string& patchName) = 0;
+    // The highest player id of the open database.
+    virtual long long PlayerCount() const = 0;
+    // Exports the site with the options of the autoexec file.
+    virtual StepResult ExportHtml(const AutoExecSettings& settings) = 0;
+    // Copies the working copy over the user's file (DataBaseFileName()), which exists as a name.
+    virtual StepResult SaveDataBase() = 0;
+};
+
+struct AutoExecRunContext
+{
+    std::filesystem::path ProgramFolder;
+    // The program INI file as read at the start; the run writes it after a save.
+    shared::ProgramIni Ini;
+    // The main window can be shown at the end of a run that keeps the program open.
+    bool WindowAvailable = false;
+};
+
+struct AutoExecRunResult
+{
+    int ExitStatus = 0; // 0 when every step the file asked for succeeded
+    // The program goes on with the main window (the file's CloseKorvalo is not 1 and a window
+    // can be shown).
+    bool ProgramStaysOpen = false;
+    AutoExecSettings Settings;
+    std::vector<std::string> LogsRead;    // imported (and deleted when the file asked for it)
+    std::vector<std::string> LogsKept;    // failed, kept for another run
+    bool Saved = false;
+};
+
+inline constexpr std::string_view UntitledSaveMessage =
+    "The database has no name yet and nobody is there to choose one: it is not saved. "
+    "Name the database in the first line of the autoexec file.";
+
+// The whole run for the autoexec file named on the command line (looked for as given, then in the
+// program folder).
+AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work,
+                              StatusSink& status);
+
+// The logs of a folder that a run imports in folder mode: its "*.log" files in name order.
+std::vector<std::string> LogsOfFolder(const std::string& folder);
+
+} // namespace exporting

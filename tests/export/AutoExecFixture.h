@@ -1,0 +1,70 @@
+#pragma once
+// The complete autoexec fixture and the folder it names: a database, a log, an HTML folder and a
+// death-message data file in the program folder.
+
+#include "export/AutoExecFile.h"
+#include "support/TempHome.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+inline std::string Fixture(const std::string& name)
+{
+    return ReadFileBytes(std::filesystem::path(KORVALO_TEST_DATA_DIR) / "export" / name);
+}
+
+inline std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+inline std::vector<std::string> SplitCrLf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = bytes.find("\r\n", start)) != std::string::npos; start = pos + 2)
+        lines.push_back(bytes.substr(start, pos - start));
+    return lines;
+}
+
+inline std::string JoinCrLf(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// The folder the complete fixture names: a database, a log, an HTML folder and a death-message
+// data file in the program folder.
+struct RunFolder
+{
+    TempHome home;
+    std::string dir = home.path().string();
+
+    RunFolder()
+    {
+        home.Write("stats.kvd", "not opened by the reader");
+        home.Write("logs/server1.log", "log");
+        std::filesystem::create_directories(home.path() / "html");
+        home.Write("Quake1Data.kvl", "data");
+    }
+
+    std::vector<std::string> CompleteLines() const
+    {
+        return SplitCrLf(ReplaceAll(Fixture("complete.kvc"), "@DIR@", dir));
+    }
+
+    exporting::AutoExecReadResult Parse(const std::vector<std::string>& lines) const
+    {
+        return exporting::ParseAutoExecFile(JoinCrLf(lines), home.path());
+    }
+};
+
+
+} // namespace testsupport

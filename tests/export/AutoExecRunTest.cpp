@@ -1,0 +1,165 @@
+#include "export/AutoExecFixture.h"
+#include "export/FakeAutoExecWork.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+// The complete fixture with some lines replaced (keys are never read, so "Key=value" or a bare
+// value both do), run against a fake store.
+struct AutoExecCase
+{
+    RunFolder folder;
+    std::vector<std::string> lines = folder.CompleteLines();
+    FakeAutoExecWork work;
+    std::ostringstream out;
+    exporting::StatusSink status{out};
+    exporting::AutoExecRunContext context{folder.home.path(), {}, false};
+
+    AutoExecCase()
+    {
+        Set(7, "ExportToHTML=0");
+        Set(28, "CloseKorvalo=1");
+    }
+    void Set(int line, const std::string& value) { lines[static_cast<std::size_t>(line - 1)] = value; }
+    std::string Log() const { return folder.dir + "/logs/server1.log"; }
+    std::string Db() const { return folder.dir + "/stats.kvd"; }
+
+    exporting::AutoExecRunResult Go()
+    {
+        const auto file = folder.home.Write("run.kvc", JoinCrLf(lines));
+        return exporting::RunAutoExec("run.kvc", context, work, status);
+    }
+};
+
+} // namespace
+
+TEST(AutoExecRun, ImportsSavesDeletesTheLogAndRemembersTheDatabase)
+{
+    AutoExecCase run;
+    run.Set(13, "MinKillofMap=3");
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
+    EXPECT_EQ(run.work.calls,
+              (std::vector<std::string>{"open " + run.Db(), "import " + run.Log() + " 1 CTF 4.2", "save " + run.Db()}));
+    EXPECT_EQ(run.work.minKills, 3);
+    EXPECT_FALSE(fs::exists(run.Log()));
+    EXPECT_FALSE(result.ProgramStaysOpen);
+    EXPECT_EQ(run.status.Caption(), "Korvalo Autoexec Status");
+    EXPECT_TRUE(run.status.Messages().empty());
+    EXPECT_EQ(run.out.str(), "Read variables of autoexec config file.\nOK!\nLoading database!\nOK\n");
+
+    // The save writes the program INI file with the database at the top of the recent list.
+    shared::ProgramIni ini;
+    ASSERT_EQ(shared::KorvaloIniLoad(run.folder.home.path(), ini), shared::IniLoadOutcome::Read);
+    EXPECT_EQ(ini.DataBaseFileName, run.Db());
+    EXPECT_EQ(ini.RecentDatabases, std::vector<std::string>{run.Db()});
+}
+
+TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(AutoExecCase&)> setUp;
+        std::vector<std::string> calls; // with @DB@ and @LOG@
+        bool logDeleted;
+    };
+    const std::vector<Case> cases = {
+        {"the import fails",
+         [](AutoExecCase& r) { r.work.importFailures[r.Log()] = "Wrong log type, check autoexec!"; },
+         {"open @DB@", "import @LOG@ 1 CTF 4.2"}, false},
+        {"the save fails", [](AutoExecCase& r) { r.work.saveMessage = "Could not save the database!"; },
+         {"open @DB@", "import @LOG@ 1 CTF 4.2", "save @DB@"}, false},
+        {"the database cannot be opened", [](AutoExecCase& r) { r.work.openMessage = "Error loading database! Creating new!"; },
+         {"open @DB@"}, false},
+        {"the new database is untitled", [](AutoExecCase& r) { r.Set(1, "DatabaseFile="); },
+         {"new", "import @LOG@ 1 CTF 4.2"}, false},
+        {"the export fails: the maps are stored, so the log goes",
+         [](AutoExecCase& r) {
+             r.Set(7, "ExportToHTML=1");
+             r.work.exportMessage = "The HTML export is not available yet.";
+         },
+         {"open @DB@", "import @LOG@ 1 CTF 4.2", "export", "save @DB@"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        c.setUp(run);
+        const auto result = run.Go();
+        EXPECT_NE(result.ExitStatus, 0);
+        std::vector<std::string> calls;
+        for (const std::string& call : c.calls)
+            calls.push_back(ReplaceAll(ReplaceAll(call, "@DB@", run.Db()), "@LOG@", run.Log()));
+        EXPECT_EQ(run.work.calls, calls);
+        EXPECT_EQ(fs::exists(run.Log()), !c.logDeleted);
+        EXPECT_FALSE(run.status.Messages().empty());
+    }
+}
+
+TEST(AutoExecRun, UntitledDatabaseIsNeverSavedWithoutAName)
+{
+    AutoExecCase run;
+    run.Set(1, "DatabaseFile=");
+    const auto result = run.Go();
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_FALSE(result.Saved);
+    EXPECT_NE(run.out.str().find("Creating new database!\nOK\n"), std::string::npos);
+    EXPECT_EQ(run.status.Messages().front(), exporting::UntitledSaveMessage);
+}
+
+TEST(AutoExecRun, ExportsOnlyWithMoreThanOnePlayer)
+{
+    for (long long players : {1, 2}) {
+        AutoExecCase run;
+        run.Set(7, "ExportToHTML=1");
+        run.Set(27, "SaveDataBase=0");
+        run.Set(4, "DeleteLogAfterReading=0");
+        run.work.playerCount = players;
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 0);
+        const bool exported = std::count(run.work.calls.begin(), run.work.calls.end(), "export") == 1;
+        EXPECT_EQ(exported, players > 1);
+        EXPECT_TRUE(fs::exists(run.Log()));
+    }
+}
+
+TEST(AutoExecRun, FolderModeImportsEachLogInNameOrderAndKeepsTheFailedOnes)
+{
+    AutoExecCase run;
+    const std::string dir = run.folder.dir + "/logs/";
+    fs::remove(run.Log());
+    for (const char* name : {"b.log", "a.log", "c.LOG", "notes.txt"})
+        run.folder.home.Write(std::string("logs/") + name, "x");
+    run.Set(2, "LogFile=" + dir + "All");
+    run.Set(3, "LogType=2");
+    run.work.importFailures[dir + "b.log"] = "Wrong log type, check autoexec!";
+    const auto result = run.Go();
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_EQ(run.work.calls, (std::vector<std::string>{"open " + run.Db(), "import " + dir + "a.log 2 CTF 4.2",
+                                                        "import " + dir + "b.log 2 CTF 4.2",
+                                                        "import " + dir + "c.LOG 2 CTF 4.2", "save " + run.Db()}));
+    EXPECT_FALSE(fs::exists(dir + "a.log"));
+    EXPECT_TRUE(fs::exists(dir + "b.log"));
+    EXPECT_FALSE(fs::exists(dir + "c.LOG"));
+    EXPECT_TRUE(fs::exists(dir + "notes.txt"));
+}
+
+TEST(AutoExecRun, KeepingTheProgramOpenNeedsAWindow)
+{
+    for (bool window : {false, true}) {
+        AutoExecCase run;
+        run.Set(28, "CloseKorvalo=0");
+        run.context.WindowAvailable = window;
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 0);
+        EXPECT_EQ(result.ProgramStaysOpen, window);
+        EXPECT_EQ(run.status.Messages().size(), window ? 0u : 1u);
+        EXPECT_FALSE(fs::exists(run.Log())); // saved and deleted all the same
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A stand-in for the store, the import and the export of an unattended run: records each call
+// and answers as a test sets it up.
+
+#include "export/AutoExecRun.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class FakeAutoExecWork : public exporting::AutoExecWork
+{
+public:
+    std::vector<std::string> calls;
+    std::string openMessage, newMessage, exportMessage, saveMessage;
+    std::map<std::string, std::string> importFailures; // log path -> message
+    long long playerCount = 5;
+    std::string fileName;
+    int minKills = -1;
+
+    exporting::StepResult OpenDataBase(const std::string& path) override
+    {
+        calls.push_back("open " + path);
+        if (openMessage.empty())
+            fileName = path;
+        return {openMessage};
+    }
+    exporting::StepResult NewDataBase() override
+    {
+        calls.push_back("new");
+        fileName = "/data/[Untitled].kvd";
+        return {newMessage};
+    }
+    std::string DataBaseFileName() const override { return fileName; }
+    void SetMinKillsPerMap(int value) override { minKills = value; }
+    exporting::LogReadResult ImportLog(const std::string& path, int logType, const std::string& patch) override
+    {
+        calls.push_back("import " + path + " " + std::to_string(logType) + " " + patch);
+        const auto failure = importFailures.find(path);
+        if (failure == importFailures.end())
+            return {true, {}};
+        return {false, failure->second};
+    }
+    long long PlayerCount() const override { return playerCount; }
+    exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override
+    {
+        calls.push_back("export");
+        return {exportMessage};
+    }
+    exporting::StepResult SaveDataBase() override
+    {
+        calls.push_back("save " + fileName);
+        return {saveMessage};
+    }
+};
+
+} // namespace testsupport
