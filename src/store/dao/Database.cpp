@@ -556,6 +556,19 @@ Result<std::int64_t> Database::Execute(std::string_view sql, const std::vector<V
     if (auto st = CheckOpen(conn_); !st)
         return tl::unexpected(st.error());
     conn_->TouchAll();
+    // One statement (the common case: a row written per call during an import) reuses its
+    // prepared form from the connection's cache.
+    if (sql.find(';') == std::string_view::npos) {
+        auto stmt = conn_->Prepare(sql);
+        if (!stmt)
+            return tl::unexpected(stmt.error());
+        auto st = RunStatement(*conn_, *stmt, params, nullptr);
+        const std::int64_t changes = sqlite3_changes(conn_->db);
+        conn_->TouchAll();
+        if (!st)
+            return tl::unexpected(st.error());
+        return changes;
+    }
     // A script of several statements (fixtures, schema scripts) runs statement by statement.
     std::string text(sql);
     const char* rest = text.c_str();
