@@ -32,7 +32,7 @@ void ProgramAutoExecWork::SetMinKillsPerMap(int minKills)
     handles_.KVOptions.MinKillsPerMap = static_cast<std::int16_t>(minKills);
 }
 
-LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, int, const std::string&)
+LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const AutoExecSettings&)
 {
     return {false, NotAvailable("Importing the log " + path)};
 }

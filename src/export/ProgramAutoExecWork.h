@@ -20,7 +20,7 @@ public:
     StepResult NewDataBase() override;
     std::string DataBaseFileName() const override { return handles_.DataBaseFileName; }
     void SetMinKillsPerMap(int minKills) override;
-    LogReadResult ImportLog(const std::string& path, int logType, const std::string& patchName) override;
+    LogReadResult ImportLog(const std::string& path, const AutoExecSettings& settings) override;
     long long PlayerCount() const override { return collection_.PlayerCount; }
     StepResult ExportHtml(const AutoExecSettings& settings) override;
     StepResult SaveDataBase() override;
