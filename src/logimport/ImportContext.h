@@ -15,20 +15,29 @@ struct Collection;
 
 namespace logimport {
 
+// What a store writer came to: the new id, or why it failed.
+struct StoreOutcome
+{
+    shared::Id Id = 0;
+    std::string Error; // empty = stored
+    bool Ok() const { return Error.empty(); }
+};
+
 // The writers an import needs of the store. Each keeps the database and the in-memory
-// collection in step. The database-backed implementation is DataBaseImportStore; tests and
-// the benchmark may put their own in its place.
+// collection in step, and a failure leaves both as they were. The database-backed
+// implementation is DataBaseImportStore; tests and the benchmark may put their own in its place.
 class ImportStore
 {
 public:
     virtual ~ImportStore() = default;
     // Adds a new game and makes it the game of the running import (state.ImportGameID).
-    virtual void GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
-    // Adds a player (name already converted, UTF-8) and returns its new PlayerID.
-    virtual shared::Id AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
+    virtual StoreOutcome GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
+    // Adds a player (name already converted, UTF-8, cut to the name field) and returns its id.
+    virtual StoreOutcome AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
     // Stores the open map of the state (rows 0 .. TempFragCount - 1, its name, patch and
-    // teams) under state.ImportGameID, then clears the per-map part of the state.
-    virtual void TransferMapToDataBase(store::Collection& collection, ImportState& state) = 0;
+    // teams) under state.ImportGameID; returns its MapID. Stored or not, the per-map part of
+    // the state is cleared afterwards.
+    virtual StoreOutcome TransferMapToDataBase(store::Collection& collection, ImportState& state) = 0;
 };
 
 // Settings of one import run (read from the collection's options by the caller).

@@ -112,6 +112,8 @@ struct ImportState
     std::FILE* ErrorLog = nullptr;
     // Every line that could not be used (broken lines, invalid frag lines).
     std::vector<LogLineWarning> Warnings;
+    // Why a map, a game or a player could not be stored, in order.
+    std::vector<std::string> StoreErrors;
 
     ImportLookupCache Lookups;
 

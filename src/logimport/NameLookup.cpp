@@ -95,9 +95,12 @@ shared::Id FindPlayerID(ImportContext& context, std::string& name)
         }
     }
 
-    const shared::Id added = context.Store.AddPlayerToPlayerDataBase(collection, name);
-    if (added <= 0)
+    const StoreOutcome outcome = context.Store.AddPlayerToPlayerDataBase(collection, name);
+    if (!outcome.Ok() || outcome.Id <= 0) {
+        context.State.StoreErrors.push_back("The player " + name + " could not be added: " + outcome.Error);
         return 0;
+    }
+    const shared::Id added = outcome.Id;
     EnsureTreeSlot(collection, added);
     if (last != 0 && last != added) {
         EnsureTreeSlot(collection, last);

@@ -1,5 +1,6 @@
 #include "logimport/StdLogHandler.h"
 
+#include "logimport/ConvertName.h"
 #include "logimport/NameLookup.h"
 #include "logimport/StdLogFormat.h"
 #include "shared/Text.h"
@@ -180,7 +181,13 @@ bool EndMapIfItQualifies(ImportContext& context)
     ImportState& state = context.State;
     if (state.LogMapFragCount > context.Settings.MinKillsPerMap && state.LogMapFragCount > 0 &&
         state.TempFragCount > 0) {
-        context.Store.TransferMapToDataBase(context.Collection, state);
+        const std::string mapName = state.LogMapName;
+        const StoreOutcome outcome = context.Store.TransferMapToDataBase(context.Collection, state);
+        if (!outcome.Ok()) {
+            state.StoreErrors.push_back("The map " + ConvertName(mapName) + " could not be stored: " + outcome.Error);
+            Warn(state, state.StoreErrors.back());
+            return false;
+        }
         state.LogMapsSaved = true;
         ++state.LogMapsSavedCount;
         return true;

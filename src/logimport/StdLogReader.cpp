@@ -97,6 +97,7 @@ void ResetImportState(ImportState& state)
     state.LogLength = 0;
     state.ErrorLog = nullptr;
     state.Warnings.clear();
+    state.StoreErrors.clear();
     state.Lookups = ImportLookupCache{};
 }
 
@@ -123,6 +124,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     LogLineSplitter splitter(logType);
     LogFieldArray headerFields;
     shared::Index bytesRead = 0;
+    bool gameFailed = false;
 
     const auto onLine = [&](std::string_view line) {
         ++state.LogLineNumber;
@@ -131,13 +133,18 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
             if (!IsStdLogHeader(headerFields))
                 return;
             result.HeaderFound = true;
-            context.Store.GameNameToDataBase(context.Collection, state, gameName);
+            const StoreOutcome game = context.Store.GameNameToDataBase(context.Collection, state, gameName);
+            if (!game.Ok()) {
+                gameFailed = true;
+                state.StoreErrors.push_back("The game " + gameName + " could not be added: " + game.Error);
+                return;
+            }
             context.Ui.StatusText(StdLogText::AnalysingLog);
             context.Ui.Progress(0, state.LogLength);
             context.Ui.ProcessEvents();
             return;
         }
-        if (!line.empty())
+        if (!line.empty() && !gameFailed)
             WriteStdLogLineToDataBase(context, line);
     };
 
@@ -151,6 +158,8 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
             bytesRead += static_cast<shared::Index>(got);
             state.LogReadPosition = bytesRead;
             splitter.Feed(std::string_view(buffer.get(), got), onLine);
+            if (gameFailed)
+                break;
             if (state.LogLineNumber >= nextAbortPoll) {
                 nextAbortPoll = state.LogLineNumber + AbortPollLines;
                 if (context.Ui.AbortRequested()) {
@@ -159,7 +168,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
                 }
             }
         }
-        if (!result.Aborted)
+        if (!result.Aborted && !gameFailed)
             splitter.Finish(onLine);
     }
     result.LinesRead = state.LogLineNumber;
@@ -180,7 +189,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
         return result;
     }
 
-    if (!result.Aborted)
+    if (!result.Aborted && !gameFailed)
         EndMapIfItQualifies(context);
     state.ErrorLog = nullptr;
     errorLog.reset();
@@ -188,6 +197,8 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     result.MapsStored = state.LogMapsSavedCount;
     result.Warnings = state.Warnings;
 
+    for (const std::string& error : state.StoreErrors)
+        Show(context, result, error);
     if (result.Aborted)
         Show(context, result, StdLogText::Aborted);
     if (state.UnknownMapNameFound)

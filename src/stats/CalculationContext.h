@@ -12,19 +12,14 @@
 
 namespace stats {
 
-// The collection's options that the statistics read (same names as the stored options).
-struct CalculationOptions
-{
-    std::int32_t NewRankFormula = 1; // 1: the overall performance index replaces Rank
-    std::int32_t ResetOnLeave = 0;   // 1: a player's score is reset when he connects, leaves or changes team
-};
-
 struct CalculationContext;
 
-// Steps of a recalculation that other modules provide. An empty hook is skipped.
+// Steps of a recalculation that other modules provide. An empty hook is skipped, except where
+// its comment says otherwise.
 struct CalculationHooks
 {
     // The user formulas; run by CalculateTotofFragDisplay after every built-in derived column.
+    // Without a hook, stats::CalculateAllFormulars runs with an evaluator made for the call.
     std::function<void(CalculationContext&)> CalculateAllFormulars;
     // The choice of the columns that have data; run last by CalculateTotofFragDisplay.
     std::function<void(CalculationContext&)> DataPresentInTypeOfScore;
@@ -36,13 +31,14 @@ struct CalculationHooks
     std::function<bool(CalculationContext&)> CalculateAllMapStats;
 };
 
+// The collection's options (KVOptions.NewRankFormula, KVOptions.ResetOnLeave) are read from the
+// collection itself.
 struct CalculationContext
 {
     const store::Collection& Collection;
     shared::SelectionState& Selection;
     StatisticsResults& Results;
     shared::UserInterface& Ui;
-    CalculationOptions Options{};
     CalculationHooks Hooks{};
 };
 

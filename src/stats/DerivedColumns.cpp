@@ -2,6 +2,7 @@
 
 #include "shared/NumberFormat.h"
 #include "shared/Text.h"
+#include "stats/Formulars.h"
 
 #include <cmath>
 #include <vector>
@@ -63,7 +64,7 @@ void CalculateTotofFragDisplay(CalculationContext& context)
             fragTot(p, TypeId::FPH) = FragsPerHour(frags, time);
     }
 
-    if (context.Options.NewRankFormula == 1)
+    if (collection.KVOptions.NewRankFormula == 1)
         CalculateOverallPerformance(context);
 
     // Mod Total: the logged categories from id 12 on. Total only when some row has any.
@@ -102,8 +103,12 @@ void CalculateTotofFragDisplay(CalculationContext& context)
         }
     }
 
+    // The user formulas see every derived column. The main window hands in its own evaluator
+    // through the hook; without one the formulas run with an evaluator of their own.
     if (context.Hooks.CalculateAllFormulars)
         context.Hooks.CalculateAllFormulars(context);
+    else
+        CalculateAllFormulars(collection, results);
     if (context.Hooks.DataPresentInTypeOfScore)
         context.Hooks.DataPresentInTypeOfScore(context);
 }

@@ -51,7 +51,7 @@ ReplaySettings MakeSettings(const CalculationContext& context)
     s.SkillShown = collection.TypeDisplay.size() > static_cast<std::size_t>(TypeId::Skill) &&
                    collection.TypeDisplay[TypeId::Skill];
     s.SinglePlayerView = context.Selection.CurrentView == shared::TableView::SinglePlayer;
-    s.ResetOnTeamChange = context.Options.ResetOnLeave == 1;
+    s.ResetOnTeamChange = collection.KVOptions.ResetOnLeave == 1;
     s.ResetOnConnectAndLeave = s.ResetOnTeamChange && context.Selection.SelectedMapID != -1;
     return s;
 }

@@ -41,26 +41,41 @@ public:
     std::vector<StoredMap> maps;
     int failPlayersFrom = 0; // > 0: adding this many-th player and later ones fails
 
-    void GameNameToDataBase(store::Collection&, logimport::ImportState& state, const std::string& name) override
+    bool failGame = false;
+    std::string failMapNamed; // a map of this (converted) name fails to store
+
+    logimport::StoreOutcome GameNameToDataBase(store::Collection&, logimport::ImportState& state,
+                                               const std::string& name) override
     {
+        if (failGame)
+            return {0, "disk full"};
         games.push_back(name);
         state.ImportGameID = static_cast<shared::Id>(games.size());
+        return {state.ImportGameID, ""};
     }
 
-    shared::Id AddPlayerToPlayerDataBase(store::Collection& c, const std::string& name) override
+    logimport::StoreOutcome AddPlayerToPlayerDataBase(store::Collection& c, const std::string& name) override
     {
         if (failPlayersFrom > 0 && c.PlayerCount + 1 >= failPlayersFrom)
-            return 0;
+            return {0, "locked"};
         const auto id = static_cast<shared::Id>(c.PlayerCount + 1);
         c.PlayerCount = id;
         if (c.PlayerNames.size() <= static_cast<std::size_t>(id))
             c.PlayerNames.resize(id + 500);
         c.PlayerNames[id] = name;
-        return id;
+        return {id, ""};
     }
 
-    void TransferMapToDataBase(store::Collection& c, logimport::ImportState& s) override
+    logimport::StoreOutcome TransferMapToDataBase(store::Collection& c, logimport::ImportState& s) override
     {
+        if (!failMapNamed.empty() && logimport::ConvertName(s.LogMapName) == failMapNamed) {
+            s.LogMapName.clear();
+            s.LogPatchName.clear();
+            for (auto& members : s.LogTeamMembers)
+                members.clear();
+            s.TempFragCount = 0;
+            return {0, "constraint failed"};
+        }
         StoredMap map;
         map.GameID = s.ImportGameID;
         map.Name = s.LogMapName.empty() ? "Unknown Map Name" : logimport::ConvertName(s.LogMapName);
@@ -87,6 +102,7 @@ public:
         for (auto& members : s.LogTeamMembers)
             members.clear();
         s.TempFragCount = 0;
+        return {static_cast<shared::Id>(maps.size()), ""};
     }
 
     static std::string Player(const store::Collection& c, shared::Id id)

@@ -155,6 +155,28 @@ TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
     EXPECT_EQ(g.ui.messages, (std::vector<std::string>{text::InvalidLines, text::NothingSaved}));
 }
 
+TEST(AnalyseStandardLog, AStoreFailureIsReportedAndTheOtherMapsGoOn)
+{
+    testsupport::TempHome home;
+    ImportFixture f;
+    f.fakeStore.failMapNamed = "q2ctf1";
+    const auto result = logimport::AnalyseStandardLog(f.context, "two-maps", DataDir + "two-maps-crlf.log", 1);
+    ASSERT_EQ(f.fakeStore.maps.size(), 1u);
+    EXPECT_EQ(f.fakeStore.maps[0].Name, "q2dm1");
+    EXPECT_EQ(result.MapsStored, 1);
+    ASSERT_EQ(f.ui.messages.size(), 1u);
+    EXPECT_EQ(f.ui.messages[0], "The map q2ctf1 could not be stored: constraint failed");
+
+    ImportFixture noGame;
+    noGame.fakeStore.failGame = true;
+    const auto failed = logimport::AnalyseStandardLog(noGame.context, "two-maps", DataDir + "two-maps-crlf.log", 1);
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_TRUE(noGame.fakeStore.maps.empty());
+    EXPECT_EQ(noGame.collection.PlayerCount, 0);
+    ASSERT_FALSE(noGame.ui.messages.empty());
+    EXPECT_EQ(noGame.ui.messages[0], "The game two-maps could not be added: disk full");
+}
+
 TEST(AnalyseStandardLog, AnUnattendedRunShowsNoReports)
 {
     testsupport::TempHome home;
