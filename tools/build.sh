@@ -5,5 +5,11 @@ cd "$(dirname "$0")/.."
 dir="${KORVALO_BUILD_DIR:-build}"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALO_WERROR=$werror "$@"
+launcher=()
+# ccache, when present, lets several checkouts of the tree share compiled objects.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALO_WERROR=$werror "${launcher[@]}" "$@"
 cmake --build "$dir" --parallel "$(nproc)"

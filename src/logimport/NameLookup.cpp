@@ -3,6 +3,7 @@
 #include "logimport/ConvertName.h"
 #include "shared/Text.h"
 #include "store/Collection.h"
+#include "store/NameFields.h"
 
 namespace logimport {
 
@@ -21,21 +22,6 @@ const std::string& NameOf(const store::Collection& collection, shared::Index id)
 {
     static const std::string empty;
     return static_cast<std::size_t>(id) < collection.PlayerNames.size() ? collection.PlayerNames[id] : empty;
-}
-
-// Cuts UTF-8 text to at most `characters` code points.
-void CutToCharacters(std::string& text, std::size_t characters)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == characters) {
-                text.resize(i);
-                return;
-            }
-            ++count;
-        }
-    }
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text)
@@ -76,7 +62,7 @@ shared::Id FindPlayerID(ImportContext& context, std::string& name)
 {
     store::Collection& collection = context.Collection;
     name = ConvertName(name);
-    CutToCharacters(name, store::NameFieldLength);
+    name = store::CutToField(name, store::NameFieldLength);
     if (name.empty())
         return 0;
 

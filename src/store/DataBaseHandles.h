@@ -16,6 +16,9 @@ struct DataBaseHandles
     std::string DataBaseFileName; // the user's file; "" while the collection has no file
     std::string WorkingDataBase;  // path of the working copy
     bool DataBaseChanged = false; // unsaved changes
+    // Openings in progress: an opening that fails starts a new collection, which must not
+    // start yet another one when it fails too.
+    int OpeningDepth = 0;
     store::KVOptions KVOptions; // the program sets StartupKVOptions() when it starts
 
     // Open on the working copy between openings; RsMapFrags on one frag table at a time.

@@ -272,7 +272,7 @@ Value GetDBProp(dao::Database& db, std::string_view name, const Value& defaultVa
     return v;
 }
 
-void SaveKVOptions(dao::Database& db, KVOptions& options, std::int16_t currentView, shared::UserInterface& ui)
+void SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableView currentView, shared::UserInterface& ui)
 {
     Value view(static_cast<int>(currentView));
     SetDBProp(db, "ViewTable", view, FieldType::Integer, Value(), ui);
@@ -283,13 +283,14 @@ void SaveKVOptions(dao::Database& db, KVOptions& options, std::int16_t currentVi
     }
 }
 
-void LoadKVOptions(dao::Database& db, KVOptions& options, std::int16_t& currentView, shared::UserInterface& ui)
+void LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView, shared::UserInterface& ui)
 {
     Value view = GetDBProp(db, "ViewTable", Value(1), FieldType::Integer, ui);
-    std::int16_t v = currentView;
+    // Regular and Map Statistics are never restored: they are slow to draw at start.
+    std::int16_t v = 1;
     if (!FitNumber(view, v) || v < 1 || v > 6)
         v = 1;
-    currentView = v;
+    currentView = static_cast<shared::TableView>(v);
     options.HTMLDir = GetDBProp(db, "HTMLDir", Value("none"), FieldType::Text, ui).AsText();
     for (const Option& opt : Options()) {
         if (opt.Key == "HTMLDir")

@@ -4,6 +4,7 @@
 // The record starts at the values a database without the properties reads, so a collection
 // made at the very first start of the program gets the intended defaults.
 
+#include "shared/Types.h"
 #include "shared/UserInterface.h"
 #include "store/dao/Database.h"
 
@@ -120,10 +121,11 @@ void ShowDAOErrors(shared::UserInterface& ui, const dao::Error& error);
 
 // Writes all 77 options (ViewTable from currentView). Empty texts are stored, and left in
 // the record, as their stored-when-empty defaults.
-void SaveKVOptions(dao::Database& db, KVOptions& options, std::int16_t currentView, shared::UserInterface& ui);
+void SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableView currentView, shared::UserInterface& ui);
 // Reads all 77 options, creating missing ones, then validates. A view outside 1..6 reads as 1.
 // A stored number that does not fit its field leaves the field as it was.
-void LoadKVOptions(dao::Database& db, KVOptions& options, std::int16_t& currentView, shared::UserInterface& ui);
+void LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView,
+                   shared::UserInterface& ui);
 // Repairs values that would break their users: GraphRes below 20, MaxGraphPlayer below 2,
 // folders that no longer exist.
 void ValidationOfKVOptions(KVOptions& options);

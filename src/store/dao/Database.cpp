@@ -28,6 +28,11 @@ std::string QuoteName(std::string_view name)
     return out;
 }
 
+bool EqualsName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
 std::string NameKey(std::string_view name)
 {
     std::string key(name);

@@ -78,6 +78,9 @@ struct QueryResult
 // not a number for a number type (ConversionError). Null passes.
 Result<Value> ConvertForField(const Value& value, FieldType type, int size, std::string_view fieldName);
 
+// Whether two table, field or property names are the same name (letter case ignored).
+bool EqualsName(std::string_view a, std::string_view b);
+
 class Recordset;
 struct Connection;
 

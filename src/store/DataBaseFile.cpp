@@ -1,0 +1,372 @@
+#include "store/DataBaseFile.h"
+
+#include "shared/ProgramFolder.h"
+#include "store/KVOptions.h"
+#include "store/Loaders.h"
+#include "store/Schema.h"
+#include "store/SchemaChecks.h"
+
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace store {
+
+using namespace dao;
+
+namespace {
+
+template <typename F, typename... A>
+void Call(const F& f, A&&... args)
+{
+    if (f)
+        f(std::forward<A>(args)...);
+}
+
+void SyncFolder(const fs::path& folder)
+{
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The file beside target that a new version is written to before it replaces target.
+fs::path SideFile(const fs::path& target) { return fs::path(target.string() + ".tmp~"); }
+
+// Puts a finished file in place of target in one step.
+Status Replace(const fs::path& finished, const fs::path& target, const DataBaseHooks& hooks)
+{
+    if (hooks.BeforeReplace) {
+        if (auto st = hooks.BeforeReplace(finished); !st)
+            return st;
+    }
+    std::error_code ec;
+    fs::rename(finished, target, ec);
+    if (ec)
+        return Fail(ErrorNumber::DiskError, "Could not replace " + target.string() + ": " + ec.message());
+    SyncFolder(target.parent_path());
+    return {};
+}
+
+Status ClearSideFile(const fs::path& side)
+{
+    std::error_code ec;
+    fs::remove(side, ec);
+    if (ec)
+        return Fail(ErrorNumber::DiskError, "Could not remove " + side.string() + ": " + ec.message());
+    return {};
+}
+
+// Empties the in-memory collection; the options and the file name stay.
+void ResetCollection(Collection& c)
+{
+    CloseDataBase(c);
+    Collection fresh;
+    fresh.KVOptions = c.KVOptions;
+    fresh.DataBaseFileName = c.DataBaseFileName;
+    fresh.WorkingDataBase = c.WorkingDataBase;
+    fresh.OpeningDepth = c.OpeningDepth;
+    c = std::move(fresh);
+}
+
+Status CreateSchema(Collection& c, const fs::path& file, shared::TableView& currentView,
+                    shared::UserInterface& ui)
+{
+    if (auto st = c.DB.Create(file, DataBaseLocale); !st)
+        return st;
+    const std::pair<TableDef, Recordset*> tables[] = {
+        {GamesTableDef(), &c.RsGames},
+        {MapsTableDef(), &c.RsMaps},
+        {PlayersTableDef(), &c.RsPlayers},
+        {ClansTableDef(), &c.RsClans},
+    };
+    for (const auto& [def, rs] : tables) {
+        if (auto st = c.DB.CreateTable(def); !st)
+            return st;
+        auto opened = c.DB.OpenRecordset(def.Name);
+        if (!opened)
+            return tl::unexpected(opened.error());
+        *rs = std::move(*opened);
+    }
+    if (auto st = AddNewTablesToDataBase(c); !st)
+        return st;
+    if (auto st = CreateFormularTables(c); !st)
+        return st;
+    SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
+    return {};
+}
+
+std::string ErrorText(const Error& e) { return OpeningErrorMessage.data() + (" " + std::to_string(e.Number)) + e.Description; }
+
+} // namespace
+
+fs::path WorkingCopyPath() { return shared::ProgramFolder() / WorkingCopyName; }
+
+void CloseDataBase(Collection& c)
+{
+    for (Recordset* rs : {&c.RsPlayers, &c.RsClans, &c.RsMaps, &c.RsGames, &c.RsWeapon, &c.RsTypeOfScore,
+                          &c.RsFormulars, &c.RsFElements, &c.RsMapFrags})
+        rs->Close();
+    c.DB.Close();
+}
+
+void DeleteWorkingCopy(Collection& c)
+{
+    CloseDataBase(c);
+    if (!c.WorkingDataBase.empty()) {
+        std::error_code ec;
+        fs::remove(c.WorkingDataBase, ec);
+    }
+}
+
+Status OpenTableRecordsets(Collection& c)
+{
+    const std::pair<const char*, Recordset*> tables[] = {
+        {"Players", &c.RsPlayers}, {"Clans", &c.RsClans},   {"Maps", &c.RsMaps},
+        {"Games", &c.RsGames},     {"Weapon", &c.RsWeapon}, {"TypeOfScore", &c.RsTypeOfScore},
+        {"Formulars", &c.RsFormulars}, {"FElements", &c.RsFElements},
+    };
+    for (const auto& [name, rs] : tables) {
+        auto opened = c.DB.OpenRecordset(name);
+        if (!opened)
+            return tl::unexpected(opened.error());
+        *rs = std::move(*opened);
+    }
+    return {};
+}
+
+LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
+                        const DataBaseHooks& hooks)
+{
+    ui.Progress(0, 100);
+    std::error_code ec;
+    if (c.DataBaseFileName.empty() || !fs::is_regular_file(c.DataBaseFileName, ec)) {
+        ui.Message(std::string(CouldNotFindDataBaseMessage));
+        ui.Progress(0, 0);
+        return LoadResult::FileMissing;
+    }
+
+    struct Depth
+    {
+        int& d;
+        explicit Depth(int& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+    } depth(c.OpeningDepth);
+
+    Call(hooks.DisableEnableForm, false);
+    CloseDataBase(c);
+    Call(hooks.CloseDependentWindows);
+
+    // Ends an opening that could not be completed: the collection is emptied and, unless this is
+    // already the opening of a replacement, a new untitled one is started.
+    auto giveUp = [&](LoadResult result) {
+        ResetCollection(c);
+        std::error_code rmError;
+        fs::remove(c.WorkingDataBase, rmError);
+        c.DataBaseFileName.clear();
+        Call(hooks.DisableEnableForm, true);
+        ui.Progress(0, 0);
+        Call(hooks.SetBusyState, 1);
+        if (c.OpeningDepth <= 1) {
+            if (hooks.StartNewUntitled)
+                hooks.StartNewUntitled();
+            else
+                (void)NewUntitledDataBase(c, currentView, ui, hooks);
+        }
+        return result;
+    };
+    auto fail = [&](const Error& e) {
+        Call(hooks.StopSplashTimer);
+        ui.Message(ErrorText(e));
+        return giveUp(LoadResult::Failed);
+    };
+
+    c.WorkingDataBase = WorkingCopyPath().string();
+    fs::remove(c.WorkingDataBase, ec);
+    if (ec)
+        return fail(Error{ErrorNumber::DiskError, "Could not remove " + c.WorkingDataBase + ": " + ec.message()});
+    fs::copy_file(c.DataBaseFileName, c.WorkingDataBase, ec);
+    if (ec)
+        return fail(Error{ErrorNumber::DiskError, "Could not copy " + c.DataBaseFileName + ": " + ec.message()});
+
+    if (auto st = c.DB.Open(c.WorkingDataBase); !st) {
+        if (st.error().Number != ErrorNumber::UnrecognizedFormat)
+            return fail(st.error());
+        Call(hooks.StopSplashTimer);
+        ui.Message(std::string(NotADataBaseMessage));
+        return giveUp(LoadResult::NotADatabase);
+    }
+    Call(hooks.SetBusyState, 3);
+
+    for (auto check : {&CheckDataBaseVersion}) {
+        if (auto st = check(c, ui); !st)
+            return fail(st.error());
+    }
+    for (auto check : {&CheckForFormularTables, &CheckMapDefinitions}) {
+        if (auto st = check(c); !st)
+            return fail(st.error());
+    }
+    if (auto st = OpenTableRecordsets(c); !st)
+        return fail(st.error());
+    if (auto st = CheckClanDSForFields(c.DB, c.RsClans); !st)
+        return fail(st.error());
+    if (auto st = CheckFragTablesForScoreAndTime(c); !st)
+        return fail(st.error());
+
+    dao::Result<bool> loaded = hooks.LoadTables ? hooks.LoadTables(c, ui)
+                                                : LoadTables(c, ui).map([](LoadEnd end) { return end == LoadEnd::Complete; });
+    if (!loaded) {
+        // The loaders word their own message.
+        Call(hooks.StopSplashTimer);
+        ui.Message(loaded.error().Description);
+        return giveUp(LoadResult::Failed);
+    }
+    if (!*loaded)
+        return giveUp(LoadResult::Aborted);
+
+    LoadKVOptions(c.DB, c.KVOptions, currentView, ui);
+    Call(hooks.SetCaption, "Korvalo: " + c.DataBaseFileName);
+    ui.Progress(0, 0);
+    Call(hooks.DisableEnableForm, true);
+    Call(hooks.Opened, c);
+    c.DataBaseChanged = false;
+    Call(hooks.DisableEnableForm, true);
+    Call(hooks.SetBusyState, 1);
+    return LoadResult::Opened;
+}
+
+LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
+                             const DataBaseHooks& hooks)
+{
+    if (!hooks.ChooseDataBase)
+        return LoadResult::Cancelled;
+    for (;;) {
+        std::optional<std::string> chosen = hooks.ChooseDataBase(c.KVOptions.DataDir);
+        if (!chosen) {
+            ui.Message(std::string(NothingLoadedMessage));
+            return LoadResult::Cancelled;
+        }
+        const fs::path path(*chosen);
+        if (!path.parent_path().empty()) {
+            c.KVOptions.DataDir = path.parent_path().string();
+            if (c.KVOptions.DataDir.back() != '/')
+                c.KVOptions.DataDir += '/';
+        }
+        if (chosen->empty() || chosen->find('*') != std::string::npos || !path.has_filename()) {
+            ui.Message(std::string(InvalidFileNameMessage));
+            continue;
+        }
+        // A file that is not there changes nothing, not even the name the collection is saved under.
+        std::string previous = c.DataBaseFileName;
+        c.DataBaseFileName = *chosen;
+        const LoadResult result = LoadDataBase(c, currentView, ui, hooks);
+        if (result == LoadResult::FileMissing)
+            c.DataBaseFileName = std::move(previous);
+        return result;
+    }
+}
+
+Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
+                   const DataBaseHooks& hooks)
+{
+    c.WorkingDataBase.clear();
+    CloseDataBase(c);
+    const fs::path target(c.DataBaseFileName);
+    const fs::path side = SideFile(target);
+    Status made = ClearSideFile(side);
+    if (made)
+        made = CreateSchema(c, side, currentView, ui);
+    CloseDataBase(c);
+    if (made)
+        made = Replace(side, target, hooks);
+    if (!made) {
+        std::error_code ec;
+        fs::remove(side, ec);
+        ResetCollection(c);
+        ui.Message("The database " + target.string() + " could not be created!\r" + made.error().Description);
+        return made;
+    }
+    switch (LoadDataBase(c, currentView, ui, hooks)) {
+    case LoadResult::Opened:
+        return {};
+    case LoadResult::Aborted:
+        return Fail(ErrorNumber::Generic, "The opening of the new database was stopped.");
+    default:
+        return Fail(ErrorNumber::Generic, "The new database could not be opened.");
+    }
+}
+
+Status NewUntitledDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
+                           const DataBaseHooks& hooks)
+{
+    c.DataBaseChanged = false;
+    std::string folder = c.KVOptions.DataDir.empty() ? AppDir() : c.KVOptions.DataDir;
+    if (folder.back() != '/')
+        folder += '/';
+    c.DataBaseFileName = folder + std::string(UntitledName);
+    return NewDataBase(c, currentView, ui, hooks);
+}
+
+Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserInterface& ui,
+                    const DataBaseHooks& hooks)
+{
+    if (c.DataBaseFileName.empty()) {
+        ui.Message(std::string(SaveWithoutNameMessage));
+        return Fail(ErrorNumber::Generic, std::string(SaveWithoutNameMessage));
+    }
+    std::error_code ec;
+    if (!c.DB.IsOpen() || c.WorkingDataBase.empty() || !fs::exists(c.WorkingDataBase, ec))
+        return Fail(ErrorNumber::FileNotFound, "There is no open database to save.");
+
+    SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
+    const fs::path target(c.DataBaseFileName);
+    const fs::path side = SideFile(target);
+    Status saved = ClearSideFile(side);
+    if (saved)
+        saved = c.DB.CopyTo(side);
+    if (saved)
+        saved = Replace(side, target, hooks);
+    if (!saved) {
+        fs::remove(side, ec);
+        ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);
+        return saved;
+    }
+    Call(hooks.KorvaloIniSave);
+    Call(hooks.SetCaption, "Korvalo: " + c.DataBaseFileName);
+    return {};
+}
+
+Status CompressDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
+                        const DataBaseHooks& hooks)
+{
+    if (c.DataBaseFileName.empty()) {
+        ui.Message(std::string(SaveWithoutNameMessage));
+        return Fail(ErrorNumber::Generic, std::string(SaveWithoutNameMessage));
+    }
+    if (!c.DB.IsOpen())
+        return Fail(ErrorNumber::ObjectClosed, "There is no open database to compact.");
+    const fs::path target(c.DataBaseFileName);
+    const fs::path side = SideFile(target);
+    Status done = ClearSideFile(side);
+    if (done && c.DB.TransactionDepth() > 0)
+        done = Fail(ErrorNumber::Generic, "The database is busy.");
+    if (done)
+        done = Database::Compact(c.DB.Name(), side);
+    if (done)
+        done = Replace(side, target, hooks);
+    if (!done) {
+        std::error_code ec;
+        fs::remove(side, ec);
+        ui.Message("The database could not be compacted!\r" + done.error().Description);
+        return done;
+    }
+    if (LoadDataBase(c, currentView, ui, hooks) != LoadResult::Opened)
+        return Fail(ErrorNumber::Generic, "The compacted database could not be opened again.");
+    return {};
+}
+
+} // namespace store

@@ -1,0 +1,112 @@
+#pragma once
+// Opening, creating, saving and compacting a collection file.
+//
+// The program never works on the user's file: opening copies it to the working copy
+// "~kvtemp.kvd" in the program folder and opens that; every change goes there. Saving and
+// compacting write a complete new file beside the user's file, flush it and rename it over
+// the old one, so a failure leaves the old file as it was. An opening that cannot be
+// completed never leaves the previous tables over a closed database: the collection is
+// emptied and a new, untitled one is started.
+
+#include "shared/Types.h"
+#include "shared/UserInterface.h"
+#include "store/Collection.h"
+#include "store/dao/Error.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace store {
+
+inline constexpr std::string_view WorkingCopyName = "~kvtemp.kvd";
+inline constexpr std::string_view UntitledName = "[Untitled].kvd";
+
+inline constexpr std::string_view CouldNotFindDataBaseMessage = "Could not find Database!";
+inline constexpr std::string_view NotADataBaseMessage = "Error loading database! Creating new!";
+inline constexpr std::string_view OpeningErrorMessage = "This Error occured: ";
+inline constexpr std::string_view SaveWithoutNameMessage = "You have to save the database with a name first!";
+inline constexpr std::string_view InvalidFileNameMessage = "Invalid filename!";
+inline constexpr std::string_view NothingLoadedMessage = "No database has been created/ loaded!.";
+
+// The program folder's working copy.
+std::filesystem::path WorkingCopyPath();
+
+// What opening and saving need of the windows. Every member may stay empty.
+struct DataBaseHooks
+{
+    // Fills the in-memory tables from the open working copy (after the checks and the table
+    // recordsets). Returns false when the person asked to stop; an error, whose description is
+    // shown, when the database cannot be used. Empty: the store's loaders.
+    std::function<dao::Result<bool>(Collection&, shared::UserInterface&)> LoadTables;
+    std::function<void(bool enable)> DisableEnableForm;
+    // Closes the windows that hold state of the previous collection (graphs, info, player editor).
+    std::function<void()> CloseDependentWindows;
+    std::function<void()> StopSplashTimer;
+    std::function<void(int busyState)> SetBusyState; // 1 idle, 3 loading a database
+    std::function<void(const std::string& caption)> SetCaption;
+    // After a successful opening: the file joins the recent databases, the stored view is
+    // drawn, the patch chooser is filled.
+    std::function<void(const Collection&)> Opened;
+    std::function<void()> KorvaloIniSave;
+    // Starts a new, untitled collection after an opening that could not be completed (File >
+    // New). Empty: NewUntitledDataBase.
+    std::function<void()> StartNewUntitled;
+    // The Open dialog ("*.kvd", title "Choose a database ..."): the chosen path, or nothing when
+    // cancelled.
+    std::function<std::optional<std::string>(const std::string& initialFolder)> ChooseDataBase;
+    // Runs when a complete new file is ready to replace the user's file; an error stops the
+    // replacement.
+    std::function<dao::Status(const std::filesystem::path& finishedFile)> BeforeReplace;
+};
+
+enum class LoadResult {
+    Opened,
+    FileMissing,  // nothing changed
+    NotADatabase, // the file is no collection; a new untitled one was started
+    Aborted,      // Escape while loading; a new untitled one was started
+    Failed,       // the file could not be opened or used; a new untitled one was started
+    Cancelled,    // the Open dialog was cancelled; nothing changed
+};
+
+// Opens DataBaseFileName through a fresh working copy: the schema checks, the table
+// recordsets, the in-memory tables, the options. Messages go through ui.
+LoadResult LoadDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
+                        const DataBaseHooks& hooks);
+
+// The Open dialog, then LoadDataBase. DataDir becomes the chosen file's folder.
+LoadResult SelDataBaseToLoad(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
+                             const DataBaseHooks& hooks);
+
+// Creates the file DataBaseFileName (replacing one of that name) with the full schema, the
+// default rows and the options in memory, then opens it. When the file cannot be made, a file
+// of that name stays as it was, the collection is left empty and the error is shown and returned.
+dao::Status NewDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
+                        const DataBaseHooks& hooks);
+
+// NewDataBase on "[Untitled].kvd" in DataDir, without unsaved changes.
+dao::Status NewUntitledDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
+                                const DataBaseHooks& hooks);
+
+// Writes the options into the working copy and the working copy over DataBaseFileName. A
+// failure leaves the user's file unchanged, is shown, and is returned so that the caller keeps
+// DataBaseChanged. Does not touch DataBaseChanged.
+dao::Status SaveDataBase(Collection& collection, shared::TableView currentView, shared::UserInterface& ui,
+                         const DataBaseHooks& hooks);
+
+// File > Compress Database: a compacted copy of the working copy replaces DataBaseFileName,
+// which is then opened again (its stored options replace those in memory). When compaction
+// fails, the user's file and the open collection stay as they were.
+dao::Status CompressDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
+                             const DataBaseHooks& hooks);
+
+// The eight table recordsets, in loading order.
+dao::Status OpenTableRecordsets(Collection& collection);
+// Closes the recordsets and the database.
+void CloseDataBase(Collection& collection);
+// At quit: closes the database and deletes the working copy.
+void DeleteWorkingCopy(Collection& collection);
+
+} // namespace store

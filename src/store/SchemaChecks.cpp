@@ -1,0 +1,230 @@
+#include "store/SchemaChecks.h"
+
+#include "store/KVOptions.h"
+#include "store/Schema.h"
+
+namespace store {
+
+using namespace dao;
+
+namespace {
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    for (auto n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+Result<bool> TableHasField(Database& db, std::string_view table, std::string_view field)
+{
+    auto fields = db.Fields(table);
+    if (!fields)
+        return tl::unexpected(fields.error());
+    for (const auto& f : *fields)
+        if (EqualsName(f.Name, field))
+            return true;
+    return false;
+}
+
+// Adds the field when the table lacks it; tells whether it did.
+Result<bool> EnsureField(Database& db, std::string_view table, const FieldDef& def)
+{
+    auto has = TableHasField(db, table, def.Name);
+    if (!has)
+        return tl::unexpected(has.error());
+    if (*has)
+        return false;
+    if (auto st = db.AddField(table, def); !st)
+        return tl::unexpected(st.error());
+    return true;
+}
+
+// One version step and the raise of KVVersion, together or not at all.
+template <typename F>
+Status VersionStep(Collection& c, double version, F&& step)
+{
+    Database& db = c.DB;
+    if (auto st = db.BeginTrans(); !st)
+        return st;
+    Status st = step();
+    if (st) {
+        st = db.SetProperty("KVVersion", version);
+        if (!st && st.error().Number == ErrorNumber::PropertyNotFound)
+            st = db.CreateProperty("KVVersion", FieldType::Double, version);
+    }
+    if (!st) {
+        (void)db.Rollback();
+        return Fail(st.error().Number, "The database could not be brought to version " +
+                                           Value(version).AsText() + ": " + st.error().Description);
+    }
+    if (auto commit = db.CommitTrans(); !commit)
+        return commit;
+    c.DataBaseChanged = true;
+    return {};
+}
+
+} // namespace
+
+dao::Status CheckDataBaseVersion(Collection& c, shared::UserInterface& ui)
+{
+    const double version =
+        GetDBProp(c.DB, "KVVersion", Value(CurrentDataBaseVersion), FieldType::Double, ui).AsDouble();
+    // The tables come first, in their current form, so that the steps below find them and add
+    // nothing twice (a file without them would otherwise fail its steps at every opening).
+    if (auto st = AddNewTablesToDataBase(c); !st)
+        return st;
+    if (version < FormularDataBaseVersion) {
+        if (auto st = VersionStep(c, FormularDataBaseVersion, [&] { return UpgradeDataBaseForFormulars(c); }); !st)
+            return st;
+    }
+    if (version < CurrentDataBaseVersion) {
+        if (auto st = VersionStep(c, CurrentDataBaseVersion, [&] { return AddTypeOfScoreDispMinMaxFields(c); }); !st)
+            return st;
+    }
+    return {};
+}
+
+dao::Status UpgradeDataBaseForFormulars(Collection& c)
+{
+    if (auto st = CreateFormularTables(c); !st)
+        return st;
+    return AddTypeOfScoreOrderFields(c);
+}
+
+dao::Status AddTypeOfScoreOrderFields(Collection& c)
+{
+    Database& db = c.DB;
+    bool added = false;
+    for (const char* name : {"TypeOfScoreOrder", "TypeOfScoreType", "TypeOfScoreAvOrSumTotal"}) {
+        auto did = EnsureField(db, "TypeOfScore", LongField(name));
+        if (!did)
+            return tl::unexpected(did.error());
+        added = added || *did;
+    }
+    auto opened = db.OpenRecordset("TypeOfScore");
+    if (!opened)
+        return tl::unexpected(opened.error());
+    c.RsTypeOfScore = std::move(*opened);
+    Recordset& rs = c.RsTypeOfScore;
+
+    // The two summing categories, unless the file has them already.
+    for (const char* total : {"Mod Total", "Total"}) {
+        bool present = false;
+        for (auto st = rs.MoveFirst(); st && !rs.Eof(); st = rs.MoveNext())
+            if (rs.Field("TypeofScore").AsText() == total)
+                present = true;
+        if (present)
+            continue;
+        const int id = static_cast<int>(rs.RecordCount() + 1);
+        const std::pair<const char*, Value> fields[] = {
+            {"TypeofScore", Value(total)}, {"typeofscoreid", Value(id)},        {"Display", Value(true)},
+            {"SortBy", Value(false)},      {"TypeofScoreOrder", Value(id)},     {"TypeofScoreType", Value(2)},
+            {"TypeofScoreAvOrSumTotal", Value(2)},
+        };
+        if (auto st = rs.AddNew(); !st)
+            return st;
+        for (const auto& [field, value] : fields)
+            if (auto st = rs.SetField(field, value); !st)
+                return st;
+        if (auto st = rs.Update(); !st)
+            return st;
+        added = true;
+    }
+    if (!added)
+        return {};
+
+    // Files of that age know no kinds: derive them from the names, and sort by category 1.
+    for (auto st = rs.MoveFirst(); st && !rs.Eof(); st = rs.MoveNext()) {
+        const std::string name = rs.Field("TypeofScore").AsText();
+        const bool computed = OneOf(name, {"Frags", "Efficiency", "Skill", "Rel. Frags", "Rank", "Time", "FPH",
+                                           "Maps Played", "Mod Total", "Total"});
+        const bool average =
+            OneOf(name, {"Efficiency", "Skill", "Rel. Frags", "Rank", "FPH", "Maps Played", "Time"});
+        if (auto s = rs.Edit(); !s)
+            return s;
+        const std::pair<const char*, Value> fields[] = {
+            {"TypeofScoreOrder", rs.Field("typeofscoreid")},
+            {"TypeofScoreType", Value(computed ? 2 : 1)},
+            {"TypeofScoreAvOrSumTotal", Value(average ? 1 : 2)},
+            {"SortBy", Value(false)},
+        };
+        for (const auto& [field, value] : fields)
+            if (auto s = rs.SetField(field, value); !s)
+                return s;
+        if (auto s = rs.Update(); !s)
+            return s;
+    }
+    return {};
+}
+
+dao::Status AddTypeOfScoreDispMinMaxFields(Collection& c)
+{
+    for (const char* name : {"TypeOfScoreDispMin", "TypeOfScoreDispMax"}) {
+        FieldDef def = LongField(name);
+        def.DefaultValue = Value(0);
+        if (auto did = EnsureField(c.DB, "TypeOfScore", def); !did)
+            return tl::unexpected(did.error());
+    }
+    auto opened = c.DB.OpenRecordset("TypeOfScore");
+    if (!opened)
+        return tl::unexpected(opened.error());
+    c.RsTypeOfScore = std::move(*opened);
+    return {};
+}
+
+dao::Status CheckForFormularTables(Collection& c)
+{
+    if (c.DB.TableExists("Formulars") && c.DB.TableExists("FElements"))
+        return {};
+    return CreateFormularTables(c);
+}
+
+dao::Status CheckMapDefinitions(Collection& c)
+{
+    if (auto did = EnsureField(c.DB, "Maps", TextField("PatchName", 50)); !did)
+        return tl::unexpected(did.error());
+    return {};
+}
+
+dao::Status CheckClanDSForFields(dao::Database& db, dao::Recordset& rsClans)
+{
+    FieldDef abr = TextField("ClanAbr", 0);
+    abr.DefaultValue = Value("None");
+    // Rows that exist when the field is added read its default.
+    if (auto did = EnsureField(db, "Clans", abr); !did)
+        return tl::unexpected(did.error());
+    if (!rsClans.IsOpen()) {
+        auto opened = db.OpenRecordset("Clans");
+        if (!opened)
+            return tl::unexpected(opened.error());
+        rsClans = std::move(*opened);
+    }
+    return {};
+}
+
+dao::Status CheckMapForScoreAndTimeField(dao::Database& db, dao::Recordset& rsMapFrags, std::string_view table)
+{
+    (void)rsMapFrags; // an open recordset reads the table's fields anew by itself
+    for (const char* name : {"Score", "Time"})
+        if (auto did = EnsureField(db, table, LongField(name)); !did)
+            return tl::unexpected(did.error());
+    return {};
+}
+
+dao::Status CheckFragTablesForScoreAndTime(Collection& c)
+{
+    auto tables = c.DB.TableNames();
+    if (!tables)
+        return tl::unexpected(tables.error());
+    for (const std::string& table : *tables) {
+        if (table.empty() || table.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (auto st = CheckMapForScoreAndTimeField(c.DB, c.RsMapFrags, table); !st)
+            return st;
+    }
+    return {};
+}
+
+} // namespace store

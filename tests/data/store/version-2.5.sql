@@ -1,0 +1,22 @@
+-- A collection of schema version 2.5: TypeOfScore lacks TypeOfScoreDispMin and TypeOfScoreDispMax.
+CREATE TABLE Games (GameID INTEGER PRIMARY KEY AUTOINCREMENT, GameName VARCHAR(50) COLLATE NOCASE);
+CREATE TABLE Maps (MapID INTEGER PRIMARY KEY AUTOINCREMENT, GameID INTEGER, MapName VARCHAR(50) COLLATE NOCASE,
+  PatchID SMALLINT, Team1 TEXT COLLATE NOCASE, Team2 TEXT COLLATE NOCASE, Team3 TEXT COLLATE NOCASE,
+  Team4 TEXT COLLATE NOCASE, PatchName VARCHAR(50) COLLATE NOCASE);
+CREATE TABLE Players (PlayerID INTEGER PRIMARY KEY AUTOINCREMENT, PlayerName VARCHAR(50) COLLATE NOCASE,
+  PlayerClan INTEGER, PlayerVisible BOOLEAN);
+CREATE TABLE Clans (ClanID INTEGER PRIMARY KEY AUTOINCREMENT, ClanName VARCHAR(50) COLLATE NOCASE,
+  ClanAb VARCHAR(50) COLLATE NOCASE, ClanAbr VARCHAR(255) COLLATE NOCASE DEFAULT 'None');
+CREATE TABLE Weapon (WeaponName VARCHAR(50) COLLATE NOCASE, WeaponID SMALLINT);
+CREATE TABLE TypeOfScore (TypeOfScore VARCHAR(50) COLLATE NOCASE, TypeOfScoreID SMALLINT, Display BOOLEAN,
+  SortBy BOOLEAN, TypeOfScoreOrder INTEGER, TypeOfScoreType INTEGER, TypeOfScoreAvOrSumTotal INTEGER);
+CREATE TABLE Formulars (FormularID INTEGER, FormularName VARCHAR(50) COLLATE NOCASE);
+CREATE TABLE FElements (FElementID INTEGER PRIMARY KEY AUTOINCREMENT, FormularID INTEGER, ElementType INTEGER,
+  ElementContent INTEGER, ElementOperator INTEGER, WeaponDataType INTEGER, ElementBracket SMALLINT);
+
+INSERT INTO kv_properties (Name, Type, Value) VALUES ('KVVersion', 7, 2.5), ('MinKillsPerMap', 4, 5);
+INSERT INTO Weapon (WeaponName, WeaponID) VALUES ('Axe', 1);
+INSERT INTO TypeOfScore VALUES
+  ('Kill', 1, -1, 0, 2, 1, 2), ('Deaths', 2, -1, 0, 1, 1, 2), ('Frags', 3, -1, -1, 3, 2, 2),
+  ('Mod Total', 4, -1, 0, 4, 2, 2), ('Total', 5, -1, 0, 5, 2, 2);
+INSERT INTO Formulars VALUES (6, 'Kills per Death');

@@ -1,0 +1,168 @@
+// A standard log imported into a collection database, read back from the tables and reloaded.
+#include "logimport/DataBaseImportStore.h"
+#include "logimport/StdLogReader.h"
+#include "store/Loaders.h"
+#include "store/StoreFixture.h"
+#include "support/RecordingUserInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using storetest::Long;
+
+const std::string DataDir = std::string(KORVALO_TEST_DATA_DIR) + "/logimport/";
+
+// One frag-table row: Killer, Target (text in the table), Art, Weapon, Score, Time.
+struct TableRow
+{
+    std::string Killer;
+    std::string Target;
+    long long Art = 0;
+    long long Weapon = 0;
+    long long Score = 0;
+    long long Time = 0;
+    friend bool operator==(const TableRow&, const TableRow&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TableRow& r)
+{
+    return out << "{" << r.Killer << "," << r.Target << "," << r.Art << "," << r.Weapon << "," << r.Score << "," << r.Time << "}";
+}
+
+class StdLogDatabaseTest : public storetest::StoreTest
+{
+protected:
+    testsupport::RecordingUserInterface ui;
+    logimport::ImportState state;
+    logimport::DataBaseImportStore writers;
+
+    void SetUp() override
+    {
+        storetest::StoreTest::SetUp();
+        ASSERT_TRUE(store::LoadTables(c, ui));
+    }
+
+    logimport::LogImportResult Import(const std::string& file, int logType, int minKills = 1)
+    {
+        c.KVOptions.MinKillsPerMap = static_cast<std::int16_t>(minKills);
+        c.KVOptions.DataDir = home.path().string();
+        logimport::ImportContext context{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
+        return logimport::AnalyseStandardLog(context, "two-maps", DataDir + file, logType);
+    }
+
+    std::vector<TableRow> FragTable(long long mapId)
+    {
+        auto rows = c.DB.Query("SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + std::to_string(mapId) +
+                               "\" ORDER BY FragListID");
+        EXPECT_TRUE(rows);
+        std::vector<TableRow> out;
+        if (!rows)
+            return out;
+        for (const auto& r : rows->Rows)
+            out.push_back({r[0].AsText(), r[1].AsText(), r[2].AsLong(), r[3].AsLong(), r[4].AsLong(), r[5].AsLong()});
+        return out;
+    }
+
+    std::vector<std::vector<std::string>> Texts(const std::string& sql)
+    {
+        auto rows = c.DB.Query(sql);
+        EXPECT_TRUE(rows) << sql;
+        std::vector<std::vector<std::string>> out;
+        if (!rows)
+            return out;
+        for (const auto& r : rows->Rows) {
+            std::vector<std::string> texts;
+            for (const auto& v : r)
+                texts.push_back(v.IsNull() ? "<null>" : v.AsText());
+            out.push_back(texts);
+        }
+        return out;
+    }
+};
+
+// Weapons of the fixture database: Railgun 14, Rocket Launcher 11, Lava 23. Categories: Kill 1,
+// a suicide 2, F. Capture 12, and TeamScore, which the import adds as 23.
+const std::vector<TableRow> FirstMap = {
+    {"0", "0", 10000, 0, 0, 0}, {"1", "0", 10004, 0, 0, 1}, {"2", "0", 10009, 0, 1, 2}, {"3", "0", 10009, 0, 2, 3},
+    {"1", "2", 1, 14, 1, 10},   {"2", "1", 1, 14, 1, 12},   {"3", "0", 2, 23, -1, 15},  {"2", "0", 12, 0, 5, 20},
+    {"2", "0", 10007, 0, 5, 20}, {"1", "0", 10007, 0, 0, 0}, {"1", "0", 10006, 0, 2, 25}, {"3", "0", 10003, 0, 0, 30},
+};
+const std::vector<TableRow> SecondMap = {
+    {"0", "0", 10000, 0, 0, 0}, {"4", "2", 1, 11, 1, 5}, {"2", "4", 1, 11, 1, 8}, {"2", "0", 2, 0, -1, 9},
+};
+
+TEST_F(StdLogDatabaseTest, BothLineEndsStoreTheSameGameMapsAndFrags)
+{
+    for (const auto& [file, kind] : std::vector<std::pair<std::string, int>>{{"two-maps-crlf.log", 1}, {"two-maps-lf.log", 2}}) {
+        SCOPED_TRACE(file);
+        const auto gamesBefore = Long(c.DB, "SELECT count(*) FROM Games");
+        const auto result = Import(file, kind);
+        EXPECT_TRUE(result.Ok());
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Games"), gamesBefore + 1);
+        const auto gameId = Long(c.DB, "SELECT max(GameID) FROM Games");
+        EXPECT_EQ(storetest::Text(c.DB, "SELECT GameName FROM Games WHERE GameID = ?1", {storetest::Value(gameId)}), "two-maps");
+
+        const auto maps = Texts("SELECT MapID, MapName, PatchName, Team1, Team2, Team3, Team4 FROM Maps WHERE GameID = " +
+                                std::to_string(gameId) + " ORDER BY MapID");
+        ASSERT_EQ(maps.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(maps[0].begin() + 1, maps[0].end()),
+                  (std::vector<std::string>{"q2ctf1", "CTF 4.2", "Bob\x0C", "Carol\x0C", "None", "None"}));
+        EXPECT_EQ(std::vector<std::string>(maps[1].begin() + 1, maps[1].end()),
+                  (std::vector<std::string>{"q2dm1", "CTF 4.2", "None", "None", "None", "None"}));
+        EXPECT_EQ(FragTable(std::stoll(maps[0][0])), FirstMap);
+        EXPECT_EQ(FragTable(std::stoll(maps[1][0])), SecondMap);
+    }
+    EXPECT_EQ(Texts("SELECT PlayerName FROM Players ORDER BY PlayerID"),
+              (std::vector<std::vector<std::string>>{{"Alice"}, {"Bob"}, {"Carol"}, {"Alicia"}}));
+    EXPECT_EQ(Texts("SELECT TypeOfScore FROM TypeOfScore WHERE TypeOfScoreID = 23"),
+              (std::vector<std::vector<std::string>>{{"TeamScore"}}));
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM TypeOfScore"), 23); // the second import found it
+
+    // What memory holds after the imports is what a reload reads.
+    store::Collection reloaded;
+    reloaded.DB = std::move(c.DB);
+    ASSERT_TRUE(store::LoadTables(reloaded, ui));
+    ASSERT_EQ(reloaded.MapCount, c.MapCount);
+    for (shared::Index m = 0; m < c.MapCount; ++m) {
+        const auto before = store::FragsOfMap(c, m);
+        const auto after = store::FragsOfMap(reloaded, m);
+        EXPECT_EQ(std::vector<shared::FragRecord>(before.begin(), before.end()),
+                  std::vector<shared::FragRecord>(after.begin(), after.end()))
+            << "map " << m;
+        EXPECT_EQ(reloaded.MapNames[m], c.MapNames[m]);
+        EXPECT_EQ(reloaded.MapTeam1[m], c.MapTeam1[m]);
+    }
+    c.DB = std::move(reloaded.DB);
+}
+
+TEST_F(StdLogDatabaseTest, AnLfLogReadAsKindOneLeavesAGameWithoutMaps)
+{
+    const auto result = Import("two-maps-lf.log", 1);
+    EXPECT_TRUE(result.HeaderFound);
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Games"), 1);
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Maps"), 0);
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Players"), 0);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{logimport::StdLogText::NothingSaved});
+}
+
+TEST_F(StdLogDatabaseTest, TheMinimumKillsOptionDecidesWhichMapsAreStored)
+{
+    // q2ctf1 has 5 frag and capture rows, q2dm1 has 3.
+    struct Case
+    {
+        int minKills;
+        long long maps;
+    };
+    for (const Case& k : {Case{2, 2}, Case{3, 1}, Case{4, 1}, Case{5, 0}}) {
+        const auto before = Long(c.DB, "SELECT count(*) FROM Maps");
+        Import("two-maps-crlf.log", 1, k.minKills);
+        EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Maps") - before, k.maps) << "minimum " << k.minKills;
+    }
+}
+
+} // namespace

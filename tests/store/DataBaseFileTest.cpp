@@ -1,0 +1,390 @@
+#include "store/DataBaseFile.h"
+
+#include "store/KVOptions.h"
+#include "store/Schema.h"
+#include "store/SchemaChecks.h"
+
+#include "StoreTestSupport.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using store::dao::FieldType;
+using store::dao::Value;
+namespace fs = std::filesystem;
+
+class DataBaseFileTest : public ::testing::Test
+{
+protected:
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    store::Collection c;
+    shared::TableView view = shared::TableView::Regular;
+    store::DataBaseHooks hooks;
+    std::vector<std::string> opened; // the recent-database list
+
+    void SetUp() override
+    {
+        c.KVOptions = store::StartupKVOptions();
+        hooks.Opened = [this](const store::Collection& col) { opened.push_back(col.DataBaseFileName); };
+    }
+
+    fs::path FromFixture(const std::string& script)
+    {
+        const fs::path file = home.path() / "user" / (script + ".kvd");
+        fs::create_directories(file.parent_path());
+        storetest::MakeCollectionFile(file, storetest::Fixture(script + ".sql"));
+        return file;
+    }
+
+    store::LoadResult Open(const fs::path& file)
+    {
+        c.DataBaseFileName = file.string();
+        return store::LoadDataBase(c, view, ui, hooks);
+    }
+
+    std::int64_t Count(const store::dao::Database& db, const std::string& sql)
+    {
+        auto r = db.Query(sql);
+        EXPECT_TRUE(r) << (r ? "" : r.error().Description);
+        return r && !r->Rows.empty() ? r->Rows.front().front().AsLong() : -1;
+    }
+
+    bool HasField(const store::dao::Database& db, const std::string& table, const std::string& field)
+    {
+        auto fields = db.Fields(table);
+        if (!fields)
+            return false;
+        for (const auto& f : *fields)
+            if (f.Name == field)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(DataBaseFileTest, NewDatabaseHoldsTheDefaultRowsAndEveryOption)
+{
+    const fs::path file = home.path() / "stats.kvd";
+    home.Write("stats.kvd", "an old file of that name");
+    c.DataBaseFileName = file.string();
+    ASSERT_TRUE(store::NewDataBase(c, view, ui, hooks));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(opened, std::vector<std::string>{file.string()});
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
+
+    store::dao::Database user;
+    ASSERT_TRUE(user.Open(file));
+    auto tables = user.TableNames();
+    EXPECT_EQ(*tables, (std::vector<std::string>{"Games", "Maps", "Players", "Clans", "Weapon", "TypeOfScore",
+                                                 "Formulars", "FElements"}));
+    for (const char* table : {"Games", "Maps", "Players", "Clans", "Formulars", "FElements"})
+        EXPECT_EQ(Count(user, std::string("SELECT count(*) FROM ") + table), 0) << table;
+
+    auto weapons = user.Query("SELECT WeaponID, WeaponName FROM Weapon ORDER BY rowid");
+    ASSERT_EQ(weapons->Rows.size(), 31u);
+    for (std::size_t i = 0; i < 31; ++i)
+        EXPECT_EQ(weapons->Rows[i][0], Value(static_cast<int>(i + 1)));
+    EXPECT_EQ(weapons->Rows[30][1], Value("Grapple"));
+    EXPECT_EQ(weapons->Rows[13][1], Value("Railgun"));
+
+    // id, kind (1 event, 2 computed), totals row (1 average, 2 sum)
+    const int kinds[22][3] = {{1, 1, 2},  {2, 1, 2},  {3, 1, 2},  {4, 2, 2},  {5, 2, 1},  {6, 2, 1},
+                              {7, 2, 1},  {8, 2, 1},  {9, 2, 1},  {10, 2, 1}, {11, 2, 1}, {12, 1, 2},
+                              {13, 1, 2}, {14, 1, 2}, {15, 1, 2}, {16, 1, 2}, {17, 1, 2}, {18, 1, 2},
+                              {19, 2, 1}, {20, 2, 1}, {21, 2, 2}, {22, 2, 2}};
+    auto types = user.Query("SELECT TypeOfScoreID, TypeOfScore, TypeOfScoreType, TypeOfScoreAvOrSumTotal, SortBy, "
+                            "Display, TypeOfScoreOrder, TypeOfScoreDispMin, TypeOfScoreDispMax FROM TypeOfScore "
+                            "ORDER BY rowid");
+    ASSERT_EQ(types->Rows.size(), 22u);
+    for (std::size_t i = 0; i < 22; ++i) {
+        const auto& row = types->Rows[i];
+        SCOPED_TRACE(row[1].AsText());
+        EXPECT_EQ(row[0], Value(kinds[i][0]));
+        EXPECT_EQ(row[1], Value(shared::BuiltInTypeOfScoreNames[i]));
+        EXPECT_EQ(row[2], Value(kinds[i][1]));
+        EXPECT_EQ(row[3], Value(kinds[i][2]));
+        EXPECT_EQ(row[4], Value(i == 0 ? -1 : 0));
+        EXPECT_EQ(row[5], Value(-1));
+        EXPECT_EQ(row[6], Value(kinds[i][0]));
+        EXPECT_EQ(row[7], Value(0));
+        EXPECT_EQ(row[8], Value(0));
+    }
+
+    // The user's file as made: every option, ClanAb without ClanAbr, no version yet.
+    auto props = user.Properties();
+    EXPECT_EQ(props->size(), static_cast<std::size_t>(store::KVOptionKeyCount));
+    EXPECT_EQ(user.GetProperty("UseTemplate")->Val, Value(1));
+    EXPECT_EQ(user.GetProperty("MinKillsPerMap")->Val, Value(1));
+    EXPECT_EQ(user.GetProperty("DefaultTemplate")->Val, Value(1));
+    EXPECT_EQ(user.GetProperty("GraphWidth")->Val, Value(700));
+    EXPECT_EQ(user.GetProperty("HTMLDir")->Val, Value("none"));
+    EXPECT_EQ(user.GetProperty("IgnorePlayer")->Val, Value("none"));
+    EXPECT_EQ(user.GetProperty("DataDir")->Val, Value(store::AppDir()));
+    EXPECT_EQ(user.GetProperty("ViewTable")->Val, Value(0));
+    EXPECT_EQ(user.GetProperty("KVVersion").error().Number, store::dao::ErrorNumber::PropertyNotFound);
+    EXPECT_TRUE(HasField(user, "Clans", "ClanAb"));
+    EXPECT_FALSE(HasField(user, "Clans", "ClanAbr"));
+    EXPECT_EQ(user.Locale(), store::DataBaseLocale);
+
+    // The working copy got the first opening's additions.
+    EXPECT_EQ(c.DB.GetProperty("KVVersion")->Val, Value(2.6));
+    EXPECT_TRUE(HasField(c.DB, "Clans", "ClanAbr"));
+    EXPECT_FALSE(c.DataBaseChanged);
+    EXPECT_EQ(view, shared::TableView::Ranking); // Regular is never restored
+}
+
+TEST_F(DataBaseFileTest, OldCollectionsAreUpgradedInTheWorkingCopyOnly)
+{
+    struct Case
+    {
+        const char* script;
+        std::int64_t typeRows;
+    };
+    for (const Case& fixture : {Case{"version-2.4", 22}, Case{"version-2.5", 5}, Case{"no-weapon-no-typeofscore", 22}}) {
+        SCOPED_TRACE(fixture.script);
+        const fs::path file = FromFixture(fixture.script);
+        const std::string before = testsupport::ReadFileBytes(file);
+
+        ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+        EXPECT_EQ(testsupport::ReadFileBytes(file), before);
+        EXPECT_FALSE(c.DataBaseChanged);
+        store::dao::Database& db = c.DB;
+        EXPECT_EQ(db.GetProperty("KVVersion")->Val, Value(2.6));
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM TypeOfScore"), fixture.typeRows);
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM TypeOfScore WHERE TypeOfScore='Mod Total'"), 1);
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM TypeOfScore WHERE TypeOfScore='Total'"), 1);
+        for (const char* field : {"TypeOfScoreOrder", "TypeOfScoreType", "TypeOfScoreAvOrSumTotal",
+                                  "TypeOfScoreDispMin", "TypeOfScoreDispMax"})
+            EXPECT_TRUE(HasField(db, "TypeOfScore", field)) << field;
+        EXPECT_TRUE(db.TableExists("Formulars"));
+        EXPECT_TRUE(db.TableExists("FElements"));
+        EXPECT_TRUE(db.TableExists("Weapon"));
+        EXPECT_TRUE(HasField(db, "Maps", "PatchName"));
+        EXPECT_TRUE(HasField(db, "Clans", "ClanAbr"));
+
+        // Saved, it is a current collection; opening it again changes nothing more.
+        ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+        store::dao::Database saved;
+        ASSERT_TRUE(saved.Open(file));
+        const std::string savedDump = storetest::Dump(saved);
+        saved.Close();
+        EXPECT_NE(savedDump.find("prop KVVersion:7=2.6"), std::string::npos);
+        const std::string savedBytes = testsupport::ReadFileBytes(file);
+        ASSERT_EQ(Open(file), store::LoadResult::Opened);
+        EXPECT_EQ(storetest::Dump(c.DB), savedDump);
+        EXPECT_FALSE(c.DataBaseChanged);
+        EXPECT_EQ(testsupport::ReadFileBytes(file), savedBytes);
+    }
+}
+
+TEST_F(DataBaseFileTest, TheStepTo25DerivesKindsFromNames)
+{
+    ASSERT_EQ(Open(FromFixture("version-2.4")), store::LoadResult::Opened);
+    auto rows = c.DB.Query("SELECT TypeOfScore, TypeOfScoreID, TypeOfScoreOrder, TypeOfScoreType, "
+                           "TypeOfScoreAvOrSumTotal, SortBy, TypeOfScoreDispMin FROM TypeOfScore ORDER BY rowid");
+    ASSERT_EQ(rows->Rows.size(), 22u);
+    for (const auto& row : rows->Rows) {
+        SCOPED_TRACE(row[0].AsText());
+        EXPECT_EQ(row[2], row[1]);       // the order is the id
+        EXPECT_EQ(row[5], Value(0));     // nothing sorts until the person chooses
+    }
+    const auto& armor = rows->Rows[18];
+    EXPECT_EQ(armor[3], Value(1)); // an upgraded "Armor" counts as a score event and is summed
+    EXPECT_EQ(armor[4], Value(2));
+    EXPECT_EQ(rows->Rows[4][3], Value(2)); // Efficiency: computed, averaged
+    EXPECT_EQ(rows->Rows[4][4], Value(1));
+    EXPECT_EQ(rows->Rows[20][0], Value("Mod Total"));
+    EXPECT_EQ(rows->Rows[20][1], Value(21));
+    EXPECT_EQ(rows->Rows[21][0], Value("Total"));
+    EXPECT_EQ(rows->Rows[21][1], Value(22));
+    EXPECT_EQ(rows->Rows[21][3], Value(2));
+    EXPECT_EQ(rows->Rows[21][4], Value(2));
+
+    // The frag table got Score and Time; its rows read them as empty.
+    EXPECT_TRUE(HasField(c.DB, "1", "Score"));
+    EXPECT_TRUE(HasField(c.DB, "1", "Time"));
+    auto frags = c.DB.OpenRecordset("1");
+    ASSERT_TRUE(frags);
+    EXPECT_EQ(frags->RecordCount(), 2);
+    ASSERT_TRUE(frags->MoveFirst());
+    EXPECT_TRUE(frags->Field("Score").IsNull());
+    // The loaders read the map with its frags.
+    EXPECT_EQ(c.MapCount, 1);
+    EXPECT_EQ(c.FragListCount, 2);
+    // The clan got the abbreviation "None".
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Clans WHERE ClanAbr='None'"), 1);
+    // A new category after the step holds 0 in the limits.
+    ASSERT_TRUE(c.RsTypeOfScore.AddNew());
+    ASSERT_TRUE(c.RsTypeOfScore.SetField("TypeOfScore", "Headshot"));
+    ASSERT_TRUE(c.RsTypeOfScore.Update());
+    ASSERT_TRUE(c.RsTypeOfScore.MoveLast());
+    EXPECT_EQ(c.RsTypeOfScore.Field("TypeOfScoreDispMax"), Value(0));
+}
+
+TEST_F(DataBaseFileTest, AFailedSaveLeavesTheOldFileAndReachesTheCaller)
+{
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    const std::string before = testsupport::ReadFileBytes(file);
+    ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('Unsaved')"));
+
+    hooks.BeforeReplace = [](const fs::path&) -> store::dao::Status {
+        return store::dao::Fail(store::dao::ErrorNumber::DiskError, "Disk or network error.");
+    };
+    auto saved = store::SaveDataBase(c, view, ui, hooks);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().Number, store::dao::ErrorNumber::DiskError);
+    EXPECT_EQ(testsupport::ReadFileBytes(file), before);
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().find("could not be saved"), std::string::npos);
+
+    // Nothing was lost: the next save writes it.
+    hooks.BeforeReplace = nullptr;
+    ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+    store::dao::Database user;
+    ASSERT_TRUE(user.Open(file));
+    EXPECT_EQ(Count(user, "SELECT count(*) FROM Games WHERE GameName='Unsaved'"), 1);
+
+    c.DataBaseFileName.clear();
+    ui.messages.clear();
+    EXPECT_FALSE(store::SaveDataBase(c, view, ui, hooks));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"You have to save the database with a name first!"});
+}
+
+TEST_F(DataBaseFileTest, SaveIntoAReadOnlyFolderFails)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    const std::string before = testsupport::ReadFileBytes(file);
+    fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto saved = store::SaveDataBase(c, view, ui, hooks);
+    fs::permissions(file.parent_path(), fs::perms::owner_all);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testsupport::ReadFileBytes(file), before);
+}
+
+TEST_F(DataBaseFileTest, CompactionKeepsEveryRowAndReopensFromTheFile)
+{
+    const fs::path file = FromFixture("version-2.4");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    ASSERT_TRUE(c.DB.BeginTrans());
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(c.RsPlayers.AddNew());
+        ASSERT_TRUE(c.RsPlayers.SetField("PlayerName", "Player " + std::to_string(i)));
+        ASSERT_TRUE(c.RsPlayers.Update());
+    }
+    ASSERT_TRUE(c.DB.CommitTrans());
+    ASSERT_TRUE(c.DB.Execute("DELETE FROM Players WHERE PlayerID % 2 = 0"));
+    c.KVOptions.TopText = "Not saved";
+    const std::string expected = storetest::Dump(c.DB);
+
+    ASSERT_TRUE(store::CompressDataBase(c, view, ui, hooks));
+    store::dao::Database user;
+    ASSERT_TRUE(user.Open(file));
+    EXPECT_EQ(storetest::Dump(user), expected);
+    EXPECT_EQ(Count(user, "SELECT count(*) FROM Players"), 151);
+    EXPECT_EQ(c.KVOptions.TopText, "Tournament"); // the options come from the file again
+    EXPECT_TRUE(c.DB.IsOpen());
+
+    // A compaction that cannot replace the file changes nothing.
+    const std::string before = testsupport::ReadFileBytes(file);
+    hooks.BeforeReplace = [](const fs::path&) -> store::dao::Status {
+        return store::dao::Fail(store::dao::ErrorNumber::DiskError, "Disk full.");
+    };
+    ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('Kept')"));
+    EXPECT_FALSE(store::CompressDataBase(c, view, ui, hooks));
+    EXPECT_EQ(testsupport::ReadFileBytes(file), before);
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games WHERE GameName='Kept'"), 1);
+}
+
+TEST_F(DataBaseFileTest, AFileThatIsNoDatabaseStartsANewUntitledCollection)
+{
+    const fs::path text = home.Write("logs/notes.kvd", "This is a text file.\r\n");
+    const std::string before = testsupport::ReadFileBytes(text);
+    c.KVOptions.DataDir = (home.path() / "data").string();
+    fs::create_directories(c.KVOptions.DataDir);
+
+    EXPECT_EQ(Open(text), store::LoadResult::NotADatabase);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.front(), "Error loading database! Creating new!");
+    EXPECT_EQ(testsupport::ReadFileBytes(text), before);
+    for (const auto& recent : opened)
+        EXPECT_NE(recent, text.string());
+    EXPECT_EQ(c.DataBaseFileName, (home.path() / "data" / "[Untitled].kvd").string());
+    ASSERT_TRUE(c.DB.IsOpen());
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games"), 0);
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Weapon"), 31);
+}
+
+TEST_F(DataBaseFileTest, OpeningsThatCannotCompleteLeaveAConsistentCollection)
+{
+    const fs::path good = FromFixture("version-2.5");
+    ASSERT_EQ(Open(good), store::LoadResult::Opened);
+    c.GameCount = 7; // stands for loaded tables
+
+    // No file: only the message, the open collection stays.
+    EXPECT_EQ(Open(home.path() / "missing.kvd"), store::LoadResult::FileMissing);
+    EXPECT_EQ(ui.messages.back(), "Could not find Database!");
+    EXPECT_TRUE(c.DB.IsOpen());
+    EXPECT_EQ(c.GameCount, 7);
+
+    // A collection without its Maps table cannot be used.
+    const fs::path broken = home.path() / "broken.kvd";
+    storetest::MakeCollectionFile(broken, "CREATE TABLE Games (GameID INTEGER PRIMARY KEY AUTOINCREMENT);");
+    const std::string before = testsupport::ReadFileBytes(broken);
+    EXPECT_EQ(Open(broken), store::LoadResult::Failed);
+    EXPECT_EQ(testsupport::ReadFileBytes(broken), before);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().rfind("This Error occured:  3265", 0), 0u) << ui.messages.back();
+    EXPECT_EQ(c.GameCount, 0);
+    EXPECT_EQ(fs::path(c.DataBaseFileName).filename(), "[Untitled].kvd");
+    EXPECT_TRUE(c.DB.IsOpen());
+
+    // Escape while loading: a new untitled collection, the file untouched.
+    hooks.LoadTables = [](store::Collection&, shared::UserInterface&) -> store::dao::Result<bool> {
+        return false;
+    };
+    const std::string goodBytes = testsupport::ReadFileBytes(good);
+    const auto result = Open(good);
+    EXPECT_EQ(result, store::LoadResult::Aborted);
+    EXPECT_EQ(testsupport::ReadFileBytes(good), goodBytes);
+    // The untitled one was aborted as well, so nothing stays open on a half-loaded file.
+    EXPECT_FALSE(c.DB.IsOpen());
+    EXPECT_TRUE(c.DataBaseFileName.empty());
+}
+
+TEST_F(DataBaseFileTest, TheOpenDialogSetsTheDataFolder)
+{
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    const fs::path elsewhere = home.path() / "elsewhere";
+    std::vector<std::optional<std::string>> answers = {std::string(home.path() / "*.kvd"),
+                                                       std::string(elsewhere / "missing.kvd")};
+    std::size_t next = 0;
+    hooks.ChooseDataBase = [&](const std::string&) { return answers[next++]; };
+    // The folder is taken even when the load then fails; the open collection stays.
+    EXPECT_EQ(store::SelDataBaseToLoad(c, view, ui, hooks), store::LoadResult::FileMissing);
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Invalid filename!", "Could not find Database!"}));
+    EXPECT_EQ(c.KVOptions.DataDir, elsewhere.string() + "/");
+    EXPECT_TRUE(c.DB.IsOpen());
+    EXPECT_EQ(c.DataBaseFileName, file.string());
+
+    ui.messages.clear();
+    const std::string fileName = c.DataBaseFileName;
+    hooks.ChooseDataBase = [](const std::string&) { return std::optional<std::string>(); };
+    EXPECT_EQ(store::SelDataBaseToLoad(c, view, ui, hooks), store::LoadResult::Cancelled);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"No database has been created/ loaded!."});
+    EXPECT_EQ(c.KVOptions.DataDir, elsewhere.string() + "/");
+    EXPECT_EQ(c.DataBaseFileName, fileName);
+}
+
+} // namespace
