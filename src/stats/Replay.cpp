@@ -17,6 +17,7 @@ using shared::FragRecord;
 namespace TypeId = shared::TypeOfScoreId;
 
 constexpr std::int32_t TeamBonus = 10;
+constexpr double Ln10 = 2.302585092994045684;
 
 // What one frag's accumulation reads besides the frag; fixed for a map.
 struct ReplaySettings
@@ -100,17 +101,39 @@ inline void RemoveCurrent(MapReplayState& map, Index row)
         map.CurPlayersOfMap.erase(it);
 }
 
+inline SkillFactors FactorsFor(Index n)
+{
+    if (n <= 3)
+        return {1.0f, 1.0f};
+    if (n == 4)
+        return {0.9f, 1.05f};
+    if (n == 5)
+        return {0.8f, 1.1f};
+    if (n <= 7)
+        return {0.7f, 1.2f};
+    if (n <= 9)
+        return {0.6f, 1.3f};
+    if (n <= 11)
+        return {0.5f, 1.4f};
+    if (n <= 14)
+        return {0.4f, 1.5f};
+    return {0.3f, 1.6f};
+}
+
 inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
                       std::int32_t multiplier, Index killer, Index target)
 {
     if (playersInMap < 2 || killer == 0)
         return;
-    const SkillFactors factors = SkillFactorsFor(playersInMap);
+    const SkillFactors factors = FactorsFor(playersInMap);
     const float e = 400.0f * factors.C;
     FragTotTable& fragTot = results.FragTot;
     if (target != 0) {
         const float exponent = (targetSkill - attackerSkill) / e;
-        const auto expected = static_cast<float>(1.0 / (std::pow(10.0, static_cast<double>(exponent)) + 1.0));
+        // 10^x as e^(x ln 10): the same value to well below single precision, at a fraction of
+        // the cost of pow, which matters here since every kill takes this path.
+        const auto expected =
+            static_cast<float>(1.0 / (std::exp(static_cast<double>(exponent) * Ln10) + 1.0));
         const auto delta = static_cast<float>((1.0 - expected) * factors.D * multiplier);
         fragTot(killer, TypeId::Skill) += delta;
         fragTot(target, TypeId::Skill) -= delta;
@@ -399,21 +422,7 @@ void LoadTeams(CalculationContext& context, Index mapIndex)
 
 SkillFactors SkillFactorsFor(Index n)
 {
-    if (n <= 3)
-        return {1.0f, 1.0f};
-    if (n == 4)
-        return {0.9f, 1.05f};
-    if (n == 5)
-        return {0.8f, 1.1f};
-    if (n <= 7)
-        return {0.7f, 1.2f};
-    if (n <= 9)
-        return {0.6f, 1.3f};
-    if (n <= 11)
-        return {0.5f, 1.4f};
-    if (n <= 14)
-        return {0.4f, 1.5f};
-    return {0.3f, 1.6f};
+    return FactorsFor(n);
 }
 
 void UpdateSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,

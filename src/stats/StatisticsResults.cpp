@@ -11,16 +11,6 @@ std::size_t Slots(Index top)
     return top < 0 ? 0 : static_cast<std::size_t>(top) + 1;
 }
 
-std::size_t HashPair(std::int32_t first, std::int32_t second)
-{
-    std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) |
-                        static_cast<std::uint32_t>(second);
-    key *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(key ^ (key >> 29));
-}
-
-constexpr std::size_t InitialPairSlots = 256;
-
 } // namespace
 
 // ---- FragTotTable
@@ -48,105 +38,79 @@ void FragTotTable::ClearRow(Index row)
 
 void PairTable::Reset(Index rowTop)
 {
-    slots_.assign(InitialPairSlots, Entry{-1, -1, 0});
-    rowNext_.assign(InitialPairSlots, -1);
-    mask_ = InitialPairSlots - 1;
-    used_.clear();
-    rowHead_.assign(Slots(rowTop), -1);
+    Clear();
+    rows_.resize(Slots(rowTop));
 }
 
 void PairTable::Clear()
 {
-    for (std::int32_t slot : used_) {
-        Entry& entry = slots_[static_cast<std::size_t>(slot)];
-        if (entry.First >= 0 && static_cast<std::size_t>(entry.First) < rowHead_.size())
-            rowHead_[static_cast<std::size_t>(entry.First)] = -1;
-        entry = Entry{-1, -1, 0};
-        rowNext_[static_cast<std::size_t>(slot)] = -1;
+    for (std::int32_t first : usedRows_) {
+        Row& row = rows_[static_cast<std::size_t>(first)];
+        std::fill(row.Slots.begin(), row.Slots.end(), Slot{});
+        row.Count = 0;
     }
-    used_.clear();
-}
-
-std::size_t PairTable::FindSlot(std::int32_t first, std::int32_t second) const
-{
-    std::size_t slot = HashPair(first, second) & mask_;
-    while (true) {
-        const Entry& entry = slots_[slot];
-        if (entry.First < 0 || (entry.First == first && entry.Second == second))
-            return slot;
-        slot = (slot + 1) & mask_;
-    }
+    usedRows_.clear();
+    pairCount_ = 0;
 }
 
 std::int32_t PairTable::Get(Index first, Index second) const
 {
-    if (slots_.empty() || first < 0 || second < 0 || first > INT32_MAX || second > INT32_MAX)
+    if (first < 0 || second < 0 || second > INT32_MAX || static_cast<std::size_t>(first) >= rows_.size())
         return 0;
-    const Entry& entry =
-        slots_[FindSlot(static_cast<std::int32_t>(first), static_cast<std::int32_t>(second))];
-    return entry.First < 0 ? 0 : entry.Value;
-}
-
-std::int32_t& PairTable::Cell(Index first, Index second)
-{
-    if (slots_.empty())
-        Reset(static_cast<Index>(rowHead_.size()) - 1);
-    const auto f = static_cast<std::int32_t>(first);
+    const Row& row = rows_[static_cast<std::size_t>(first)];
+    if (row.Count == 0)
+        return 0;
     const auto s = static_cast<std::int32_t>(second);
-    std::size_t slot = FindSlot(f, s);
-    if (slots_[slot].First >= 0)
-        return slots_[slot].Value;
-    if ((used_.size() + 1) * 2 > slots_.size()) {
-        Grow();
-        slot = FindSlot(f, s);
+    const std::size_t mask = row.Slots.size() - 1;
+    for (std::size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = row.Slots[i];
+        if (slot.Second == s)
+            return slot.Value;
+        if (slot.Second < 0)
+            return 0;
     }
-    slots_[slot] = Entry{f, s, 0};
-    used_.push_back(static_cast<std::int32_t>(slot));
-    if (static_cast<std::size_t>(f) >= rowHead_.size())
-        rowHead_.resize(static_cast<std::size_t>(f) + 1, -1);
-    rowNext_[slot] = rowHead_[static_cast<std::size_t>(f)];
-    rowHead_[static_cast<std::size_t>(f)] = static_cast<std::int32_t>(slot);
-    return slots_[slot].Value;
 }
 
-void PairTable::Add(Index first, Index second, std::int32_t amount)
+std::int32_t& PairTable::Insert(Index first, Index second)
 {
-    if (first < 0 || second < 0 || first > INT32_MAX || second > INT32_MAX)
-        return;
-    Cell(first, second) += amount;
-}
-
-void PairTable::Grow()
-{
-    std::vector<Entry> old;
-    old.reserve(used_.size());
-    for (std::int32_t slot : used_)
-        old.push_back(slots_[static_cast<std::size_t>(slot)]);
-    const std::size_t size = slots_.size() * 2;
-    slots_.assign(size, Entry{-1, -1, 0});
-    rowNext_.assign(size, -1);
-    mask_ = size - 1;
-    std::fill(rowHead_.begin(), rowHead_.end(), -1);
-    used_.clear();
-    for (const Entry& entry : old) {
-        const std::size_t slot = FindSlot(entry.First, entry.Second);
-        slots_[slot] = entry;
-        used_.push_back(static_cast<std::int32_t>(slot));
-        rowNext_[slot] = rowHead_[static_cast<std::size_t>(entry.First)];
-        rowHead_[static_cast<std::size_t>(entry.First)] = static_cast<std::int32_t>(slot);
+    if (static_cast<std::size_t>(first) >= rows_.size())
+        rows_.resize(static_cast<std::size_t>(first) + 1);
+    Row& row = rows_[static_cast<std::size_t>(first)];
+    if ((row.Count + 1) * 2 > row.Slots.size()) {
+        std::vector<Slot> old = std::move(row.Slots);
+        row.Slots.assign(std::max<std::size_t>(8, old.size() * 2), Slot{});
+        const std::size_t mask = row.Slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.Second < 0)
+                continue;
+            std::size_t i = Hash(slot.Second) & mask;
+            while (row.Slots[i].Second >= 0)
+                i = (i + 1) & mask;
+            row.Slots[i] = slot;
+        }
     }
+    if (row.Count == 0)
+        usedRows_.push_back(static_cast<std::int32_t>(first));
+    const auto s = static_cast<std::int32_t>(second);
+    const std::size_t mask = row.Slots.size() - 1;
+    std::size_t i = Hash(s) & mask;
+    while (row.Slots[i].Second >= 0 && row.Slots[i].Second != s)
+        i = (i + 1) & mask;
+    if (row.Slots[i].Second != s) {
+        row.Slots[i] = Slot{s, 0};
+        ++row.Count;
+        ++pairCount_;
+    }
+    return row.Slots[i].Value;
 }
 
 void PairTable::ClearFirstRow(Index first, Index secondTop)
 {
-    if (first < 0 || static_cast<std::size_t>(first) >= rowHead_.size())
+    if (first < 0 || static_cast<std::size_t>(first) >= rows_.size())
         return;
-    for (std::int32_t slot = rowHead_[static_cast<std::size_t>(first)]; slot >= 0;
-         slot = rowNext_[static_cast<std::size_t>(slot)]) {
-        Entry& entry = slots_[static_cast<std::size_t>(slot)];
-        if (entry.Second >= 1 && entry.Second <= secondTop)
-            entry.Value = 0;
-    }
+    for (Slot& slot : rows_[static_cast<std::size_t>(first)].Slots)
+        if (slot.Second >= 1 && slot.Second <= secondTop)
+            slot.Value = 0;
 }
 
 // ---- WeaponStatsTable

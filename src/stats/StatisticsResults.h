@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <climits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,7 +58,8 @@ private:
 };
 
 // A 32-bit count per ordered pair of rows, holding only the pairs that were added to. A pair never
-// added to reads 0. Memory grows with the distinct pairs.
+// added to reads 0. Memory grows with the distinct pairs; each first row keeps its pairs together,
+// so the pairs of the few rows in one map stay close in memory while the map is replayed.
 class PairTable
 {
 public:
@@ -68,38 +70,72 @@ public:
         std::int32_t Value = 0;
     };
 
-    // Empties the table; rowTop is the highest row either side may take.
+    // Empties the table; rowTop is the highest first row expected (higher ones still work).
     void Reset(Index rowTop);
-    // Empties the table, keeping its size (cheap when few pairs were used).
+    // Empties the table, keeping its memory for the next use.
     void Clear();
 
     std::int32_t Get(Index first, Index second) const;
     // Adds amount to the pair; the pair is recorded even when the amount is 0.
-    void Add(Index first, Index second, std::int32_t amount);
-    // The pair's value cell, created at 0 when the pair is new.
-    std::int32_t& Cell(Index first, Index second);
+    void Add(Index first, Index second, std::int32_t amount)
+    {
+        if (first >= 0 && second >= 0 && first <= INT32_MAX && second <= INT32_MAX)
+            Cell(first, second) += amount;
+    }
+    // The pair's value cell, created at 0 when the pair is new. Both rows must be 0 or more.
+    std::int32_t& Cell(Index first, Index second)
+    {
+        if (static_cast<std::size_t>(first) < rows_.size()) {
+            Row& row = rows_[static_cast<std::size_t>(first)];
+            if (!row.Slots.empty()) {
+                const auto s = static_cast<std::int32_t>(second);
+                const std::size_t mask = row.Slots.size() - 1;
+                for (std::size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
+                    Slot& slot = row.Slots[i];
+                    if (slot.Second == s)
+                        return slot.Value;
+                    if (slot.Second < 0)
+                        break;
+                }
+            }
+        }
+        return Insert(first, second);
+    }
     // Sets (first, s) to 0 for every recorded s from 1 to secondTop.
     void ClearFirstRow(Index first, Index secondTop);
 
     // Number of recorded pairs.
-    Index PairCount() const { return static_cast<Index>(used_.size()); }
-    // Calls f(const Entry&) for every recorded pair, in the order the pairs were first added.
+    Index PairCount() const { return pairCount_; }
+    // Calls f(const Entry&) for every recorded pair, first row by first row.
     template <typename F>
     void ForEach(F&& f) const
     {
-        for (std::int32_t slot : used_)
-            f(slots_[static_cast<std::size_t>(slot)]);
+        for (std::int32_t first : usedRows_)
+            for (const Slot& slot : rows_[static_cast<std::size_t>(first)].Slots)
+                if (slot.Second >= 0)
+                    f(Entry{first, slot.Second, slot.Value});
     }
 
 private:
-    std::size_t FindSlot(std::int32_t first, std::int32_t second) const;
-    void Grow();
+    struct Slot
+    {
+        std::int32_t Second = -1; // -1: free
+        std::int32_t Value = 0;
+    };
+    struct Row
+    {
+        std::vector<Slot> Slots; // open addressing, a power of two long, at most half full
+        std::size_t Count = 0;
+    };
+    static std::size_t Hash(std::int32_t second)
+    {
+        return static_cast<std::size_t>((static_cast<std::uint32_t>(second) * 0x9E3779B1u) >> 7);
+    }
+    std::int32_t& Insert(Index first, Index second);
 
-    std::vector<Entry> slots_;         // open addressing; First == -1 marks a free slot
-    std::vector<std::int32_t> used_;   // occupied slots in insertion order
-    std::vector<std::int32_t> rowHead_; // per first row, head of the chain of its slots (-1 none)
-    std::vector<std::int32_t> rowNext_; // per slot, next slot of the same first row
-    std::size_t mask_ = 0;
+    std::vector<Row> rows_;
+    std::vector<std::int32_t> usedRows_; // first rows that hold pairs, in the order they got one
+    Index pairCount_ = 0;
 };
 
 // Kind of a weapon count.

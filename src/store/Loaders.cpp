@@ -1,6 +1,7 @@
 #include "store/Loaders.h"
 
 #include "store/Registration.h"
+#include "store/SchemaChecks.h"
 #include "store/StoreDatabase.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace store {
 
 namespace {
 
+// A damaged file must not make the loader reserve more than this before a row is read.
+constexpr std::int64_t MaxReservedFrags = 16'000'000;
 constexpr const char* LoadingFrags = "Loading Frags ...";
 constexpr const char* Ready = "Ready";
 
@@ -142,6 +145,8 @@ dao::Result<bool> ReadTypeOfScore(Collection& c)
 dao::Status LoadClans(Collection& c, shared::UserInterface& ui)
 {
     ui.StatusText("Loading Clans ...");
+    // A missing ClanAbr is added here; should that fail, the abbreviations read as empty.
+    (void)CheckClanDSForFields(c.DB, c.RsClans);
     FieldSelection sel;
     auto rows = ReadTable(c.DB, "Clans", {"ClanID", "ClanName", "ClanAbr"}, sel);
     if (!rows)
@@ -370,53 +375,48 @@ dao::Status LoadFormularData(Collection& c)
 
 dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
 {
+    // One pass over the frag tables: the list grows as it is read (amortised, without a counting
+    // pass over every table), and gets its headroom once at the end.
     c.FragListCount = 0;
+    c.FragList.clear();
+    // Frag rows are never deleted, so the numbers the database last gave the rows of the frag tables
+    // add up to their rows: the list is allocated once (and its memory touched once). Only a hint.
+    auto numbered = QueryLong(c.DB, "SELECT coalesce(sum(seq), 0) FROM sqlite_sequence "
+                                    "WHERE name GLOB '[0-9]*' AND name NOT GLOB '*[^0-9]*'");
+    if (numbered && *numbered > 0)
+        c.FragList.reserve(At(std::min<std::int64_t>(*numbered, MaxReservedFrags) + 1 + FragListHeadroom + 1));
     const std::size_t maps = At(c.MapCount);
-    std::vector<std::int64_t> rowsOf(maps, -1); // -1: the frag table cannot be read
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < maps; ++i) {
-        auto count = QueryLong(c.DB, "SELECT count(*) FROM \"" + FragTableName(c.MapIDs[i]) + "\"");
-        if (count) {
-            rowsOf[i] = *count;
-            total += *count;
-        }
-    }
-
     ui.StatusText(LoadingFrags);
-    ui.Progress(0, total + 1);
-    ReDimFragListArray(c, total + 1, false);
+    ui.Progress(0, c.MapCount + 1);
 
     std::vector<std::size_t> unreadable;
-    shared::Index j = 0;
+    auto& list = c.FragList;
     LoadEnd end = LoadEnd::Complete;
     std::size_t i = 0;
     for (; i < maps; ++i) {
         const std::string table = FragTableName(c.MapIDs[i]);
-        const shared::Index first = j;
-        c.MapFragRange[i] = FragRange{first, first - 1};
-        if (rowsOf[i] < 0) {
-            unreadable.push_back(i);
-        } else {
-            auto read = c.DB.QueryEach(
-                "SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + table + "\" ORDER BY rowid", {},
-                [&](const std::vector<dao::Value>& row) {
-                    // The table cannot grow between the two passes; the bound keeps a damaged one
-                    // from writing past the list all the same.
-                    if (j > c.FragListCapacity)
-                        return false;
-                    c.FragList[At(j)] = shared::FragRecord{ToInt32(row[0]), ToInt32(row[1]), ToInt32(row[2]),
-                                                           ToInt32(row[3]), ToInt32(row[4]), ToInt32(row[5])};
-                    ++j;
-                    return true;
-                });
-            if (!read) {
-                std::fill(c.FragList.begin() + first, c.FragList.begin() + j, shared::FragRecord{});
-                j = first;
-                unreadable.push_back(i);
-            }
-            c.MapFragRange[i] = FragRange{first, j - 1};
+        const std::size_t first = list.size();
+        const std::string select = "SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + table + "\" ORDER BY rowid";
+        auto readRow = [&](const dao::RowView& row) {
+            list.push_back(shared::FragRecord{ToInt32(row, 0), ToInt32(row, 1), ToInt32(row, 2), ToInt32(row, 3),
+                                              ToInt32(row, 4), ToInt32(row, 5)});
+            return true;
+        };
+        auto read = c.DB.QueryEach(select, {}, readRow);
+        if (!read && c.DB.TableExists(table)) {
+            // An older frag table may lack Score or Time: the check adds them, and the map is read
+            // once more. A table that still cannot be read stays unread.
+            list.resize(first);
+            if (CheckMapForScoreAndTimeField(c.DB, c.RsMapFrags, table))
+                read = c.DB.QueryEach(select, {}, readRow);
+            c.RsMapFrags.Close();
         }
-        ui.Progress(j, total + 1);
+        if (!read) {
+            list.resize(first);
+            unreadable.push_back(i);
+        }
+        c.MapFragRange[i] = FragRange{static_cast<shared::Index>(first), static_cast<shared::Index>(list.size()) - 1};
+        ui.Progress(static_cast<long long>(i + 1), c.MapCount + 1);
         ui.ProcessEvents();
         if (ui.AbortRequested()) {
             end = LoadEnd::Aborted;
@@ -424,9 +424,11 @@ dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
             break;
         }
     }
+    const auto count = static_cast<shared::Index>(list.size());
     for (; i < maps; ++i)
-        c.MapFragRange[i] = FragRange{j, j - 1};
-    c.FragListCount = j;
+        c.MapFragRange[i] = FragRange{count, count - 1};
+    c.FragListCount = count;
+    ReDimFragListArray(c, count + 1, true);
 
     ui.Progress(0, 0);
     ui.StatusText(Ready);

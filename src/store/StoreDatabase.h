@@ -27,5 +27,6 @@ std::string FragTableName(shared::Id mapId);
 // that is not a whole number (blanks around it allowed) and values outside 32 bits give 0; a double
 // is rounded half to even.
 std::int32_t ToInt32(const dao::Value& value);
+std::int32_t ToInt32(const dao::RowView& row, int column);
 
 } // namespace store

@@ -4,13 +4,6 @@
 
 #include <gtest/gtest.h>
 
-namespace stats {
-void PrintTo(const HighScoreEntry& e, std::ostream* os)
-{
-    *os << "{" << e.Name << ", " << e.Value << ", " << e.Category << ", " << e.Extra << "}";
-}
-} // namespace stats
-
 namespace {
 
 using namespace statstest;

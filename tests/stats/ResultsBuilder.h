@@ -6,8 +6,16 @@
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace stats {
+inline void PrintTo(const HighScoreEntry& e, std::ostream* os)
+{
+    *os << "{" << e.Name << ", " << e.Value << ", " << e.Category << ", " << e.Extra << "}";
+}
+} // namespace stats
 
 namespace statstest {
 

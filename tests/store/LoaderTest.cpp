@@ -79,6 +79,42 @@ TEST_F(LoaderTest, PlayersByIdWithTheClansBehindTheHighestId)
     EXPECT_EQ(c.PlayerNames.size(), static_cast<std::size_t>(2 + 505 + 5 + 1));
 }
 
+TEST_F(LoaderTest, ClansWithoutAbbreviationFieldReadNoneInEveryRow)
+{
+    using namespace store::dao;
+    ASSERT_TRUE(c.DB.DeleteTable("Clans"));
+    ASSERT_TRUE(c.DB.CreateTable({"Clans", {CounterField("ClanID"), TextField("ClanName", 50), TextField("ClanAb", 50)}}));
+    Exec(c.DB, "INSERT INTO Clans (ClanName) VALUES ('Blue Knights'), ('Reds')");
+    Load();
+    EXPECT_EQ(c.ClanNames[1].Abr, "None");
+    EXPECT_EQ(c.ClanNames[2].Abr, "None");
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Clans WHERE ClanAbr = 'None'"), 2);
+}
+
+TEST_F(LoaderTest, AnOldFragTableGainsScoreAndTimeAndReadsThemAsZero)
+{
+    AddGame("Quake");
+    Exec(c.DB, "INSERT INTO Maps (GameID, MapName, Team1, Team2, Team3, Team4) VALUES (1, 'old', 'None', 'None', "
+               "'None', 'None')");
+    storetest::CreateFragTable(c.DB, 1, false);
+    Exec(c.DB, "INSERT INTO \"1\" (Killer, Target, Art, Weapon) VALUES ('3', '4', 1, 11), ('4', '3', 1, 2)");
+    AddMap(1, "new", Kills(1, 5, 6));
+    Load();
+    ASSERT_EQ(c.FragListCount, 3);
+    EXPECT_EQ(c.FragList[0], (shared::FragRecord{3, 4, 1, 11, 0, 0}));
+    EXPECT_EQ(c.FragList[1], (shared::FragRecord{4, 3, 1, 2, 0, 0}));
+    EXPECT_EQ(c.MapFragRange[0], (store::FragRange{0, 1}));
+    EXPECT_EQ(c.MapFragRange[1], (store::FragRange{2, 2}));
+    auto fields = c.DB.Fields("1");
+    ASSERT_TRUE(fields);
+    std::vector<std::string> names;
+    for (const auto& f : *fields)
+        names.push_back(f.Name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Score"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Time"), names.end());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(LoaderTest, CategoryOrderIsInvertedAndTheSortCategoryIsTheLastMarked)
 {
     Exec(c.DB, "UPDATE TypeOfScore SET TypeOfScoreOrder = CASE TypeOfScoreID WHEN 1 THEN 3 WHEN 2 THEN 1 "

@@ -374,7 +374,7 @@ Status Database::Create(const fs::path& path, std::string_view locale)
     if (fs::exists(path, ec))
         return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + path.string());
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Error e = SqliteError(db, rc, "Creating " + path.string());
         sqlite3_close_v2(db);
@@ -411,7 +411,7 @@ Status Database::Open(const fs::path& path)
     if (!fs::is_regular_file(path, ec))
         return Fail(ErrorNumber::FileNotFound, "Could not find file " + path.string() + ".");
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Error e = SqliteError(db, rc, "Opening " + path.string());
         sqlite3_close_v2(db);
@@ -556,6 +556,19 @@ Result<std::int64_t> Database::Execute(std::string_view sql, const std::vector<V
     if (auto st = CheckOpen(conn_); !st)
         return tl::unexpected(st.error());
     conn_->TouchAll();
+    // One statement (the common case: a row written per call during an import) reuses its
+    // prepared form from the connection's cache.
+    if (sql.find(';') == std::string_view::npos) {
+        auto stmt = conn_->Prepare(sql);
+        if (!stmt)
+            return tl::unexpected(stmt.error());
+        auto st = RunStatement(*conn_, *stmt, params, nullptr);
+        const std::int64_t changes = sqlite3_changes(conn_->db);
+        conn_->TouchAll();
+        if (!st)
+            return tl::unexpected(st.error());
+        return changes;
+    }
     // A script of several statements (fixtures, schema scripts) runs statement by statement.
     std::string text(sql);
     const char* rest = text.c_str();
@@ -591,8 +604,40 @@ Result<QueryResult> Database::Query(std::string_view sql, const std::vector<Valu
     return RunQuery(*conn_, sql, params);
 }
 
+int RowView::Columns() const { return sqlite3_column_count(static_cast<sqlite3_stmt*>(stmt_)); }
+
+RowView::Kind RowView::KindOf(int column) const
+{
+    switch (sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column)) {
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Double;
+    case SQLITE_NULL:
+        return Kind::Null;
+    default:
+        return Kind::Text;
+    }
+}
+
+std::int64_t RowView::Integer(int column) const
+{
+    return sqlite3_column_int64(static_cast<sqlite3_stmt*>(stmt_), column);
+}
+
+double RowView::Double(int column) const { return sqlite3_column_double(static_cast<sqlite3_stmt*>(stmt_), column); }
+
+std::string_view RowView::Text(int column) const
+{
+    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string_view();
+}
+
+Value RowView::Get(int column) const { return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), column); }
+
 Status Database::QueryEach(std::string_view sql, const std::vector<Value>& params,
-                           const std::function<bool(const std::vector<Value>&)>& onRow) const
+                           const std::function<bool(const RowView&)>& onRow) const
 {
     if (auto st = CheckOpen(conn_); !st)
         return st;
@@ -607,8 +652,7 @@ Status Database::QueryEach(std::string_view sql, const std::vector<Value>& param
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i)
         Bind(stmt, i + 1, params[static_cast<std::size_t>(i)]);
-    const int columns = sqlite3_column_count(stmt);
-    std::vector<Value> row(static_cast<std::size_t>(columns));
+    const RowView row(stmt);
     Status result;
     for (;;) {
         rc = sqlite3_step(stmt);
@@ -618,8 +662,6 @@ Status Database::QueryEach(std::string_view sql, const std::vector<Value>& param
             result = tl::unexpected(SqliteError(conn_->db, rc, "Running a statement"));
             break;
         }
-        for (int i = 0; i < columns; ++i)
-            row[static_cast<std::size_t>(i)] = ColumnValue(stmt, i);
         if (!onRow(row))
             break;
     }

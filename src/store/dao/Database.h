@@ -84,6 +84,23 @@ bool EqualsName(std::string_view a, std::string_view b);
 class Recordset;
 struct Connection;
 
+// The current row of a streamed query; valid only inside the call that receives it.
+class RowView
+{
+public:
+    enum class Kind { Null, Integer, Double, Text };
+    explicit RowView(void* statement) : stmt_(statement) {}
+    int Columns() const;
+    Kind KindOf(int column) const;
+    std::int64_t Integer(int column) const; // the stored whole number (Integer columns)
+    double Double(int column) const;
+    std::string_view Text(int column) const; // the stored text (Text columns)
+    Value Get(int column) const;
+
+private:
+    void* stmt_;
+};
+
 class Database
 {
 public:
@@ -124,10 +141,10 @@ public:
     Result<std::int64_t> Execute(std::string_view sql, const std::vector<Value>& params);
     Result<QueryResult> Query(std::string_view sql, std::initializer_list<Value> params = {}) const;
     Result<QueryResult> Query(std::string_view sql, const std::vector<Value>& params) const;
-    // Streams the rows of a query to onRow without collecting them (the row vector is reused);
-    // onRow returns false to stop early. For large reads such as the frag tables.
+    // Streams the rows of a query to onRow without collecting them; onRow returns false to stop
+    // early. For large reads such as the frag tables.
     Status QueryEach(std::string_view sql, const std::vector<Value>& params,
-                     const std::function<bool(const std::vector<Value>&)>& onRow) const;
+                     const std::function<bool(const RowView&)>& onRow) const;
 
     // Transactions nest; a rollback undoes the innermost one.
     Status BeginTrans();
