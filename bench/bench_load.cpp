@@ -5,6 +5,7 @@
 #include "shared/UserInterface.h"
 #include "store/Collection.h"
 #include "store/Loaders.h"
+#include "store/Schema.h"
 #include "store/dao/Database.h"
 
 #include <benchmark/benchmark.h>
@@ -34,40 +35,14 @@ std::filesystem::path MakeCollection()
     std::string pattern = (std::filesystem::temp_directory_path() / "korvalo-bench-XXXXXX").string();
     Must(mkdtemp(pattern.data()) != nullptr, "temporary folder");
     const auto file = std::filesystem::path(pattern) / "bench.kvd";
-    Database db;
-    Must(db.Create(file, ";LANGID=0x0409;CP=1252;COUNTRY=0").has_value(), "create");
-    Must(db.CreateTable({"Games", {CounterField("GameID"), TextField("GameName", 50)}}).has_value(), "Games");
-    Must(db.CreateTable({"Maps",
-                         {CounterField("MapID"), LongField("GameID"), TextField("MapName", 50), IntegerField("PatchID"),
-                          MemoField("Team1"), MemoField("Team2"), MemoField("Team3"), MemoField("Team4"),
-                          TextField("PatchName", 50)}})
-             .has_value(),
-         "Maps");
-    Must(db.CreateTable({"Players",
-                         {CounterField("PlayerID"), TextField("PlayerName", 50), LongField("PlayerClan"),
-                          BooleanField("PlayerVisible")}})
-             .has_value(),
-         "Players");
-    Must(db.CreateTable({"Clans", {CounterField("ClanID"), TextField("ClanName", 50), TextField("ClanAb", 50),
-                                   TextField("ClanAbr", 0)}})
-             .has_value(),
-         "Clans");
-    Must(db.CreateTable({"Weapon", {TextField("WeaponName", 50), IntegerField("WeaponID")}}).has_value(), "Weapon");
-    Must(db.CreateTable({"TypeOfScore",
-                         {TextField("TypeOfScore", 50), IntegerField("TypeOfScoreID"), BooleanField("Display"),
-                          BooleanField("SortBy"), LongField("TypeOfScoreOrder"), LongField("TypeOfScoreType"),
-                          LongField("TypeOfScoreAvOrSumTotal"), LongField("TypeOfScoreDispMin"),
-                          LongField("TypeOfScoreDispMax")}})
-             .has_value(),
-         "TypeOfScore");
-    Must(db.CreateTable({"Formulars", {LongField("FormularID"), TextField("FormularName", 50)}}).has_value(),
-         "Formulars");
-    Must(db.CreateTable({"FElements",
-                         {CounterField("FElementID"), LongField("FormularID"), LongField("ElementType"),
-                          LongField("ElementContent"), LongField("ElementOperator"), LongField("WeaponDataType"),
-                          IntegerField("ElementBracket")}})
-             .has_value(),
-         "FElements");
+    store::Collection c;
+    Database& db = c.DB;
+    Must(db.Create(file, store::DataBaseLocale).has_value(), "create");
+    for (const auto& def : {store::GamesTableDef(), store::MapsTableDef(), store::PlayersTableDef(),
+                            store::ClansTableDef()})
+        Must(db.CreateTable(def).has_value(), def.Name.c_str());
+    Must(store::AddNewTablesToDataBase(c).has_value(), "weapons and categories");
+    Must(store::CreateFormularTables(c).has_value(), "formula tables");
 
     Must(db.BeginTrans().has_value(), "begin");
     Must(db.Execute("INSERT INTO Games (GameName) VALUES ('Bench')").has_value(), "game");
@@ -76,29 +51,13 @@ std::filesystem::path MakeCollection()
                         {Value("player" + std::to_string(p))})
                  .has_value(),
              "player");
-    for (int w = 1; w <= 31; ++w)
-        Must(db.Execute("INSERT INTO Weapon (WeaponName, WeaponID) VALUES (?1, ?2)", {Value("w" + std::to_string(w)), Value(w)})
-                 .has_value(),
-             "weapon");
-    for (int t = 1; t <= 22; ++t)
-        Must(db.Execute("INSERT INTO TypeOfScore (TypeOfScore, TypeOfScoreID, Display, SortBy, TypeOfScoreOrder, "
-                        "TypeOfScoreType, TypeOfScoreAvOrSumTotal, TypeOfScoreDispMin, TypeOfScoreDispMax) "
-                        "VALUES (?1, ?2, -1, 0, ?2, 2, 2, 0, 0)",
-                        {Value(t == 21 ? "Mod Total" : t == 22 ? "Total" : "t" + std::to_string(t)), Value(t)})
-                 .has_value(),
-             "category");
     for (int m = 1; m <= kMaps; ++m) {
         Must(db.Execute("INSERT INTO Maps (GameID, MapName, PatchID, Team1, Team2, Team3, Team4) "
                         "VALUES (1, ?1, 0, 'None', 'None', 'None', 'None')",
                         {Value("map" + std::to_string(m))})
                  .has_value(),
              "map");
-        Must(db.CreateTable({std::to_string(m),
-                             {CounterField("FragListID"), TextField("Killer", 50), TextField("Target", 50),
-                              IntegerField("Art"), IntegerField("Score"), IntegerField("Weapon"), LongField("Time"),
-                              IntegerField("Ping")}})
-                 .has_value(),
-             "frag table");
+        Must(db.CreateTable(store::FragTableDef(m)).has_value(), "frag table");
         Must(db.Execute("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " +
                         std::to_string(kFragsPerMap - 1) + ") INSERT INTO \"" + std::to_string(m) +
                         "\" (Killer, Target, Art, Weapon, Score, Time) SELECT CAST(i % " + std::to_string(kPlayers) +

@@ -3,6 +3,7 @@
 #include "shared/Text.h"
 #include "store/NameFields.h"
 #include "store/Registration.h"
+#include "store/Schema.h"
 #include "store/StoreDatabase.h"
 
 #include <algorithm>
@@ -13,14 +14,6 @@ namespace store {
 namespace {
 
 std::size_t At(shared::Index i) { return static_cast<std::size_t>(i); }
-
-dao::TableDef FragTableDef(shared::Id mapId)
-{
-    return dao::TableDef{FragTableName(mapId),
-                         {dao::CounterField("FragListID"), dao::TextField("Killer", 50), dao::TextField("Target", 50),
-                          dao::IntegerField("Art"), dao::IntegerField("Score"), dao::IntegerField("Weapon"),
-                          dao::LongField("Time"), dao::IntegerField("Ping")}};
-}
 
 // What a failed map must give back in memory.
 struct MemorySnapshot

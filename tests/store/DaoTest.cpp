@@ -203,6 +203,16 @@ TEST_F(DaoTest, RecordsetsSeeEachOthersWritesAndRollbacks)
     EXPECT_EQ(a.RecordCount(), 2);
     EXPECT_EQ(db.CommitTrans().error().Number, ErrorNumber::CommitWithoutBegin);
 
+    // Statements of our own are seen too, a DELETE of every row included.
+    ASSERT_TRUE(db.Execute("INSERT INTO Players (PlayerName) VALUES (?1)", {Value("Echo")}));
+    ASSERT_TRUE(db.Execute("INSERT INTO Players (PlayerName) VALUES (?1)", {Value("Foxtrot")}));
+    EXPECT_EQ(a.RecordCount(), 4);
+    ASSERT_TRUE(b.MoveLast());
+    EXPECT_EQ(b.Field("PlayerName").AsText(), "Foxtrot");
+    EXPECT_EQ(*db.Execute("DELETE FROM Players"), 4);
+    EXPECT_EQ(a.RecordCount(), 0);
+    EXPECT_TRUE(b.Eof());
+
     // A field added while a recordset is open shows up in it.
     ASSERT_TRUE(db.AddField("players", LongField("Score")));
     EXPECT_TRUE(a.HasField("score"));

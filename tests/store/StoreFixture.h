@@ -4,6 +4,8 @@
 
 #include "shared/Types.h"
 #include "store/Collection.h"
+#include "store/Schema.h"
+#include "store/SchemaChecks.h"
 #include "store/dao/Database.h"
 
 #include "support/TempHome.h"
@@ -64,46 +66,14 @@ protected:
 
     void SetUp() override
     {
-        using namespace store::dao;
-        ASSERT_TRUE(c.DB.Create(home.path() / "fixture.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
-        auto& db = c.DB;
-        ASSERT_TRUE(db.CreateTable({"Games", {CounterField("GameID"), TextField("GameName", 50)}}));
-        ASSERT_TRUE(db.CreateTable({"Maps",
-                                    {CounterField("MapID"), LongField("GameID"), TextField("MapName", 50),
-                                     IntegerField("PatchID"), MemoField("Team1"), MemoField("Team2"),
-                                     MemoField("Team3"), MemoField("Team4"), TextField("PatchName", 50)}}));
-        ASSERT_TRUE(db.CreateTable({"Players",
-                                    {CounterField("PlayerID"), TextField("PlayerName", 50), LongField("PlayerClan"),
-                                     BooleanField("PlayerVisible")}}));
-        FieldDef abr = TextField("ClanAbr", 0);
-        abr.DefaultValue = Value("None");
-        ASSERT_TRUE(db.CreateTable({"Clans",
-                                    {CounterField("ClanID"), TextField("ClanName", 50), TextField("ClanAb", 50), abr}}));
-        ASSERT_TRUE(db.CreateTable({"Weapon", {TextField("WeaponName", 50), IntegerField("WeaponID")}}));
-        FieldDef dispMin = LongField("TypeOfScoreDispMin");
-        dispMin.DefaultValue = Value(0);
-        FieldDef dispMax = LongField("TypeOfScoreDispMax");
-        dispMax.DefaultValue = Value(0);
-        ASSERT_TRUE(db.CreateTable({"TypeOfScore",
-                                    {TextField("TypeOfScore", 50), IntegerField("TypeOfScoreID"),
-                                     BooleanField("Display"), BooleanField("SortBy"), LongField("TypeOfScoreOrder"),
-                                     LongField("TypeOfScoreType"), LongField("TypeOfScoreAvOrSumTotal"), dispMin,
-                                     dispMax}}));
-        ASSERT_TRUE(db.CreateTable({"Formulars", {LongField("FormularID"), TextField("FormularName", 50)}}));
-        ASSERT_TRUE(db.CreateTable({"FElements",
-                                    {CounterField("FElementID"), LongField("FormularID"), LongField("ElementType"),
-                                     LongField("ElementContent"), LongField("ElementOperator"),
-                                     LongField("WeaponDataType"), IntegerField("ElementBracket")}}));
-        const char* weapons[] = {"Axe", "Shotgun", "Blaster", "Super Shotgun", "Nailgun", "Machinegun",
-                                 "Super Nailgun", "Chaingun", "Handgrenade", "Grenade Launcher", "Rocket Launcher",
-                                 "Lightning Gun", "Hyperblaster", "Railgun", "BFG10K", "Telefrag", "Gravity Well",
-                                 "Autosentry", "AirFist", "Grappling Hook", "Beartrap", "TeamMateKill", "Lava",
-                                 "Water", "Slime", "Fell", "Squished", "Rocket Splash", "Plasmagun", "Gauntlet",
-                                 "Grapple"};
-        for (int id = 1; id <= 31; ++id)
-            Exec(db, "INSERT INTO Weapon (WeaponName, WeaponID) VALUES (?1, ?2)", {Value(weapons[id - 1]), Value(id)});
-        for (int id = 1; id <= shared::TypeOfScoreId::BuiltInCount; ++id)
-            AddCategory(std::string(shared::BuiltInTypeOfScoreNames[static_cast<std::size_t>(id - 1)]), id, id);
+        ASSERT_TRUE(c.DB.Create(home.path() / "fixture.kvd", store::DataBaseLocale));
+        for (const auto& def : {store::GamesTableDef(), store::MapsTableDef(), store::PlayersTableDef(),
+                                store::ClansTableDef()})
+            ASSERT_TRUE(c.DB.CreateTable(def));
+        ASSERT_TRUE(store::AddNewTablesToDataBase(c));
+        ASSERT_TRUE(store::CreateFormularTables(c));
+        // As on a working copy that has been opened once.
+        ASSERT_TRUE(store::CheckClanDSForFields(c.DB, c.RsClans));
     }
 
     void AddCategory(const std::string& name, int id, int order, bool sortBy = false)

@@ -155,6 +155,27 @@ Status Connection::Exec(std::string_view sql)
 
 namespace {
 
+bool IsBlank(const char* text)
+{
+    for (; text && *text; ++text)
+        if (!std::isspace(static_cast<unsigned char>(*text)))
+            return false;
+    return true;
+}
+
+bool IsInsert(const char* sql)
+{
+    while (sql && std::isspace(static_cast<unsigned char>(*sql)))
+        ++sql;
+    return sql && sqlite3_strnicmp(sql, "INSERT", 6) == 0;
+}
+
+void RowChanged(void* connection, int, const char*, const char* table, sqlite3_int64)
+{
+    auto* c = static_cast<Connection*>(connection);
+    c->TouchTable(NameKey(table));
+}
+
 bool ReservedName(std::string_view name)
 {
     const std::string key = NameKey(name);
@@ -384,6 +405,7 @@ Status Database::Create(const fs::path& path, std::string_view locale)
     conn_->db = db;
     conn_->path = fs::absolute(path, ec).string();
     conn_->locale = std::string(locale);
+    sqlite3_update_hook(db, RowChanged, conn_.get());
     Status made = conn_->Exec("PRAGMA synchronous=OFF;"
                               "BEGIN;"
                               "PRAGMA application_id=" +
@@ -419,6 +441,7 @@ Status Database::Open(const fs::path& path)
     }
     conn_->db = db;
     conn_->path = fs::absolute(path, ec).string();
+    sqlite3_update_hook(db, RowChanged, conn_.get());
     // Reading the header tells a collection of ours from any other file without writing to it.
     auto id = RunQuery(*conn_, "PRAGMA application_id", {});
     const Error notOurs{ErrorNumber::UnrecognizedFormat,
@@ -555,40 +578,63 @@ Result<std::int64_t> Database::Execute(std::string_view sql, const std::vector<V
 {
     if (auto st = CheckOpen(conn_); !st)
         return tl::unexpected(st.error());
-    conn_->TouchAll();
-    // One statement (the common case: a row written per call during an import) reuses its
-    // prepared form from the connection's cache.
-    if (sql.find(';') == std::string_view::npos) {
-        auto stmt = conn_->Prepare(sql);
-        if (!stmt)
-            return tl::unexpected(stmt.error());
-        auto st = RunStatement(*conn_, *stmt, params, nullptr);
-        const std::int64_t changes = sqlite3_changes(conn_->db);
-        conn_->TouchAll();
+    Connection& c = *conn_;
+    // Inserts tell the recordsets of their table through the update hook; anything else may
+    // change any table (a DELETE without WHERE bypasses the hook) or the schema.
+    auto afterwards = [&c](sqlite3_stmt* stmt) {
+        if (!IsInsert(sqlite3_sql(stmt)))
+            c.TouchAll();
+    };
+    // One statement, as the writers send row after row, runs from the statement cache.
+    std::string text(sql);
+    sqlite3_stmt* single = nullptr;
+    if (auto it = c.cache.find(text); it != c.cache.end()) {
+        single = it->second;
+    } else {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v3(c.db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &stmt, &tail);
+        if (rc != SQLITE_OK)
+            return tl::unexpected(SqliteError(c.db, rc, "Preparing a statement"));
+        if (stmt && IsBlank(tail)) {
+            if (c.cache.size() >= 256)
+                c.ClearCache();
+            c.cache.emplace(text, stmt);
+            single = stmt;
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    }
+    if (single) {
+        auto st = RunStatement(c, single, params, nullptr);
+        afterwards(single);
         if (!st)
             return tl::unexpected(st.error());
-        return changes;
+        return static_cast<std::int64_t>(sqlite3_changes(c.db));
     }
+
     // A script of several statements (fixtures, schema scripts) runs statement by statement.
-    std::string text(sql);
     const char* rest = text.c_str();
     std::int64_t changes = 0;
     while (rest && *rest) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(conn_->db, rest, -1, &stmt, &tail);
-        if (rc != SQLITE_OK)
-            return tl::unexpected(SqliteError(conn_->db, rc, "Preparing a statement"));
+        int rc = sqlite3_prepare_v2(c.db, rest, -1, &stmt, &tail);
+        if (rc != SQLITE_OK) {
+            c.TouchAll();
+            return tl::unexpected(SqliteError(c.db, rc, "Preparing a statement"));
+        }
         rest = tail;
         if (!stmt)
             continue;
-        auto st = RunStatement(*conn_, stmt, params, nullptr);
-        changes += sqlite3_changes(conn_->db);
+        auto st = RunStatement(c, stmt, params, nullptr);
+        changes += sqlite3_changes(c.db);
+        afterwards(stmt);
         sqlite3_finalize(stmt);
         if (!st)
             return tl::unexpected(st.error());
     }
-    conn_->TouchAll();
     return changes;
 }
 

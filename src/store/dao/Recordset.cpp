@@ -131,10 +131,11 @@ struct Recordset::State
         return {};
     }
 
-    // After a write of our own that the cache already shows.
-    void Wrote()
+    bool InStep() const { return seenTable == conn->TableGen(key) && seenGlobal == conn->globalGen; }
+
+    // After a write of our own that the cache already shows; inStep: the cache was current before it.
+    void Wrote(bool inStep)
     {
-        const bool inStep = seenTable == conn->TableGen(key) && seenGlobal == conn->globalGen;
         const std::uint64_t gen = conn->TouchTable(key);
         if (inStep)
             seenTable = gen;
@@ -410,6 +411,7 @@ Status Recordset::Update()
     auto stmt = s.conn->Prepare(sql);
     if (!stmt)
         return tl::unexpected(stmt.error());
+    const bool inStep = s.InStep();
     {
         StatementUse use(*stmt);
         for (std::size_t k = 0; k < cols.size(); ++k)
@@ -433,7 +435,7 @@ Status Recordset::Update()
             s.rows.push_back(std::move(row));
             if (atEnd)
                 s.pos = static_cast<std::int64_t>(s.rows.size());
-            s.Wrote();
+            s.Wrote(inStep);
         } else {
             s.conn->TouchTable(s.key); // out of order: read the table again
         }
@@ -447,7 +449,7 @@ Status Recordset::Update()
                                    [](const Row& r, std::int64_t id) { return r.RowId < id; });
         if (it != s.rows.end() && it->RowId == s.editRowId) {
             it->Values = std::move(s.buffer);
-            s.Wrote();
+            s.Wrote(inStep);
         } else {
             s.conn->TouchTable(s.key);
         }
@@ -469,6 +471,7 @@ Status Recordset::Delete()
     auto stmt = s.conn->Prepare("DELETE FROM " + QuoteName(s.table) + " WHERE rowid=?1");
     if (!stmt)
         return tl::unexpected(stmt.error());
+    const bool inStep = s.InStep();
     {
         StatementUse use(*stmt);
         sqlite3_bind_int64(*stmt, 1, s.rows[static_cast<std::size_t>(s.pos)].RowId);
@@ -478,7 +481,7 @@ Status Recordset::Delete()
     }
     s.rows.erase(s.rows.begin() + s.pos);
     s.currentDeleted = true;
-    s.Wrote();
+    s.Wrote(inStep);
     return {};
 }
 
