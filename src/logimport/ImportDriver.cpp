@@ -5,6 +5,7 @@
 #include "logimport/Q3ArenaLogReader.h"
 #include "logimport/ServerLogReader.h"
 #include "logimport/StdLogReader.h"
+#include "store/Collection.h"
 
 #include <exception>
 #include <system_error>
@@ -104,6 +105,15 @@ std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const s
         if (endProgram)
             break;
     }
+    return results;
+}
+
+std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
+                                                 const std::string& patchName)
+{
+    const auto logType = context.Collection.KVOptions.LogType;
+    auto results = AnalyseSelectedLogs(context, selectedLogs, logType, patchName);
+    context.Collection.KVOptions.LogType = logType;
     return results;
 }
 

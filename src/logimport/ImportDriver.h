@@ -50,4 +50,9 @@ std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const s
                                                  int logType, const std::string& patchName,
                                                  const LogReaders& readers = DefaultLogReaders());
 
+// The same with the log kind of the collection's options (KVOptions.LogType), which is read once
+// at the start and is what the option holds again at the end, whatever the readers set meanwhile.
+std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
+                                                 const std::string& patchName);
+
 } // namespace logimport

@@ -337,16 +337,28 @@ TEST(AnalyseSelectedLogs, GoesOnAfterAFailedLogAndStopsOnAbortOrAFatalResult)
     EXPECT_TRUE(calls.empty());
 }
 
-TEST(AnalyseSelectedLogs, KindsWithoutAReaderYetAreRefusedWithAMessage)
+TEST(AnalyseSelectedLogs, TheOptionsLogKindIsWhatItWasAfterTheImport)
 {
+    testsupport::TempHome home;
     ImportFixture f;
-    for (int kind : {3, 4, 5}) {
-        f.ui.messages.clear();
-        const auto results = logimport::AnalyseSelectedLogs(f.context, {"/l/some.log"}, kind, "");
+    f.collection.KVOptions.LogType = 2;
+    const auto results = logimport::AnalyseSelectedLogs(f.context, {DataDir + "two-maps-lf.log"}, "");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].MapsStored, 2);
+    EXPECT_EQ(f.fakeStore.games, std::vector<std::string>{"two-maps-lf"});
+    EXPECT_EQ(f.collection.KVOptions.LogType, 2);
+}
+
+TEST(AnalyseSelectedLogs, ALogThatCannotBeReadFailsWithAMessageWhateverItsKind)
+{
+    testsupport::TempHome home;
+    for (int kind : {0, 1, 2, 3, 4, 5}) {
+        ImportFixture f;
+        const auto results = logimport::AnalyseSelectedLogs(f.context, {(home.path() / "missing.log").string()}, kind, "");
         ASSERT_EQ(results.size(), 1u) << kind;
         EXPECT_FALSE(results[0].Ok()) << kind;
-        ASSERT_EQ(f.ui.messages.size(), 1u) << kind;
-        EXPECT_NE(f.ui.messages[0].find("some.log"), std::string::npos) << kind;
+        EXPECT_FALSE(results[0].Messages.empty()) << kind;
+        EXPECT_TRUE(f.fakeStore.maps.empty()) << kind;
     }
 }
 
