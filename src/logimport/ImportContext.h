@@ -11,6 +11,7 @@
 
 namespace store {
 struct Collection;
+struct NewMap;
 }
 
 namespace logimport {
@@ -34,6 +35,13 @@ public:
     virtual StoreOutcome GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
     // Adds a player (name already converted, UTF-8, cut to the name field) and returns its id.
     virtual StoreOutcome AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
+    // Adds a weapon (UTF-8, cut to the name field) and returns its id. By default on the
+    // collection's open database.
+    virtual StoreOutcome AddWeaponToWeaponDataBase(store::Collection& collection, const std::string& name);
+    // Stores a map whose frags carry collection ids already (the Quake III reader resolves its own
+    // names); returns its MapID. Whole or not at all. By default on the collection's open database.
+    virtual StoreOutcome StoreMap(store::Collection& collection, const store::NewMap& map,
+                                  const std::vector<shared::FragRecord>& frags);
     // Stores the open map of the state (rows 0 .. TempFragCount - 1, its name, patch and
     // teams) under state.ImportGameID; returns its MapID. Stored or not, the per-map part of
     // the state is cleared afterwards.

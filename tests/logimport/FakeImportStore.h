@@ -5,6 +5,7 @@
 #include "logimport/ConvertName.h"
 #include "logimport/ImportContext.h"
 #include "store/Collection.h"
+#include "store/MapWriter.h"
 
 #include <string>
 #include <vector>
@@ -64,6 +65,49 @@ public:
             c.PlayerNames.resize(id + 500);
         c.PlayerNames[id] = name;
         return {id, ""};
+    }
+
+    logimport::StoreOutcome AddWeaponToWeaponDataBase(store::Collection& c, const std::string& name) override
+    {
+        const auto id = static_cast<shared::Id>(c.WeaponCount + 1);
+        c.WeaponCount = id;
+        if (c.WeaponNames.size() <= static_cast<std::size_t>(id))
+            c.WeaponNames.resize(id + 100);
+        c.WeaponNames[id] = name;
+        return {id, ""};
+    }
+
+    // A map with collection ids: Weapon names the collection's weapon, Art a kill, a suicide, a
+    // built-in category or an event code.
+    logimport::StoreOutcome StoreMap(store::Collection& c, const store::NewMap& newMap,
+                                     const std::vector<shared::FragRecord>& frags) override
+    {
+        if (!failMapNamed.empty() && newMap.MapName == failMapNamed)
+            return {0, "constraint failed"};
+        StoredMap map;
+        map.GameID = newMap.GameID;
+        map.Name = newMap.MapName;
+        map.Patch = newMap.PatchName;
+        map.Team1 = newMap.Team1;
+        map.Team2 = newMap.Team2;
+        for (const shared::FragRecord& f : frags) {
+            map.Rows.push_back({f.Killer, f.Target, f.Weapon, f.Art, f.Score, f.Time});
+            NamedRow n;
+            n.Killer = Player(c, f.Killer);
+            n.Target = Player(c, f.Target);
+            n.Weapon = f.Weapon > 0 && static_cast<std::size_t>(f.Weapon) < c.WeaponNames.size() ? c.WeaponNames[f.Weapon] : "";
+            if (f.Art == shared::FragKind::Suicide)
+                n.Art = "Suicide";
+            else if (f.Art >= 1 && f.Art <= shared::TypeOfScoreId::BuiltInCount)
+                n.Art = std::string(shared::BuiltInTypeOfScoreNames[f.Art - 1]);
+            else
+                n.Art = std::to_string(f.Art);
+            n.Score = f.Score;
+            n.Time = f.Time;
+            map.Named.push_back(n);
+        }
+        maps.push_back(std::move(map));
+        return {static_cast<shared::Id>(maps.size()), ""};
     }
 
     logimport::StoreOutcome TransferMapToDataBase(store::Collection& c, logimport::ImportState& s) override

@@ -1,0 +1,31 @@
+#include "logimport/ImportContext.h"
+
+#include "store/MapWriter.h"
+#include "store/Registration.h"
+
+namespace logimport {
+
+namespace {
+
+StoreOutcome Outcome(const store::dao::Result<shared::Id>& result)
+{
+    if (!result)
+        return {0, result.error().Description.empty() ? "database error " + std::to_string(result.error().Number)
+                                                      : result.error().Description};
+    return {*result, ""};
+}
+
+} // namespace
+
+StoreOutcome ImportStore::AddWeaponToWeaponDataBase(store::Collection& collection, const std::string& name)
+{
+    return Outcome(store::AddWeaponToWeaponDataBase(collection, name));
+}
+
+StoreOutcome ImportStore::StoreMap(store::Collection& collection, const store::NewMap& map,
+                                   const std::vector<shared::FragRecord>& frags)
+{
+    return Outcome(store::StoreMap(collection, map, [&]() -> store::dao::Result<std::vector<shared::FragRecord>> { return frags; }));
+}
+
+} // namespace logimport

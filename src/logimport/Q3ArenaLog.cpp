@@ -1,0 +1,504 @@
+#include "logimport/Q3ArenaLog.h"
+
+#include "logimport/StdLogReader.h"
+#include "shared/Text.h"
+#include "store/Collection.h"
+#include "store/MapWriter.h"
+#include "store/NameFields.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace logimport {
+
+const std::array<const char*, Q3NamedMeansOfDeath> Q3MeansOfDeathNames = {
+    "Unknown",      "Shotgun",          "Gauntlet",       "MACHINEGUN",  "Grenade Launcher", "Grenade Launcher",
+    "Rocket Launcher", "Rocket Splash", "Plasma Gun",     "Plasma Gun",  "Railgun",          "Lightning Gun",
+    "BFG10K",       "BFG10K",           "WATER",          "SLIME",       "LAVA",             "Crushed",
+    "TELEFRAG",     "Fell",             "Unknown",        "Target Laser", "Trigger Hurt",    "Grappling Hook"};
+
+namespace {
+
+constexpr std::size_t ChunkBytes = 1 << 16;
+// How many lines pass between two looks at the abort request and the window events.
+constexpr std::int64_t PollLines = 4096;
+
+struct Pickup
+{
+    std::string_view Item;
+    bool Armor;
+    std::int32_t Score;
+};
+
+constexpr std::array<Pickup, 7> Pickups = {{
+    {"item_armor_shard", true, 5},
+    {"item_armor_combat", true, 50},
+    {"item_armor_body", true, 100},
+    {"item_health_small", false, 5},
+    {"item_health", false, 25},
+    {"item_health_large", false, 50},
+    {"item_health_mega", false, 100},
+}};
+
+// A whole number read from the start of a text, or nothing when it does not fit 32 bits.
+bool WholeNumber(std::string_view text, std::int32_t& value)
+{
+    const std::int64_t rounded = shared::RoundHalfEven(shared::LeadingNumber(text));
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(rounded);
+    return true;
+}
+
+bool ClientInRange(std::int32_t client) { return client >= 0 && client <= Q3MaxClientNumber; }
+
+// The slot a client acts with in the open map. A client announced in an earlier map but not in this
+// one gets a slot of this map under its last known name; a client never announced has slot 0.
+std::int32_t SlotOfClient(Q3ArenaLogState& state, std::int32_t client)
+{
+    const auto c = static_cast<std::size_t>(client);
+    if (!state.Q3ClientAnnounced[c])
+        return 0;
+    if (state.Q3ClientSlotMap[c] != state.Q3MapNumber) {
+        state.Q3Players.push_back(Q3Player{state.Q3ClientName[c], 0});
+        state.Q3ClientSlot[c] = static_cast<std::int32_t>(state.Q3PlayerCount());
+        state.Q3ClientSlotMap[c] = state.Q3MapNumber;
+    }
+    return state.Q3ClientSlot[c];
+}
+
+} // namespace
+
+Q3LineParts Q3SplitLogLine(std::string_view line)
+{
+    Q3LineParts parts;
+    const double minutes = shared::LeadingNumber(line.substr(0, 3));
+    const double seconds = line.size() > 4 ? shared::LeadingNumber(line.substr(4, 2)) : 0.0;
+    // Three columns of minutes and two of seconds cannot leave the 32-bit range.
+    parts.Time = static_cast<std::int32_t>(shared::RoundHalfEven(minutes * 60 + seconds));
+    if (line.size() < 8)
+        return parts;
+    const std::size_t colon = line.find(':', 7);
+    if (colon == std::string_view::npos)
+        return parts;
+    const std::size_t separator = line.find(": ", 7);
+    if (separator == std::string_view::npos)
+        return parts;
+    parts.Keyword = line.substr(7, colon - 7);
+    parts.Arguments = line.substr(separator + 2);
+    return parts;
+}
+
+std::string_view Q3GetInfoValue(std::string_view key, std::string_view info)
+{
+    if (key.empty())
+        return {};
+    for (std::size_t at = info.find(key); at != std::string_view::npos; at = info.find(key, at + 1)) {
+        const std::size_t valueStart = at + key.size() + 1;
+        if (valueStart - 1 >= info.size() || info[valueStart - 1] != '\\')
+            continue;
+        const std::size_t valueEnd = info.find('\\', valueStart);
+        return info.substr(valueStart, valueEnd == std::string_view::npos ? std::string_view::npos : valueEnd - valueStart);
+    }
+    return {};
+}
+
+std::string Q3RemoveColourCodes(std::string_view name)
+{
+    std::string plain;
+    plain.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '^')
+            ++i; // the code's character goes with it
+        else
+            plain += name[i];
+    }
+    return plain;
+}
+
+Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
+{
+    Q3HeaderSearch search;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        search.Error = std::strerror(errno);
+        return search;
+    }
+    search.Opened = true;
+    // Each chunk is searched together with the tail of the one before, so a header cut by a chunk
+    // border is found too.
+    const std::size_t keep = Q3HeaderLine.size() - 1;
+    std::vector<char> buffer(keep + ChunkBytes);
+    std::size_t held = 0;
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data() + held, 1, ChunkBytes, file.get());
+        if (got == 0) {
+            if (std::ferror(file.get()))
+                search.Error = std::strerror(errno);
+            return search;
+        }
+        held += got;
+        if (std::string_view(buffer.data(), held).find(Q3HeaderLine) != std::string_view::npos) {
+            search.Found = true;
+            return search;
+        }
+        const std::size_t tail = std::min(keep, held);
+        std::memmove(buffer.data(), buffer.data() + held - tail, tail);
+        held = tail;
+    }
+}
+
+bool IsQ3ArenaLog(const std::filesystem::path& path) { return FindQ3Header(path).Found; }
+
+std::string Q3LogFile::Open(const std::filesystem::path& path)
+{
+    file_.reset(std::fopen(path.c_str(), "rb"));
+    if (!file_)
+        return std::strerror(errno);
+    length_ = 0;
+    if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file_.get());
+        length_ = size > 0 ? size : 0;
+    }
+    std::rewind(file_.get());
+    read_ = position_ = 0;
+    buffer_.assign(ChunkBytes, '\0');
+    begin_ = end_ = 0;
+    return {};
+}
+
+bool Q3LogFile::Q3GetNextLineInLog(std::string_view& line)
+{
+    if (!file_)
+        return false;
+    std::size_t searchFrom = begin_;
+    for (;;) {
+        const void* found = end_ > searchFrom ? std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom) : nullptr;
+        std::size_t lineEnd = 0;
+        std::size_t next = 0;
+        if (found != nullptr) {
+            lineEnd = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+            next = lineEnd + 1;
+        } else if (read_ >= length_) {
+            if (begin_ == end_)
+                return false;
+            lineEnd = next = end_;
+        } else {
+            // Make room behind the unfinished line and read on.
+            const std::size_t pending = end_ - begin_;
+            std::memmove(buffer_.data(), buffer_.data() + begin_, pending);
+            begin_ = 0;
+            end_ = pending;
+            searchFrom = pending;
+            if (end_ == buffer_.size())
+                buffer_.resize(buffer_.size() * 2);
+            const auto room = static_cast<std::int64_t>(buffer_.size() - end_);
+            const auto want = static_cast<std::size_t>(std::min(room, length_ - read_));
+            const std::size_t got = std::fread(buffer_.data() + end_, 1, want, file_.get());
+            // A read that fails ends the file here; what was read so far still counts.
+            read_ = got == 0 ? length_ : read_ + static_cast<std::int64_t>(got);
+            end_ += got;
+            continue;
+        }
+        line = std::string_view(buffer_.data() + begin_, lineEnd - begin_);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        position_ += static_cast<std::int64_t>(next - begin_);
+        begin_ = next;
+        return true;
+    }
+}
+
+std::string_view Q3LogClientUserinfoChanged(Q3ArenaLogState& state, std::string_view arguments, std::int32_t time)
+{
+    std::int32_t client = 0;
+    if (!WholeNumber(arguments.substr(0, arguments.find(' ')), client) || client < 0 || client > Q3MaxAnnouncedClient)
+        return "client number outside 0 to 99";
+    const auto c = static_cast<std::size_t>(client);
+    state.Q3Players.push_back(Q3Player{shared::Cp1252ToUtf8(Q3RemoveColourCodes(Q3GetInfoValue("n", arguments))), 0});
+    const auto slot = static_cast<std::int32_t>(state.Q3PlayerCount());
+    state.Q3ClientSlot[c] = slot;
+    state.Q3ClientSlotMap[c] = state.Q3MapNumber;
+    state.Q3ClientName[c] = state.Q3Players.back().Name;
+    state.Q3ClientAnnounced[c] = true;
+    state.Q3Events.push_back(Q3Event{slot, 0, shared::EventCode::PlayerConnected, std::max(time, 1), 0, 0});
+    return {};
+}
+
+std::string_view Q3LogKill(Q3ArenaLogState& state, std::string_view arguments, std::int32_t time)
+{
+    const std::size_t first = arguments.find(' ');
+    const std::size_t second = first == std::string_view::npos ? first : arguments.find(' ', first + 1);
+    if (second == std::string_view::npos)
+        return "kill line without killer, victim and means of death";
+    std::int32_t killer = 0;
+    std::int32_t victim = 0;
+    std::int32_t meansOfDeath = 0;
+    if (!WholeNumber(arguments.substr(0, first), killer) || !WholeNumber(arguments.substr(first + 1, second - first - 1), victim) ||
+        !WholeNumber(arguments.substr(second + 1), meansOfDeath))
+        return "number out of range in a kill line";
+    if (!ClientInRange(killer) || !ClientInRange(victim))
+        return "client number outside 0 to 2000";
+    if (meansOfDeath < 0 || meansOfDeath > Q3MaxMeansOfDeath)
+        return "means of death outside 0 to 99";
+
+    Q3Event event{0, 0, shared::FragKind::Kill, time, meansOfDeath, 1};
+    if (killer == Q3WorldClient) {
+        // Killed by the world: a suicide of the victim.
+        event.KillerSlot = SlotOfClient(state, victim);
+        event.Art = shared::FragKind::Suicide;
+    } else {
+        event.KillerSlot = SlotOfClient(state, killer);
+        event.TargetSlot = SlotOfClient(state, victim);
+        if (event.KillerSlot == event.TargetSlot)
+            event.Art = shared::FragKind::Suicide;
+    }
+    if (event.Art == shared::FragKind::Suicide)
+        event.Score = -1;
+    else
+        ++state.Q3MapKills;
+    state.Q3Events.push_back(event);
+    return {};
+}
+
+std::string_view Q3LogItem(Q3ArenaLogState& state, std::string_view arguments, std::int32_t time)
+{
+    const std::size_t itemBlank = arguments.find(' ', 1);
+    if (itemBlank == std::string_view::npos)
+        return {};
+    const std::string_view item = arguments.substr(itemBlank + 1);
+    const auto pickup = std::find_if(Pickups.begin(), Pickups.end(), [&](const Pickup& p) { return p.Item == item; });
+    if (pickup == Pickups.end())
+        return {};
+    std::int32_t client = 0;
+    if (!WholeNumber(arguments.substr(0, arguments.find(' ')), client) || !ClientInRange(client))
+        return "client number outside 0 to 2000";
+    const std::int32_t art = pickup->Armor ? shared::TypeOfScoreId::Armor : shared::TypeOfScoreId::Health;
+    state.Q3Events.push_back(Q3Event{SlotOfClient(state, client), 0, art, time, 0, pickup->Score});
+    return {};
+}
+
+void Q3MapChange(Q3ArenaLogState& state, std::string_view arguments, const Q3StoreMap& storeMap)
+{
+    if (state.Q3MapKills > state.MinKillsPerMap && storeMap)
+        storeMap(state);
+    state.Q3MapName = std::string(Q3GetInfoValue("mapname", arguments));
+    state.Q3MapKills = 0;
+    state.Q3Events.clear();
+    state.Q3Players.resize(1);
+    ++state.Q3MapNumber;
+}
+
+std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, const Q3StoreMap& storeMap)
+{
+    const Q3LineParts parts = Q3SplitLogLine(line);
+    if (parts.Keyword.empty() || parts.Arguments.empty())
+        return {};
+    if (parts.Keyword == "Item")
+        return Q3LogItem(state, parts.Arguments, parts.Time);
+    if (parts.Keyword == "Kill")
+        return Q3LogKill(state, parts.Arguments, parts.Time);
+    if (parts.Keyword == "ClientUserinfoChanged")
+        return Q3LogClientUserinfoChanged(state, parts.Arguments, parts.Time);
+    if (parts.Keyword == "InitGame" || parts.Keyword == "Exit")
+        Q3MapChange(state, parts.Arguments, storeMap);
+    return {};
+}
+
+std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
+{
+    store::Collection& collection = context.Collection;
+    for (Q3WeaponEntry& entry : q3.Q3MeansOfDeath)
+        entry = Q3WeaponEntry{};
+    for (std::size_t m = 0; m < Q3NamedMeansOfDeath; ++m) {
+        Q3WeaponEntry& entry = q3.Q3MeansOfDeath[m + 1];
+        entry.Name = Q3MeansOfDeathNames[m];
+        // WeaponCount is read for every entry, so a name met twice is added once.
+        for (shared::Index id = 1; id <= collection.WeaponCount && static_cast<std::size_t>(id) < collection.WeaponNames.size(); ++id) {
+            if (shared::EqualsCaseBlind(collection.WeaponNames[static_cast<std::size_t>(id)], entry.Name)) {
+                entry.WeaponID = static_cast<shared::Id>(id);
+                break;
+            }
+        }
+        if (entry.WeaponID != 0)
+            continue;
+        const StoreOutcome added = context.Store.AddWeaponToWeaponDataBase(collection, entry.Name);
+        if (!added.Ok())
+            return "the weapon \"" + entry.Name + "\" could not be added: " + added.Error;
+        entry.WeaponID = added.Id;
+    }
+    return {};
+}
+
+Q3PlayerLookup::Q3PlayerLookup(const store::Collection& collection)
+{
+    for (shared::Index id = 1; id <= collection.PlayerCount && static_cast<std::size_t>(id) < collection.PlayerNames.size(); ++id) {
+        const std::string& name = collection.PlayerNames[static_cast<std::size_t>(id)];
+        if (!name.empty())
+            ids_.try_emplace(name, static_cast<shared::Id>(id)); // the first id of a name wins
+    }
+}
+
+StoreOutcome Q3PlayerLookup::Find(const std::string& name, ImportContext& context)
+{
+    if (name.empty())
+        return {};
+    // The store keeps names cut to their field; a long name must find the player it became.
+    const std::string stored = store::CutToField(name, store::NameFieldLength);
+    if (const auto found = ids_.find(stored); found != ids_.end())
+        return {found->second, ""};
+    StoreOutcome added = context.Store.AddPlayerToPlayerDataBase(context.Collection, stored);
+    if (added.Ok())
+        ids_.emplace(stored, added.Id);
+    return added;
+}
+
+std::string Q3FindPlayerIDs(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context)
+{
+    for (std::size_t slot = 1; slot < q3.Q3Players.size(); ++slot) {
+        const StoreOutcome found = players.Find(q3.Q3Players[slot].Name, context);
+        if (!found.Ok())
+            return "the player \"" + q3.Q3Players[slot].Name + "\" could not be added: " + found.Error;
+        q3.Q3Players[slot].PlayerID = found.Id;
+    }
+    return {};
+}
+
+std::string Q3GameNameToDataBase(ImportContext& context)
+{
+    const StoreOutcome added = context.Store.GameNameToDataBase(context.Collection, context.State, Q3GameName);
+    return added.Ok() ? std::string() : "the game \"" + std::string(Q3GameName) + "\" could not be added: " + added.Error;
+}
+
+store::NewMap Q3MapNameToDataBase(const Q3ArenaLogState& q3, shared::Id gameId)
+{
+    store::NewMap map;
+    map.GameID = gameId;
+    map.MapName = q3.Q3MapName.empty() ? std::string(store::UnknownMapName)
+                                        : store::CutToField(shared::Cp1252ToUtf8(q3.Q3MapName), store::MapNameStoredLength);
+    map.PatchName = Q3PatchName;
+    return map;
+}
+
+std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, ImportContext& context)
+{
+    const store::NewMap map = Q3MapNameToDataBase(q3, context.State.ImportGameID);
+    if (std::string error = Q3FindPlayerIDs(q3, players, context); !error.empty())
+        return "The map \"" + map.MapName + "\" was not stored: " + error;
+    std::vector<shared::FragRecord> frags;
+    frags.reserve(q3.Q3Events.size());
+    for (const Q3Event& event : q3.Q3Events) {
+        shared::FragRecord frag;
+        frag.Killer = q3.Q3Players[static_cast<std::size_t>(event.KillerSlot)].PlayerID;
+        frag.Target = q3.Q3Players[static_cast<std::size_t>(event.TargetSlot)].PlayerID;
+        frag.Art = event.Art;
+        frag.Weapon = q3.Q3MeansOfDeath[static_cast<std::size_t>(event.MeansOfDeath) + 1].WeaponID;
+        frag.Score = event.Score;
+        frag.Time = event.Time;
+        frags.push_back(frag);
+    }
+    const StoreOutcome stored = context.Store.StoreMap(context.Collection, map, frags);
+    if (!stored.Ok())
+        return "The map \"" + map.MapName + "\" was not stored: " + stored.Error;
+    ++context.State.LogMapsSavedCount;
+    context.State.LogMapsSaved = true;
+    return {};
+}
+
+LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, const std::filesystem::path& path)
+{
+    LogImportResult result;
+    // In an unattended run messages go into the result only; the run reports them itself.
+    const auto show = [&](const std::string& text) {
+        result.Messages.push_back(text);
+        if (!context.Settings.AutoExecRunning)
+            context.Ui.Message(text);
+    };
+    const auto refuse = [&](const std::string& text) {
+        result.Messages.push_back(text);
+        context.Ui.Message(text);
+        result.EndProgram = context.Settings.AutoExecRunning;
+        return result;
+    };
+
+    const Q3HeaderSearch header = FindQ3Header(path);
+    if (!header.Opened || !header.Error.empty())
+        return refuse("Could not read the log " + path.string() + ": " + header.Error + ". Nothing was imported.");
+    if (!header.Found)
+        return refuse("The file " + path.string() + Q3LogText::NotAQ3Log);
+    Q3LogFile log;
+    if (const std::string error = log.Open(path); !error.empty())
+        return refuse("Could not read the log " + path.string() + ": " + error + ". Nothing was imported.");
+    result.HeaderFound = true;
+
+    ImportState& state = context.State;
+    ResetImportState(state);
+    state.LogPath = path.string();
+    state.LogLength = log.Length();
+
+    auto q3 = std::make_unique<Q3ArenaLogState>();
+    q3->MinKillsPerMap = context.Settings.MinKillsPerMap;
+    std::string setUpError = Q3GameNameToDataBase(context);
+    if (setUpError.empty())
+        setUpError = Q3LoadWeapons(*q3, context);
+    if (!setUpError.empty()) {
+        show("The log " + path.string() + " could not be imported: " + setUpError);
+        return result;
+    }
+    Q3PlayerLookup players(context.Collection);
+    std::vector<std::string> storeFailures;
+    const Q3StoreMap storeMap = [&](Q3ArenaLogState& finished) {
+        if (std::string failure = Q3SaveMapToDataBase(finished, players, context); !failure.empty())
+            storeFailures.push_back(std::move(failure));
+    };
+
+    const std::int64_t length = log.Length();
+    const std::int64_t step =
+        std::max<std::int64_t>(1, shared::RoundHalfEven(static_cast<double>(length) / (length <= 100000 ? 10 : 100)));
+    std::int64_t progressMark = 0;
+    context.Ui.Progress(0, length);
+    context.Ui.ProcessEvents();
+
+    std::string_view line;
+    std::int64_t nextPoll = PollLines;
+    while (log.Q3GetNextLineInLog(line)) {
+        ++state.LogLineNumber;
+        state.LogReadPosition = log.Position();
+        const std::string_view problem = Q3HandleLogLine(*q3, line, storeMap);
+        if (!problem.empty())
+            state.Warnings.push_back({state.LogPath, state.LogLineNumber, std::string(problem) + ": " + shared::Cp1252ToUtf8(line)});
+        const bool progressDue = log.Position() > progressMark;
+        if (progressDue) {
+            context.Ui.Progress(log.Position(), length);
+            progressMark += step;
+        }
+        if (progressDue || state.LogLineNumber >= nextPoll) {
+            nextPoll = state.LogLineNumber + PollLines;
+            context.Ui.ProcessEvents();
+            if (context.Ui.AbortRequested()) {
+                result.Aborted = true;
+                break;
+            }
+        }
+    }
+    // The end of the file ends the last map; an aborted import leaves it out.
+    Q3MapChange(*q3, {}, result.Aborted ? Q3StoreMap{} : storeMap);
+    context.Ui.Progress(0, 0);
+
+    result.LinesRead = state.LogLineNumber;
+    result.MapsStored = state.LogMapsSavedCount;
+    result.Warnings = state.Warnings;
+    if (!storeFailures.empty()) {
+        std::string text = storeFailures.front();
+        if (storeFailures.size() > 1)
+            text += "\n" + std::to_string(storeFailures.size() - 1) + " more maps of the log were not stored either.";
+        show(text);
+    }
+    if (result.Aborted)
+        show(Q3LogText::Aborted);
+    return result;
+}
+
+} // namespace logimport

@@ -1,0 +1,139 @@
+// A Quake III Arena server log imported into a collection database, read back from the tables and
+// reloaded.
+#include "logimport/DataBaseImportStore.h"
+#include "logimport/Q3ArenaLog.h"
+#include "store/Loaders.h"
+#include "store/StoreFixture.h"
+#include "support/RecordingUserInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using storetest::Long;
+
+struct TableRow
+{
+    std::string Killer;
+    std::string Target;
+    long long Art = 0;
+    long long Weapon = 0;
+    long long Score = 0;
+    long long Time = 0;
+    friend bool operator==(const TableRow&, const TableRow&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TableRow& r)
+{
+    return out << "{" << r.Killer << "," << r.Target << "," << r.Art << "," << r.Weapon << "," << r.Score << "," << r.Time << "}";
+}
+
+class Q3ArenaLogDatabaseTest : public storetest::StoreTest
+{
+protected:
+    testsupport::RecordingUserInterface ui;
+    logimport::ImportState state;
+    logimport::DataBaseImportStore writers;
+
+    void SetUp() override
+    {
+        storetest::StoreTest::SetUp();
+        ASSERT_TRUE(store::LoadTables(c, ui));
+    }
+
+    logimport::LogImportResult Import(const std::filesystem::path& file)
+    {
+        logimport::ImportContext context{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
+        return logimport::AnalyseQ3ArenaLog(context, "games", file);
+    }
+
+    std::vector<TableRow> FragTable(long long mapId)
+    {
+        auto rows = c.DB.Query("SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + std::to_string(mapId) +
+                               "\" ORDER BY FragListID");
+        EXPECT_TRUE(rows);
+        std::vector<TableRow> out;
+        if (!rows)
+            return out;
+        for (const auto& r : rows->Rows)
+            out.push_back({r[0].AsText(), r[1].AsText(), r[2].AsLong(), r[3].AsLong(), r[4].AsLong(), r[5].AsLong()});
+        return out;
+    }
+
+    std::vector<std::string> Column(const std::string& sql)
+    {
+        auto rows = c.DB.Query(sql);
+        EXPECT_TRUE(rows) << sql;
+        std::vector<std::string> out;
+        if (rows)
+            for (const auto& r : rows->Rows)
+                out.push_back(r[0].IsNull() ? "<null>" : r[0].AsText());
+        return out;
+    }
+};
+
+TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
+{
+    const auto result = Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/two-maps.log");
+    EXPECT_TRUE(result.Ok());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(Column("SELECT GameName FROM Games"), std::vector<std::string>{"Q3A Server Log"});
+    EXPECT_EQ(Column("SELECT MapName || '|' || PatchName || '|' || Team1 || Team2 || Team3 || Team4 FROM Maps ORDER BY MapID"),
+              (std::vector<std::string>{"q3dm17|Quake III Arena|NoneNoneNoneNone", "q3dm6|Quake III Arena|NoneNoneNoneNone"}));
+    // The fixture database holds the 31 weapons every new collection starts with.
+    EXPECT_EQ(Column("SELECT WeaponName FROM Weapon WHERE WeaponID > 31 ORDER BY WeaponID"),
+              (std::vector<std::string>{"Unknown", "Plasma Gun", "Crushed", "Target Laser", "Trigger Hurt"}));
+    EXPECT_EQ(Column("SELECT PlayerName FROM Players ORDER BY PlayerID"), (std::vector<std::string>{"Isgal", "Zeh"}));
+
+    // Unknown 32, Rocket Launcher 11, Fell 26, Rocket Splash 28, Railgun 14, Machinegun 6;
+    // Armor 19, Health 20.
+    const std::vector<TableRow> first = {
+        {"1", "0", 10004, 32, 0, 1}, {"2", "0", 10004, 32, 0, 5}, {"1", "0", 19, 32, 100, 10},
+        {"2", "0", 20, 32, 25, 12},  {"1", "2", 1, 11, 1, 20},    {"1", "0", 2, 26, -1, 25},
+        {"2", "2", 2, 28, -1, 30},   {"2", "1", 1, 0, 1, 31},     {"0", "1", 1, 14, 1, 40},
+    };
+    const std::vector<TableRow> second = {{"1", "2", 1, 14, 1, 3}, {"2", "0", 10004, 32, 0, 4}, {"2", "1", 1, 6, 1, 5}};
+    const auto mapIds = Column("SELECT MapID FROM Maps ORDER BY MapID");
+    ASSERT_EQ(mapIds.size(), 2u);
+    EXPECT_EQ(FragTable(std::stoll(mapIds[0])), first);
+    EXPECT_EQ(FragTable(std::stoll(mapIds[1])), second);
+
+    // A second import is a second game; the weapons and players are found, not added again.
+    Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/two-maps.log");
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Games WHERE GameName = 'Q3A Server Log'"), 2);
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Weapon"), 36);
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Players"), 2);
+
+    store::Collection reloaded;
+    reloaded.DB = std::move(c.DB);
+    ASSERT_TRUE(store::LoadTables(reloaded, ui));
+    ASSERT_EQ(reloaded.MapCount, c.MapCount);
+    for (shared::Index m = 0; m < c.MapCount; ++m) {
+        const auto before = store::FragsOfMap(c, m);
+        const auto after = store::FragsOfMap(reloaded, m);
+        EXPECT_EQ(std::vector<shared::FragRecord>(before.begin(), before.end()),
+                  std::vector<shared::FragRecord>(after.begin(), after.end()))
+            << "map " << m;
+        EXPECT_EQ(reloaded.MapNames[m], c.MapNames[m]);
+        EXPECT_EQ(reloaded.MapPatchNames[m], c.MapPatchNames[m]);
+        EXPECT_EQ(reloaded.MapGameIDs[m], c.MapGameIDs[m]);
+    }
+    c.DB = std::move(reloaded.DB);
+}
+
+TEST_F(Q3ArenaLogDatabaseTest, ALogWithoutTheHeaderChangesNothing)
+{
+    const auto log = home.Write("games.log", "13.6 InitGame: \\mapname\\q3dm17\n15.8 Kill: 1 2 6: a killed b\n");
+    const auto weapons = Long(c.DB, "SELECT count(*) FROM Weapon");
+    const auto result = Import(log);
+    EXPECT_FALSE(result.HeaderFound);
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Games"), 0);
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Weapon"), weapons);
+    EXPECT_EQ(c.GameCount, 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+// The Quake III Arena server log reader: line splitting, info strings, the line reader, the events
+// of a map and what an import stores through the import store.
+
+#include "logimport/Q3ArenaLog.h"
+
+#include "FakeImportStore.h"
+#include "store/Collection.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using logimport::Q3ArenaLogState;
+using logimport::Q3Event;
+using testsupport::NamedRow;
+
+const std::string Header = "  0:00 ------------------------------------------------------------\n";
+
+struct Q3Import
+{
+    store::Collection collection;
+    logimport::ImportState state;
+    testsupport::FakeImportStore store;
+    testsupport::RecordingUserInterface ui;
+    logimport::ImportContext context{collection, state, store, ui, {}};
+
+    logimport::LogImportResult Run(const std::filesystem::path& path)
+    {
+        return logimport::AnalyseQ3ArenaLog(context, "ignored game name", path);
+    }
+};
+
+std::string FixturePath(const std::string& name) { return std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/" + name; }
+
+TEST(Q3ArenaLogText, SplitsFixedColumns)
+{
+    struct Case
+    {
+        std::string line;
+        std::int32_t time;
+        std::string keyword;
+        std::string arguments;
+    };
+    const std::vector<Case> cases = {
+        {"  0:00 InitGame: \\mapname\\q3dm17", 0, "InitGame", "\\mapname\\q3dm17"},
+        {" 20:54 Kill: 1022 2 22: <world> killed Isgalamido by MOD_TRIGGER_HURT", 1254, "Kill",
+         "1022 2 22: <world> killed Isgalamido by MOD_TRIGGER_HURT"},
+        {"999:59 Exit: Timelimit hit.", 59999, "Exit", "Timelimit hit."},
+        // Four digits of minutes push the keyword one column on: it starts with a blank (and the
+        // minutes read are the first three digits).
+        {"1000:00 Kill: 1 2 3: a killed b", 6000, " Kill", "1 2 3: a killed b"},
+        // A bare keyword with its colon has no ": " and so no arguments, and no keyword either.
+        {" 20:37 ShutdownGame:", 1237, "", ""},
+        {"  0:00 ------------------------------------------------------------", 0, "", ""},
+        {"  1:0", 60, "", ""},
+        {"", 0, "", ""},
+        {"garbage line: with colon", 0, " line", "with colon"},
+    };
+    for (const Case& c : cases) {
+        const logimport::Q3LineParts parts = logimport::Q3SplitLogLine(c.line);
+        EXPECT_EQ(parts.Time, c.time) << c.line;
+        EXPECT_EQ(parts.Keyword, c.keyword) << c.line;
+        EXPECT_EQ(parts.Arguments, c.arguments) << c.line;
+    }
+}
+
+TEST(Q3ArenaLogText, InfoValuesAndColourCodes)
+{
+    const std::string info = "2 n\\Isgalamido\\t\\0\\model\\xian/default\\hmodel\\\\c1\\4";
+    EXPECT_EQ(logimport::Q3GetInfoValue("n", info), "Isgalamido");
+    EXPECT_EQ(logimport::Q3GetInfoValue("model", info), "xian/default");
+    EXPECT_EQ(logimport::Q3GetInfoValue("hmodel", info), "");
+    EXPECT_EQ(logimport::Q3GetInfoValue("c1", info), "4"); // the last value runs to the end
+    EXPECT_EQ(logimport::Q3GetInfoValue("mapname", info), "");
+    EXPECT_EQ(logimport::Q3GetInfoValue("mapname", "Fraglimit hit."), "");
+    EXPECT_EQ(logimport::Q3GetInfoValue("mapname", "\\sv_hostname\\x\\mapname\\q3dm17\\g_gametype\\0"), "q3dm17");
+
+    EXPECT_EQ(logimport::Q3RemoveColourCodes("^1Is^7gal"), "Isgal");
+    EXPECT_EQ(logimport::Q3RemoveColourCodes("^^1x"), "1x"); // two carets are one code
+    EXPECT_EQ(logimport::Q3RemoveColourCodes("^1^2^3"), "");
+    EXPECT_EQ(logimport::Q3RemoveColourCodes("tail^"), "tail");
+    EXPECT_EQ(logimport::Q3RemoveColourCodes(" plain "), " plain ");
+}
+
+TEST(Q3ArenaLogFile, ReadsLinesWithEitherLineEndAndALastLineWithout)
+{
+    testsupport::TempHome home;
+    const std::string longLine(200000, 'x');
+    const auto path = home.Write("lines.log", "one\r\ntwo\n\n" + longLine + "\nlast");
+    logimport::Q3LogFile file;
+    ASSERT_EQ(file.Open(path), "");
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (file.Q3GetNextLineInLog(line))
+        lines.emplace_back(line);
+    EXPECT_THAT(lines, ::testing::ElementsAre("one", "two", "", longLine, "last"));
+    EXPECT_EQ(file.Position(), file.Length());
+}
+
+TEST(Q3ArenaLogFile, ReadsNoFurtherThanTheLengthAtOpening)
+{
+    testsupport::TempHome home;
+    const auto path = home.Write("growing.log", "first\nsecond\n");
+    logimport::Q3LogFile file;
+    ASSERT_EQ(file.Open(path), "");
+    std::ofstream(path, std::ios::binary | std::ios::app) << "written later\n";
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (file.Q3GetNextLineInLog(line))
+        lines.emplace_back(line);
+    EXPECT_THAT(lines, ::testing::ElementsAre("first", "second"));
+}
+
+TEST(Q3ArenaLogEvents, KillsSuicidesAndWorldDeaths)
+{
+    Q3ArenaLogState q3;
+    int stored = 0;
+    const logimport::Q3StoreMap count = [&](Q3ArenaLogState&) { ++stored; };
+    EXPECT_EQ(logimport::Q3LogClientUserinfoChanged(q3, "2 n\\Two\\t\\0", 0), "");
+    EXPECT_EQ(logimport::Q3LogClientUserinfoChanged(q3, "4 n\\Four", 7), "");
+    EXPECT_EQ(logimport::Q3LogKill(q3, "1022 2 19: <world> killed Two by MOD_FALLING", 10), "");
+    EXPECT_EQ(logimport::Q3LogKill(q3, "2 2 7: Two killed Two by MOD_ROCKET_SPLASH", 11), "");
+    EXPECT_EQ(logimport::Q3LogKill(q3, "4 2 99: Four killed Two", 12), "");
+    EXPECT_EQ(logimport::Q3LogKill(q3, "9 9 1: nobody twice", 13), ""); // never announced: slot 0 on both sides
+    EXPECT_EQ(logimport::Q3LogKill(q3, "9 4 1: nobody killed Four", 14), "");
+    const std::vector<Q3Event> expected = {
+        {1, 0, 10004, 1, 0, 0},  // connected at 0:00 gets second 1
+        {2, 0, 10004, 7, 0, 0},
+        {1, 0, 2, 10, 19, -1},   // the world's kill is the victim's suicide
+        {1, 1, 2, 11, 7, -1},
+        {2, 1, 1, 12, 99, 1},
+        {0, 0, 2, 13, 1, -1},
+        {0, 2, 1, 14, 1, 1},
+    };
+    EXPECT_EQ(q3.Q3Events, expected);
+    EXPECT_EQ(q3.Q3MapKills, 2);
+
+    // Exactly MinKillsPerMap kills: not stored; one more: stored.
+    q3.MinKillsPerMap = 2;
+    logimport::Q3MapChange(q3, "\\mapname\\next", count);
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(q3.Q3MapName, "next");
+    EXPECT_EQ(q3.Q3EventCount(), 0);
+    EXPECT_EQ(q3.Q3PlayerCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        logimport::Q3LogKill(q3, "4 2 1: x", 20 + i);
+    logimport::Q3MapChange(q3, "", count);
+    EXPECT_EQ(stored, 1);
+
+    // Suicides, pickups and connections are no kills, even with a minimum of 0.
+    q3.MinKillsPerMap = 0;
+    logimport::Q3LogClientUserinfoChanged(q3, "2 n\\Two", 1);
+    logimport::Q3LogKill(q3, "1022 2 19: x", 2);
+    logimport::Q3LogItem(q3, "2 item_health_mega", 3);
+    logimport::Q3MapChange(q3, "", count);
+    EXPECT_EQ(stored, 1);
+}
+
+TEST(Q3ArenaLogEvents, LinesOutsideTheTablesAreSkippedAsBad)
+{
+    Q3ArenaLogState q3;
+    struct Case
+    {
+        std::string keywordLine;
+        bool bad;
+    };
+    const std::vector<Case> cases = {
+        {"  0:01 Kill: 5000 2 1: x", true},
+        {"  0:01 Kill: 2 -1 1: x", true},
+        {"  0:01 Kill: 2 3 100: x", true},
+        {"  0:01 Kill: 2 3 -1: x", true},
+        {"  0:01 Kill: 99999999999 3 1: x", true},
+        {"  0:01 Kill: 2 3", true},
+        {"  0:01 Kill: 2", true},
+        {"  0:01 Item: 2001 item_health", true},
+        {"  0:01 ClientUserinfoChanged: 100 n\\Hundred", true},
+        {"  0:01 ClientUserinfoChanged: -1 n\\Minus", true},
+        {"  0:01 Item: 2 weapon_railgun", false}, // not a pickup we count, but not bad either
+        {"  0:01 Item: 2000 item_health", false},
+        {"  0:01 Kill: 2000 1999 24: x", false},
+    };
+    for (const Case& c : cases) {
+        const auto before = q3.Q3Events.size();
+        const std::string_view problem = logimport::Q3HandleLogLine(q3, c.keywordLine, {});
+        EXPECT_EQ(!problem.empty(), c.bad) << c.keywordLine;
+        if (c.bad) {
+            EXPECT_EQ(q3.Q3Events.size(), before) << c.keywordLine;
+        }
+    }
+    EXPECT_EQ(q3.Q3PlayerCount(), 0);
+}
+
+TEST(Q3ArenaLogEvents, AClientKeepsItsNameInLaterMapsWithASlotOfThatMap)
+{
+    Q3ArenaLogState q3;
+    std::vector<std::vector<std::string>> slotsOfStoredMaps;
+    const logimport::Q3StoreMap keep = [&](Q3ArenaLogState& s) {
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i < s.Q3Players.size(); ++i)
+            names.push_back(s.Q3Players[i].Name);
+        slotsOfStoredMaps.push_back(names);
+    };
+    q3.MinKillsPerMap = 0;
+    logimport::Q3LogClientUserinfoChanged(q3, "1 n\\Alpha", 1);
+    logimport::Q3LogClientUserinfoChanged(q3, "2 n\\Beta", 1);
+    logimport::Q3LogKill(q3, "1 2 1: x", 2);
+    logimport::Q3MapChange(q3, "\\mapname\\second", keep);
+    // No new announcements in this map: the kill still names Beta and Alpha, in new slots.
+    logimport::Q3LogKill(q3, "2 1 1: x", 3);
+    logimport::Q3LogItem(q3, "2 item_armor_shard", 4);
+    ASSERT_EQ(q3.Q3EventCount(), 2);
+    EXPECT_EQ(q3.Q3Events[0], (Q3Event{1, 2, 1, 3, 1, 1}));
+    EXPECT_EQ(q3.Q3Events[1], (Q3Event{1, 0, shared::TypeOfScoreId::Armor, 4, 0, 5}));
+    logimport::Q3MapChange(q3, "", keep);
+    ASSERT_EQ(slotsOfStoredMaps.size(), 2u);
+    EXPECT_THAT(slotsOfStoredMaps[0], ::testing::ElementsAre("Alpha", "Beta"));
+    EXPECT_THAT(slotsOfStoredMaps[1], ::testing::ElementsAre("Beta", "Alpha"));
+}
+
+TEST(Q3ArenaLogImport, TwoMapsStoreOneGameWithTheirRows)
+{
+    Q3Import run;
+    const auto result = run.Run(FixturePath("two-maps.log"));
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.MapsStored, 2);
+    EXPECT_TRUE(result.Warnings.empty());
+    EXPECT_TRUE(run.ui.messages.empty());
+    EXPECT_THAT(run.store.games, ::testing::ElementsAre("Q3A Server Log"));
+    ASSERT_EQ(run.store.maps.size(), 2u);
+    for (const auto& map : run.store.maps) {
+        EXPECT_EQ(map.Patch, "Quake III Arena");
+        EXPECT_EQ(map.Team1, "None");
+        EXPECT_EQ(map.Team2, "None");
+        EXPECT_EQ(map.GameID, 1);
+    }
+    EXPECT_EQ(run.store.maps[0].Name, "q3dm17");
+    EXPECT_EQ(run.store.maps[1].Name, "q3dm6");
+
+    const std::vector<NamedRow> first = {
+        {"Isgal", "", "Unknown", "10004", 0, 1},
+        {"Zeh", "", "Unknown", "10004", 0, 5},
+        {"Isgal", "", "Unknown", "Armor", 100, 10},
+        {"Zeh", "", "Unknown", "Health", 25, 12},
+        {"Isgal", "Zeh", "Rocket Launcher", "Kill", 1, 20},
+        {"Isgal", "", "Fell", "Suicide", -1, 25},
+        {"Zeh", "Zeh", "Rocket Splash", "Suicide", -1, 30},
+        {"Zeh", "Isgal", "", "Kill", 1, 31},  // means of death beyond the table: no weapon
+        {"", "Isgal", "Railgun", "Kill", 1, 40}, // a client never announced is nobody
+    };
+    EXPECT_EQ(run.store.maps[0].Named, first);
+    const std::vector<NamedRow> second = {
+        {"Isgal", "Zeh", "Railgun", "Kill", 1, 3},
+        {"Zeh", "", "Unknown", "10004", 0, 4},
+        {"Zeh", "Isgal", "MACHINEGUN", "Kill", 1, 5},
+    };
+    EXPECT_EQ(run.store.maps[1].Named, second);
+    EXPECT_EQ(run.collection.PlayerCount, 2);
+}
+
+TEST(Q3ArenaLogImport, AFailedWriteIsReportedAndLosesNoOtherMap)
+{
+    {
+        Q3Import run;
+        run.store.failMapNamed = "q3dm17";
+        const auto result = run.Run(FixturePath("two-maps.log"));
+        EXPECT_EQ(result.MapsStored, 1);
+        ASSERT_EQ(run.store.maps.size(), 1u);
+        EXPECT_EQ(run.store.maps[0].Name, "q3dm6");
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("\"q3dm17\" was not stored: constraint failed"));
+    }
+    {
+        Q3Import run;
+        run.store.failPlayersFrom = 2; // "Zeh" cannot be added: the first map goes, the second too
+        const auto result = run.Run(FixturePath("two-maps.log"));
+        EXPECT_EQ(result.MapsStored, 0);
+        EXPECT_FALSE(result.Ok());
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("1 more maps"));
+    }
+    {
+        Q3Import run;
+        run.store.failGame = true;
+        const auto result = run.Run(FixturePath("two-maps.log"));
+        EXPECT_EQ(result.MapsStored, 0);
+        EXPECT_EQ(run.collection.WeaponCount, 0);
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("could not be imported"));
+    }
+}
+
+TEST(Q3ArenaLogImport, EachImportAddsItsOwnGameAndReusesPlayersByExactName)
+{
+    Q3Import run;
+    run.store.AddPlayerToPlayerDataBase(run.collection, "zeh");
+    run.store.AddPlayerToPlayerDataBase(run.collection, "Zeh");
+    run.Run(FixturePath("two-maps.log"));
+    run.Run(FixturePath("two-maps.log"));
+    EXPECT_THAT(run.store.games, ::testing::ElementsAre("Q3A Server Log", "Q3A Server Log"));
+    ASSERT_EQ(run.store.maps.size(), 4u);
+    EXPECT_EQ(run.store.maps[2].GameID, 2);
+    // "Zeh" is player 2, not the "zeh" of another letter case; "Isgal" was added once.
+    EXPECT_EQ(run.collection.PlayerCount, 3);
+    EXPECT_EQ(run.store.maps[3].Rows[0].Target, 2);
+    EXPECT_EQ(run.store.maps[3].Rows[0].Killer, 3);
+}
+
+TEST(Q3ArenaLogImport, ANewCollectionGainsTheFiveMissingWeaponsInOrder)
+{
+    const std::vector<std::string> initial = {
+        "Axe",           "Shotgun",        "Blaster",   "Super Shotgun", "Nailgun",      "Machinegun",   "Super Nailgun",
+        "Chaingun",      "Handgrenade",    "Grenade Launcher", "Rocket Launcher", "Lightning Gun", "Hyperblaster", "Railgun",
+        "BFG10K",        "Telefrag",       "Gravity Well", "Autosentry", "AirFist",    "Grappling Hook", "Beartrap",
+        "TeamMateKill",  "Lava",           "Water",     "Slime",         "Fell",         "Squished",     "Rocket Splash",
+        "Plasmagun",     "Gauntlet",       "Grapple"};
+    ASSERT_EQ(initial.size(), 31u);
+    Q3Import run;
+    run.collection.WeaponNames.assign(1, "");
+    run.collection.WeaponNames.insert(run.collection.WeaponNames.end(), initial.begin(), initial.end());
+    run.collection.WeaponCount = 31;
+    Q3ArenaLogState q3;
+    EXPECT_EQ(logimport::Q3LoadWeapons(q3, run.context), "");
+    ASSERT_EQ(run.collection.WeaponCount, 36);
+    EXPECT_THAT(std::vector<std::string>(run.collection.WeaponNames.begin() + 32, run.collection.WeaponNames.begin() + 37),
+                ::testing::ElementsAre("Unknown", "Plasma Gun", "Crushed", "Target Laser", "Trigger Hurt"));
+    EXPECT_EQ(q3.Q3MeansOfDeath[3 + 1].WeaponID, 6);   // MACHINEGUN is Machinegun
+    EXPECT_EQ(q3.Q3MeansOfDeath[16 + 1].WeaponID, 23); // LAVA is Lava
+    EXPECT_EQ(q3.Q3MeansOfDeath[20 + 1].WeaponID, 32); // the second "Unknown" is the first
+    EXPECT_EQ(q3.Q3MeansOfDeath[9 + 1].WeaponID, 33);
+    EXPECT_EQ(q3.Q3MeansOfDeath[30].WeaponID, 0);
+}
+
+TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
+{
+    testsupport::TempHome home;
+    // A rotated log: a game already running, the header far beyond the start and across the
+    // reader's 64 KiB chunk border.
+    std::string early = "  0:01 ClientUserinfoChanged: 1 n\\Early\n  0:02 Kill: 1 2 6: x\n  0:03 Kill: 1 2 6: x\n";
+    while (early.size() < 65536 - 30)
+        early += "  0:04 Item: 1 weapon_shotgun\n";
+    const std::string game = "  0:00 InitGame: \\mapname\\q3dm1\n  0:01 ClientUserinfoChanged: 1 n\\A\n"
+                             "  0:02 ClientUserinfoChanged: 2 n\\B\n  0:03 Kill: 1 2 6: x\n  0:04 Kill: 2 1 6: x\n";
+    {
+        Q3Import run;
+        const auto result = run.Run(home.Write("rotated.log", early + Header + game));
+        EXPECT_TRUE(result.HeaderFound);
+        ASSERT_EQ(run.store.maps.size(), 2u);
+        EXPECT_EQ(run.store.maps[0].Name, "Unknown Map Name");
+        EXPECT_EQ(run.store.maps[1].Name, "q3dm1");
+    }
+    for (const std::string& bytes : {std::string(), early + game, std::string("0.0 ----------------------------\n") + game}) {
+        Q3Import run;
+        run.context.Settings.AutoExecRunning = true;
+        const auto result = run.Run(home.Write("no-header.log", bytes));
+        EXPECT_FALSE(result.HeaderFound);
+        EXPECT_TRUE(result.EndProgram);
+        EXPECT_TRUE(run.store.games.empty());
+        EXPECT_EQ(run.collection.WeaponCount, 0);
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("is not a Quake III Arena server log"));
+    }
+    Q3Import missing;
+    const auto result = missing.Run(home.path() / "no-such.log");
+    EXPECT_FALSE(result.HeaderFound);
+    EXPECT_FALSE(result.EndProgram);
+    ASSERT_EQ(missing.ui.messages.size(), 1u);
+    EXPECT_THAT(missing.ui.messages[0], ::testing::HasSubstr("Could not read the log"));
+}
+
+TEST(Q3ArenaLogImport, HostileValuesAreCountedAndManySlotsFit)
+{
+    testsupport::TempHome home;
+    std::string log = Header + "  0:00 InitGame: \\mapname\\big\n";
+    for (int i = 0; i < 600; ++i)
+        log += "  0:01 ClientUserinfoChanged: " + std::to_string(i % 100) + " n\\P" + std::to_string(i) + "\n";
+    log += "  0:02 Kill: 5000 1 1: x\n  0:02 Kill: 1 5000 1: x\n  0:02 Kill: 1 2 1000: x\n  0:02 Item: 70000 item_health\n";
+    log += "  0:03 ClientUserinfoChanged: 7 n\\^1^2\n"; // a name of colour codes only
+    for (int i = 0; i < 12000; ++i)
+        log += "  0:04 Kill: " + std::to_string(i % 10) + " 7 6: x\n";
+    Q3Import run;
+    const auto result = run.Run(home.Write("hostile.log", log));
+    ASSERT_EQ(run.store.maps.size(), 1u);
+    const auto& rows = run.store.maps[0].Rows;
+    EXPECT_EQ(rows.size(), 600u + 1 + 12000);
+    EXPECT_EQ(result.Warnings.size(), 4u);
+    EXPECT_EQ(result.Warnings[0].Line, 603);
+    // Only the 600 named slots became players; the empty name is nobody on its side.
+    EXPECT_EQ(run.collection.PlayerCount, 600);
+    EXPECT_EQ(rows.back().Target, 0);
+    EXPECT_EQ(rows.back().Killer, run.store.maps[0].Rows[509].Killer); // client 9's last slot, "P509"
+}
+
+TEST(Q3ArenaLogImport, AnAbortKeepsTheMapsStoredBefore)
+{
+    testsupport::TempHome home;
+    std::string log = Header;
+    for (int map = 0; map < 3; ++map) {
+        log += "  0:00 InitGame: \\mapname\\m" + std::to_string(map) + "\n  0:01 ClientUserinfoChanged: 1 n\\A\n";
+        for (int i = 0; i < 3000; ++i)
+            log += "  0:02 Kill: 1 2 6: x\n";
+    }
+    struct AbortAfterFirstMap : testsupport::RecordingUserInterface
+    {
+        testsupport::FakeImportStore* store = nullptr;
+        bool AbortRequested() override { return !store->maps.empty(); }
+    };
+    Q3Import run;
+    AbortAfterFirstMap ui;
+    ui.store = &run.store;
+    logimport::ImportContext context{run.collection, run.state, run.store, ui, {}};
+    const auto result = logimport::AnalyseQ3ArenaLog(context, "", home.Write("abort.log", log));
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_FALSE(result.Ok());
+    ASSERT_EQ(run.store.maps.size(), 1u);
+    EXPECT_EQ(run.store.maps[0].Name, "m0");
+    EXPECT_THAT(ui.messages, ::testing::ElementsAre(logimport::Q3LogText::Aborted));
+    EXPECT_EQ(ui.lastProgressMax, 0); // the bar is hidden again
+}
+
+} // namespace
