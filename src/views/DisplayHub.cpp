@@ -1,0 +1,257 @@
+#include "views/DisplayHub.h"
+
+#include "stats/ClanScores.h"
+#include "stats/DerivedColumns.h"
+#include "stats/HighScores.h"
+#include "stats/Recalculation.h"
+#include "stats/SinglePlayer.h"
+#include "views/CellGrades.h"
+#include "views/PlayerVsPlayerView.h"
+#include "views/RankingView.h"
+#include "views/RegularView.h"
+#include "views/RowsAndColumns.h"
+
+namespace views {
+
+namespace {
+
+using shared::TableView;
+
+// The user interface as the replay sees it: the abort request is the display's own flag, which
+// Escape sets through EscapePressed and the hub clears.
+class HubUserInterface : public shared::UserInterface
+{
+public:
+    HubUserInterface(shared::UserInterface& inner, DisplayState& display) : inner_(inner), display_(display) {}
+    void Message(const std::string& text, const std::string& title) override { inner_.Message(text, title); }
+    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override
+    {
+        return inner_.Ask(text, buttons, defaultAnswer);
+    }
+    void StatusText(const std::string& text) override { inner_.StatusText(text); }
+    void Progress(long long value, long long max) override { inner_.Progress(value, max); }
+    bool AbortRequested() override { return display_.AbortRequested; }
+    void ProcessEvents() override { inner_.ProcessEvents(); }
+
+private:
+    shared::UserInterface& inner_;
+    DisplayState& display_;
+};
+
+void DrawCurrentView(ViewContext& context)
+{
+    switch (context.Selection.CurrentView) {
+    case TableView::Regular:
+        DisplayFragDisplay(context);
+        break;
+    case TableView::Ranking:
+        DisplayFragRanking(context);
+        break;
+    case TableView::PlayerVsPlayer:
+        UpdatePlayerList(context);
+        DisplayPlayerVSPlayer(context);
+        break;
+    case TableView::SinglePlayer:
+        if (context.Hooks.UpDateSinglePlayerList)
+            context.Hooks.UpDateSinglePlayerList(context);
+        if (context.Hooks.DisplaySinglePlayer)
+            context.Hooks.DisplaySinglePlayer(context);
+        break;
+    case TableView::HighScores:
+        if (context.Hooks.DisplayHighScores)
+            context.Hooks.DisplayHighScores(context);
+        break;
+    case TableView::ClanTeamScores:
+    case TableView::CtfTeamScores:
+        if (context.Hooks.DisplayClanScores)
+            context.Hooks.DisplayClanScores(context);
+        break;
+    case TableView::MapStatistics:
+        if (context.Hooks.DisplayMapStats)
+            context.Hooks.DisplayMapStats(context);
+        break;
+    }
+}
+
+void CalculateHighScores(ViewContext& context)
+{
+    stats::CalculateHighScores(context.Collection, context.Results, context.Display.ListedRows(),
+                               context.Display.ListedColumns());
+}
+
+void CalculateClanScores(ViewContext& context)
+{
+    stats::CalculateClanScores(context.Collection, context.Results, context.Selection, context.Display.ListedRows());
+}
+
+// One display. The Single Player view's second, accumulated replay runs through here inline
+// (nested), inside the outer display's busy state.
+DisplayOutcome RunDisplay(ViewContext& context, bool recalculate, bool redraw)
+{
+    DisplayState& display = context.Display;
+    const std::int16_t busyBefore = display.BusyState;
+    const bool nested = busyBefore == Busy::Displaying;
+    display.BusyState = Busy::Displaying;
+    context.Ui.ProcessEvents();
+
+    if (recalculate) {
+        HubUserInterface ui(context.Ui, display);
+        stats::CalculationContext calculation{context.Collection, context.Selection, context.Results, ui, {}};
+        calculation.Hooks.CalculateAllFormulars = context.Hooks.CalculateAllFormulars;
+        calculation.Hooks.DataPresentInTypeOfScore = [&context](stats::CalculationContext&) {
+            DataPresentInTypeOfScore(context);
+        };
+        calculation.Hooks.AddMapToSinglePlayerMaps = [](stats::CalculationContext& c, Index mapIndex) {
+            stats::AddMapToSinglePlayerMaps(c, mapIndex);
+        };
+        if (context.Hooks.CalculateAllMapStats)
+            calculation.Hooks.CalculateAllMapStats = [&context](stats::CalculationContext&) {
+                return context.Hooks.CalculateAllMapStats(context);
+            };
+
+        stats::PrepareArraysForCalculation(calculation);
+        if (context.Selection.CurrentView == TableView::SinglePlayer)
+            stats::ReDimSinglePlayerData(context.Collection, context.Results);
+        const bool stopped = stats::ReplaySelection(calculation);
+        if (stopped || display.AbortRequested) {
+            display.AbortRequested = false;
+            display.BusyState = nested ? busyBefore : Busy::Idle;
+            return DisplayOutcome::Aborted;
+        }
+        if (context.Selection.CurrentView == TableView::SinglePlayer) {
+            context.Selection.CurrentView = TableView::Ranking;
+            RunDisplay(context, true, false);
+            context.Selection.CurrentView = TableView::SinglePlayer;
+        }
+        stats::CalculateTotofFragDisplay(calculation);
+    }
+
+    CheckSortCrit(context);
+    FindPlayersToDisplay(context);
+    CalculateFragTotColor(context);
+    CheckSortCrit(context);
+    if (context.Selection.ClansAsPlayers)
+        stats::CalcWinLooseClan(context.Collection, context.Results, display.ListedRows());
+    FindWeaponsToDisplay(context);
+    if (redraw && context.Hooks.UpdateChooseWeapon)
+        context.Hooks.UpdateChooseWeapon(context);
+    const TableView view = context.Selection.CurrentView;
+    if (view == TableView::HighScores)
+        CalculateHighScores(context);
+    if (view == TableView::ClanTeamScores || view == TableView::CtfTeamScores)
+        CalculateClanScores(context);
+    if (redraw)
+        DrawCurrentView(context);
+
+    display.BusyState = nested ? busyBefore : Busy::Idle;
+    return DisplayOutcome::Done;
+}
+
+} // namespace
+
+DisplayOutcome DisplayData(ViewContext& context, bool recalculate, bool redraw)
+{
+    DisplayState& display = context.Display;
+    if (display.BusyState == Busy::Displaying) {
+        display.PendingDisplay = true;
+        display.PendingRecalculate = display.PendingRecalculate || recalculate;
+        display.PendingRedraw = display.PendingRedraw || redraw;
+        return DisplayOutcome::Deferred;
+    }
+    const DisplayOutcome outcome = RunDisplay(context, recalculate, redraw);
+    // An Escape that came after the replay was polled must not stop the next display.
+    display.AbortRequested = false;
+    while (display.PendingDisplay) {
+        const bool pendingRecalculate = display.PendingRecalculate;
+        const bool pendingRedraw = display.PendingRedraw;
+        display.PendingDisplay = display.PendingRecalculate = display.PendingRedraw = false;
+        RunDisplay(context, pendingRecalculate, pendingRedraw);
+        display.AbortRequested = false;
+    }
+    if (display.PendingView >= 0) {
+        const int view = display.PendingView;
+        display.PendingView = -1;
+        ViewTable_Click(context, view);
+    }
+    return outcome;
+}
+
+void ViewTable_Click(ViewContext& context, int index)
+{
+    DisplayState& display = context.Display;
+    if (index < 0 || index > static_cast<int>(TableView::MapStatistics))
+        return;
+    if (display.BusyState == Busy::Displaying) {
+        // The tables are being rebuilt; the switch follows when the display ends.
+        display.PendingView = index;
+        return;
+    }
+    if (index == 0 && display.DisplayCount > 100) {
+        const shared::Answer answer =
+            context.Ui.Ask("There are over 100 Players visible!\rThis is going to take a while!",
+                           shared::QuestionButtons::OkCancel, shared::Answer::Ok);
+        if (answer == shared::Answer::Cancel)
+            return;
+    }
+    display.ViewTable.fill(false);
+    if (context.Hooks.DisableEnableForm)
+        context.Hooks.DisableEnableForm(context, false);
+    context.Selection.WeaponFilter = 0;
+    context.Selection.CurrentView = static_cast<TableView>(index);
+    if (context.Hooks.CheckCateAndSortByMenus)
+        context.Hooks.CheckCateAndSortByMenus(context);
+    if (index >= 0 && index < static_cast<int>(display.ViewTable.size()))
+        display.ViewTable[static_cast<std::size_t>(index)] = true;
+
+    switch (static_cast<TableView>(index)) {
+    case TableView::Regular:
+        DisplayFragDisplay(context);
+        break;
+    case TableView::Ranking:
+        DisplayFragRanking(context);
+        break;
+    case TableView::PlayerVsPlayer:
+        UpdatePlayerList(context);
+        DisplayPlayerVSPlayer(context);
+        break;
+    case TableView::SinglePlayer:
+        context.Selection.WeaponFilter = 0;
+        DisplayData(context, true, false);
+        if (context.Hooks.UpDateSinglePlayerList)
+            context.Hooks.UpDateSinglePlayerList(context);
+        break;
+    case TableView::HighScores:
+        CalculateHighScores(context);
+        if (context.Hooks.DisplayHighScores)
+            context.Hooks.DisplayHighScores(context);
+        break;
+    case TableView::ClanTeamScores:
+    case TableView::CtfTeamScores:
+        CalculateClanScores(context);
+        if (context.Hooks.DisplayClanScores)
+            context.Hooks.DisplayClanScores(context);
+        break;
+    case TableView::MapStatistics:
+        if (context.Hooks.CalculateAllMapStats)
+            context.Hooks.CalculateAllMapStats(context);
+        if (context.Hooks.DisplayMapStats)
+            context.Hooks.DisplayMapStats(context);
+        break;
+    }
+
+    display.mnPopUpTableView = display.ViewTable;
+    if (context.Hooks.FormResize)
+        context.Hooks.FormResize(context);
+    if (context.Hooks.MnControl)
+        context.Hooks.MnControl(context);
+    if (context.Hooks.DisableEnableForm)
+        context.Hooks.DisableEnableForm(context, true);
+}
+
+void EscapePressed(DisplayState& display)
+{
+    if (display.BusyState == Busy::Displaying || display.BusyState == Busy::Loading)
+        display.AbortRequested = true;
+}
+
+} // namespace views
