@@ -76,7 +76,7 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
         logs.push_back(settings.LogPath);
     }
     for (const std::string& log : logs) {
-        const LogReadResult imported = work.ImportLog(log, settings.LogType, settings.PatchName);
+        const LogReadResult imported = work.ImportLog(log, settings);
         if (imported.Read) {
             result.LogsRead.push_back(log);
         } else {

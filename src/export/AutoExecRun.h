@@ -42,8 +42,9 @@ public:
     virtual std::string DataBaseFileName() const = 0;
     // The minimum number of kills of a stored map, for this run.
     virtual void SetMinKillsPerMap(int minKills) = 0;
-    // Imports one log by the reader of logType under the game its file name gives.
-    virtual LogReadResult ImportLog(const std::string& path, int logType, const std::string& patchName) = 0;
+    // Imports one log under the game its file name gives, by the reader of settings.LogType (a
+    // client log with the file's patch name, game and death-message file).
+    virtual LogReadResult ImportLog(const std::string& path, const AutoExecSettings& settings) = 0;
     // The highest player id of the open database.
     virtual long long PlayerCount() const = 0;
     // Exports the site with the options of the autoexec file.

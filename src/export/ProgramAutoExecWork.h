@@ -3,9 +3,11 @@
 // the HTML export.
 
 #include "export/AutoExecRun.h"
-#include "store/Collection.h"
-#include "store/DataBaseHandles.h"
+#include "logimport/DataBaseImportStore.h"
 #include "logimport/ImportState.h"
+#include "shared/Types.h"
+#include "store/Collection.h"
+#include "store/DataBaseFile.h"
 
 namespace exporting {
 
@@ -14,22 +16,24 @@ class ProgramAutoExecWork : public AutoExecWork
 public:
     explicit ProgramAutoExecWork(StatusSink& status);
 
-    store::KVOptions& Options() { return handles_.KVOptions; }
+    store::KVOptions& Options() { return collection_.KVOptions; }
 
     StepResult OpenDataBase(const std::string& path) override;
     StepResult NewDataBase() override;
-    std::string DataBaseFileName() const override { return handles_.DataBaseFileName; }
+    std::string DataBaseFileName() const override { return collection_.DataBaseFileName; }
     void SetMinKillsPerMap(int minKills) override;
-    LogReadResult ImportLog(const std::string& path, int logType, const std::string& patchName) override;
+    LogReadResult ImportLog(const std::string& path, const AutoExecSettings& settings) override;
     long long PlayerCount() const override { return collection_.PlayerCount; }
     StepResult ExportHtml(const AutoExecSettings& settings) override;
     StepResult SaveDataBase() override;
 
 private:
     StatusSink& status_;
-    store::DataBaseHandles handles_;
     store::Collection collection_;
     logimport::ImportState importState_;
+    logimport::DataBaseImportStore importStore_;
+    shared::TableView currentView_ = shared::TableView::Ranking;
+    store::DataBaseHooks hooks_;
 };
 
 } // namespace exporting

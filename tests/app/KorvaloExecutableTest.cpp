@@ -1,10 +1,14 @@
+#include "export/AutoExecFixture.h"
 #include "shared/SingleInstance.h"
+#include "store/DataBaseFile.h"
+#include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -81,4 +85,59 @@ TEST(KorvaloExecutable, AMalformedAutoExecFileEndsTheRunWithItsMessage)
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_NE(outcome.stderrText.find("Database not found! Check autoexec file!"), std::string::npos);
     EXPECT_FALSE(fs::exists(home.path() / "~kvtemp.kvd"));
+}
+
+namespace {
+
+long long Count(const fs::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    long long count = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+} // namespace
+
+TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    const fs::path log = run.home.path() / "logs" / "server1.log";
+    {
+        store::Collection collection;
+        collection.KVOptions = store::StartupKVOptions();
+        collection.DataBaseFileName = database.string();
+        shared::TableView view = shared::TableView::Ranking;
+        testsupport::RecordingUserInterface ui;
+        ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
+        store::DeleteWorkingCopy(collection);
+    }
+    ASSERT_EQ(Count(database, "SELECT count(*) FROM Maps"), 0);
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines(); // names stats.kvd and logs/server1.log; saves, deletes, closes
+    lines[6] = "ExportToHTML=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    const auto outcome = RunKorvalo(run.home, file.string());
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Players"), 3);
+
+    // A log that cannot be read is kept, the collection stays as it was, and the run fails.
+    run.home.Write("logs/server1.log", "no standard log here\r\n");
+    const std::string before = testsupport::ReadFileBytes(database);
+    const auto failed = RunKorvalo(run.home, file.string());
+    EXPECT_NE(failed.exitStatus, 0);
+    EXPECT_TRUE(fs::exists(log));
+    EXPECT_EQ(testsupport::ReadFileBytes(database), before);
 }

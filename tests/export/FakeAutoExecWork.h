@@ -35,9 +35,9 @@ public:
     }
     std::string DataBaseFileName() const override { return fileName; }
     void SetMinKillsPerMap(int value) override { minKills = value; }
-    exporting::LogReadResult ImportLog(const std::string& path, int logType, const std::string& patch) override
+    exporting::LogReadResult ImportLog(const std::string& path, const exporting::AutoExecSettings& settings) override
     {
-        calls.push_back("import " + path + " " + std::to_string(logType) + " " + patch);
+        calls.push_back("import " + path + " " + std::to_string(settings.LogType) + " " + settings.PatchName);
         const auto failure = importFailures.find(path);
         if (failure == importFailures.end())
             return {true, {}};

@@ -1,0 +1,152 @@
+#include "export/ExportDriver.h"
+
+#include "export/ExportOptions.h"
+#include "shared/OpenDocument.h"
+
+namespace exporting {
+namespace {
+
+void Call(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+// Every section starts from the plain selection of single games and maps, whatever mode the
+// main window was in; the clans stay rows of their own.
+void ResetForSection(shared::SelectionState& selection)
+{
+    selection.ClansAsPlayers = false;
+    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
+    selection.TreeCtrlSelect = false;
+}
+
+// The selection, view and sort an export leaves behind.
+void CleanUp(ExportRequest& request)
+{
+    auto& selection = request.Selection;
+    selection.CurrentView = shared::TableView::Ranking;
+    request.Collection.SortTypeID = 0;
+    if (request.Mode != ExportRunMode::RealTime) {
+        selection.SelectedGameID = -1;
+        selection.SelectedMapID = -1;
+        selection.SelectedMapIndex = -1;
+        selection.WeaponFilter = 0;
+        ResetForSection(selection);
+        Call(request.Windows.ShowRankingView);
+    }
+    if (request.Windows.EnableWindows)
+        request.Windows.EnableWindows(true);
+    request.Collection.DataBaseChanged = true;
+}
+
+bool RunPlainSite(ExportSession& session)
+{
+    ExportRequest& request = session.Request;
+    const store::KVOptions& options = session.Options;
+    if (request.Mode == ExportRunMode::Unattended)
+        Call(request.Windows.HideGraphs);
+    Call(request.Windows.GraphsSinglePlayerOff);
+    Call(request.Windows.ApplyGraphWallPaper);
+    session.Style.PageTableStart = MakePageTableStart(options, session.Style.PageQuote);
+    session.HTMLPlayerNames = site::ConvertPlayerNamesToHTMLPlayerNames(session.Collection, session.Collection);
+    session.Style.PageBodyTag = MakePageBodyTag(options, session.Style.PageQuote);
+
+    bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui);
+
+    const auto& s = request.Sections;
+    const std::pair<const SectionWriter*, bool> sections[] = {
+        {&s.PlayersToHTML, options.ExIndvPlayer == 1},
+        {&s.HTMLHighScores, options.ExHighScore == 1},
+        {&s.RankingToHTML, options.ExRanking == 1},
+        {&s.ClanTeamTablesToHTML, options.ClanTeamTables == 1},
+        {&s.MapsAndGamesToHTML, options.ExMap == 1},
+        {&s.PlayerDebriefToHTML, options.ExDebrief == 1},
+        {&s.TeamDebriefToHTML, options.TeamDebrief == 1},
+        {&s.FrontPageToHTML, true},
+        {&s.LegendToHTML, true},
+    };
+    for (const auto& [writer, on] : sections) {
+        if (!on || !*writer)
+            continue;
+        ResetForSection(session.Selection);
+        if (!(*writer)(session))
+            ok = false;
+    }
+    ResetForSection(session.Selection);
+
+    const bool mayAsk = request.Mode == ExportRunMode::Interactive ||
+                        (request.Mode == ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
+    if (mayAsk && session.Ui.Ask(std::string(LoadPagesQuestion), shared::QuestionButtons::YesNo,
+                                 shared::Answer::No) == shared::Answer::Yes)
+        shared::OpenDocument((std::filesystem::path(options.HTMLDir) / "main.html").string());
+    Call(request.Windows.HideGraphs);
+    return ok;
+}
+
+} // namespace
+
+std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote)
+{
+    const std::string q(quote);
+    std::string tag = "<body";
+    if (!options.TextCol.empty())
+        tag += " text=" + q + options.TextCol + q;
+    if (!options.LinkCol.empty())
+        tag += " link=" + q + options.LinkCol + q;
+    if (!options.VLinkCol.empty())
+        tag += " vlink=" + q + options.VLinkCol + q;
+    if (!options.WallPaper.empty())
+        tag += " BACKGROUND=" + q + "images/" + options.WallPaper + q;
+    if (!options.BackCol.empty())
+        tag += " BGCOLOR=" + options.BackCol;
+    return tag + ">";
+}
+
+std::string MakePageTableStart(const store::KVOptions& options, std::string_view quote)
+{
+    const std::string q(quote);
+    return "<center><TABLE BORDER=1 cellpadding=3 cellspacing=1 align=middle><FONT SIZE=" + q + options.GenFontSize +
+           q + " FACE=" + q + options.GenFont + q + ">";
+}
+
+ExportOutcome ExportHtml(ExportRequest& request)
+{
+    if (request.Windows.EnableWindows && request.Mode != ExportRunMode::Unattended)
+        request.Windows.EnableWindows(false);
+
+    ExportSession session{request,  request.Options, request.Collection, request.Selection, request.Ui, {}, {},
+                          site::PageWriting(request.Ui, request.Mode == ExportRunMode::Unattended)};
+    if (request.Mode == ExportRunMode::Unattended) {
+        if (request.AutoExec == nullptr ||
+            !SetHTMLOpsAccordingToAutoExec(*request.AutoExec, request.Options, request.Collection, session.Style,
+                                           request.Ui)) {
+            if (request.Windows.EnableWindows)
+                request.Windows.EnableWindows(true);
+            return ExportOutcome::InvalidSortCategory;
+        }
+    } else {
+        SetHTMLSpecificVarsAccordingToOps(request.Options, request.Collection, request.FirstPatchName, session.Style);
+    }
+
+    std::error_code error;
+    if (request.Options.HTMLDir.empty() || !std::filesystem::is_directory(request.Options.HTMLDir, error)) {
+        request.Ui.Message(std::string(HtmlFolderNotFoundMessage));
+        if (request.Windows.EnableWindows)
+            request.Windows.EnableWindows(true);
+        return ExportOutcome::FolderNotFound;
+    }
+    std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / "images", error);
+
+    bool ok = true;
+    if (request.Options.UseTemplate == 1) {
+        if (request.TemplateSite)
+            ok = request.TemplateSite(session);
+    } else {
+        ok = RunPlainSite(session);
+    }
+    CleanUp(request);
+    return ok ? ExportOutcome::Done : ExportOutcome::DoneWithFailures;
+}
+
+} // namespace exporting

@@ -1,0 +1,119 @@
+#include "export/HtmlFolder.h"
+
+#include "shared/Text.h"
+
+#include <string>
+#include <vector>
+
+namespace exporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HoldsAFile(const fs::path& folder, std::error_code& error)
+{
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error))
+            return true;
+    return false;
+}
+
+// The files of folder (not its subfolders) that keep matches; collected first so deleting does
+// not disturb the walk.
+std::vector<fs::path> FilesOf(const fs::path& folder, bool onlyPages, std::error_code& error)
+{
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        if (onlyPages && !shared::EqualsCaseBlind(it->path().extension().string(), ".html"))
+            continue;
+        files.push_back(it->path());
+    }
+    return files;
+}
+
+bool DeleteFiles(const fs::path& folder, bool onlyPages)
+{
+    std::error_code error;
+    const auto files = FilesOf(folder, onlyPages, error);
+    if (error)
+        return false;
+    for (const auto& file : files)
+        if (!fs::remove(file, error) || error)
+            return false;
+    return true;
+}
+
+// Step 1 or 2: the folder exists afterwards, and was cleared when the person wanted it.
+bool PrepareFolder(const fs::path& folder, bool mayAsk, std::string_view question, bool onlyPages,
+                   shared::UserInterface& ui)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        fs::create_directories(folder, error);
+        return !error;
+    }
+    if (!mayAsk)
+        return true;
+    const bool hasFile = HoldsAFile(folder, error);
+    if (error)
+        return false;
+    if (!hasFile)
+        return true;
+    if (ui.Ask(std::string(question), shared::QuestionButtons::OkCancel, shared::Answer::Cancel) != shared::Answer::Ok)
+        return true;
+    return DeleteFiles(folder, onlyPages);
+}
+
+bool IsBareFileName(const std::string& name)
+{
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
+           name != ".." && fs::path(name).filename().string() == name;
+}
+
+} // namespace
+
+bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& programFolder, ExportRunMode mode,
+                 shared::UserInterface& ui)
+{
+    const bool tell = mode != ExportRunMode::RealTime;
+    const bool mayAsk = mode == ExportRunMode::Interactive && options.OnlyUpdate == 0;
+    const fs::path htmlDir(options.HTMLDir);
+    const fs::path imagesDir = htmlDir / "images";
+
+    const auto fail = [&] {
+        if (tell)
+            ui.Message(std::string(HtmlFolderFailureMessage));
+        return false;
+    };
+
+    if (options.HTMLDir.empty())
+        return fail();
+    if (!PrepareFolder(htmlDir, mayAsk, HtmlFolderNotEmptyQuestion, true, ui))
+        return fail();
+    if (!PrepareFolder(imagesDir, mayAsk, ImagesFolderNotEmptyQuestion, false, ui))
+        return fail();
+
+    std::string folderText = programFolder.string();
+    if (folderText.empty() || folderText.back() != '/')
+        folderText += '/';
+    for (const std::string* name : {&options.TopLogo, &options.WallPaper, &options.BotLogo}) {
+        if (name->empty())
+            continue;
+        std::error_code error;
+        const fs::path source = programFolder / *name;
+        if (!IsBareFileName(*name) || !fs::is_regular_file(source, error)) {
+            if (tell)
+                ui.Message("Could not find " + *name + " for copying in " + folderText + ".");
+            continue;
+        }
+        fs::copy_file(source, imagesDir / *name, fs::copy_options::overwrite_existing, error);
+        if (error)
+            return fail();
+    }
+    return true;
+}
+
+} // namespace exporting

@@ -1,0 +1,232 @@
+#include "site/PageFrame.h"
+
+#include "shared/NumberFormat.h"
+#include "shared/Text.h"
+#include "site/HtmlText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+namespace site {
+namespace {
+
+constexpr std::string_view Crlf = "\r\n";
+
+void AddLine(std::string& out, std::string_view text)
+{
+    out += text;
+    out += Crlf;
+}
+
+// A computed font size: its number text, with one blank before it when it is not negative.
+std::string SizeText(double size)
+{
+    std::string text = shared::PlainNumberText(size);
+    return size < 0 ? text : " " + text;
+}
+
+std::tm LocalTime(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+std::error_code WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
+{
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        const int e = errno != 0 ? errno : EIO;
+        return {e, std::generic_category()};
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return {errno != 0 ? errno : EIO, std::generic_category()};
+    return {};
+}
+
+bool IsAccessDenied(const std::error_code& error)
+{
+    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+           error == std::errc::text_file_busy;
+}
+
+} // namespace
+
+std::string PageDateText(const std::tm& local)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    return buffer;
+}
+
+std::string PageTimeText(const std::tm& local)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return buffer;
+}
+
+std::string PageHead(const store::KVOptions& options, const PageStyle& style, std::string_view pageTitle)
+{
+    const std::string& q = style.PageQuote;
+    const double n = shared::LeadingNumber(options.GenFontSize);
+    std::string out;
+    AddLine(out, "<HTML>");
+    AddLine(out, "<HEAD>");
+    AddLine(out, "<META http-equiv=" + q + "Content-Type" + q + " content=" + q + "text/html; charset=utf-8" + q + ">");
+    AddLine(out, "<STYLE TYPE='text/css'>");
+    AddLine(out, "<!--");
+    AddLine(out, "BODY { font-family:" + options.FontSpe + "; font-size: " + options.GenFontSize + "px}");
+    AddLine(out, "H1 { font-family:" + options.FontSpe + "; font-size: " + SizeText(n + 8) + "px}");
+    AddLine(out, "H2 { font-family:" + options.FontSpe + "; font-size: " + SizeText(n + 4) + "px}");
+    AddLine(out, "CAPTION { font-family:" + options.FontSpe + "; font-size: " + SizeText(n + 4) + "px}");
+    AddLine(out, "TD { font-family:" + options.GenFont + "; font-size: " + options.GenFontSize + "px}");
+    AddLine(out, "TH { font-family:" + options.GenFont + "; font-size: " + options.GenFontSize + "px}");
+    AddLine(out, "SMALL { font-family:" + options.FontSpe + "; font-size: " + SizeText(n - 2) + "px}");
+    AddLine(out, "-->");
+    AddLine(out, "</STYLE>");
+    AddLine(out, "<TITLE>Korvalo: The ultimate analysis/ stats tool for Quake</TITLE>");
+    AddLine(out, "</HEAD>");
+    AddLine(out, style.PageBodyTag);
+    AddLine(out, "<center>");
+    if (!options.TopLogo.empty())
+        AddLine(out, "<IMG SRC=" + q + "images/" + options.TopLogo + q + ">");
+    if (!options.TopText.empty())
+        AddLine(out, "<br><h1>" + style.SpecFontOpen + options.TopText + style.SpecFontClose + "</h1>");
+    if (!pageTitle.empty())
+        AddLine(out, "<br><h2>" + style.SpecFontOpen + std::string(pageTitle) + style.SpecFontClose + "</h2>");
+    AddLine(out, "<br><br><br></center>");
+    AddLine(out, "<center><TABLE BORDER=1 cellpadding=3 cellspacing=1 align=middle>");
+    return out;
+}
+
+std::string PageFoot(const store::KVOptions& options, const PageStyle& style, std::string_view linkText,
+                     std::string_view link, const std::tm& created)
+{
+    const std::string& q = style.PageQuote;
+    std::string out;
+    if (!linkText.empty())
+        AddLine(out, "<br><br><small><center><A HREF=" + q + std::string(link) + q + ">" + std::string(linkText) +
+                         "</A></center></small>");
+    if (!options.BotLogo.empty())
+        AddLine(out, "<br><br><center><IMG SRC=" + q + "images/" + options.BotLogo + q + "></center>");
+    AddLine(out, "<BR><CENTER><A href=" + q + "legend.html" + q + " target=" + q + "_top" + q +
+                     "><SMALL>Legend</SMALL></A></CENTER>");
+    AddLine(out, "<center><br><br><small>Page created on " + PageDateText(created) + " at " + PageTimeText(created));
+    AddLine(out, "<br>by <a href=" + q + std::string(KorvaloHomePage) + q + ">Korvalo</a></small>");
+    AddLine(out, "<BR><A href=" + q + "main.html" + q + " target=" + q + "_top" + q +
+                     "><SMALL>Back To Main</SMALL></A>");
+    AddLine(out, "</center></BODY></HTML>");
+    return out;
+}
+
+bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing)
+{
+    const auto write = writing.WriteFile ? writing.WriteFile : WriteWholeFile;
+    const int attempts = writing.MaxAttempts < 1 ? 1 : writing.MaxAttempts;
+    std::error_code error;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        error = write(file, bytes);
+        if (!error)
+            return true;
+        if (!IsAccessDenied(error) || attempt == attempts)
+            break;
+        if (writing.Unattended)
+            std::this_thread::sleep_for(writing.UnattendedPause);
+        else
+            writing.Ui.Message(std::string(PageAccessDeniedMessage));
+    }
+    writing.Ui.Message("Could not write the page " + file.string() + ": " + error.message() + ".");
+    return false;
+}
+
+HtmlPage::HtmlPage(const store::KVOptions& options, const PageStyle& style, std::string pageName,
+                   std::string_view pageTitle)
+    : options_(options), style_(style), pageName_(std::move(pageName)), content_(PageHead(options, style, pageTitle)),
+      created_(std::time(nullptr))
+{
+}
+
+void HtmlPage::Line(std::string_view text)
+{
+    AddLine(content_, text);
+}
+
+void HtmlPage::Text(std::string_view text)
+{
+    content_ += text;
+}
+
+bool HtmlPage::End(std::string_view linkText, std::string_view link, PageWriting& writing)
+{
+    content_ += PageFoot(options_, style_, linkText, link, LocalTime(created_));
+    return WritePageFile(PagePath(options_, pageName_), content_, writing);
+}
+
+std::filesystem::path PagePath(const store::KVOptions& options, std::string_view pageName)
+{
+    return std::filesystem::path(options.HTMLDir) / std::filesystem::path(pageName);
+}
+
+bool HTMLFileExists(const store::KVOptions& options, std::string_view fileName)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(PagePath(options, fileName), error);
+}
+
+std::vector<std::string> ConvertPlayerNamesToHTMLPlayerNames(const store::PlayerTable& players,
+                                                             const store::ClanTable& clans)
+{
+    const auto top = players.PlayerCount + clans.ClanCount;
+    std::vector<std::string> safe(static_cast<std::size_t>(top + 11));
+    for (shared::Index row = 1; row <= top && row < static_cast<shared::Index>(players.PlayerNames.size()); ++row)
+        safe[static_cast<std::size_t>(row)] = EscapeHtml(players.PlayerNames[static_cast<std::size_t>(row)]);
+    return safe;
+}
+
+std::vector<std::string> ConvertClanNamesToHTMLClanNames(const store::ClanTable& clans)
+{
+    std::vector<std::string> safe(static_cast<std::size_t>(clans.ClanCount + 1));
+    for (shared::Index clan = 1; clan <= clans.ClanCount && clan < static_cast<shared::Index>(clans.ClanNames.size());
+         ++clan)
+        safe[static_cast<std::size_t>(clan)] = EscapeHtml(clans.ClanNames[static_cast<std::size_t>(clan)].Name);
+    return safe;
+}
+
+void SetCurGameAndCurMap(const store::KVOptions& options, const store::GameTable& games, const store::MapTable& maps,
+                         shared::SelectionState& selection)
+{
+    switch (static_cast<shared::ExportRange>(options.ExRange)) {
+    case shared::ExportRange::All:
+        selection.SelectedGameID = -1;
+        selection.SelectedMapID = -1;
+        selection.SelectedMapIndex = -1;
+        break;
+    case shared::ExportRange::LastGame:
+        if (games.GameCount < 1 || static_cast<std::size_t>(games.GameCount) > games.GameIDs.size())
+            return;
+        selection.SelectedGameID = games.GameIDs[static_cast<std::size_t>(games.GameCount - 1)];
+        selection.SelectedMapID = -1;
+        selection.SelectedMapIndex = -1;
+        break;
+    case shared::ExportRange::LastMapOfLastGame: {
+        if (maps.MapCount < 1 || static_cast<std::size_t>(maps.MapCount) > maps.MapIDs.size() ||
+            static_cast<std::size_t>(maps.MapCount) > maps.MapGameIDs.size())
+            return;
+        const auto last = static_cast<std::size_t>(maps.MapCount - 1);
+        selection.SelectedGameID = maps.MapGameIDs[last];
+        selection.SelectedMapID = maps.MapIDs[last];
+        selection.SelectedMapIndex = maps.MapCount - 1;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace site

@@ -1,0 +1,112 @@
+#pragma once
+// The frame every page of the plain site shares: the head with its inline style sheet, the
+// body tag, the top logo and headings, an open table for the page to fill, and the foot with
+// the back link, the bottom logo, the legend and front-page links and the creation stamp.
+//
+// A page is collected in memory and put on disk by End, so a page that cannot be written
+// leaves no half-written file behind. Every line ends in CR LF. Pages are UTF-8 and say so.
+
+#include "shared/SelectionState.h"
+#include "shared/UserInterface.h"
+#include "site/PageStyle.h"
+#include "store/Collection.h"
+#include "store/KVOptions.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace site {
+
+// The address of the program's home page in the credit line.
+inline constexpr std::string_view KorvaloHomePage = "https://korvalo.org/";
+
+// The message shown while another program holds a page open.
+inline constexpr std::string_view PageAccessDeniedMessage =
+    "Access of file denied! Close file (browser + page still open?) and press ok!";
+
+// "MM-DD-YYYY" and "HH:MM:SS" of a local time, whatever the locale.
+std::string PageDateText(const std::tm& local);
+std::string PageTimeText(const std::tm& local);
+
+// The head of a page up to and including the open table. pageTitle is page text: names from a
+// log in it must already be escaped. Option texts are written as they stand.
+std::string PageHead(const store::KVOptions& options, const PageStyle& style, std::string_view pageTitle);
+// The foot from the back link (none when linkText is empty) to the end of the document.
+std::string PageFoot(const store::KVOptions& options, const PageStyle& style, std::string_view linkText,
+                     std::string_view link, const std::tm& created);
+
+// How pages reach the disk.
+struct PageWriting
+{
+    explicit PageWriting(shared::UserInterface& ui, bool unattended = false) : Ui(ui), Unattended(unattended) {}
+
+    shared::UserInterface& Ui;
+    // An unattended run shows nothing it would wait on: it pauses between attempts instead.
+    bool Unattended = false;
+    int MaxAttempts = 5;
+    std::chrono::milliseconds UnattendedPause{500};
+    // Puts the bytes into the file, replacing it; the error of the attempt. Tests replace it.
+    std::function<std::error_code(const std::filesystem::path&, const std::string&)> WriteFile;
+};
+
+// Writes bytes to file, replacing it. A file that is refused for want of permission (a page
+// another program holds open) is retried up to MaxAttempts times, after the access message when
+// interactive and after a pause when unattended. False, after a message naming the file, when
+// it could not be written.
+bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing);
+
+// One page of the plain site: construct (the head), add the content, End (the foot, then disk).
+class HtmlPage
+{
+public:
+    HtmlPage(const store::KVOptions& options, const PageStyle& style, std::string pageName, std::string_view pageTitle);
+
+    // One line of content; CR LF follows it.
+    void Line(std::string_view text);
+    // Content that continues the current line.
+    void Text(std::string_view text);
+
+    // Appends the foot and writes the page into the HTML folder. False when it could not be
+    // written (the person has been told).
+    bool End(std::string_view linkText, std::string_view link, PageWriting& writing);
+
+    const std::string& Content() const { return content_; }
+    const std::string& PageName() const { return pageName_; }
+    // The creation time the foot shows; the time of construction unless set.
+    void SetCreated(std::time_t created) { created_ = created; }
+
+private:
+    const store::KVOptions& options_;
+    const PageStyle& style_;
+    std::string pageName_;
+    std::string content_;
+    std::time_t created_;
+};
+
+// The page file of a page name: the HTML folder joined with the name.
+std::filesystem::path PagePath(const store::KVOptions& options, std::string_view pageName);
+
+// True when the HTML folder holds a file of that name.
+bool HTMLFileExists(const store::KVOptions& options, std::string_view fileName);
+
+// The safe page form of each player row, indexed like PlayerNames, 0 .. ClanCount + PlayerCount
+// + 10: the players 1 .. PlayerCount and the clan rows after them (when the table holds them)
+// escaped, everything else empty. Deleted players stay empty.
+std::vector<std::string> ConvertPlayerNamesToHTMLPlayerNames(const store::PlayerTable& players,
+                                                             const store::ClanTable& clans);
+// The safe page form of each clan's name, 0 .. ClanCount (entry 0 empty).
+std::vector<std::string> ConvertClanNamesToHTMLClanNames(const store::ClanTable& clans);
+
+// Points the selection at the export range: all games and maps, the last game, or the last
+// loaded map together with the game that holds it. An empty table or an unknown range leaves
+// the selection as it was.
+void SetCurGameAndCurMap(const store::KVOptions& options, const store::GameTable& games, const store::MapTable& maps,
+                         shared::SelectionState& selection);
+
+} // namespace site

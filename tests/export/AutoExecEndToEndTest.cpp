@@ -1,0 +1,91 @@
+#include "export/AutoExecFixture.h"
+#include "export/ProgramStart.h"
+#include "store/DataBaseFile.h"
+#include "support/RecordingUserInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+// An empty collection file, made the way the program makes one.
+void MakeEmptyCollection(const fs::path& file)
+{
+    store::Collection collection;
+    collection.KVOptions = store::StartupKVOptions();
+    collection.DataBaseFileName = file.string();
+    shared::TableView view = shared::TableView::Ranking;
+    RecordingUserInterface ui;
+    ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
+    store::DeleteWorkingCopy(collection);
+}
+
+long long Count(const fs::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    long long count = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+struct EndToEnd
+{
+    RunFolder folder;
+    fs::path log = folder.home.path() / "logs" / "server1.log";
+    fs::path database = folder.home.path() / "stats.kvd";
+
+    EndToEnd()
+    {
+        MakeEmptyCollection(database);
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
+                      fs::copy_options::overwrite_existing);
+    }
+
+    exporting::AutoExecRunResult Run(std::ostringstream& out)
+    {
+        auto lines = folder.CompleteLines();
+        lines[6] = "ExportToHTML=0";
+        folder.home.Write("run.kvc", JoinCrLf(lines));
+        exporting::StatusSink status(out);
+        return exporting::RunUnattended("run.kvc", folder.home.path(), status, false);
+    }
+};
+
+} // namespace
+
+TEST(AutoExecEndToEnd, ImportsTheLogIntoTheNamedCollectionSavesAndDeletesIt)
+{
+    EndToEnd run;
+    std::ostringstream out;
+    const auto result = run.Run(out);
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
+    EXPECT_FALSE(fs::exists(run.log));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Games WHERE gameName = 'server1'"), 1);
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Players"), 3);
+}
+
+TEST(AutoExecEndToEnd, ALogThatCannotBeReadIsKeptAndTheCollectionUntouched)
+{
+    EndToEnd run;
+    std::ofstream(run.log, std::ios::trunc) << "this is no standard log\r\n";
+    const std::string before = ReadFileBytes(run.database);
+    std::ostringstream out;
+    const auto result = run.Run(out);
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_TRUE(fs::exists(run.log));
+    EXPECT_EQ(ReadFileBytes(run.database), before);
+    EXPECT_NE(out.str().find("The log is kept"), std::string::npos) << out.str();
+}

@@ -1,0 +1,158 @@
+#include "export/HtmlFolder.h"
+
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using exporting::ExportRunMode;
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct Site
+{
+    testsupport::TempHome home;
+    fs::path program = home.path() / "program";
+    fs::path html = home.path() / "site";
+    store::KVOptions options;
+    testsupport::RecordingUserInterface ui;
+
+    Site()
+    {
+        home.Write("program/velmbanner.jpg", "top");
+        home.Write("program/wall3.jpg", "wall");
+        home.Write("program/velmbut.gif", "bottom");
+        options.HTMLDir = html.string() + "/";
+    }
+    void OldSite()
+    {
+        home.Write("site/main.html", "old");
+        home.Write("site/Rank0.HTML", "old");
+        home.Write("site/style.css", "keep");
+        home.Write("site/dblist.txt", "keep");
+        home.Write("site/sub/deep.html", "keep");
+        home.Write("site/images/old.gif", "old");
+        home.Write("site/images/velmbut.gif", "stale");
+    }
+    bool Run(ExportRunMode mode) { return exporting::MakeHTMLDir(options, program, mode, ui); }
+};
+
+TEST(HtmlFolder, NewFolderGetsImagesAndDecorationsWithoutQuestions)
+{
+    for (auto mode : {ExportRunMode::Interactive, ExportRunMode::Unattended, ExportRunMode::RealTime}) {
+        Site site;
+        ASSERT_TRUE(site.Run(mode));
+        EXPECT_TRUE(site.ui.questions.empty());
+        EXPECT_TRUE(site.ui.messages.empty());
+        EXPECT_EQ(Names(site.html / "images"), (std::set<std::string>{"velmbanner.jpg", "wall3.jpg", "velmbut.gif"}));
+        EXPECT_EQ(testsupport::ReadFileBytes(site.html / "images" / "velmbut.gif"), "bottom");
+    }
+}
+
+TEST(HtmlFolder, InteractiveAnswersDecideWhatIsCleared)
+{
+    struct Case
+    {
+        shared::Answer pages, images;
+        std::set<std::string> siteLeft;
+        std::set<std::string> imagesLeft;
+    };
+    const std::set<std::string> allPages = {"main.html", "Rank0.HTML", "style.css", "dblist.txt", "sub", "images"};
+    const std::set<std::string> noPages = {"style.css", "dblist.txt", "sub", "images"};
+    const std::set<std::string> decorations = {"velmbanner.jpg", "wall3.jpg", "velmbut.gif"};
+    const std::set<std::string> oldAndDecorations = {"old.gif", "velmbanner.jpg", "wall3.jpg", "velmbut.gif"};
+    const Case cases[] = {
+        {shared::Answer::Ok, shared::Answer::Ok, noPages, decorations},
+        {shared::Answer::Cancel, shared::Answer::Ok, allPages, decorations},
+        {shared::Answer::Ok, shared::Answer::Cancel, noPages, oldAndDecorations},
+        {shared::Answer::Cancel, shared::Answer::Cancel, allPages, oldAndDecorations},
+    };
+    for (const auto& c : cases) {
+        Site site;
+        site.OldSite();
+        site.ui.nextAnswers = {c.pages, c.images};
+        ASSERT_TRUE(site.Run(ExportRunMode::Interactive));
+        EXPECT_EQ(site.ui.questions, (std::vector<std::string>{std::string(exporting::HtmlFolderNotEmptyQuestion),
+                                                               std::string(exporting::ImagesFolderNotEmptyQuestion)}));
+        EXPECT_EQ(Names(site.html), c.siteLeft);
+        EXPECT_EQ(Names(site.html / "images"), c.imagesLeft);
+        EXPECT_TRUE(fs::exists(site.html / "sub" / "deep.html"));
+        // The decoration always replaces an older copy.
+        EXPECT_EQ(testsupport::ReadFileBytes(site.html / "images" / "velmbut.gif"), "bottom");
+    }
+}
+
+TEST(HtmlFolder, OnlyUpdateUnattendedAndRealTimeNeverAskNorDelete)
+{
+    struct Case
+    {
+        ExportRunMode mode;
+        std::int16_t onlyUpdate;
+    };
+    for (const auto& c : {Case{ExportRunMode::Interactive, 1}, Case{ExportRunMode::Unattended, 0},
+                          Case{ExportRunMode::RealTime, 0}}) {
+        Site site;
+        site.OldSite();
+        site.options.OnlyUpdate = c.onlyUpdate;
+        ASSERT_TRUE(site.Run(c.mode));
+        EXPECT_TRUE(site.ui.questions.empty());
+        EXPECT_TRUE(fs::exists(site.html / "main.html"));
+        EXPECT_TRUE(fs::exists(site.html / "images" / "old.gif"));
+        EXPECT_EQ(testsupport::ReadFileBytes(site.html / "images" / "velmbut.gif"), "bottom");
+    }
+}
+
+TEST(HtmlFolder, FolderWithOnlySubfoldersRaisesNoPageQuestion)
+{
+    Site site;
+    site.home.Write("site/images/x.gif", "x");
+    ASSERT_TRUE(site.Run(ExportRunMode::Interactive));
+    EXPECT_EQ(site.ui.questions, std::vector<std::string>{std::string(exporting::ImagesFolderNotEmptyQuestion)});
+}
+
+TEST(HtmlFolder, MissingOrPathLikeDecorationsAreReportedAndTheRestCopied)
+{
+    for (auto mode : {ExportRunMode::Interactive, ExportRunMode::Unattended, ExportRunMode::RealTime}) {
+        Site site;
+        site.home.Write("secret.jpg", "not a decoration");
+        site.options.TopLogo = "../secret.jpg";
+        site.options.WallPaper = "nowhere.jpg";
+        ASSERT_TRUE(site.Run(mode));
+        EXPECT_EQ(Names(site.html / "images"), std::set<std::string>{"velmbut.gif"});
+        EXPECT_FALSE(fs::exists(site.html / "secret.jpg"));
+        const std::string folder = site.program.string() + "/";
+        const std::vector<std::string> told = {"Could not find ../secret.jpg for copying in " + folder + ".",
+                                               "Could not find nowhere.jpg for copying in " + folder + "."};
+        EXPECT_EQ(site.ui.messages, mode == ExportRunMode::RealTime ? std::vector<std::string>{} : told);
+    }
+}
+
+TEST(HtmlFolder, FailureStopsThePreparationWithOneMessage)
+{
+    for (auto mode : {ExportRunMode::Interactive, ExportRunMode::RealTime}) {
+        Site site;
+        site.home.Write("site/images", "a file where the images folder belongs");
+        EXPECT_FALSE(site.Run(mode));
+        EXPECT_EQ(site.ui.messages, mode == ExportRunMode::RealTime
+                                        ? std::vector<std::string>{}
+                                        : std::vector<std::string>{std::string(exporting::HtmlFolderFailureMessage)});
+        EXPECT_EQ(Names(site.html), std::set<std::string>{"images"});
+    }
+    Site noFolder;
+    noFolder.options.HTMLDir.clear();
+    EXPECT_FALSE(noFolder.Run(ExportRunMode::Unattended));
+}
+
+} // namespace
