@@ -1,4 +1,5 @@
 #include "export/HtmlFolder.h"
+#include "shared/ProgramFolder.h"
 
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -156,3 +157,19 @@ TEST(HtmlFolder, FailureStopsThePreparationWithOneMessage)
 }
 
 } // namespace
+
+TEST(HtmlFolder, DefaultDecorationsShipWithTheProgram)
+{
+    testsupport::TempHome home;
+    store::KVOptions options; // the decoration names a new collection starts with
+    options.HTMLDir = (home.path() / "site").string();
+    testsupport::RecordingUserInterface ui;
+    ASSERT_TRUE(exporting::MakeHTMLDir(options, shared::ShippedDataFolder(), ExportRunMode::Unattended, ui));
+    EXPECT_TRUE(ui.messages.empty());
+    for (const auto& name : {options.TopLogo, options.WallPaper, options.BotLogo})
+        EXPECT_GT(fs::file_size(home.path() / "site" / "images" / name), 0u) << name;
+    // The grid export's images, and no front page that it would copy over a site's own.
+    for (const char* name : {"velm.jpg", "game.jpg", "map.jpg", "wall.jpg"})
+        EXPECT_TRUE(fs::is_regular_file(shared::ShippedDataFolder() / name)) << name;
+    EXPECT_FALSE(fs::exists(shared::ShippedDataFolder() / "main.html"));
+}
