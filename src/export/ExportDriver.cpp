@@ -2,6 +2,7 @@
 
 #include "export/ExportOptions.h"
 #include "shared/OpenDocument.h"
+#include "site/FrontPage.h"
 
 namespace exporting {
 namespace {
@@ -108,6 +109,17 @@ std::string MakePageTableStart(const store::KVOptions& options, std::string_view
     const std::string q(quote);
     return "<center><TABLE BORDER=1 cellpadding=3 cellspacing=1 align=middle><FONT SIZE=" + q + options.GenFontSize +
            q + " FACE=" + q + options.GenFont + q + ">";
+}
+
+void SetClosingPages(PlainSiteSections& sections, views::ViewContext& view)
+{
+    sections.FrontPageToHTML = [&view](ExportSession& session) {
+        const auto totals = site::CalcFrontPageTotals(session.Options, view);
+        return site::FrontPageToHTML(session.Options, session.Style, totals, session.Writing);
+    };
+    sections.LegendToHTML = [](ExportSession& session) {
+        return site::LegendToHTML(session.Options, session.Style, session.Writing);
+    };
 }
 
 ExportOutcome ExportHtml(ExportRequest& request)

@@ -12,6 +12,7 @@
 #include "site/PageStyle.h"
 #include "store/Collection.h"
 #include "store/KVOptions.h"
+#include "views/DisplayState.h"
 
 #include <filesystem>
 #include <functional>
@@ -103,6 +104,10 @@ enum class ExportOutcome {
 // The body tag and the table start of the plain site's pages from the options.
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote);
 std::string MakePageTableStart(const store::KVOptions& options, std::string_view quote);
+
+// Sets the front page and legend writers; the front page's totals are recalculated through view,
+// whose selection and collection must be the request's.
+void SetClosingPages(PlainSiteSections& sections, views::ViewContext& view);
 
 // Runs the export. The checks of the dialog's own controls belong to the dialog and run before.
 ExportOutcome ExportHtml(ExportRequest& request);

@@ -165,7 +165,10 @@ void HtmlPage::Text(std::string_view text)
 bool HtmlPage::End(std::string_view linkText, std::string_view link, PageWriting& writing)
 {
     content_ += PageFoot(options_, style_, linkText, link, LocalTime(created_));
-    return WritePageFile(PagePath(options_, pageName_), content_, writing);
+    if (!WritePageFile(PagePath(options_, pageName_), content_, writing))
+        return false;
+    writing.WrittenPages.insert(pageName_);
+    return true;
 }
 
 std::filesystem::path PagePath(const store::KVOptions& options, std::string_view pageName)

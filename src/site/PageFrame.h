@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -53,6 +54,8 @@ struct PageWriting
     std::chrono::milliseconds UnattendedPause{500};
     // Puts the bytes into the file, replacing it; the error of the attempt. Tests replace it.
     std::function<std::error_code(const std::filesystem::path&, const std::string&)> WriteFile;
+    // The page names HtmlPage::End has written in this export, so pages link only what exists.
+    std::set<std::string> WrittenPages;
 };
 
 // Writes bytes to file, replacing it. A file that is refused for want of permission (a page
