@@ -3,6 +3,7 @@
 #include "export/ExportOptions.h"
 #include "shared/OpenDocument.h"
 #include "site/FrontPage.h"
+#include "site/RankingPages.h"
 
 namespace exporting {
 namespace {
@@ -111,8 +112,11 @@ std::string MakePageTableStart(const store::KVOptions& options, std::string_view
            q + " FACE=" + q + options.GenFont + q + ">";
 }
 
-void SetClosingPages(PlainSiteSections& sections, views::ViewContext& view)
+void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
 {
+    sections.RankingToHTML = [&view](ExportSession& session) {
+        return site::RankingToHTML(session.Options, session.Style, session.HTMLPlayerNames, view, session.Writing);
+    };
     sections.FrontPageToHTML = [&view](ExportSession& session) {
         const auto totals = site::CalcFrontPageTotals(session.Options, view);
         return site::FrontPageToHTML(session.Options, session.Style, totals, session.Writing);

@@ -105,9 +105,9 @@ enum class ExportOutcome {
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote);
 std::string MakePageTableStart(const store::KVOptions& options, std::string_view quote);
 
-// Sets the front page and legend writers; the front page's totals are recalculated through view,
-// whose selection and collection must be the request's.
-void SetClosingPages(PlainSiteSections& sections, views::ViewContext& view);
+// Sets the writers of the sections built so far (ranking, front page, legend). They recalculate
+// through view, whose selection and collection must be the request's.
+void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view);
 
 // Runs the export. The checks of the dialog's own controls belong to the dialog and run before.
 ExportOutcome ExportHtml(ExportRequest& request);

@@ -108,7 +108,7 @@ TEST(FrontPage, ExportWithEverySectionOffWritesOnlyFrontPageAndLegend)
     views::ViewContext view{collection, selection, results, display, controls, ui};
     exporting::ExportRequest request(exporting::ExportRunMode::RealTime, options, collection, selection, ui);
     request.ProgramFolder = home.path();
-    exporting::SetClosingPages(request.Sections, view);
+    exporting::SetBuiltInSections(request.Sections, view);
 
     EXPECT_EQ(exporting::ExportHtml(request), exporting::ExportOutcome::Done);
     std::set<std::string> pages;
