@@ -2,6 +2,7 @@
 
 #include "shared/NumberFormat.h"
 #include "site/HtmlText.h"
+#include "stats/ClanScores.h"
 
 #include <algorithm>
 
@@ -114,6 +115,59 @@ void ExportMapAsMatrix(HtmlPage& page, const TableSource& source)
         page.Line("");
     }
     page.Line("</Table></center>");
+}
+
+void ExportTeamScores(HtmlPage& page, const TableSource& source, store::Collection& collection,
+                      stats::StatisticsResults& results, shared::SelectionState& selection,
+                      const std::string& tableStart)
+{
+    const auto& display = source.Display;
+    const std::string& q = source.Quote;
+    const shared::Index n = Listed(source);
+    const auto keptView = selection.CurrentView;
+    selection.CurrentView = shared::TableView::CtfTeamScores;
+    stats::CalculateClanScores(collection, results, selection,
+                               std::span<const shared::Index>(display.DisplayList.data(), static_cast<std::size_t>(n)));
+    selection.CurrentView = keptView;
+    if (!TeamScoresAvailable(source))
+        return;
+
+    page.Line("<TR>");
+    page.Line("<TD>&nbsp</TD>");
+    const auto members = [&](std::int32_t team) {
+        for (shared::Index i = 0; i < n; ++i) {
+            const shared::Index r = display.DisplayList[static_cast<std::size_t>(i)];
+            if (results.Map.PlayerTeam(r) == team)
+                page.Line(At(source.HTMLPlayerNames, r) + "<BR>");
+        }
+    };
+    page.Line("<TD VALIGN=" + q + "TOP" + q + "BGCOLOR=" + q + "Blue" + q + ">Blue Team<ul>");
+    members(1);
+    page.Line("</UL></TD>");
+    page.Line("<TD VALIGN=" + q + "TOP" + q + "BGCOLOR=" + q + "Red" + q + ">Red Team<ul>");
+    members(2);
+    page.Line("</ul></TD></TR>");
+
+    for (shared::Id t = 1; t <= collection.LastTypeOfScoreID; ++t) {
+        page.Line("<TR align=right><TD align=left>" + CategoryName(source, t) + "</TD>");
+        for (shared::Index g = 0; g <= results.ClanScoreTop; ++g) {
+            const std::string open = g == 0   ? "<TD BGCOLOR=" + q + "BLUE" + q + ">"
+                                     : g == 1 ? "<TD BGCOLOR=" + q + "RED" + q + ">"
+                                              : "<TD>";
+            const auto& sums = results.ClanScores;
+            const double value = static_cast<std::size_t>(g) < sums.size() &&
+                                         static_cast<std::size_t>(t) < sums[static_cast<std::size_t>(g)].size()
+                                     ? sums[static_cast<std::size_t>(g)][static_cast<std::size_t>(t)]
+                                     : 0.0;
+            page.Line(open + Number(value) + "</TD>");
+        }
+        page.Line("</TR>");
+    }
+    // No side-by-side member table follows, so only its three line breaks are kept.
+    page.Line("</table></center><br><br><br>");
+    page.Line("<br><br><br>");
+    page.Line("<center><h2>Individual Players</h2></center>");
+    page.Line(tableStart);
 }
 
 bool TeamScoresAvailable(const TableSource& source)

@@ -3,7 +3,9 @@
 // page's open table from the current calculation: the ranking table and the kill matrix.
 
 #include "site/PageFrame.h"
+#include "shared/SelectionState.h"
 #include "stats/StatisticsResults.h"
+#include "store/Collection.h"
 #include "views/DisplayState.h"
 
 #include <string>
@@ -33,6 +35,13 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
 // The kill matrix of all listed rows (rows the victims, columns the killers), then one row per
 // shown category, and the table end.
 void ExportMapAsMatrix(HtmlPage& page, const TableSource& source);
+// The CTF team table of the selected map (the Blue and Red members and their sums for every
+// category), then the heading "Individual Players" and tableStart for the caller's player table.
+// Nothing when no listed row has a team. results must be source.Results; the team sums are
+// recalculated into it.
+void ExportTeamScores(HtmlPage& page, const TableSource& source, store::Collection& collection,
+                      stats::StatisticsResults& results, shared::SelectionState& selection,
+                      const std::string& tableStart);
 // True when some listed row belongs to a CTF team in the last replayed map.
 bool TeamScoresAvailable(const TableSource& source);
 

@@ -130,3 +130,51 @@ TEST(MapTables, TeamScoresAvailableOnlyWhenAListedRowHasATeam)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapTables, TeamTableListsBothSidesAndTheirSumsOrNothingWithoutTeams)
+{
+    Tables t;
+    store::Collection collection;
+    collection.PlayerCount = 3;
+    collection.PlayerNames = {"", "<b>Eve", "Bob", "Cy", "", "", "", ""};
+    collection.ClanCount = 0;
+    collection.ClanNames.assign(205, {});
+    collection.LastTypeOfScoreID = 4;
+    collection.TypeOfScoreNames = {"", "Kill", "Deaths", "Suicide", "Frags", ""};
+    collection.TypeDisplay = {false, true, false, false, true, false};
+    collection.TypeKind.assign(6, 0);
+    collection.TypeAvOrSum.assign(6, 0);
+    collection.TypeDispMin.assign(6, 0);
+    shared::SelectionState selection;
+    selection.SelectedMapIndex = 0;
+    selection.CurrentView = shared::TableView::Ranking;
+
+    site::HtmlPage none(t.options, t.style, "n.html", "");
+    const auto before = none.Content();
+    site::ExportTeamScores(none, t.Source(), collection, t.results, selection, "<TABLE>");
+    EXPECT_EQ(none.Content(), before);
+
+    t.results.Map.Touch(1).PlayerTeam = 1;
+    t.results.Map.Touch(2).PlayerTeam = 2;
+    t.results.Map.Touch(3).PlayerTeam = 1;
+    site::HtmlPage page(t.options, t.style, "m.html", "");
+    site::ExportTeamScores(page, t.Source(), collection, t.results, selection, "<TABLE>");
+    EXPECT_EQ(selection.CurrentView, shared::TableView::Ranking);
+    const auto lines = Tables::Body(page);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+              (std::vector<std::string>{"<TR>", "<TD>&nbsp</TD>",
+                                        "<TD VALIGN=\"TOP\"BGCOLOR=\"Blue\">Blue Team<ul>", "&lt;b&gt;Eve<BR>",
+                                        "Cy<BR>", "</UL></TD>", "<TD VALIGN=\"TOP\"BGCOLOR=\"Red\">Red Team<ul>",
+                                        "Bob<BR>", "</ul></TD></TR>"}));
+    const std::string all = page.Content();
+    // Frags of the blue side: Eve 10 + Cy 30.
+    EXPECT_NE(all.find("<TR align=right><TD align=left>Frags</TD>\r\n<TD BGCOLOR=\"BLUE\">40</TD>\r\n"
+                       "<TD BGCOLOR=\"RED\">20</TD>\r\n</TR>"),
+              std::string::npos);
+    EXPECT_NE(all.find("<center><h2>Individual Players</h2></center>\r\n<TABLE>\r\n"), std::string::npos);
+}
+
+} // namespace
