@@ -1,0 +1,128 @@
+#include "site/MapTables.h"
+
+#include "shared/NumberFormat.h"
+#include "site/HtmlText.h"
+
+#include <algorithm>
+
+namespace site {
+namespace {
+
+std::string At(const std::vector<std::string>& v, shared::Index i)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : std::string();
+}
+
+std::string Number(double value)
+{
+    return shared::PlainNumberText(value);
+}
+
+std::string TimeText(double value)
+{
+    return value > 0 ? shared::FormatSecondsAsTime(value) : "0";
+}
+
+std::string CategoryName(const TableSource& source, shared::Id t)
+{
+    return EscapeHtml(At(source.TypeOfScoreNames, t));
+}
+
+shared::Index Listed(const TableSource& source)
+{
+    return std::min<shared::Index>(std::max<shared::Index>(source.Display.DisplayCount, 0),
+                                   static_cast<shared::Index>(source.Display.DisplayList.size()));
+}
+
+} // namespace
+
+void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index n)
+{
+    const auto& display = source.Display;
+    const std::string& q = source.Quote;
+    n = std::min(n, Listed(source));
+    const shared::Id sort = source.SortByTypeOfScore;
+
+    std::vector<shared::Id> others;
+    std::string header = "<TR align=left><TD><B>No.</B></TD><TD><B>Name</B></TD><TD><B>" + CategoryName(source, sort) +
+                         "</B></TD>";
+    for (shared::Index p = 1; p < display.DisplayColumnCount; ++p) {
+        const shared::Id t = display.ColumnType(p);
+        if (t == sort)
+            continue;
+        others.push_back(t);
+        header += "<TD><B>" + CategoryName(source, t) + "</B></TD>";
+    }
+    page.Line(header + "</TR>");
+
+    for (shared::Index i = 0; i < n; ++i) {
+        const shared::Index r = display.DisplayList[static_cast<std::size_t>(i)];
+        std::string line = "<TR align=right><TD>" + Number(static_cast<double>(i + 1)) + ".</TD>";
+        const std::int32_t team = source.ColourTeams ? source.Results.Map.PlayerTeam(r) : 0;
+        if (team == 1)
+            line += "<TD BGCOLOR=" + q + "BLUE" + q + " align=left>";
+        else if (team == 2)
+            line += "<TD BGCOLOR=" + q + "RED" + q + " align=left>";
+        else
+            line += "<TD align=left>";
+        const std::string name = source.ClansAsPlayers ? At(source.HTMLClanNames, r - source.PlayerCount)
+                                                       : At(source.HTMLPlayerNames, r);
+        if (source.LinkPlayerPages && !source.ClansAsPlayers)
+            line += "<A HREF=" + q + "pl" + Number(static_cast<double>(r)) + ".html" + q + " TARGET=" + q + "_top" + q +
+                    ">" + name + "</A>";
+        else
+            line += name;
+        line += "</TD><TD>" + Number(source.Results.FragTot.Get(r, sort)) + "</TD>";
+        for (const shared::Id t : others) {
+            const double value = source.Results.FragTot.Get(r, t);
+            line += "<TD>" + (t == shared::TypeOfScoreId::Time ? TimeText(value) : Number(value)) + "</TD>";
+        }
+        page.Line(line + "</TR>");
+    }
+    page.Line("</TABLE></center>");
+}
+
+void ExportMapAsMatrix(HtmlPage& page, const TableSource& source)
+{
+    const auto& display = source.Display;
+    const shared::Index n = Listed(source);
+    const auto row = [&](shared::Index i) { return display.DisplayList[static_cast<std::size_t>(i)]; };
+
+    page.Line("<TR>");
+    page.Line("<TD> </TD>");
+    for (shared::Index i = 0; i < n; ++i)
+        page.Text("<TD>" + At(source.HTMLPlayerNames, row(i)) + "</TD>");
+    page.Line("</TR>");
+
+    for (shared::Index i = 0; i < n; ++i) {
+        const shared::Index r = row(i);
+        std::string line = "<TR align=right><TD align=left>" + At(source.HTMLPlayerNames, r) + "</TD>";
+        for (shared::Index j = 0; j < n; ++j)
+            line += "<TD>" + Number(source.Results.PlayerVsPlayer.Get(row(j), r)) + "</TD>";
+        page.Line(line + "</TR>");
+    }
+
+    for (shared::Index p = 1; p < display.DisplayColumnCount; ++p) {
+        const shared::Id t = display.ColumnType(p);
+        page.Line("<TR align=right>");
+        page.Line("<TD align=left>" + CategoryName(source, t) + "</TD>");
+        for (shared::Index j = 0; j < n; ++j) {
+            const double value = source.Results.FragTot.Get(row(j), t);
+            page.Text("<TD>" + (t == shared::TypeOfScoreId::Time ? TimeText(value) : Number(value)) + "</TD>");
+        }
+        page.Line("</TR>");
+        page.Line("");
+    }
+    page.Line("</Table></center>");
+}
+
+bool TeamScoresAvailable(const TableSource& source)
+{
+    const shared::Index n = Listed(source);
+    for (shared::Index i = 0; i < n; ++i)
+        if (source.Results.Map.PlayerTeam(source.Display.DisplayList[static_cast<std::size_t>(i)]) != 0)
+            return true;
+    return false;
+}
+
+} // namespace site
