@@ -7,18 +7,6 @@
 
 namespace logimport {
 
-namespace {
-
-StoreOutcome Outcome(const store::dao::Result<shared::Id>& result)
-{
-    if (!result)
-        return {0, result.error().Description.empty() ? "database error " + std::to_string(result.error().Number)
-                                                      : result.error().Description};
-    return {*result, ""};
-}
-
-} // namespace
-
 ImportSettings ImportSettingsFromOptions(const store::Collection& collection, bool autoExecRunning)
 {
     ImportSettings settings;
@@ -32,7 +20,7 @@ ImportSettings ImportSettingsFromOptions(const store::Collection& collection, bo
 StoreOutcome DataBaseImportStore::GameNameToDataBase(store::Collection& collection, ImportState& state,
                                                      const std::string& name)
 {
-    StoreOutcome outcome = Outcome(store::GameNameToDataBase(collection, name));
+    StoreOutcome outcome = OutcomeOf(store::GameNameToDataBase(collection, name));
     if (outcome.Ok())
         state.ImportGameID = outcome.Id;
     return outcome;
@@ -40,12 +28,12 @@ StoreOutcome DataBaseImportStore::GameNameToDataBase(store::Collection& collecti
 
 StoreOutcome DataBaseImportStore::AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name)
 {
-    return Outcome(store::AddPlayerToPlayerDataBase(collection, name));
+    return OutcomeOf(store::AddPlayerToPlayerDataBase(collection, name));
 }
 
 StoreOutcome DataBaseImportStore::TransferMapToDataBase(store::Collection& collection, ImportState& state)
 {
-    return Outcome(store::TransferMapToDataBase(collection, state, ConvertName));
+    return OutcomeOf(store::TransferMapToDataBase(collection, state, ConvertName));
 }
 
 } // namespace logimport

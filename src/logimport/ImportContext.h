@@ -5,6 +5,7 @@
 #include "logimport/ImportState.h"
 #include "shared/Types.h"
 #include "shared/UserInterface.h"
+#include "store/dao/Error.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct StoreOutcome
     std::string Error; // empty = stored
     bool Ok() const { return Error.empty(); }
 };
+
+// A store writer's result as an outcome; a failure without a description names its number.
+StoreOutcome OutcomeOf(const store::dao::Result<shared::Id>& result);
 
 // The writers an import needs of the store. Each keeps the database and the in-memory
 // collection in step, and a failure leaves both as they were. The database-backed

@@ -5,9 +5,7 @@
 
 namespace logimport {
 
-namespace {
-
-StoreOutcome Outcome(const store::dao::Result<shared::Id>& result)
+StoreOutcome OutcomeOf(const store::dao::Result<shared::Id>& result)
 {
     if (!result)
         return {0, result.error().Description.empty() ? "database error " + std::to_string(result.error().Number)
@@ -15,17 +13,15 @@ StoreOutcome Outcome(const store::dao::Result<shared::Id>& result)
     return {*result, ""};
 }
 
-} // namespace
-
 StoreOutcome ImportStore::AddWeaponToWeaponDataBase(store::Collection& collection, const std::string& name)
 {
-    return Outcome(store::AddWeaponToWeaponDataBase(collection, name));
+    return OutcomeOf(store::AddWeaponToWeaponDataBase(collection, name));
 }
 
 StoreOutcome ImportStore::StoreMap(store::Collection& collection, const store::NewMap& map,
                                    const std::vector<shared::FragRecord>& frags)
 {
-    return Outcome(store::StoreMap(collection, map, [&]() -> store::dao::Result<std::vector<shared::FragRecord>> { return frags; }));
+    return OutcomeOf(store::StoreMap(collection, map, [&]() -> store::dao::Result<std::vector<shared::FragRecord>> { return frags; }));
 }
 
 } // namespace logimport
