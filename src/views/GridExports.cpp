@@ -1,7 +1,7 @@
 #include "views/GridExports.h"
 
 #include "views/HtmlPageFrame.h"
-#include "views/HtmlText.h"
+#include "site/HtmlText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -109,7 +109,7 @@ std::string GridAsHtmlTable(const GridModel& grid)
         out += "<TR>";
         for (Index k = 0; k < grid.Cols(); ++k) {
             out += "<TD align=right>";
-            const std::string text = HtmlEscape(grid.TextMatrix(r, k));
+            const std::string text = site::EscapeHtml(grid.TextMatrix(r, k));
             if (r != 0 && k != 0) {
                 out += text;
                 out += "</TD>";

@@ -1,6 +1,6 @@
 #include "views/HtmlPageFrame.h"
 
-#include "views/HtmlText.h"
+#include "site/HtmlText.h"
 
 #include <ctime>
 
@@ -18,7 +18,7 @@ void Line(std::string& out, std::string_view text)
 
 std::string Attribute(std::string_view text)
 {
-    return "\"" + HtmlEscape(text) + "\"";
+    return "\"" + site::EscapeHtml(text) + "\"";
 }
 
 } // namespace
@@ -30,19 +30,19 @@ std::string StartHTMLPage(const store::KVOptions& options, std::string_view page
     Line(out, "<HEAD>");
     Line(out, "<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
     Line(out, "<STYLE TYPE=\"text/css\">");
-    Line(out, "BODY, TD { font-family: " + HtmlEscape(options.GenFont) + "; font-size: " +
-                  HtmlEscape(options.GenFontSize) + "pt; }");
+    Line(out, "BODY, TD { font-family: " + site::EscapeHtml(options.GenFont) + "; font-size: " +
+                  site::EscapeHtml(options.GenFontSize) + "pt; }");
     Line(out, "</STYLE>");
-    Line(out, "<TITLE>" + HtmlEscape(pageTitle) + "</TITLE>");
+    Line(out, "<TITLE>" + site::EscapeHtml(pageTitle) + "</TITLE>");
     Line(out, "</HEAD>");
     Line(out, "<BODY>");
     Line(out, "<center>");
     if (!options.TopLogo.empty())
         Line(out, "<IMG SRC=" + Attribute(options.TopLogo) + ">");
     if (!options.TopText.empty())
-        Line(out, "<H1>" + HtmlEscape(options.TopText) + "</H1>");
+        Line(out, "<H1>" + site::EscapeHtml(options.TopText) + "</H1>");
     if (!pageTitle.empty())
-        Line(out, "<H2>" + HtmlEscape(pageTitle) + "</H2>");
+        Line(out, "<H2>" + site::EscapeHtml(pageTitle) + "</H2>");
     Line(out, "<br><br><br></center>");
     Line(out, "<center><TABLE BORDER=1 cellpadding=3 cellspacing=1 align=middle>");
     return out;
@@ -52,7 +52,7 @@ std::string EndHTMLPage(const store::KVOptions& options, std::string_view linkTe
 {
     std::string out;
     if (!linkText.empty())
-        Line(out, "<center><A HREF=" + Attribute(link) + ">" + HtmlEscape(linkText) + "</A></center>");
+        Line(out, "<center><A HREF=" + Attribute(link) + ">" + site::EscapeHtml(linkText) + "</A></center>");
     if (!options.BotLogo.empty())
         Line(out, "<center><IMG SRC=" + Attribute(options.BotLogo) + "></center>");
     Line(out, "<center><A HREF=\"legend.html\" target=\"_top\">Legend</A></center>");
