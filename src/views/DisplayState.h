@@ -13,6 +13,7 @@
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"
 #include "views/GridModel.h"
+#include "views/TreeModel.h"
 
 #include <algorithm>
 #include <array>
@@ -150,6 +151,7 @@ struct MainControls
     GridModel flxOpponents; // the Single Player view's opponents grid
     std::array<ListBoxModel, 2> PlayerList; // the two player lists (Player vs Player, Single Player)
     std::array<ListBoxModel, 3> Fav;        // the Single Player view's lists
+    TreeModel ClanTreeView;                  // the clan and team groups with their members
     // The window font's text width; ApproximateTextWidth without a window.
     TextWidthFunction TextWidth = ApproximateTextWidth;
 
