@@ -3,14 +3,15 @@
 
 #include "export/AutoExecRun.h"
 #include "export/AutoExecSettings.h"
+#include "shared/UserInterface.h"
+#include "store/Collection.h"
 
 namespace exporting {
 
-// Exports the site as the autoexec file asks. Until the export driver is part of the program
-// this reports that the export is not available, so a run that asks for one ends non-zero.
-StepResult ExportHtmlForAutoExec(const AutoExecSettings& settings);
-
-inline constexpr std::string_view ExportNotAvailableMessage =
-    "The HTML export is not available yet: no pages were written.";
+// Exports the site of collection as the autoexec file asks, through the one export driver.
+// Anything short of a complete export is a failure: its message says what went wrong (the
+// driver has already told ui the details).
+StepResult ExportHtmlForAutoExec(const AutoExecSettings& settings, store::Collection& collection,
+                                 shared::UserInterface& ui);
 
 } // namespace exporting

@@ -152,12 +152,17 @@ ExportOutcome ExportHtml(ExportRequest& request)
             request.Windows.EnableWindows(true);
         return ExportOutcome::FolderNotFound;
     }
+    if (request.Options.UseTemplate == 1 && !request.TemplateSite) {
+        request.Ui.Message(std::string(TemplateSiteNotAvailableMessage));
+        if (request.Windows.EnableWindows)
+            request.Windows.EnableWindows(true);
+        return ExportOutcome::TemplateSiteNotAvailable;
+    }
     std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / "images", error);
 
     bool ok = true;
     if (request.Options.UseTemplate == 1) {
-        if (request.TemplateSite)
-            ok = request.TemplateSite(session);
+        ok = request.TemplateSite(session);
     } else {
         ok = RunPlainSite(session);
     }

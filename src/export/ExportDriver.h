@@ -24,6 +24,9 @@ namespace exporting {
 
 inline constexpr std::string_view HtmlFolderNotFoundMessage = "HTML export directory not found!";
 inline constexpr std::string_view LoadPagesQuestion = "Do you want to load the pages into the browser?";
+inline constexpr std::string_view TemplateSiteNotAvailableMessage =
+    "The template site is not available yet: no pages were written. "
+    "Switch off \"Use templates\" in the export options to export the plain site.";
 
 struct ExportSession;
 
@@ -99,6 +102,7 @@ enum class ExportOutcome {
     DoneWithFailures,    // the export ran to its end, but something could not be written
     FolderNotFound,      // the HTML folder does not exist: nothing was written
     InvalidSortCategory, // an autoexec file's sort category names no category: nothing was written
+    TemplateSiteNotAvailable, // UseTemplate is 1 and no template writer is plugged in: nothing was written
 };
 
 // The body tag and the table start of the plain site's pages from the options.

@@ -61,7 +61,7 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const Auto
 
 StepResult ProgramAutoExecWork::ExportHtml(const AutoExecSettings& settings)
 {
-    return ExportHtmlForAutoExec(settings);
+    return ExportHtmlForAutoExec(settings, collection_, status_);
 }
 
 StepResult ProgramAutoExecWork::SaveDataBase()

@@ -70,17 +70,21 @@ dao::Status WriteMap(Collection& c, const NewMap& map, const FragRowsBuilder& bu
     const std::string insert = "INSERT INTO \"" + FragTableName(mapId) +
                                "\" (Killer, Target, Art, Weapon, Score, Time) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
     range.First = c.FragListCount + 1;
-    std::vector<dao::Value> params(6);
-    for (const auto& f : *frags) {
+    const std::vector<shared::FragRecord>& rows = *frags;
+    auto stored = c.DB.InsertRows(FragTableName(mapId), insert, rows.size(),
+                                  [&rows](std::size_t i, std::vector<dao::Value>& values) {
+                                      const shared::FragRecord& f = rows[i];
+                                      values.emplace_back(std::to_string(f.Killer));
+                                      values.emplace_back(std::to_string(f.Target));
+                                      values.emplace_back(static_cast<std::int64_t>(f.Art));
+                                      values.emplace_back(static_cast<std::int64_t>(f.Weapon));
+                                      values.emplace_back(static_cast<std::int64_t>(f.Score));
+                                      values.emplace_back(static_cast<std::int64_t>(f.Time));
+                                  });
+    if (!stored)
+        return tl::unexpected(stored.error());
+    for (const auto& f : rows) {
         ++c.FragListCount;
-        params[0] = dao::Value(std::to_string(f.Killer));
-        params[1] = dao::Value(std::to_string(f.Target));
-        params[2] = dao::Value(static_cast<std::int64_t>(f.Art));
-        params[3] = dao::Value(static_cast<std::int64_t>(f.Weapon));
-        params[4] = dao::Value(static_cast<std::int64_t>(f.Score));
-        params[5] = dao::Value(static_cast<std::int64_t>(f.Time));
-        if (auto done = c.DB.Execute(insert, params); !done)
-            return tl::unexpected(done.error());
         c.FragList[At(c.FragListCount)] = f;
     }
     range.Last = c.FragListCount;

@@ -1,4 +1,5 @@
 #include "export/AutoExecFixture.h"
+#include "export/ExportDriver.h"
 #include "export/ProgramStart.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -13,11 +15,13 @@ using namespace testsupport;
 
 namespace {
 
-// An empty collection file, made the way the program makes one.
-void MakeEmptyCollection(const fs::path& file)
+// An empty collection file, made the way the program makes one; a new collection exports through
+// the template writer unless useTemplate says otherwise.
+void MakeEmptyCollection(const fs::path& file, std::int16_t useTemplate = 1)
 {
     store::Collection collection;
     collection.KVOptions = store::StartupKVOptions();
+    collection.KVOptions.UseTemplate = useTemplate;
     collection.DataBaseFileName = file.string();
     shared::TableView view = shared::TableView::Ranking;
     RecordingUserInterface ui;
@@ -46,17 +50,18 @@ struct EndToEnd
     fs::path log = folder.home.path() / "logs" / "server1.log";
     fs::path database = folder.home.path() / "stats.kvd";
 
-    EndToEnd()
+    explicit EndToEnd(std::int16_t useTemplate = 1)
     {
-        MakeEmptyCollection(database);
+        MakeEmptyCollection(database, useTemplate);
         fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
                       fs::copy_options::overwrite_existing);
     }
 
-    exporting::AutoExecRunResult Run(std::ostringstream& out)
+    exporting::AutoExecRunResult Run(std::ostringstream& out, bool exportSite = false)
     {
         auto lines = folder.CompleteLines();
-        lines[6] = "ExportToHTML=0";
+        lines[6] = exportSite ? "ExportToHTML=1" : "ExportToHTML=0";
+        lines[11] = "MinKillsOfPlayer=0";
         folder.home.Write("run.kvc", JoinCrLf(lines));
         exporting::StatusSink status(out);
         return exporting::RunUnattended("run.kvc", folder.home.path(), status, false);
@@ -88,4 +93,50 @@ TEST(AutoExecEndToEnd, ALogThatCannotBeReadIsKeptAndTheCollectionUntouched)
     EXPECT_TRUE(fs::exists(run.log));
     EXPECT_EQ(ReadFileBytes(run.database), before);
     EXPECT_NE(out.str().find("The log is kept"), std::string::npos) << out.str();
+}
+
+namespace {
+
+// The fixture log with one player renamed to a name that is markup.
+void RenameGrunt(const fs::path& log)
+{
+    const std::string hostile = ReplaceAll(ReadFileBytes(log), "Grunt", "<b>Gr&nt</b>");
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << hostile;
+}
+
+} // namespace
+
+TEST(AutoExecEndToEnd, ExportsThePlainSiteWithEscapedNamesThenSavesAndDeletesTheLog)
+{
+    EndToEnd run(0);
+    RenameGrunt(run.log);
+    std::ostringstream out;
+    const auto result = run.Run(out, true);
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
+    EXPECT_TRUE(result.Saved);
+    EXPECT_FALSE(fs::exists(run.log));
+
+    const fs::path html = run.folder.home.path() / "html";
+    for (const char* page : {"main.html", "legend.html", "rank0.html"})
+        ASSERT_TRUE(fs::is_regular_file(html / page)) << page << "\n" << out.str();
+    EXPECT_NE(ReadFileBytes(html / "main.html").find("rank0.html"), std::string::npos);
+    const std::string ranking = ReadFileBytes(html / "rank0.html");
+    EXPECT_NE(ranking.find("&lt;b&gt;Gr&amp;nt&lt;/b&gt;"), std::string::npos) << ranking;
+    EXPECT_EQ(ranking.find("<b>Gr&nt"), std::string::npos);
+    EXPECT_NE(ranking.find("Ranger"), std::string::npos);
+}
+
+// A new collection asks for the template site, which this program cannot write yet: the run
+// must not claim an export, but the imported maps are still saved and the log deleted.
+TEST(AutoExecEndToEnd, TemplateSiteIsReportedAsNotAvailableAndTheRunEndsNonZero)
+{
+    EndToEnd run(1);
+    std::ostringstream out;
+    const auto result = run.Run(out, true);
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_NE(out.str().find(exporting::TemplateSiteNotAvailableMessage), std::string::npos) << out.str();
+    EXPECT_TRUE(result.Saved);
+    EXPECT_FALSE(fs::exists(run.log));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_FALSE(fs::exists(run.folder.home.path() / "html" / "main.html"));
 }

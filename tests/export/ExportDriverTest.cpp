@@ -117,7 +117,7 @@ TEST(ExportDriver, TemplateSiteReplacesThePlainWritersAndStillResets)
     EXPECT_EQ(f.selection.SelectedGameID, -1);
 }
 
-TEST(ExportDriver, MissingFolderOrUnknownSortCategoryWritesNothing)
+TEST(ExportDriver, MissingFolderUnknownSortCategoryOrMissingTemplateWriterWritesNothing)
 {
     Fixture missing;
     missing.options.HTMLDir = (missing.home.path() / "nowhere").string();
@@ -132,6 +132,17 @@ TEST(ExportDriver, MissingFolderOrUnknownSortCategoryWritesNothing)
     EXPECT_EQ(exporting::ExportHtml(badSort.request), ExportOutcome::InvalidSortCategory);
     EXPECT_TRUE(badSort.calls.empty());
     EXPECT_FALSE(badSort.collection.DataBaseChanged);
+
+    // Templates asked for and no template writer: never a silent success, and no plain site instead.
+    Fixture noTemplate;
+    noTemplate.AllSections(1);
+    noTemplate.options.UseTemplate = 1;
+    noTemplate.request.TemplateSite = nullptr;
+    EXPECT_EQ(exporting::ExportHtml(noTemplate.request), ExportOutcome::TemplateSiteNotAvailable);
+    EXPECT_TRUE(noTemplate.calls.empty());
+    EXPECT_EQ(noTemplate.ui.messages,
+              std::vector<std::string>{std::string(exporting::TemplateSiteNotAvailableMessage)});
+    EXPECT_FALSE(fs::exists(noTemplate.home.path() / "site" / "images"));
 }
 
 TEST(ExportDriver, UnattendedRunTakesTheFileSwitchesAndAsksOnlyWhenItStaysOpen)

@@ -569,6 +569,33 @@ Status Database::DeleteTable(std::string_view table)
     return st;
 }
 
+Status Database::InsertRows(std::string_view table, std::string_view sql, std::size_t rowCount,
+                            const std::function<void(std::size_t row, std::vector<Value>& values)>& fill)
+{
+    if (auto st = CheckOpen(conn_); !st)
+        return st;
+    Connection& c = *conn_;
+    auto stmt = c.Prepare(sql);
+    if (!stmt)
+        return tl::unexpected(stmt.error());
+    // Every row goes to the one table: its recordsets are told once, not at every row.
+    sqlite3_update_hook(c.db, nullptr, nullptr);
+    Status result;
+    std::vector<Value> values;
+    for (std::size_t row = 0; row < rowCount && result; ++row) {
+        values.clear();
+        fill(row, values);
+        StatementUse use(*stmt);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            Bind(*stmt, static_cast<int>(i + 1), values[i]);
+        if (int rc = sqlite3_step(*stmt); rc != SQLITE_DONE)
+            result = tl::unexpected(SqliteError(c.db, rc, "Adding a row"));
+    }
+    sqlite3_update_hook(c.db, RowChanged, &c);
+    c.TouchTable(NameKey(table));
+    return result;
+}
+
 Result<std::int64_t> Database::Execute(std::string_view sql, std::initializer_list<Value> params)
 {
     return Execute(sql, std::vector<Value>(params));

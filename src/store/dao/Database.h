@@ -146,6 +146,12 @@ public:
     Status QueryEach(std::string_view sql, const std::vector<Value>& params,
                      const std::function<bool(const RowView&)>& onRow) const;
 
+    // Runs one INSERT into table once per row, with the values fill puts into the row (cleared
+    // before each row) bound in order. For writers that add many rows to one table at a time;
+    // stops at the first row that fails and returns its error.
+    Status InsertRows(std::string_view table, std::string_view sql, std::size_t rowCount,
+                      const std::function<void(std::size_t row, std::vector<Value>& values)>& fill);
+
     // Transactions nest; a rollback undoes the innermost one.
     Status BeginTrans();
     Status CommitTrans();

@@ -1,0 +1,210 @@
+#include "templatesite/TemplateFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+namespace templatesite {
+
+namespace {
+
+struct KindFiles
+{
+    int Kind;
+    TemplateFileNames Files;
+};
+
+constexpr std::array<KindFiles, 14> Kinds{{
+    {1, {"ranktop.tpl", "rankbot.tpl"}},
+    {2, {"hightop.tpl", "highbot.tpl"}},
+    {3, {"debtop.tpl", "debbot.tpl"}},
+    {4, {"maptop.tpl", "mapbot.tpl"}},
+    {5, {"inddebtop.tpl", "inddebbot.tpl"}},
+    {6, {"indhightop.tpl", "indhighbot.tpl"}},
+    {7, {"indmaptop.tpl", "indmapbot.tpl"}},
+    {8, {"selboxtop1.tpl", "selboxbot1.tpl"}},
+    {9, {"selboxtop2.tpl", "selboxbot2.tpl"}},
+    {10, {"indmaintop.tpl", "indmainbot.tpl"}},
+    {11, {"legendtop.tpl", "legendbot.tpl"}},
+    {13, {"mbntop.tpl", "mbnbot.tpl"}},
+    {14, {"indmbntop.tpl", "indmbnbot.tpl"}},
+    {15, {"dbinfotop.tpl", "dbinfobot.tpl"}},
+}};
+
+constexpr std::string_view DateTimeToken = "DateTime";
+
+bool HoldsBodyEnd(std::string_view line)
+{
+    std::string lower(line);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("</body>") != std::string::npos;
+}
+
+std::tm LocalTime(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    return local;
+}
+
+} // namespace
+
+std::optional<TemplateFileNames> TemplateFilesOfKind(int kind)
+{
+    for (const auto& entry : Kinds)
+        if (entry.Kind == kind)
+            return entry.Files;
+    return std::nullopt;
+}
+
+std::vector<std::string> SplitTemplateLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const auto end = bytes.find('\r', start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(bytes.substr(start));
+            break;
+        }
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+        if (start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::string TemplateTimeStamp(const std::tm& local)
+{
+    return site::PageDateText(local) + " [" + site::PageTimeText(local) + "]";
+}
+
+std::string StampDateTime(std::string_view line, const std::tm& local)
+{
+    const auto at = line.find(DateTimeToken);
+    if (at == std::string_view::npos)
+        return std::string(line);
+    std::string stamped(line.substr(0, at));
+    stamped += TemplateTimeStamp(local);
+    stamped += line.substr(at + DateTimeToken.size());
+    return stamped;
+}
+
+std::string CreditLine()
+{
+    return "<BR><p align='right'><SMALL>Page created by <A HREF=\"" + std::string(site::KorvaloHomePage) +
+           "\">Korvalo</A></SMALL></p>";
+}
+
+std::string TemplateNotFoundMessage(const std::filesystem::path& file)
+{
+    return "Template file not found: " + file.string();
+}
+
+TemplateFrame::TemplateFrame(const store::KVOptions& options, site::PageWriting& writing,
+                             std::filesystem::path programFolder)
+    : options_(options), writing_(writing), programFolder_(std::move(programFolder))
+{
+}
+
+std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path& file) const
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        const auto message = TemplateNotFoundMessage(file);
+        if (writing_.Unattended)
+            writing_.Ui.StatusText(message);
+        else
+            writing_.Ui.Message(message);
+        return {};
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        const auto message = "Template file could not be read: " + file.string();
+        if (writing_.Unattended)
+            writing_.Ui.StatusText(message);
+        else
+            writing_.Ui.Message(message);
+        return {};
+    }
+    return SplitTemplateLines(bytes);
+}
+
+void TemplateFrame::LoadTemplate(int kind, std::time_t now)
+{
+    top_.clear();
+    bottom_.clear();
+    const auto files = TemplateFilesOfKind(kind);
+    if (!files)
+        return;
+    const std::filesystem::path folder =
+        options_.DefaultTemplate == 1 ? programFolder_ : std::filesystem::path(options_.HTMLDir);
+    top_ = ReadTemplate(folder / std::filesystem::path(files->Top));
+    bottom_ = ReadTemplate(folder / std::filesystem::path(files->Bottom));
+    const auto local = LocalTime(now);
+    for (auto& line : bottom_)
+        line = StampDateTime(line, local);
+}
+
+void TemplateFrame::LoadTemplate(int kind)
+{
+    LoadTemplate(kind, std::time(nullptr));
+}
+
+void TemplateFrame::BeginTemplatePage(std::string pageName)
+{
+    pageName_ = std::move(pageName);
+    content_.clear();
+    open_ = true;
+    for (const auto& line : top_)
+        Line(line);
+}
+
+void TemplateFrame::Line(std::string_view text)
+{
+    content_ += text;
+    content_ += "\r\n";
+}
+
+void TemplateFrame::Text(std::string_view text)
+{
+    content_ += text;
+}
+
+bool TemplateFrame::EndTemplatePage()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    for (const auto& line : bottom_) {
+        if (HoldsBodyEnd(line))
+            Line(CreditLine());
+        Line(line);
+    }
+    if (!site::WritePageFile(site::PagePath(options_, pageName_), content_, writing_))
+        return false;
+    writing_.WrittenPages.insert(pageName_);
+    return true;
+}
+
+std::vector<std::string> EscapeNamesForHTML(const store::PlayerTable& players, const store::ClanTable& clans)
+{
+    return site::ConvertPlayerNamesToHTMLPlayerNames(players, clans);
+}
+
+void SetExportRange(const store::KVOptions& options, const store::GameTable& games, const store::MapTable& maps,
+                    shared::SelectionState& selection)
+{
+    selection.WeaponFilter = 0;
+    selection.ClansAsPlayers = false;
+    site::SetCurGameAndCurMap(options, games, maps, selection);
+}
+
+} // namespace templatesite

@@ -1,0 +1,207 @@
+#include "templatesite/TemplateFrame.h"
+
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// 11 May 2000, 14:03:59 local time.
+std::time_t MayEleventh()
+{
+    std::tm local{};
+    local.tm_year = 100;
+    local.tm_mon = 4;
+    local.tm_mday = 11;
+    local.tm_hour = 14;
+    local.tm_min = 3;
+    local.tm_sec = 59;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+struct Frame
+{
+    testsupport::TempHome home;
+    store::KVOptions options;
+    testsupport::RecordingUserInterface ui;
+    site::PageWriting writing{ui};
+    std::filesystem::path programFolder = home.path() / "program";
+    templatesite::TemplateFrame frame{options, writing, programFolder};
+
+    Frame()
+    {
+        options.HTMLDir = (home.path() / "html").string() + "/";
+        std::filesystem::create_directories(home.path() / "html");
+        std::filesystem::create_directories(programFolder);
+    }
+    std::string Page(const std::string& name) const { return testsupport::ReadFileBytes(home.path() / "html" / name); }
+};
+
+} // namespace
+
+TEST(TemplateFrame, LinesEndAtCrOrCrLfAndKeepLoneLf)
+{
+    using Lines = std::vector<std::string>;
+    struct Case
+    {
+        std::string bytes;
+        Lines lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a\r\nb\rc\nd", {"a", "b", "c\nd"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"\n", {"\n"}},
+        {"a\r", {"a"}},
+        {"a\r\r\n", {"a", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(templatesite::SplitTemplateLines(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(TemplateFrame, StampReplacesOnlyTheFirstExactToken)
+{
+    std::tm local{};
+    local.tm_year = 100;
+    local.tm_mon = 4;
+    local.tm_mday = 11;
+    local.tm_hour = 14;
+    local.tm_min = 3;
+    local.tm_sec = 59;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Created DateTime", "Created 05-11-2000 [14:03:59]"},
+        {"DateTime DateTime", "05-11-2000 [14:03:59] DateTime"},
+        {"datetime DATETIME", "datetime DATETIME"},
+        {"no token", "no token"},
+    };
+    for (const auto& [line, stamped] : cases)
+        EXPECT_EQ(templatesite::StampDateTime(line, local), stamped) << line;
+}
+
+TEST(TemplateFrame, PageIsTopBodyAndStampedBottomWithCreditBeforeEachBodyEnd)
+{
+    Frame f;
+    f.options.DefaultTemplate = 1;
+    f.home.Write("program/ranktop.tpl", "<html>\r\n<title>DateTime</title>\r\n<body>");
+    f.home.Write("program/rankbot.tpl", "Made DateTime\r</BODY></html>\r\n<p>x</p>\r\nend</body>\n");
+    f.home.Write("html/ranktop.tpl", "WRONG FOLDER");
+
+    f.frame.LoadTemplate(1, MayEleventh());
+    f.frame.BeginTemplatePage("rank0.html");
+    f.frame.Text("<TR>");
+    f.frame.Line("</TR>");
+    ASSERT_TRUE(f.frame.EndTemplatePage());
+
+    const auto credit = templatesite::CreditLine();
+    EXPECT_EQ(f.Page("rank0.html"), "<html>\r\n<title>DateTime</title>\r\n<body>\r\n"
+                                    "<TR></TR>\r\n"
+                                    "Made 05-11-2000 [14:03:59]\r\n" +
+                                        credit + "\r\n</BODY></html>\r\n<p>x</p>\r\n" + credit +
+                                        "\r\nend</body>\n\r\n");
+    EXPECT_EQ(credit, "<BR><p align='right'><SMALL>Page created by <A HREF=\"https://korvalo.org/\">Korvalo</A>"
+                      "</SMALL></p>");
+    EXPECT_TRUE(f.writing.WrittenPages.count("rank0.html"));
+    EXPECT_TRUE(f.ui.messages.empty());
+}
+
+TEST(TemplateFrame, BodyEndTagOnlyAsAWholeTagGetsTheCredit)
+{
+    Frame f;
+    f.options.DefaultTemplate = 0;
+    f.home.Write("html/rankbot.tpl", "</body >\r</bo\rdy>");
+    f.home.Write("html/ranktop.tpl", "");
+    f.frame.LoadTemplate(1);
+    f.frame.BeginTemplatePage("rank1.html");
+    ASSERT_TRUE(f.frame.EndTemplatePage());
+    EXPECT_EQ(f.Page("rank1.html"), "</body >\r\n</bo\r\ndy>\r\n");
+}
+
+TEST(TemplateFrame, MissingTemplateIsToldAndItsHalfLeftOut)
+{
+    for (bool unattended : {false, true}) {
+        Frame f;
+        f.writing.Unattended = unattended;
+        f.options.DefaultTemplate = 0;
+        f.home.Write("program/maptop.tpl", "program folder is not used");
+        f.home.Write("html/mapbot.tpl", "</body>");
+
+        // A pair loaded before must not leak into the next kind.
+        f.home.Write("html/ranktop.tpl", "old top");
+        f.frame.LoadTemplate(1);
+        f.ui.messages.clear();
+        f.ui.statusTexts.clear();
+
+        f.frame.LoadTemplate(4);
+        f.frame.BeginTemplatePage("gameall.html");
+        f.frame.Line("body");
+        ASSERT_TRUE(f.frame.EndTemplatePage());
+        EXPECT_EQ(f.Page("gameall.html"), "body\r\n" + templatesite::CreditLine() + "\r\n</body>\r\n");
+
+        const auto expected = "Template file not found: " + (f.home.path() / "html" / "maptop.tpl").string();
+        const std::vector<std::string> told{expected};
+        EXPECT_EQ(unattended ? f.ui.statusTexts : f.ui.messages, told) << unattended;
+        EXPECT_TRUE((unattended ? f.ui.messages : f.ui.statusTexts).empty()) << unattended;
+    }
+}
+
+TEST(TemplateFrame, UnwritablePageIsReportedNotCounted)
+{
+    Frame f;
+    f.home.Write("program/dbinfotop.tpl", "top");
+    f.home.Write("program/dbinfobot.tpl", "bottom");
+    f.writing.MaxAttempts = 3;
+    int attempts = 0;
+    f.writing.WriteFile = [&](const std::filesystem::path&, const std::string&) {
+        ++attempts;
+        return std::make_error_code(std::errc::permission_denied);
+    };
+    f.writing.Unattended = true;
+    f.writing.UnattendedPause = std::chrono::milliseconds(0);
+    f.frame.LoadTemplate(15);
+    f.frame.BeginTemplatePage("dbinfo.html");
+    EXPECT_FALSE(f.frame.EndTemplatePage());
+    EXPECT_EQ(attempts, 3);
+    EXPECT_FALSE(f.writing.WrittenPages.count("dbinfo.html"));
+    EXPECT_FALSE(f.ui.messages.empty() && f.ui.statusTexts.empty()); // the failure is told
+}
+
+TEST(TemplateFrame, EveryKindHasItsPairAndTwelveIsNone)
+{
+    int kinds = 0;
+    for (int kind = 0; kind <= 16; ++kind)
+        if (templatesite::TemplateFilesOfKind(kind))
+            ++kinds;
+    EXPECT_EQ(kinds, 14);
+    EXPECT_FALSE(templatesite::TemplateFilesOfKind(12));
+    EXPECT_EQ(templatesite::TemplateFilesOfKind(9)->Top, "selboxtop2.tpl");
+    EXPECT_EQ(templatesite::TemplateFilesOfKind(15)->Bottom, "dbinfobot.tpl");
+}
+
+TEST(TemplateFrame, NamesAreEscapedAndRangeResetsFilters)
+{
+    store::PlayerTable players;
+    players.PlayerCount = 2;
+    players.PlayerNames = {"", "<b>&Co", ""};
+    const auto safe = templatesite::EscapeNamesForHTML(players, store::ClanTable{});
+    EXPECT_EQ(safe[1], "&lt;b&gt;&amp;Co");
+    EXPECT_EQ(safe[2], "");
+
+    store::KVOptions options;
+    options.ExRange = 0;
+    shared::SelectionState selection;
+    selection.WeaponFilter = 7;
+    selection.ClansAsPlayers = true;
+    selection.SelectedGameID = 3;
+    templatesite::SetExportRange(options, store::GameTable{}, store::MapTable{}, selection);
+    EXPECT_EQ(selection.WeaponFilter, 0);
+    EXPECT_FALSE(selection.ClansAsPlayers);
+    EXPECT_EQ(selection.SelectedGameID, -1);
+}
