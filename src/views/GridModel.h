@@ -108,6 +108,8 @@ public:
 
     bool Visible = true;
     std::string ToolTipText;
+    // The control's own width in twips as a view sets it; -1 = left to the window's layout.
+    double Width = -1;
 
     // Sorts the rows below the fixed rows on column Col with a GridSort code; rows keep their
     // cells together. Equal keys keep their order. Any other code does nothing.
