@@ -548,8 +548,17 @@ void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, I
     if (begin <= end) {
         const ReplaySettings settings = MakeSettings(context);
         StatisticsResults& results = context.Results;
-        for (Index f = begin; f <= end; ++f)
+        // The pair probe of a kill is the replay's main cache miss: start it a few frags early.
+        // With clans as players the rows are not the ids, so nothing is fetched ahead there.
+        constexpr Index Ahead = 8;
+        const bool fetchAhead = !settings.ClansAsPlayers;
+        for (Index f = begin; f <= end; ++f) {
+            if (fetchAhead && f + Ahead <= end) {
+                const FragRecord& next = frags[static_cast<std::size_t>(f + Ahead)];
+                results.PlayerVsPlayer.Prefetch(next.Killer, next.Target);
+            }
             Accumulate(settings, results, frags[static_cast<std::size_t>(f)]);
+        }
     }
     EndMapReplay(context, mapIndex);
 }

@@ -101,6 +101,18 @@ public:
         }
         return Insert(first, second);
     }
+    // Asks the processor to start loading the memory Cell(first, second) would probe first. Changes
+    // nothing; a replay calls it a few frags ahead, since the probe is otherwise a cache miss.
+    void Prefetch(Index first, Index second) const
+    {
+        if (first < 0 || second < 0 || static_cast<std::size_t>(first) >= rows_.size())
+            return;
+        const Row& row = rows_[static_cast<std::size_t>(first)];
+        if (row.Slots.empty())
+            return;
+        const std::size_t mask = row.Slots.size() - 1;
+        __builtin_prefetch(row.Slots.data() + (Hash(static_cast<std::int32_t>(second)) & mask), 1);
+    }
     // Sets (first, s) to 0 for every recorded s from 1 to secondTop.
     void ClearFirstRow(Index first, Index secondTop);
 
