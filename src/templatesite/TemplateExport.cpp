@@ -103,6 +103,7 @@ bool TemplateSiteRun::PageWritten(std::string_view pageName) const
 void SetTemplateSections(TemplateSections& sections)
 {
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
+    sections.WriteRankingByMapNamePages = [](TemplateSiteRun& run) { return WriteRankingByMapNamePages(run); };
     sections.WriteFrontPage = [](TemplateSiteRun& run) { return WriteFrontPage(run); };
     sections.WriteLegendPage = [](TemplateSiteRun& run) { return WriteLegendPage(run); };
 }
