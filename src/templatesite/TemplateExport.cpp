@@ -101,6 +101,7 @@ bool TemplateSiteRun::PageWritten(std::string_view pageName) const
 void SetTemplateSections(TemplateSections& sections)
 {
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
+    sections.WriteRankingByMapNamePages = [](TemplateSiteRun& run) { return WriteRankingByMapNamePages(run); };
 }
 
 std::filesystem::path DefaultTemplateFolder(const std::filesystem::path& programFolder)
