@@ -16,6 +16,7 @@
 #include "views/GridModel.h"
 #include "views/MapStatTable.h"
 #include "views/MenuState.h"
+#include "views/SinglePlayerState.h"
 #include "views/TreeModel.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ struct DisplayState
     Index SelectedPlayer = -1;
     Index SelectedPlayerRow = 0;
     Index SelectedOpponent = 0;
+    SinglePlayerViewState SinglePlayer;
 
     // The category, sort and view menus, and the map statistics with the map-name list they
     // walk (the list as UpDateChooseMapForMap last built it; the tree or chooser shows it).
@@ -171,6 +173,10 @@ struct MainControls
 
 struct ViewContext;
 
+// The Single Player view (SinglePlayerView.h): the hooks start with these.
+void UpDateSinglePlayerList(ViewContext& context);
+void DisplaySinglePlayer(ViewContext& context);
+
 // Steps that other parts of the program provide: the views of the other tables and the main
 // window's own menus and layout. An empty hook is skipped.
 struct DisplayHooks
@@ -194,8 +200,8 @@ struct DisplayHooks
     // recalculates and redraws.
     std::function<void(ViewContext&, const std::string& mode)> UpdateTreeView;
     // Single Player view.
-    std::function<void(ViewContext&)> UpDateSinglePlayerList;
-    std::function<void(ViewContext&)> DisplaySinglePlayer;
+    std::function<void(ViewContext&)> UpDateSinglePlayerList = &views::UpDateSinglePlayerList;
+    std::function<void(ViewContext&)> DisplaySinglePlayer = &views::DisplaySinglePlayer;
     // HighScores view.
     std::function<void(ViewContext&)> DisplayHighScores;
     // Clan / Team Scores and CTF Team Scores views.

@@ -274,6 +274,31 @@ TEST_F(DaoTest, InsertRowsStopsAtARefusedRowAndItsTransactionTakesAllBack)
     EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
 }
 
+// A journal file left beside a database by a crash would be played back into whatever file
+// next stands under that name (the next working copy); a transaction keeps its undo record in
+// memory instead, and rolls back as usual.
+TEST_F(DaoTest, TransactionsWriteNoJournalFileAndStillRollBack)
+{
+    const auto check = [this](Database& d) {
+        ASSERT_TRUE(d.BeginTrans());
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_TRUE(d.Execute("INSERT INTO Players (PlayerName) VALUES (?1)", {Value("P" + std::to_string(i))}));
+        ASSERT_TRUE(d.Execute("UPDATE Players SET PlayerName = 'x'"));
+        EXPECT_FALSE(fs::exists(fs::path(file.string() + "-journal")));
+        ASSERT_TRUE(d.Rollback());
+        EXPECT_EQ(d.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
+    };
+    {
+        SCOPED_TRACE("created");
+        check(db);
+    }
+    db.Close();
+    Database reopened;
+    ASSERT_TRUE(reopened.Open(file));
+    SCOPED_TRACE("opened");
+    check(reopened);
+}
+
 TEST_F(DaoTest, DefaultsApplyToRowsAddedLater)
 {
     FieldDef abr = TextField("ClanAbr", 0);

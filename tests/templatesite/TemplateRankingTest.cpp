@@ -145,6 +145,18 @@ TEST(TemplateRanking, EscapeStopsAfterThePageBeingWritten)
     EXPECT_EQ(e.Pages(), std::set<std::string>{"rank0.html"});
 }
 
+TEST(TemplateRanking, APageThatCannotBeWrittenIsReportedAndTheExportIsIncomplete)
+{
+    Export e;
+    AddPlayersWithDistinctFrags(e.b, 45);
+    fs::create_directories(e.site / "rank1.html"); // in the way of the second page
+    EXPECT_EQ(e.Run(), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(e.Pages(), (std::set<std::string>{"rank0.html", "rank1.html", "rank2.html"}));
+    EXPECT_TRUE(fs::is_directory(e.site / "rank1.html"));
+    ASSERT_FALSE(e.ui.messages.empty());
+    EXPECT_NE(e.ui.messages.back().find("rank1.html"), std::string::npos) << e.ui.messages.back();
+}
+
 // Debrief pages are not written by this version: a ranking asked to link them does not.
 TEST(TemplateRanking, NamesLinkNoDebriefThatIsNotWritten)
 {

@@ -164,6 +164,15 @@ bool IsBlank(const char* text)
     return true;
 }
 
+// How every file is opened. The program writes only to files it can throw away: the working
+// copy, made anew from the user's file at every opening, and new files that replace the user's
+// file only once they are complete (CopyTo and Compact flush them first). So nothing is flushed
+// to the disk, and the undo record of a transaction is kept in memory: no journal file is
+// written beside the database, and none is left behind by a crash to be played back into the
+// next working copy. A rollback works as ever; a crash spoils the working copy only, which the
+// next opening replaces.
+constexpr std::string_view DisposableFilePragmas = "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;";
+
 bool IsInsert(const char* sql)
 {
     while (sql && std::isspace(static_cast<unsigned char>(*sql)))
@@ -407,7 +416,7 @@ Status Database::Create(const fs::path& path, std::string_view locale)
     conn_->path = fs::absolute(path, ec).string();
     conn_->locale = std::string(locale);
     sqlite3_update_hook(db, RowChanged, conn_.get());
-    Status made = conn_->Exec("PRAGMA synchronous=OFF;"
+    Status made = conn_->Exec(std::string(DisposableFilePragmas) +
                               "BEGIN;"
                               "PRAGMA application_id=" +
                               std::to_string(CollectionApplicationId) +
@@ -462,8 +471,7 @@ Status Database::Open(const fs::path& path)
     }
     if (!info->Rows.empty())
         conn_->locale = info->Rows.front().front().AsText();
-    // The working copy is disposable; finished files are flushed by CopyTo and Compact.
-    if (auto st = conn_->Exec("PRAGMA synchronous=OFF"); !st) {
+    if (auto st = conn_->Exec(DisposableFilePragmas); !st) {
         conn_->Close();
         return st;
     }
