@@ -4,15 +4,16 @@
 #include "shared/ProgramFolder.h"
 #include "shared/SelectionState.h"
 #include "stats/StatisticsResults.h"
+#include "templatesite/TemplateExport.h"
 #include "views/DisplayState.h"
 
 #include <stdexcept>
 
 namespace exporting {
 
-StepResult ExportHtmlForAutoExec(const AutoExecSettings& settings, store::Collection& collection,
-                                 shared::UserInterface& ui)
+StepResult ExportHtmlForAutoExec(const AutoExecSettings& settings, store::Collection& collection, StatusSink& status)
 {
+    shared::UserInterface& ui = status;
     std::filesystem::path programFolder;
     try {
         programFolder = shared::ProgramFolder();
@@ -31,12 +32,18 @@ StepResult ExportHtmlForAutoExec(const AutoExecSettings& settings, store::Collec
     request.AutoExec = &settings;
     request.ProgramFolder = programFolder;
     SetBuiltInSections(request.Sections, view);
+    // The legend, database and map-name switches belong to the export dialog: 0 here.
+    templatesite::PlugTemplateSite(
+        request, view, templatesite::TemplateSiteSwitches{},
+        templatesite::ExportAbort{[&status] { return status.AbortExport(); }, [&status] { status.ClearAbortExport(); }},
+        templatesite::ExportStatusWindow{[&status](const std::string& caption) { status.SetCaption(caption); },
+                                         [&status](bool visible) { status.SetCancelVisible(visible); }});
 
     switch (ExportHtml(request)) {
     case ExportOutcome::Done:
         return {};
     case ExportOutcome::DoneWithFailures:
-        return {"The HTML export ran to its end, but some pages could not be written."};
+        return {"The HTML export ran to its end, but some of the pages asked for were not written."};
     case ExportOutcome::FolderNotFound:
         return {"The HTML export wrote no pages: the HTML folder " + settings.HTMLDir + " was not found."};
     case ExportOutcome::InvalidSortCategory:

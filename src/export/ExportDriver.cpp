@@ -88,6 +88,17 @@ bool RunPlainSite(ExportSession& session)
 
 } // namespace
 
+bool IsUsableHtmlFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    auto path = std::filesystem::weakly_canonical(std::filesystem::path(folder), error);
+    if (error)
+        path = std::filesystem::path(folder).lexically_normal();
+    return path.has_relative_path() && path.relative_path() != ".";
+}
+
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote)
 {
     const std::string q(quote);
@@ -146,7 +157,7 @@ ExportOutcome ExportHtml(ExportRequest& request)
     }
 
     std::error_code error;
-    if (request.Options.HTMLDir.empty() || !std::filesystem::is_directory(request.Options.HTMLDir, error)) {
+    if (!IsUsableHtmlFolder(request.Options.HTMLDir) || !std::filesystem::is_directory(request.Options.HTMLDir, error)) {
         request.Ui.Message(std::string(HtmlFolderNotFoundMessage));
         if (request.Windows.EnableWindows)
             request.Windows.EnableWindows(true);

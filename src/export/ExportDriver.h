@@ -105,6 +105,10 @@ enum class ExportOutcome {
     TemplateSiteNotAvailable, // UseTemplate is 1 and no template writer is plugged in: nothing was written
 };
 
+// False for an empty folder setting and for the root of a file system: an export never
+// writes into (or clears) those.
+bool IsUsableHtmlFolder(const std::string& folder);
+
 // The body tag and the table start of the plain site's pages from the options.
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote);
 std::string MakePageTableStart(const store::KVOptions& options, std::string_view quote);

@@ -52,11 +52,13 @@ bool WriteRankingPages(const store::KVOptions& options, const PageStyle& style, 
         const shared::Index r = table.Rows[static_cast<std::size_t>(i)];
         std::string line = "<TR align=right><TD>" + shared::PlainNumberText(static_cast<double>(i + 1)) +
                            ".</TD><TD align=left>";
-        const std::string rowText = shared::PlainNumberText(static_cast<double>(r));
-        if (table.LinkPlayerPages)
-            line += "<A HREF=" + q + "pl" + rowText + ".html" + q + " TARGET=" + q + "_top" + q + ">";
+        // A player's name links his page only when this export has written it.
+        const std::string playerPage = "pl" + shared::PlainNumberText(static_cast<double>(r)) + ".html";
+        const bool linked = table.LinkPlayerPages && writing.WrittenPages.contains(playerPage);
+        if (linked)
+            line += "<A HREF=" + q + playerPage + q + " TARGET=" + q + "_top" + q + ">";
         line += NameOf(table.HTMLPlayerNames, r);
-        if (table.LinkPlayerPages)
+        if (linked)
             line += "</A>";
         line += "</TD><TD>" + shared::PlainNumberText(table.FragTot->Get(r, table.SortTypeID)) + "</TD>";
         for (const shared::Id c : columns) {

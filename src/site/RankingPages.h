@@ -25,7 +25,7 @@ struct RankingTable
     const std::vector<std::string>* HTMLPlayerNames = nullptr; // safe names by row
     shared::Id SortTypeID = 0;        // the export's sort category, the first value column
     shared::Id SortedBy = 0;          // the category the calculation actually sorted by (the title)
-    bool LinkPlayerPages = false;     // names link to "pl<row>.html"
+    bool LinkPlayerPages = false;     // names link to "pl<row>.html", those this export has written
 };
 
 // Writes the pages; nothing when there are no rows. A page ends with a "Next 20 Players" link

@@ -1,10 +1,11 @@
 #include "views/GridExports.h"
 
-#include "views/HtmlPageFrame.h"
 #include "site/HtmlText.h"
+#include "site/PageFrame.h"
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -147,13 +148,16 @@ std::string GridAsTabTable(const GridModel& grid, std::string_view gameText, std
     return out;
 }
 
-GridExportResult MnHTML_Click(const GridModel& grid, store::KVOptions& options, const fs::path& programFolder,
-                              shared::UserInterface& ui)
+GridExportResult MnHTML_Click(const GridModel& grid, store::KVOptions& options, const site::PageStyle& style,
+                              const fs::path& programFolder, shared::UserInterface& ui)
 {
     MakeHTMLDir(options, programFolder, ui);
-    std::string page = StartHTMLPage(options, "Results");
+    const std::time_t now = std::time(nullptr);
+    std::tm created{};
+    localtime_r(&now, &created);
+    std::string page = site::PageHead(options, style, "Results");
     page += GridAsHtmlTable(grid);
-    page += EndHTMLPage(options, "", "");
+    page += site::PageFoot(options, style, "", "", created);
     return Write(fs::path(options.HTMLDir) / "qresult.html", page, ui);
 }
 

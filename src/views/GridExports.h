@@ -2,6 +2,7 @@
 // The main grid, as it shows now, written as an HTML page or as a TAB-separated table.
 
 #include "shared/UserInterface.h"
+#include "site/PageStyle.h"
 #include "store/KVOptions.h"
 #include "views/GridModel.h"
 
@@ -25,10 +26,12 @@ struct GridExportResult
 // to the html dir!" and the next one runs. A file the program folder lacks is skipped.
 void MakeHTMLDir(store::KVOptions& options, const std::filesystem::path& programFolder, shared::UserInterface& ui);
 
-// Writes "qresult.html" into the HTML folder (prepared by MakeHTMLDir first): the page frame
-// titled "Results" around one table row per grid row, every cell text escaped. A file that
-// cannot be written is reported through ui and an older page stays as it was.
-GridExportResult MnHTML_Click(const GridModel& grid, store::KVOptions& options,
+// Writes "qresult.html" into the HTML folder (prepared by MakeHTMLDir first): the plain site's
+// page frame titled "Results" around one table row per grid row, every cell text escaped. The
+// body tag and the heading's font come from style, the style the last site export prepared (a
+// default style, with neither, before any export). A file that cannot be written is reported
+// through ui and an older page stays as it was.
+GridExportResult MnHTML_Click(const GridModel& grid, store::KVOptions& options, const site::PageStyle& style,
                               const std::filesystem::path& programFolder, shared::UserInterface& ui);
 
 // Writes "qresults.xls" into the data folder: "Game: " and "Map: " with the choosers' texts,

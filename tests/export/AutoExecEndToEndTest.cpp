@@ -126,17 +126,34 @@ TEST(AutoExecEndToEnd, ExportsThePlainSiteWithEscapedNamesThenSavesAndDeletesThe
     EXPECT_NE(ranking.find("Ranger"), std::string::npos);
 }
 
-// A new collection asks for the template site, which this program cannot write yet: the run
-// must not claim an export, but the imported maps are still saved and the log deleted.
-TEST(AutoExecEndToEnd, TemplateSiteIsReportedAsNotAvailableAndTheRunEndsNonZero)
+// A new collection exports the template site. Only the sections this version writes are
+// switched on; the imported maps are saved and the log deleted whatever the export's outcome.
+TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
 {
     EndToEnd run(1);
+    RenameGrunt(run.log);
+    auto lines = run.folder.CompleteLines();
+    for (const char* key : {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
+        for (auto& line : lines)
+            if (line.rfind(key, 0) == 0)
+                line = std::string(key) + "0";
+    lines[11] = "MinKillsOfPlayer=0";
+    run.folder.home.Write("run.kvc", JoinCrLf(lines));
     std::ostringstream out;
-    const auto result = run.Run(out, true);
-    EXPECT_NE(result.ExitStatus, 0);
-    EXPECT_NE(out.str().find(exporting::TemplateSiteNotAvailableMessage), std::string::npos) << out.str();
+    exporting::StatusSink status(out);
+    const auto result = exporting::RunUnattended("run.kvc", run.folder.home.path(), status, false);
+
+    EXPECT_EQ(out.str().find(exporting::TemplateSiteNotAvailableMessage), std::string::npos) << out.str();
     EXPECT_TRUE(result.Saved);
     EXPECT_FALSE(fs::exists(run.log));
-    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
-    EXPECT_FALSE(fs::exists(run.folder.home.path() / "html" / "main.html"));
+    const fs::path html = run.folder.home.path() / "html";
+    EXPECT_FALSE(fs::exists(html / "main.html"));
+    ASSERT_TRUE(fs::is_regular_file(html / "rank0.html")) << out.str();
+    const std::string ranking = ReadFileBytes(html / "rank0.html");
+    EXPECT_NE(ranking.find("&lt;b&gt;Gr&amp;nt&lt;/b&gt;"), std::string::npos) << ranking;
+    EXPECT_EQ(ranking.find("<b>Gr&nt"), std::string::npos);
+    EXPECT_NE(ranking.find("Ranger"), std::string::npos);
+    // The front page writer is not plugged in yet: the site is incomplete, and the run says so.
+    EXPECT_NE(out.str().find("Front page: not available"), std::string::npos) << out.str();
+    EXPECT_NE(result.ExitStatus, 0);
 }

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <ctime>
+#include <filesystem>
+#include <locale>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -137,12 +142,40 @@ TEST(PageFrame, FootLinksLegendAndFrontPageAndStampsTheCreationTime)
     EXPECT_EQ(bare.front(), expected[2]);
 }
 
-TEST(PageFrame, CreationStampIgnoresTheLocale)
+// Puts a locale in force for C and C++ formatting alike, and C back afterwards.
+class LocaleInForce
 {
-    // The stamp must read the same under any locale; try a German one when the machine has it.
-    const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (german == nullptr)
-        german = std::setlocale(LC_ALL, "de_DE.utf8");
+public:
+    explicit LocaleInForce(const char* name)
+    {
+        if (std::setlocale(LC_ALL, name) == nullptr)
+            return;
+        try {
+            std::locale::global(std::locale(name));
+            ok_ = true;
+        } catch (const std::runtime_error&) {
+            std::setlocale(LC_ALL, "C");
+        }
+    }
+    ~LocaleInForce()
+    {
+        std::locale::global(std::locale::classic());
+        std::setlocale(LC_ALL, "C");
+    }
+    LocaleInForce(const LocaleInForce&) = delete;
+    LocaleInForce& operator=(const LocaleInForce&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+// The frame of a page and a page written to disk, stamped 12-31-1999 23:59:58 local time.
+std::pair<std::string, std::string> FrameAndPageUnderLocale(const char* locale, const std::filesystem::path& folder)
+{
+    LocaleInForce inForce(locale);
+    EXPECT_TRUE(inForce.Ok()) << "the locale " << locale
+                              << " is missing: tools/install-deps.sh generates it (locale-gen)";
     std::tm t{};
     t.tm_year = 1999 - 1900;
     t.tm_mon = 11;
@@ -150,13 +183,34 @@ TEST(PageFrame, CreationStampIgnoresTheLocale)
     t.tm_hour = 23;
     t.tm_min = 59;
     t.tm_sec = 58;
-    const auto date = site::PageDateText(t);
-    const auto time = site::PageTimeText(t);
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(date, "12-31-1999");
-    EXPECT_EQ(time, "23:59:58");
-    if (german == nullptr)
-        GTEST_SKIP() << "no German locale installed; checked under C only";
+    t.tm_isdst = -1;
+    store::KVOptions options;
+    options.GenFontSize = "12.5"; // the computed sizes have a decimal point
+    options.HTMLDir = folder.string() + "/";
+    const site::PageStyle style = FontStyle();
+    const std::string frame = site::PageHead(options, style, "T") + site::PageFoot(options, style, "Next", "n.html", t);
+
+    site::HtmlPage page(options, style, "stamped.html", "T");
+    page.SetCreated(std::mktime(&t));
+    testsupport::RecordingUserInterface ui;
+    site::PageWriting writing(ui);
+    EXPECT_TRUE(page.End("", "", writing));
+    return {frame, testsupport::ReadFileBytes(folder / "stamped.html")};
+}
+
+TEST(PageFrame, CreationStampIgnoresTheLocale)
+{
+    testsupport::TempHome home;
+    const auto [plainFrame, plainPage] = FrameAndPageUnderLocale("C", home.path());
+    EXPECT_NE(plainFrame.find("Page created on 12-31-1999 at 23:59:58\r\n"), std::string::npos);
+    EXPECT_NE(plainFrame.find("font-size:  20.5px}"), std::string::npos);
+    EXPECT_NE(plainPage.find("Page created on 12-31-1999 at 23:59:58\r\n"), std::string::npos);
+
+    // The machine must have the German locale (a comma for the decimal point, day before month):
+    // the test fails without it rather than pass on the C locale alone.
+    const auto [germanFrame, germanPage] = FrameAndPageUnderLocale("de_DE.UTF-8", home.path());
+    EXPECT_EQ(germanFrame, plainFrame);
+    EXPECT_EQ(germanPage, plainPage);
 }
 
 TEST(PageFrame, EscapeHtmlMakesEveryMarkupCharacterText)

@@ -95,6 +95,7 @@ TEST(RankingPages, RowsCarrySortColumnFirstSafeNamesAndTimes)
     f.names[1] = site::EscapeHtml("<b>Eve");
     f.fragTot(1, 9) = 3725; // 1:02:05
     f.table.LinkPlayerPages = true;
+    f.writing.WrittenPages.insert("pl1.html"); // only the first player's page exists
     f.table.SortedBy = 1; // the sort category had no data: the title names what was sorted by
     ASSERT_TRUE(site::WriteRankingPages(f.options, f.style, f.table, f.writing));
     const auto page = f.Read("rank0.html");
@@ -106,8 +107,7 @@ TEST(RankingPages, RowsCarrySortColumnFirstSafeNamesAndTimes)
                         "</A></TD><TD>99</TD><TD>1</TD><TD>" +
                         shared::FormatSecondsAsTime(3725) + "</TD><TD>0</TD></TR>\r\n"),
               std::string::npos);
-    EXPECT_NE(page.find("<TD>2.</TD><TD align=left><A HREF=\"pl2.html\" TARGET=\"_top\">P2</A></TD><TD>98</TD><TD>2"
-                        "</TD><TD>0</TD><TD>0</TD></TR>"),
+    EXPECT_NE(page.find("<TD>2.</TD><TD align=left>P2</TD><TD>98</TD><TD>2</TD><TD>0</TD><TD>0</TD></TR>"),
               std::string::npos);
     EXPECT_EQ(page.find("<b>Eve"), std::string::npos);
 

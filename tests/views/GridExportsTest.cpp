@@ -51,15 +51,25 @@ TEST(GridExports, HostileNameShowsAsTextInTheHtmlPage)
     v.selection.CurrentView = shared::TableView::Ranking;
     views::DisplayData(v.context, true, true);
 
-    const views::GridExportResult result = views::MnHTML_Click(v.grid(), b.c.KVOptions, home.path(), v.ui);
+    site::PageStyle style;
+    style.PageBodyTag = "<body text=\"Navy\">";
+    style.SpecFontOpen = "<FONT FACE=\"comic\">";
+    style.SpecFontClose = "</FONT>";
+    const views::GridExportResult result = views::MnHTML_Click(v.grid(), b.c.KVOptions, style, home.path(), v.ui);
     ASSERT_TRUE(result.Written) << result.Message;
     // An empty HTML folder option became the data folder's "HTML" folder, and stays so.
     EXPECT_EQ(b.c.KVOptions.HTMLDir, (home.path() / "data" / "HTML").string() + "/");
     const std::string page = testsupport::ReadFileBytes(home.path() / "data" / "HTML" / "qresult.html");
     EXPECT_NE(page.find("&lt;b&gt;Eve&amp;"), std::string::npos);
     EXPECT_EQ(page.find("<b>Eve"), std::string::npos);
-    EXPECT_NE(page.find("<H2>Results</H2>"), std::string::npos);
+    // The plain site's frame: the last site export's body tag and heading font, the site's foot.
+    EXPECT_NE(page.find("\r\n<body text=\"Navy\">\r\n"), std::string::npos);
+    EXPECT_NE(page.find("<br><h2><FONT FACE=\"comic\">Results</FONT></h2>"), std::string::npos);
     EXPECT_NE(page.find("</TABLE>\r\n"), std::string::npos);
+    EXPECT_NE(page.find("<A href=\"legend.html\" target=\"_top\">"), std::string::npos);
+    EXPECT_NE(page.find("<A href=\"main.html\" target=\"_top\">"), std::string::npos);
+    EXPECT_NE(page.find("Page created on "), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 25), "</center></BODY></HTML>\r\n");
     EXPECT_TRUE(v.ui.messages.empty());
 
     // The TAB table writes the names as they are.
@@ -110,7 +120,7 @@ TEST(GridExports, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays)
     ui.messages.clear();
     home.Write("program/velm.jpg", "v");
     options.HTMLDir = (home.path() / "blocked" / "html").string() + "/";
-    const views::GridExportResult page = views::MnHTML_Click(OneCellGrid("x"), options, home.path() / "program", ui);
+    const views::GridExportResult page = views::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui);
     EXPECT_FALSE(page.Written);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.front(), "Some file could not be copied to the html dir!");
@@ -121,7 +131,7 @@ TEST(GridExports, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays)
     fs::create_directories(home.path() / "site" / "qresult.html.tmp");
     options.HTMLDir = (home.path() / "site").string() + "/";
     ui.messages.clear();
-    EXPECT_FALSE(views::MnHTML_Click(OneCellGrid("x"), options, home.path() / "program", ui).Written);
+    EXPECT_FALSE(views::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui).Written);
     EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "site" / "qresult.html"), "old page");
     EXPECT_FALSE(ui.messages.empty());
 }

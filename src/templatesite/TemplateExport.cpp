@@ -1,0 +1,292 @@
+#include "templatesite/TemplateExport.h"
+
+#include "shared/OpenDocument.h"
+#include "templatesite/TemplateRanking.h"
+
+#include <array>
+#include <cctype>
+#include <system_error>
+#include <utility>
+
+namespace templatesite {
+namespace {
+
+// Every section starts from the plain selection of single games and maps; clans stay rows of
+// their own.
+void ResetForSection(shared::SelectionState& selection)
+{
+    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
+    selection.TreeCtrlSelect = false;
+    selection.ClansAsPlayers = false;
+}
+
+struct SectionSpec
+{
+    const TemplateSectionWriter* Writer;
+    bool On;
+    int Kind;
+    std::string_view Name;
+    std::vector<ExportIndexRow> Rows;
+};
+
+void Tell(TemplateSiteRun& run, const std::string& text)
+{
+    if (run.Unattended() || run.Session.Request.Mode == exporting::ExportRunMode::RealTime)
+        run.Ui().StatusText(text);
+    else
+        run.Ui().Message(text);
+}
+
+void RecordNotBuilt(TemplateSiteRun& run, std::string_view name)
+{
+    run.SectionsNotWritten.emplace_back(name);
+    run.Ui().StatusText(std::string(name) + ": not available in this version; no pages were written for it.");
+}
+
+// A name made of prefix, digits and suffix ("rank" 12 ".html").
+bool IsNumbered(std::string_view name, std::string_view prefix, std::string_view suffix, std::string_view* rest = nullptr)
+{
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+        return false;
+    name.remove_prefix(prefix.size());
+    std::size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
+        ++digits;
+    if (digits == 0)
+        return false;
+    name.remove_prefix(digits);
+    if (rest != nullptr) {
+        *rest = name;
+        return true;
+    }
+    return name == suffix;
+}
+
+bool CopyStyleSheet(TemplateSiteRun& run)
+{
+    const auto source = run.TemplateFolder / std::filesystem::path(StyleSheetName);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source, error)) {
+        run.Ui().StatusText("The style sheet " + source.string() + " was not found; it was not copied.");
+        return true;
+    }
+    const auto target = std::filesystem::path(run.Options().HTMLDir) / std::filesystem::path(StyleSheetName);
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        Tell(run, "The style sheet could not be copied to " + target.string() + ": " + error.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TemplateSiteRun::TemplateSiteRun(exporting::ExportSession& session, views::ViewContext& view,
+                                 std::filesystem::path templateFolder, TemplateSiteSwitches switches,
+                                 ExportAbort abort)
+    : Session(session),
+      View(view),
+      TemplateFolder(std::move(templateFolder)),
+      Frame(session.Options, session.Writing, TemplateFolder),
+      Switches(switches),
+      Abort(std::move(abort))
+{
+}
+
+bool TemplateSiteRun::PageWritten(std::string_view pageName) const
+{
+    return Session.Writing.WrittenPages.count(std::string(pageName)) > 0;
+}
+
+void SetTemplateSections(TemplateSections& sections)
+{
+    sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
+}
+
+std::filesystem::path DefaultTemplateFolder(const std::filesystem::path& programFolder)
+{
+    return programFolder / "templates";
+}
+
+bool IsTemplateSitePageName(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 12> Fixed{
+        "indmain.html", "legend.html",  "dbinfo.html",  "indmbn.html",  "indhigh.html",  "highpl.html",
+        "indmap.html",  "indmap2.html", "gameall.html", "selboxga.html", "selboxag.html", "inddeb.html"};
+    for (const auto fixed : Fixed)
+        if (name == fixed)
+            return true;
+    static constexpr std::array<std::string_view, 8> Numbered{"rank", "high", "highw", "game",
+                                                              "map",  "selboxm", "debrief", "rankmn"};
+    for (const auto prefix : Numbered)
+        if (prefix != "rankmn" && IsNumbered(name, prefix, ".html"))
+            return true;
+    std::string_view rest;
+    return IsNumbered(name, "rankmn", {}, &rest) && rest.size() > 1 && rest.front() == '-' &&
+           IsNumbered(rest, "-", ".html");
+}
+
+void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> pages;
+    for (std::filesystem::directory_iterator it(htmlFolder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsTemplateSitePageName(it->path().filename().string()))
+            pages.push_back(it->path());
+    }
+    if (error)
+        ui.StatusText("The old pages of " + htmlFolder.string() + " could not be listed: " + error.message());
+    for (const auto& page : pages) {
+        std::error_code removeError;
+        if (!std::filesystem::remove(page, removeError) && removeError)
+            ui.StatusText("The old page " + page.string() + " could not be deleted: " + removeError.message());
+    }
+}
+
+bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSettings& settings)
+{
+    exporting::ExportRequest& request = session.Request;
+    store::KVOptions& options = session.Options;
+    if (settings.View == nullptr || !exporting::IsUsableHtmlFolder(options.HTMLDir)) {
+        session.Ui.Message(std::string(exporting::HtmlFolderNotFoundMessage));
+        return false;
+    }
+    // Escape pressed before this export (during an import) does not stop it.
+    if (settings.Abort.Clear)
+        settings.Abort.Clear();
+
+    const std::filesystem::path htmlFolder(options.HTMLDir);
+    std::error_code error;
+    std::filesystem::create_directory(htmlFolder / "images", error);
+
+    if (settings.Status.SetCaption)
+        settings.Status.SetCaption(std::string(TemplateExportCaption));
+    if (settings.Status.SetCancelVisible)
+        settings.Status.SetCancelVisible(false);
+
+    const TemplateSections& s = settings.Sections;
+    TemplateSiteRun run(session, *settings.View, settings.TemplateFolder, settings.Switches, settings.Abort);
+    run.LinkDebriefs = (options.ExDebrief == 1 || options.LongDebriefs == 1) && s.WritePlayerDebriefs;
+    DeleteTemplateSitePages(htmlFolder, session.Ui);
+    session.Ui.ProcessEvents();
+
+    session.HTMLPlayerNames = EscapeNamesForHTML(session.Collection, session.Collection);
+    session.Selection.ClansAsPlayers = false;
+
+    const SectionSpec sections[] = {
+        {&s.WriteHighscorePages,
+         options.ExHighScore == 1,
+         2,
+         "High scores",
+         {{"Index of Highscores", "indhigh.html",
+           "Highscores are listed by type of score (frag, death, suicide, etc), by weapon and by players."}}},
+        {&s.WriteRankingPages,
+         options.ExRanking == 1,
+         1,
+         "Ranking",
+         {{"Ranking", "rank0.html", "The over all ranking of players."}}},
+        {&s.WriteGameAndMapPages,
+         options.ExMap == 1 || options.ExTableAsRanking == 1,
+         4,
+         "Scores by games and maps",
+         {{"Scores by Games and Maps", "indmap.html", "Ranking of players for each game and map played."},
+          {"Scores by Games and Maps", "indmap2.html",
+           "Ranking of players for each game and map playered (java script)."}}},
+        {&s.WritePlayerDebriefs,
+         options.ExDebrief == 1 || options.LongDebriefs == 1,
+         3,
+         "Player debriefs",
+         {{"Player Debriefs", "inddeb.html",
+           "A detailed report on the individual scores of players, including ranking, targets, killers, weapon "
+           "usage, best/ worst maps played, etc."}}},
+        {&s.WriteRankingByMapNamePages,
+         settings.Switches.ExRankingByMapName == 1,
+         13,
+         "Ranking by map name",
+         {{"Player Ranking by Map Name", "indmbn.html",
+           "Ranking of Players calculated where by socres of the same map name are added."}}},
+        {&s.WriteDatabaseInfoPage,
+         settings.Switches.ExDatabaseInfo == 1,
+         15,
+         "Database information",
+         {{"Database Info", "dbinfo.html",
+           "Information about which maps have been played, how many times, number of players, etc."}}},
+    };
+
+    bool ok = true;
+    for (const auto& section : sections) {
+        if (!section.On || run.Aborted())
+            continue;
+        if (!*section.Writer) {
+            RecordNotBuilt(run, section.Name);
+            ok = false;
+            continue;
+        }
+        ResetForSection(session.Selection);
+        run.Frame.LoadTemplate(section.Kind);
+        if (!(*section.Writer)(run))
+            ok = false;
+        ResetForSection(session.Selection);
+        // The front page links only pages this export has written.
+        for (const auto& row : section.Rows)
+            if (run.PageWritten(row.File))
+                run.ExportIndexTable.push_back(row);
+    }
+
+    const auto writePage = [&](const TemplateSectionWriter& writer, std::string_view name) {
+        if (!writer) {
+            RecordNotBuilt(run, name);
+            ok = false;
+            return;
+        }
+        ResetForSection(session.Selection);
+        if (!writer(run))
+            ok = false;
+        ResetForSection(session.Selection);
+    };
+    if (!run.Aborted())
+        writePage(s.WriteFrontPage, "Front page");
+    if (settings.Switches.ExLegend == 1 && !run.Aborted())
+        writePage(s.WriteLegendPage, "Legend");
+    if (!run.Aborted()) {
+        if (options.DefaultTemplate == 1 && !CopyStyleSheet(run))
+            ok = false;
+        const bool mayAsk = request.Mode == exporting::ExportRunMode::Interactive ||
+                            (request.Mode == exporting::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
+        if (mayAsk && run.PageWritten(FrontPageName) &&
+            session.Ui.Ask(std::string(exporting::LoadPagesQuestion), shared::QuestionButtons::YesNo,
+                           shared::Answer::No) == shared::Answer::Yes)
+            shared::OpenDocument((htmlFolder / std::filesystem::path(FrontPageName)).string());
+    } else {
+        session.Ui.StatusText("The HTML export was stopped (Escape): the site is incomplete.");
+        ok = false;
+    }
+
+    // Closing steps, after an abort too.
+    if (settings.Abort.Clear)
+        settings.Abort.Clear();
+    if (request.Windows.HideGraphs)
+        request.Windows.HideGraphs();
+    ResetForSection(session.Selection);
+    session.Selection.CurrentView = shared::TableView::Ranking;
+    session.Collection.SortTypeID = run.View.Display.ColumnType(1);
+    return ok;
+}
+
+void PlugTemplateSite(exporting::ExportRequest& request, views::ViewContext& view, TemplateSiteSwitches switches,
+                      ExportAbort abort, ExportStatusWindow status)
+{
+    TemplateSiteSettings settings;
+    settings.View = &view;
+    settings.Switches = switches;
+    settings.Abort = std::move(abort);
+    settings.Status = std::move(status);
+    SetTemplateSections(settings.Sections);
+    request.TemplateSite = [settings = std::move(settings)](exporting::ExportSession& session) mutable {
+        settings.TemplateFolder = DefaultTemplateFolder(session.Request.ProgramFolder);
+        return ExportHTMLWithTemplates(session, settings);
+    };
+}
+
+} // namespace templatesite

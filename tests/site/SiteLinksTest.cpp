@@ -1,0 +1,79 @@
+// The link checker the site tests rely on: a checker that saw nothing would let every site pass.
+#include "support/SiteLinks.h"
+#include "support/TempHome.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(SiteLinks, ReadsValuesAsBrowsersDo)
+{
+    struct Case
+    {
+        const char* html;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"<a href=\"rank0.html\">x</a>", {"rank0.html"}},
+        {"<A HREF='rank0.html'>x</A>", {"rank0.html"}},
+        {"<a href=rank0.html>x</a>", {"rank0.html"}},
+        {"<a href = \"  rank0.html\r\n \">", {"rank0.html"}},
+        {"<img src=\"a&amp;b.jpg\" alt=\"x > y\">", {"a&b.jpg"}},
+        {"<img src=\"&#97;.jpg\"><img src=\"&#x62;.jpg\">", {"a.jpg", "b.jpg"}},
+        {"<BODY BGCOLOR=\"White\" background=\"images/wall3.jpg\">", {"images/wall3.jpg"}},
+        {"<!-- <a href=\"gone.html\"> --><a href=\"kept.html\">", {"kept.html"}},
+        {"<td title=\"href=x.html\">href=y.html</td>", {}},
+        {"a < b and <b>bold</b>", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> values;
+        for (const auto& link : testsupport::LinksOfPageText(c.html))
+            values.push_back(link.Value);
+        EXPECT_EQ(values, c.values) << c.html;
+    }
+}
+
+TEST(SiteLinks, OutsideAddressesAreNotChecked)
+{
+    for (const char* outside : {"https://korvalo.org/", "HTTP://x", "ftp://x/y", "mailto:a@b", "#top", "//cdn/x.js"})
+        EXPECT_TRUE(testsupport::IsOutsideAddress(outside)) << outside;
+    for (const char* local : {"rank0.html", "images/a.jpg", "", "c:rank0.html", "../x.html", "/etc/passwd"})
+        EXPECT_FALSE(testsupport::IsOutsideAddress(local)) << local;
+}
+
+TEST(SiteLinks, ReportsEachLocalLinkThatNamesNoFileOfTheSite)
+{
+    testsupport::TempHome home;
+    const auto site = home.path() / "site";
+    home.Write("site/images/logo.jpg", "jpg");
+    home.Write("site/my page.html", "x");
+    home.Write("outside.html", "x");
+    home.Write("site/main.html",
+               "<BODY background=\"images/wall.jpg\">\r\n"
+               "<IMG SRC=\"images/logo.jpg\"><a href=\"rank0.html\">Ranking</a>\r\n"
+               "<a href=\"my%20page.html#top\">ok</a><a href=\"main.html?x=1\">ok</a>\r\n"
+               "<a href=\"https://korvalo.org/\">home</a><a href=\"#top\">top</a>\r\n"
+               "<a href=\"../outside.html\">out</a><a href=\"images\">folder</a><a href=\"\">empty</a>\r\n");
+    home.Write("site/sub/p.html", "<a href=\"../main.html\">back</a><img src=\"logo.jpg\">");
+
+    EXPECT_THAT(testsupport::BrokenSiteLinks(site),
+                ElementsAre("main.html: background=\"images/wall.jpg\"", "main.html: href=\"rank0.html\"",
+                            "main.html: href=\"../outside.html\"", "main.html: href=\"images\"",
+                            "main.html: href=\"\"", "sub/p.html: src=\"logo.jpg\""));
+    EXPECT_EQ(testsupport::LocalLinkCount(site), 10u);
+
+    home.Write("site/rank0.html", "<a href=\"main.html\">back</a>");
+    home.Write("site/images/wall.jpg", "jpg");
+    home.Write("site/sub/logo.jpg", "jpg");
+    home.Write("site/main.html", "<a href=\"rank0.html\"><IMG SRC=\"images/wall.jpg\"></a>");
+    EXPECT_THAT(testsupport::BrokenSiteLinks(site), IsEmpty());
+}
+
+} // namespace

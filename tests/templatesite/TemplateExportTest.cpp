@@ -1,0 +1,255 @@
+#include "templatesite/TemplateExport.h"
+
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using exporting::ExportOutcome;
+using exporting::ExportRunMode;
+using templatesite::TemplateSiteRun;
+
+std::string AllText(const testsupport::RecordingUserInterface& ui)
+{
+    std::string text;
+    for (const auto* list : {&ui.messages, &ui.statusTexts})
+        for (const auto& line : *list)
+            text += line + "\n";
+    return text;
+}
+
+// An export of an empty collection into home/site with the template site plugged in; every
+// section writer is replaced by one that writes its entry page and records its call.
+struct Fixture
+{
+    testsupport::TempHome home;
+    store::KVOptions options;
+    store::Collection collection;
+    shared::SelectionState selection;
+    stats::StatisticsResults results;
+    views::DisplayState display;
+    views::MainControls controls;
+    testsupport::RecordingUserInterface ui;
+    views::ViewContext view{collection, selection, results, display, controls, ui};
+    exporting::ExportRequest request{ExportRunMode::Interactive, options, collection, selection, ui};
+    templatesite::TemplateSiteSettings settings;
+    std::vector<std::string> calls;
+    bool abort = false;
+    int abortClears = 0;
+    fs::path site = home.path() / "site";
+
+    Fixture()
+    {
+        fs::create_directories(site);
+        options.HTMLDir = site.string() + "/";
+        options.UseTemplate = 1;
+        options.DefaultTemplate = 1;
+        request.ProgramFolder = home.path() / "program";
+        home.Write("program/templates/korvalo.css", "body { margin: 0 }");
+        settings.View = &view;
+        settings.TemplateFolder = templatesite::DefaultTemplateFolder(request.ProgramFolder);
+        settings.Abort = {[this] { return abort; }, [this] {
+                              abort = false;
+                              ++abortClears;
+                          }};
+        auto& s = settings.Sections;
+        Set(s.WriteHighscorePages, "indhigh.html");
+        Set(s.WriteRankingPages, "rank0.html");
+        Set(s.WriteGameAndMapPages, "indmap.html");
+        Set(s.WritePlayerDebriefs, "inddeb.html");
+        Set(s.WriteRankingByMapNamePages, "indmbn.html");
+        Set(s.WriteDatabaseInfoPage, "dbinfo.html");
+        Set(s.WriteFrontPage, "indmain.html");
+        Set(s.WriteLegendPage, "legend.html");
+        request.TemplateSite = [this](exporting::ExportSession& session) {
+            return templatesite::ExportHTMLWithTemplates(session, settings);
+        };
+    }
+
+    // The writer records the page it writes and the selection it found, then disturbs it.
+    void Set(templatesite::TemplateSectionWriter& writer, std::string page)
+    {
+        writer = [this, page](TemplateSiteRun& run) {
+            const bool clean = !run.Selection().ClansAsPlayers &&
+                               run.Selection().SelectionMode == shared::DataSelectionMode::TreeOrChoosers;
+            calls.push_back(clean ? page : page + " (dirty)");
+            run.Selection().ClansAsPlayers = true;
+            run.Selection().SelectionMode = shared::DataSelectionMode::ScoresByMaps;
+            if (page == "indmain.html") {
+                std::string rows;
+                for (const auto& row : run.ExportIndexTable)
+                    rows += row.File + ";";
+                frontPageRows = rows;
+            }
+            if (page == abortAfter)
+                abort = true;
+            if (page == skipPage)
+                return true;
+            run.Frame.BeginTemplatePage(page);
+            return run.Frame.EndTemplatePage();
+        };
+    }
+
+    void AllSwitches(std::int16_t on)
+    {
+        options.ExHighScore = options.ExRanking = options.ExMap = options.ExDebrief = on;
+        settings.Switches = {on, on, on};
+    }
+
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> files;
+        for (const auto& e : fs::directory_iterator(site))
+            files.insert(e.path().filename().string());
+        return files;
+    }
+
+    std::string frontPageRows;
+    std::string abortAfter;
+    std::string skipPage;
+};
+
+TEST(TemplateExport, SectionsRunInOrderFromAPlainSelectionAndTheFrontPageListsWhatWasWritten)
+{
+    Fixture f;
+    f.AllSwitches(1);
+    f.skipPage = "indmap.html"; // a section that wrote no entry page gets no front-page row
+    f.selection.SelectedGameID = 4;
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::Done) << AllText(f.ui);
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"indhigh.html", "rank0.html", "indmap.html", "inddeb.html",
+                                                 "indmbn.html", "dbinfo.html", "indmain.html", "legend.html"}));
+    EXPECT_EQ(f.frontPageRows, "indhigh.html;rank0.html;inddeb.html;indmbn.html;dbinfo.html;");
+    EXPECT_EQ(f.Files(), (std::set<std::string>{"images", "korvalo.css", "indhigh.html", "rank0.html", "inddeb.html",
+                                                "indmbn.html", "dbinfo.html", "indmain.html", "legend.html"}));
+    EXPECT_EQ(f.ui.questions, std::vector<std::string>{std::string(exporting::LoadPagesQuestion)});
+    EXPECT_EQ(f.selection.SelectedGameID, -1);
+    EXPECT_EQ(f.selection.SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+    EXPECT_EQ(f.selection.CurrentView, shared::TableView::Ranking);
+    EXPECT_FALSE(f.selection.ClansAsPlayers);
+}
+
+TEST(TemplateExport, OnlyOurOwnPagesAreDeleted)
+{
+    Fixture f;
+    f.AllSwitches(0);
+    for (const char* name : {"notes.html", "rank5.html", "rankmn3-1.html", "debrief12.html", "indmain.html",
+                             "ranking.html", "rank.html", "rankmn3.html", "Rank5.html", "map2.htm", "korvalo.css"})
+        f.home.Write("site/" + std::string(name), "old");
+    f.home.Write("site/images/rank1.html", "old");
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::Done) << AllText(f.ui);
+    EXPECT_EQ(f.Files(), (std::set<std::string>{"images", "notes.html", "ranking.html", "rank.html", "rankmn3.html",
+                                                "Rank5.html", "map2.htm", "korvalo.css", "indmain.html"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(f.site / "notes.html"), "old");
+    EXPECT_EQ(testsupport::ReadFileBytes(f.site / "korvalo.css"), "body { margin: 0 }");
+    EXPECT_TRUE(fs::exists(f.site / "images" / "rank1.html"));
+}
+
+TEST(TemplateExport, PageNamesOfTheSite)
+{
+    for (const char* ours : {"indmain.html", "legend.html", "dbinfo.html", "indmbn.html", "rank0.html", "rank17.html",
+                             "rankmn1-0.html", "rankmn12-3.html", "high4.html", "highw2.html", "highpl.html",
+                             "indhigh.html", "game0.html", "gameall.html", "map31.html", "indmap.html", "indmap2.html",
+                             "selboxga.html", "selboxag.html", "selboxm5.html", "debrief7.html", "inddeb.html"})
+        EXPECT_TRUE(templatesite::IsTemplateSitePageName(ours)) << ours;
+    for (const char* theirs : {"notes.html", "index.html", "main.html", "rank.html", "rankx.html", "rank1.htm",
+                               "rank1.html.bak", "rankmn1.html", "rankmn1-.html", "rankmn-1.html", "map-1.html",
+                               "RANK1.html", "highscores.html", "debrief.html", "mapx1.html"})
+        EXPECT_FALSE(templatesite::IsTemplateSitePageName(theirs)) << theirs;
+}
+
+TEST(TemplateExport, EmptyOrRootFolderIsRefusedAndNothingIsDeleted)
+{
+    for (const std::string folder : {"", "/", "//", "/tmp/.."}) {
+        Fixture f;
+        f.options.HTMLDir = folder;
+        EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::FolderNotFound) << folder;
+        EXPECT_EQ(f.ui.messages, std::vector<std::string>{std::string(exporting::HtmlFolderNotFoundMessage)});
+        EXPECT_TRUE(f.calls.empty());
+    }
+    EXPECT_FALSE(exporting::IsUsableHtmlFolder(""));
+    EXPECT_FALSE(exporting::IsUsableHtmlFolder("/"));
+    EXPECT_TRUE(exporting::IsUsableHtmlFolder("/tmp/site/"));
+}
+
+TEST(TemplateExport, EscapeBeforeTheExportIsForgottenAndEscapeDuringItStopsTheRest)
+{
+    Fixture earlier;
+    earlier.AllSwitches(1);
+    earlier.abort = true; // pressed during the import before
+    EXPECT_EQ(exporting::ExportHtml(earlier.request), ExportOutcome::Done);
+    EXPECT_EQ(earlier.calls.size(), 8u);
+
+    Fixture during;
+    during.AllSwitches(1);
+    during.home.Write("site/indmain.html", "old");
+    during.abortAfter = "indmap.html";
+    EXPECT_EQ(exporting::ExportHtml(during.request), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(during.calls, (std::vector<std::string>{"indhigh.html", "rank0.html", "indmap.html"}));
+    EXPECT_EQ(during.Files(), (std::set<std::string>{"images", "indhigh.html", "rank0.html", "indmap.html"}));
+    EXPECT_TRUE(during.ui.questions.empty());
+    EXPECT_FALSE(during.abort);
+}
+
+TEST(TemplateExport, SwitchedOnSectionWithoutAWriterIsReportedNotPassedOver)
+{
+    Fixture f;
+    f.options.ExRanking = 1;
+    f.settings.Switches.ExLegend = 1;
+    f.settings.Sections.WriteRankingPages = nullptr;
+    f.settings.Sections.WriteLegendPage = nullptr;
+    f.settings.Sections.WriteDatabaseInfoPage = nullptr; // switched off: nothing to say
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(f.calls, std::vector<std::string>{"indmain.html"});
+    EXPECT_EQ(f.frontPageRows, "");
+    const std::string text = AllText(f.ui);
+    EXPECT_NE(text.find("Ranking: not available"), std::string::npos) << text;
+    EXPECT_NE(text.find("Legend: not available"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Database"), std::string::npos) << text;
+}
+
+TEST(TemplateExport, StyleSheetIsCopiedOnlyWithTheDefaultTemplates)
+{
+    Fixture standard;
+    standard.home.Write("site/korvalo.css", "old");
+    EXPECT_EQ(exporting::ExportHtml(standard.request), ExportOutcome::Done);
+    EXPECT_EQ(testsupport::ReadFileBytes(standard.site / "korvalo.css"), "body { margin: 0 }");
+
+    Fixture own;
+    own.options.DefaultTemplate = 0;
+    own.home.Write("site/korvalo.css", "mine");
+    EXPECT_EQ(exporting::ExportHtml(own.request), ExportOutcome::Done);
+    EXPECT_EQ(testsupport::ReadFileBytes(own.site / "korvalo.css"), "mine");
+
+    Fixture missing;
+    fs::remove(missing.request.ProgramFolder / "templates" / "korvalo.css");
+    missing.home.Write("site/korvalo.css", "old");
+    EXPECT_EQ(exporting::ExportHtml(missing.request), ExportOutcome::Done);
+    EXPECT_EQ(testsupport::ReadFileBytes(missing.site / "korvalo.css"), "old");
+}
+
+TEST(TemplateExport, OnlyAnInteractiveRunOrAnUnattendedRunThatStaysOpenAsksForTheBrowser)
+{
+    struct Case
+    {
+        ExportRunMode mode;
+        std::int16_t closeAfter;
+        bool asks;
+    };
+    for (const auto& c : {Case{ExportRunMode::Interactive, 0, true}, Case{ExportRunMode::RealTime, 0, false},
+                          Case{ExportRunMode::Unattended, 1, false}, Case{ExportRunMode::Unattended, 0, true}}) {
+        Fixture f;
+        f.options.ExCloseKorvalo = c.closeAfter;
+        exporting::ExportSession session{f.request, f.options, f.collection, f.selection, f.ui, {}, {},
+                                         site::PageWriting(f.ui, c.mode == ExportRunMode::Unattended)};
+        f.request.Mode = c.mode;
+        EXPECT_TRUE(templatesite::ExportHTMLWithTemplates(session, f.settings));
+        EXPECT_EQ(f.ui.questions.size(), c.asks ? 1u : 0u) << static_cast<int>(c.mode) << c.closeAfter;
+    }
+}
+
+} // namespace
