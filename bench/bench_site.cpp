@@ -1,14 +1,21 @@
-// Page output of the plain site: the ranking pages, front page and legend of a collection of
-// 5,000 players with twelve shown categories, written into a temporary folder. Reported as
-// pages per second.
+// The plain site of a collection of 5,000 players, reported as pages per second:
+// - BM_PlainSiteExport: the whole export through the driver (options, folder and decorations,
+//   the recalculations of the ranking and the front page, every page of the built-in sections);
+// - BM_PlainSitePages: the page writers alone (ranking pages, front page, legend) on a prepared
+//   table with twelve shown categories.
 
+#include "SyntheticCollection.h"
+#include "export/ExportDriver.h"
 #include "site/FrontPage.h"
 #include "site/RankingPages.h"
+#include "stats/StatisticsResults.h"
+#include "views/DisplayState.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,87 @@
 namespace {
 
 constexpr int kPlayers = 5000;
+
+// A fresh temporary folder, removed at the end of the benchmark.
+struct ScratchFolder
+{
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvalo-bench-XXXXXX").string();
+        if (const char* made = mkdtemp(pattern.data()))
+            path = made;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        if (!path.empty())
+            std::filesystem::remove_all(path, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::filesystem::path path;
+};
+
+std::size_t PageFiles(const std::filesystem::path& folder)
+{
+    std::size_t pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".html")
+            ++pages;
+    return pages;
+}
+
+void BM_PlainSiteExport(benchmark::State& state)
+{
+    ScratchFolder scratch;
+    if (scratch.path.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const auto program = scratch.path / "program";
+    const auto site = scratch.path / "site";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(site);
+    for (const char* decoration : {"velmbanner.jpg", "velmbut.gif", "wall3.jpg"})
+        std::ofstream(program / decoration, std::ios::binary) << std::string(4096, 'x');
+
+    bench::SyntheticShape shape;
+    shape.Players = kPlayers;
+    shape.Maps = 2000;
+    shape.FragsPerMap = 200;
+    auto collection = bench::MakeSyntheticCollection(shape);
+    collection->GameCount = 1;
+    collection->GameIDs = {1};
+    collection->GameNames = {"Synthetic"};
+    store::KVOptions& options = collection->KVOptions;
+    options.UseTemplate = 0;
+    options.ExRanking = 1;
+    options.HTMLDir = site.string();
+
+    shared::SelectionState selection;
+    stats::StatisticsResults results;
+    views::DisplayState display;
+    views::MainControls controls;
+    shared::SilentUserInterface ui;
+    views::ViewContext view{*collection, selection, results, display, controls, ui};
+
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        exporting::ExportRequest request(exporting::ExportRunMode::Interactive, options, *collection, selection, ui);
+        request.ProgramFolder = program;
+        exporting::SetBuiltInSections(request.Sections, view);
+        if (exporting::ExportHtml(request) != exporting::ExportOutcome::Done) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        state.PauseTiming();
+        pages += static_cast<std::int64_t>(PageFiles(site));
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    state.counters["pages"] = static_cast<double>(PageFiles(site));
+}
+BENCHMARK(BM_PlainSiteExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainSitePages(benchmark::State& state)
 {

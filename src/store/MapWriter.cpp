@@ -7,6 +7,7 @@
 #include "store/StoreDatabase.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace store {
@@ -67,19 +68,19 @@ dao::Status WriteMap(Collection& c, const NewMap& map, const FragRowsBuilder& bu
     if (c.FragListCount + count > c.FragListCapacity - 1)
         ReDimFragListArray(c, c.FragListCount + std::max<shared::Index>(0, count - FragListHeadroom), true);
 
-    const std::string insert = "INSERT INTO \"" + FragTableName(mapId) +
-                               "\" (Killer, Target, Art, Weapon, Score, Time) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
     range.First = c.FragListCount + 1;
     const std::vector<shared::FragRecord>& rows = *frags;
-    auto stored = c.DB.InsertRows(FragTableName(mapId), insert, rows.size(),
-                                  [&rows](std::size_t i, std::vector<dao::Value>& values) {
+    static constexpr std::string_view fields[] = {"Killer", "Target", "Art", "Weapon", "Score", "Time"};
+    auto stored = c.DB.InsertRows(FragTableName(mapId), fields, rows.size(),
+                                  [&rows](std::size_t i, std::span<dao::Value> values) {
                                       const shared::FragRecord& f = rows[i];
-                                      values.emplace_back(std::to_string(f.Killer));
-                                      values.emplace_back(std::to_string(f.Target));
-                                      values.emplace_back(static_cast<std::int64_t>(f.Art));
-                                      values.emplace_back(static_cast<std::int64_t>(f.Weapon));
-                                      values.emplace_back(static_cast<std::int64_t>(f.Score));
-                                      values.emplace_back(static_cast<std::int64_t>(f.Time));
+                                      // Killer and Target are text fields holding the player ids.
+                                      values[0] = dao::Value(std::to_string(f.Killer));
+                                      values[1] = dao::Value(std::to_string(f.Target));
+                                      values[2] = dao::Value(static_cast<std::int64_t>(f.Art));
+                                      values[3] = dao::Value(static_cast<std::int64_t>(f.Weapon));
+                                      values[4] = dao::Value(static_cast<std::int64_t>(f.Score));
+                                      values[5] = dao::Value(static_cast<std::int64_t>(f.Time));
                                   });
     if (!stored)
         return tl::unexpected(stored.error());

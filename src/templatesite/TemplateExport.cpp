@@ -1,6 +1,8 @@
 #include "templatesite/TemplateExport.h"
 
 #include "shared/OpenDocument.h"
+#include "templatesite/TemplateFrontPage.h"
+#include "templatesite/TemplateLegend.h"
 #include "templatesite/TemplateRanking.h"
 
 #include <array>
@@ -101,6 +103,9 @@ bool TemplateSiteRun::PageWritten(std::string_view pageName) const
 void SetTemplateSections(TemplateSections& sections)
 {
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
+    sections.WriteRankingByMapNamePages = [](TemplateSiteRun& run) { return WriteRankingByMapNamePages(run); };
+    sections.WriteFrontPage = [](TemplateSiteRun& run) { return WriteFrontPage(run); };
+    sections.WriteLegendPage = [](TemplateSiteRun& run) { return WriteLegendPage(run); };
 }
 
 std::filesystem::path DefaultTemplateFolder(const std::filesystem::path& programFolder)

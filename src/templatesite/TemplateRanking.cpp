@@ -2,6 +2,7 @@
 
 #include "shared/NumberFormat.h"
 #include "site/HtmlText.h"
+#include "store/MapNameList.h"
 #include "views/DisplayHub.h"
 
 #include <algorithm>
@@ -146,14 +147,18 @@ bool WriteRankingPages(TemplateSiteRun& run)
     return ok;
 }
 
-bool WriteRankingByMapNamePages(TemplateSiteRun& run, const std::vector<std::string>& mapNameEntries)
+bool WriteRankingByMapNamePages(TemplateSiteRun& run)
 {
     run.MapNameIndexTable.clear();
     PrepareRanking(run);
     auto& selection = run.Selection();
     selection.SelectionMode = shared::DataSelectionMode::ScoresByMaps;
-    // The entries are walked as the tree's nodes: the replay takes the map name from the entry.
+    // Each name is chosen as the tree chooses it: the replay takes the name from the entry text.
+    const bool treeMode = selection.TreeMode;
     selection.TreeMode = true;
+    std::vector<std::string> mapNameEntries;
+    for (const auto& entry : store::DistinctMapNames(run.Collection(), selection.SelectedPatch))
+        mapNameEntries.push_back(entry.EntryText());
 
     const auto nodes = static_cast<shared::Index>(mapNameEntries.size());
     run.Ui().StatusText("Writing Ranking by Map ...");
@@ -174,12 +179,15 @@ bool WriteRankingByMapNamePages(TemplateSiteRun& run, const std::vector<std::str
             if (!WriteRankingPageSet(run, "<h1>" + site::EscapeHtml(entry) + "</h1>", pageName, stopped))
                 ok = false;
             if (stopped)
-                return false;
+                break;
         }
         if (run.Aborted())
-            return false;
+            break;
     }
+    selection.TreeMode = treeMode;
     run.Ui().Progress(0, 0);
+    if (run.Aborted())
+        return false;
     return WriteMapNameIndexPage(run) && ok;
 }
 

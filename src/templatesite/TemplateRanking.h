@@ -26,10 +26,11 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
 // is empty. The template pair of the ranking is loaded. False when a page could not be written.
 bool WriteRankingPages(TemplateSiteRun& run);
 
-// One ranking per map-name entry ("name [count]", in the given order) over all maps of that
-// name in the chosen patch; a name with fewer than two players gets no page. Fills
-// MapNameIndexTable and ends with "indmbn.html" unless stopped by Escape.
-bool WriteRankingByMapNamePages(TemplateSiteRun& run, const std::vector<std::string>& mapNameEntries);
+// One ranking per distinct map name of the chosen patch (the collection's map-name list, in its
+// order, names compared case-blind) over all maps of that name; a name with fewer than two
+// players gets no page. Fills MapNameIndexTable and ends with "indmbn.html" unless stopped by
+// Escape.
+bool WriteRankingByMapNamePages(TemplateSiteRun& run);
 
 // "indmbn.html" from MapNameIndexTable: a link per ranking by map name.
 bool WriteMapNameIndexPage(TemplateSiteRun& run);

@@ -2,8 +2,10 @@
 #include "shared/SingleInstance.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
+#include "support/SiteLinks.h"
 #include "support/TempHome.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,7 +19,7 @@ namespace {
 
 fs::path KorvaloExecutable()
 {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "korvalo";
+    return fs::path(KORVALO_EXECUTABLE);
 }
 
 std::string Quoted(const std::string& text)
@@ -34,12 +36,15 @@ struct Outcome
     std::string stderrText;
 };
 
-// Runs korvalo with the test's program folder and no display. Qt may add notes of its own to
-// stderr before the program's lines.
-Outcome RunKorvalo(const testsupport::TempHome& home, const std::string& argument)
+// Runs korvalo with the test's program folder and no display, and no Qt platform chosen for it.
+// Qt may add notes of its own to stderr before the program's lines.
+// The program folder is the test's folder unless programFolder names another.
+Outcome RunKorvalo(const testsupport::TempHome& home, const std::string& argument, fs::path programFolder = {})
 {
     const fs::path errors = home.path() / "stderr.txt";
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY KORVALO_HOME=" + Quoted(home.path().string()) +
+    if (programFolder.empty())
+        programFolder = home.path();
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KORVALO_HOME=" + Quoted(programFolder.string()) +
                                 " " + Quoted(KorvaloExecutable().string()) + " " + Quoted(argument) + " 2>" +
                                 Quoted(errors.string()) + " </dev/null";
     const int status = std::system(command.c_str());
@@ -140,4 +145,50 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_NE(failed.exitStatus, 0);
     EXPECT_TRUE(fs::exists(log));
     EXPECT_EQ(testsupport::ReadFileBytes(database), before);
+}
+
+TEST(KorvaloExecutable, UnattendedRunWritesThePlainSiteWithItsDecorationsAndCloses)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    {
+        store::Collection collection;
+        collection.KVOptions = store::StartupKVOptions();
+        collection.KVOptions.UseTemplate = 0; // the plain site; a new collection would take the templates
+        collection.DataBaseFileName = database.string();
+        shared::TableView view = shared::TableView::Ranking;
+        testsupport::RecordingUserInterface ui;
+        ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
+        store::DeleteWorkingCopy(collection);
+    }
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes (CloseKorvalo=1)
+    ASSERT_EQ(lines[6], "ExportToHTML=1");
+    ASSERT_EQ(lines[27], "CloseKorvalo=1");
+    lines[11] = "MinKillsOfPlayer=0";
+    // The decorations the program ships, copied into the program folder the first start makes.
+    lines[37] = "TopLogo=velmbanner.jpg";
+    lines[38] = "BotLogo=velmbut.gif";
+    lines[39] = "WallPaper=wall3.jpg";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    const fs::path program = run.home.path() / "program"; // not there yet: a first start
+    const auto outcome = RunKorvalo(run.home, file.string(), program);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText.find("Could not"), std::string::npos) << outcome.stderrText;
+    const fs::path site = run.home.path() / "html";
+    for (const char* page : {"main.html", "legend.html", "rank0.html"})
+        EXPECT_TRUE(fs::is_regular_file(site / page)) << page;
+    for (const char* decoration : {"velmbanner.jpg", "velmbut.gif", "wall3.jpg"}) {
+        ASSERT_TRUE(fs::is_regular_file(site / "images" / decoration)) << decoration << "\n" << outcome.stderrText;
+        EXPECT_EQ(testsupport::ReadFileBytes(site / "images" / decoration),
+                  testsupport::ReadFileBytes(program / decoration))
+            << decoration;
+    }
+    const std::string front = testsupport::ReadFileBytes(site / "main.html");
+    EXPECT_NE(front.find("<IMG SRC=\"images/velmbanner.jpg\">"), std::string::npos);
+    EXPECT_NE(front.find("BACKGROUND=\"images/wall3.jpg\""), std::string::npos);
+    EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }

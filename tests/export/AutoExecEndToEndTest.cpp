@@ -153,7 +153,7 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
     EXPECT_NE(ranking.find("&lt;b&gt;Gr&amp;nt&lt;/b&gt;"), std::string::npos) << ranking;
     EXPECT_EQ(ranking.find("<b>Gr&nt"), std::string::npos);
     EXPECT_NE(ranking.find("Ranger"), std::string::npos);
-    // The front page writer is not plugged in yet: the site is incomplete, and the run says so.
-    EXPECT_NE(out.str().find("Front page: not available"), std::string::npos) << out.str();
-    EXPECT_NE(result.ExitStatus, 0);
+    ASSERT_TRUE(fs::is_regular_file(html / "indmain.html")) << out.str();
+    EXPECT_NE(ReadFileBytes(html / "indmain.html").find("<a href='rank0.html'>Ranking</a>"), std::string::npos);
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
 }

@@ -56,14 +56,18 @@ protected:
 
     std::vector<TableRow> FragTable(long long mapId)
     {
-        auto rows = c.DB.Query("SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + std::to_string(mapId) +
-                               "\" ORDER BY FragListID");
+        auto rows = c.DB.Query("SELECT Killer, Target, Art, Weapon, Score, Time, typeof(Killer) || typeof(Target) || "
+                               "typeof(Art) || typeof(Weapon) || typeof(Score) || typeof(Time) FROM \"" +
+                               std::to_string(mapId) + "\" ORDER BY FragListID");
         EXPECT_TRUE(rows);
         std::vector<TableRow> out;
         if (!rows)
             return out;
-        for (const auto& r : rows->Rows)
+        for (const auto& r : rows->Rows) {
+            // The ids of Killer and Target are stored as text, the rest as whole numbers.
+            EXPECT_EQ(r[6].AsText(), "texttextintegerintegerintegerinteger");
             out.push_back({r[0].AsText(), r[1].AsText(), r[2].AsLong(), r[3].AsLong(), r[4].AsLong(), r[5].AsLong()});
+        }
         return out;
     }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 using namespace store::dao;
 namespace fs = std::filesystem;
@@ -218,6 +220,83 @@ TEST_F(DaoTest, RecordsetsSeeEachOthersWritesAndRollbacks)
     EXPECT_TRUE(a.HasField("score"));
     EXPECT_EQ(db.AddField("Players", LongField("SCORE")).error().Number, ErrorNumber::FieldExists);
     EXPECT_EQ(db.CreateTable({"PLAYERS", {LongField("X")}}).error().Number, ErrorNumber::TableExists);
+}
+
+TEST_F(DaoTest, InsertRowsStoresEveryRowInOrderWhateverTheCount)
+{
+    static constexpr std::string_view fields[] = {"Killer", "Score", "Note"};
+    // Counts around the rows that go in through one statement, and a count of many statements.
+    for (const std::size_t count : {0u, 1u, 63u, 64u, 65u, 128u, 130u, 1000u}) {
+        SCOPED_TRACE(count);
+        const std::string table = "t" + std::to_string(count);
+        ASSERT_TRUE(db.CreateTable({table,
+                                    {CounterField("FragListID"), TextField("Killer", 50), LongField("Score"),
+                                     TextField("Note", 50)}}));
+        Recordset rs = Open(table);
+        EXPECT_EQ(rs.RecordCount(), 0);
+        ASSERT_TRUE(db.InsertRows(table, fields, count, [](std::size_t row, std::span<Value> values) {
+            values[0] = Value(std::to_string(row + 1));
+            values[1] = Value(static_cast<std::int64_t>(row) * 3 - 7);
+            values[2] = row % 2 ? Value("n" + std::to_string(row)) : Value();
+        }));
+        EXPECT_EQ(rs.RecordCount(), static_cast<long long>(count));
+        auto rows = db.Query("SELECT FragListID, Killer, typeof(Killer), Score, typeof(Score), Note FROM \"" + table +
+                             "\" ORDER BY FragListID");
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->Rows.size(), count);
+        for (std::size_t r = 0; r < count; ++r) {
+            const auto& row = rows->Rows[r];
+            const std::vector<Value> expected = {Value(static_cast<std::int64_t>(r + 1)), Value(std::to_string(r + 1)),
+                                                 Value("text"), Value(static_cast<std::int64_t>(r) * 3 - 7),
+                                                 Value("integer"), r % 2 ? Value("n" + std::to_string(r)) : Value()};
+            ASSERT_EQ(row, expected) << "row " << r;
+        }
+    }
+}
+
+TEST_F(DaoTest, InsertRowsStopsAtARefusedRowAndItsTransactionTakesAllBack)
+{
+    static constexpr std::string_view fields[] = {"PlayerName", "PlayerClan"};
+    ASSERT_TRUE(db.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Players WHEN NEW.PlayerClan = 70 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(db.BeginTrans());
+    std::size_t filled = 0;
+    auto st = db.InsertRows("Players", fields, 500, [&filled](std::size_t row, std::span<Value> values) {
+        ++filled;
+        values[0] = Value("P" + std::to_string(row));
+        values[1] = Value(static_cast<std::int64_t>(row));
+    });
+    ASSERT_FALSE(st);
+    EXPECT_NE(st.error().Description.find("refused"), std::string::npos);
+    EXPECT_LT(filled, 500u);
+    EXPECT_EQ(db.Query("SELECT count(*) FROM Players WHERE PlayerClan >= 70")->Rows.front().front().AsLong(), 0);
+    ASSERT_TRUE(db.Rollback());
+    EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
+}
+
+// A journal file left beside a database by a crash would be played back into whatever file
+// next stands under that name (the next working copy); a transaction keeps its undo record in
+// memory instead, and rolls back as usual.
+TEST_F(DaoTest, TransactionsWriteNoJournalFileAndStillRollBack)
+{
+    const auto check = [this](Database& d) {
+        ASSERT_TRUE(d.BeginTrans());
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_TRUE(d.Execute("INSERT INTO Players (PlayerName) VALUES (?1)", {Value("P" + std::to_string(i))}));
+        ASSERT_TRUE(d.Execute("UPDATE Players SET PlayerName = 'x'"));
+        EXPECT_FALSE(fs::exists(fs::path(file.string() + "-journal")));
+        ASSERT_TRUE(d.Rollback());
+        EXPECT_EQ(d.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
+    };
+    {
+        SCOPED_TRACE("created");
+        check(db);
+    }
+    db.Close();
+    Database reopened;
+    ASSERT_TRUE(reopened.Open(file));
+    SCOPED_TRACE("opened");
+    check(reopened);
 }
 
 TEST_F(DaoTest, DefaultsApplyToRowsAddedLater)

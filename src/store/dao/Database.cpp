@@ -3,6 +3,7 @@
 #include "store/dao/Connection.h"
 #include "store/dao/Recordset.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <fcntl.h>
@@ -162,6 +163,15 @@ bool IsBlank(const char* text)
             return false;
     return true;
 }
+
+// How every file is opened. The program writes only to files it can throw away: the working
+// copy, made anew from the user's file at every opening, and new files that replace the user's
+// file only once they are complete (CopyTo and Compact flush them first). So nothing is flushed
+// to the disk, and the undo record of a transaction is kept in memory: no journal file is
+// written beside the database, and none is left behind by a crash to be played back into the
+// next working copy. A rollback works as ever; a crash spoils the working copy only, which the
+// next opening replaces.
+constexpr std::string_view DisposableFilePragmas = "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;";
 
 bool IsInsert(const char* sql)
 {
@@ -406,7 +416,7 @@ Status Database::Create(const fs::path& path, std::string_view locale)
     conn_->path = fs::absolute(path, ec).string();
     conn_->locale = std::string(locale);
     sqlite3_update_hook(db, RowChanged, conn_.get());
-    Status made = conn_->Exec("PRAGMA synchronous=OFF;"
+    Status made = conn_->Exec(std::string(DisposableFilePragmas) +
                               "BEGIN;"
                               "PRAGMA application_id=" +
                               std::to_string(CollectionApplicationId) +
@@ -461,8 +471,7 @@ Status Database::Open(const fs::path& path)
     }
     if (!info->Rows.empty())
         conn_->locale = info->Rows.front().front().AsText();
-    // The working copy is disposable; finished files are flushed by CopyTo and Compact.
-    if (auto st = conn_->Exec("PRAGMA synchronous=OFF"); !st) {
+    if (auto st = conn_->Exec(DisposableFilePragmas); !st) {
         conn_->Close();
         return st;
     }
@@ -569,27 +578,99 @@ Status Database::DeleteTable(std::string_view table)
     return st;
 }
 
-Status Database::InsertRows(std::string_view table, std::string_view sql, std::size_t rowCount,
-                            const std::function<void(std::size_t row, std::vector<Value>& values)>& fill)
+namespace {
+
+// Rows per INSERT of InsertRows. Each statement has a fixed cost (among others the counter
+// fields' sequence row is read and written once per statement), so rows go in batches; past a
+// few dozen rows a batch gains nothing and its statement grows.
+constexpr std::size_t RowsPerInsert = 64;
+
+// A statement of one call, finalized when the call ends.
+class OwnStatement
+{
+public:
+    OwnStatement() = default;
+    ~OwnStatement() { sqlite3_finalize(stmt_); }
+    OwnStatement(const OwnStatement&) = delete;
+    OwnStatement& operator=(const OwnStatement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    sqlite3_stmt** out() { return &stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string MultiRowInsertSql(std::string_view table, std::span<const std::string_view> fields, std::size_t rows)
+{
+    std::string row = "(";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        row += i ? ", ?" : "?";
+    row += ")";
+    std::string sql = "INSERT INTO " + QuoteName(table) + " (";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        sql += (i ? ", " : "") + QuoteName(fields[i]);
+    sql += ") VALUES ";
+    sql.reserve(sql.size() + rows * (row.size() + 2));
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r)
+            sql += ", ";
+        sql += row;
+    }
+    return sql;
+}
+
+// Binds without a copy: the value outlives the statement's run.
+void BindInPlace(sqlite3_stmt* stmt, int index, const Value& value)
+{
+    if (const auto* s = std::get_if<std::string>(&value.Raw()))
+        sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    else
+        Bind(stmt, index, value);
+}
+
+} // namespace
+
+Status Database::InsertRows(std::string_view table, std::span<const std::string_view> fields, std::size_t rowCount,
+                            const std::function<void(std::size_t row, std::span<Value> values)>& fill)
 {
     if (auto st = CheckOpen(conn_); !st)
         return st;
+    if (fields.empty())
+        return Fail(ErrorNumber::Generic, "Rows for table '" + std::string(table) + "' need at least one field.");
+    if (rowCount == 0)
+        return {};
     Connection& c = *conn_;
-    auto stmt = c.Prepare(sql);
-    if (!stmt)
-        return tl::unexpected(stmt.error());
+    const std::size_t width = fields.size();
+    const auto maxParameters = static_cast<std::size_t>(std::max(1, sqlite3_limit(c.db, SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
+    const std::size_t batch = std::clamp<std::size_t>(maxParameters / width, 1, RowsPerInsert);
+    std::vector<Value> values(batch * width);
+
     // Every row goes to the one table: its recordsets are told once, not at every row.
     sqlite3_update_hook(c.db, nullptr, nullptr);
     Status result;
-    std::vector<Value> values;
-    for (std::size_t row = 0; row < rowCount && result; ++row) {
-        values.clear();
-        fill(row, values);
-        StatementUse use(*stmt);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            Bind(*stmt, static_cast<int>(i + 1), values[i]);
-        if (int rc = sqlite3_step(*stmt); rc != SQLITE_DONE)
+    OwnStatement full, rest; // a whole batch; the last, shorter one
+    for (std::size_t first = 0; first < rowCount; first += batch) {
+        const std::size_t rows = std::min(batch, rowCount - first);
+        OwnStatement& statement = rows == batch ? full : rest;
+        if (!statement.get()) {
+            const std::string sql = MultiRowInsertSql(table, fields, rows);
+            if (int rc = sqlite3_prepare_v2(c.db, sql.c_str(), static_cast<int>(sql.size()), statement.out(), nullptr);
+                rc != SQLITE_OK || !statement.get()) {
+                result = tl::unexpected(SqliteError(c.db, rc, "Preparing a statement"));
+                break;
+            }
+        }
+        sqlite3_stmt* stmt = statement.get();
+        for (std::size_t r = 0; r < rows; ++r)
+            fill(first + r, std::span<Value>(values.data() + r * width, width));
+        for (std::size_t i = 0; i < rows * width; ++i)
+            BindInPlace(stmt, static_cast<int>(i + 1), values[i]);
+        if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) {
             result = tl::unexpected(SqliteError(c.db, rc, "Adding a row"));
+            sqlite3_reset(stmt);
+            break;
+        }
+        sqlite3_reset(stmt);
     }
     sqlite3_update_hook(c.db, RowChanged, &c);
     c.TouchTable(NameKey(table));

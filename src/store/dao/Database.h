@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,11 +147,13 @@ public:
     Status QueryEach(std::string_view sql, const std::vector<Value>& params,
                      const std::function<bool(const RowView&)>& onRow) const;
 
-    // Runs one INSERT into table once per row, with the values fill puts into the row (cleared
-    // before each row) bound in order. For writers that add many rows to one table at a time;
-    // stops at the first row that fails and returns its error.
-    Status InsertRows(std::string_view table, std::string_view sql, std::size_t rowCount,
-                      const std::function<void(std::size_t row, std::vector<Value>& values)>& fill);
+    // Adds rowCount rows to table, for writers that add many rows to one table at a time. Each
+    // row has the given fields in order; fill sets every one of a row's values (they still hold
+    // the values of an earlier row). Many rows go in through one INSERT; the first statement that
+    // fails stops the work and its error is returned. Rows of the statements before it stay:
+    // run it inside a transaction to take them back.
+    Status InsertRows(std::string_view table, std::span<const std::string_view> fields, std::size_t rowCount,
+                      const std::function<void(std::size_t row, std::span<Value> values)>& fill);
 
     // Transactions nest; a rollback undoes the innermost one.
     Status BeginTrans();

@@ -1,0 +1,6 @@
+</main>
+<footer class="site-foot">
+<span class="stamp">Updated DateTime</span>
+</footer>
+</body>
+</html>

@@ -1,0 +1,5 @@
+</select>
+</form>
+<span class="stamp">Updated DateTime</span>
+</body>
+</html>
