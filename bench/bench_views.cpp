@@ -3,7 +3,7 @@
 // what the main window does after a change of selection: DisplayData with recalculate and
 // redraw. A second benchmark times the part after the replay alone (sort category, rows,
 // grades, weapons and the drawing of the grid), and a third the TAB export text of the drawn
-// grid.
+// grid. The last two time the Single Player view's redraw and its drill-down to the maps.
 
 #include "SyntheticCollection.h"
 #include "shared/SelectionState.h"
@@ -12,6 +12,7 @@
 #include "store/Collection.h"
 #include "views/DisplayHub.h"
 #include "views/GridExports.h"
+#include "views/OpponentDrillDown.h"
 #include "views/RankingView.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -87,5 +89,49 @@ void BM_RankingAsTabTable(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(BM_RankingAsTabTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// The Single Player view of the same collection, after one recalculation in that view: the
+// redraw computes the debrief of the chosen player (three times, as the list's selection and
+// the hub each draw it) and fills both grids and the lists.
+struct SinglePlayerState : RankingState
+{
+    SinglePlayerState()
+    {
+        selection.CurrentView = shared::TableView::SinglePlayer;
+        views::DisplayData(context, true, true);
+    }
+};
+
+void BM_RedrawSinglePlayer(benchmark::State& state)
+{
+    SinglePlayerState s;
+    for (auto _ : state) {
+        views::DisplayData(s.context, false, true);
+        benchmark::DoNotOptimize(s.controls.Players.TextMatrix(1, 1));
+    }
+    state.counters["weapon_rows"] = static_cast<double>(s.results.SinglePlayerWeaponRows);
+    state.counters["opponents"] = static_cast<double>(s.results.SinglePlayerOpponentCount + 1);
+}
+BENCHMARK(BM_RedrawSinglePlayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The drill-down to the maps both players played: the chosen player against his first opponent.
+void BM_OpponentMaps(benchmark::State& state)
+{
+    SinglePlayerState s;
+    s.display.SelectedOpponent = s.display.ListedRow(
+        static_cast<shared::Index>(std::get<double>(s.results.SinglePlayerOpponents.at(0)[0])));
+    for (auto _ : state) {
+        views::CalculateSinglePlayerOppMap(s.context);
+        views::DisplaySinglePlayerOppMaps(s.context);
+        benchmark::DoNotOptimize(s.controls.flxOpponents.TextMatrix(1, 1));
+    }
+    state.counters["player_maps"] = static_cast<double>(s.results.SinglePlayerMapCount(s.display.SelectedPlayerRow));
+    state.counters["rows"] = static_cast<double>(s.display.SinglePlayer.OpponentMapRows);
+}
+BENCHMARK(BM_OpponentMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace logimport {
 
@@ -85,8 +86,35 @@ std::int32_t ClampToInt32(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
+// Nearly every number in a log is a plain whole number ("12", "-3"): it is read here directly.
+// Anything else (a fraction, blanks, text after the digits, more digits than a double holds
+// exactly) is read by LeadingNumber, which gives a plain number the same value.
+std::optional<std::int64_t> PlainWholeNumber(std::string_view field)
+{
+    const std::size_t first = !field.empty() && (field[0] == '-' || field[0] == '+') ? 1 : 0;
+    if (first == field.size() || field.size() - first > 15)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < field.size(); ++i) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(field[i])) - '0';
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return field[0] == '-' ? -value : value;
+}
+
+double LogNumber(std::string_view field)
+{
+    if (const auto plain = PlainWholeNumber(field))
+        return static_cast<double>(*plain);
+    return shared::LeadingNumber(field);
+}
+
 std::int32_t WholeNumber(std::string_view field)
 {
+    if (const auto plain = PlainWholeNumber(field))
+        return ClampToInt32(*plain);
     return ClampToInt32(shared::RoundHalfEven(shared::LeadingNumber(field)));
 }
 
@@ -283,7 +311,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
     }
     case Keyword::Capture: {
         const shared::Id player = FindLogPlayer(context, f[0]);
-        const double score = shared::LeadingNumber(f[4]);
+        const double score = LogNumber(f[4]);
         const std::int32_t time = WholeNumber(f[5]);
         const shared::Index capture = FindLogTypeofScore(state, "F. Capture");
         if (capture < 0) {
@@ -317,7 +345,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
             Warn(state, "A frag line with one category name too many for one import was skipped.");
             break;
         }
-        AddRow(state, killer, target, weapon, category, shared::LeadingNumber(f[4]), WholeNumber(f[5]));
+        AddRow(state, killer, target, weapon, category, LogNumber(f[4]), WholeNumber(f[5]));
         ++state.LogMapFragCount;
         break;
     }

@@ -13,6 +13,7 @@
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"
 #include "views/GridModel.h"
+#include "views/SinglePlayerState.h"
 #include "views/TreeModel.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ struct DisplayState
     Index SelectedPlayer = -1;
     Index SelectedPlayerRow = 0;
     Index SelectedOpponent = 0;
+    SinglePlayerViewState SinglePlayer;
 
     // A display asked for while one runs (through the window events the running one lets run)
     // is kept here and run when the running one ends.
@@ -160,6 +162,10 @@ struct MainControls
 
 struct ViewContext;
 
+// The Single Player view (SinglePlayerView.h): the hooks start with these.
+void UpDateSinglePlayerList(ViewContext& context);
+void DisplaySinglePlayer(ViewContext& context);
+
 // Steps that other parts of the program provide: the views of the other tables and the main
 // window's own menus and layout. An empty hook is skipped.
 struct DisplayHooks
@@ -175,8 +181,8 @@ struct DisplayHooks
     // The category and sort menus.
     std::function<void(ViewContext&)> CheckCateAndSortByMenus;
     // Single Player view.
-    std::function<void(ViewContext&)> UpDateSinglePlayerList;
-    std::function<void(ViewContext&)> DisplaySinglePlayer;
+    std::function<void(ViewContext&)> UpDateSinglePlayerList = &views::UpDateSinglePlayerList;
+    std::function<void(ViewContext&)> DisplaySinglePlayer = &views::DisplaySinglePlayer;
     // HighScores view.
     std::function<void(ViewContext&)> DisplayHighScores;
     // Clan / Team Scores and CTF Team Scores views.

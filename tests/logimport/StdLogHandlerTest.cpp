@@ -149,6 +149,40 @@ TEST(StdLogHandler, InvalidFragLinesSetTheBadLineFlagAndAddNothing)
     EXPECT_EQ(empty.state.TempFragList[0], (TempFragRow{1, 0, 0, 0, 1, 1}));
 }
 
+TEST(StdLogHandler, ScoresAndTimesAreReadAsTheirLeadingNumberRoundedHalfToEven)
+{
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"12", 12},
+        {"-3", -3},
+        {"+4", 4},
+        {"007", 7},
+        {"-0", 0},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {".5", 0},
+        {"5.", 5},
+        {" 7", 7},
+        {"7 ", 7},
+        {"12abc", 12},
+        {"1e5", 1},
+        {"abc", 0},
+        {"-", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483649", -2147483647 - 1},
+        {"999999999999999", 2147483647},
+        {"-9999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& [text, value] : cases) {
+        ImportFixture f;
+        f.Feed({Kw("map", "m"), Frag("a", "b", "Kill", "w", text, text)});
+        ASSERT_EQ(f.state.TempFragCount, 1) << text;
+        EXPECT_EQ(f.state.TempFragList[0].Score, value) << text;
+        EXPECT_EQ(f.state.TempFragList[0].Time, value) << text;
+    }
+}
+
 TEST(StdLogHandler, ALineOfTenFieldsGoesToTheErrorLogAndCreatesNoPlayer)
 {
     testsupport::TempHome home;

@@ -164,7 +164,8 @@ TEST(DisplayData, SinglePlayerViewReplaysTwiceAndEndsInItsView)
     };
     EXPECT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Done);
     EXPECT_EQ(v.selection.CurrentView, shared::TableView::SinglePlayer);
-    EXPECT_EQ(drawn, 1);
+    // Once when the player list selects its entry, once more by the hub.
+    EXPECT_EQ(drawn, 2);
     // Totals of the whole selection; the map series holds each map on its own.
     EXPECT_FLOAT_EQ(v.results.FragTot.Get(maps.a, TypeId::Kill), 3.0f);
     EXPECT_EQ(v.results.SinglePlayerMapCount(maps.a), 3);
