@@ -180,6 +180,9 @@ struct DisplayHooks
 
     // The category and sort menus.
     std::function<void(ViewContext&)> CheckCateAndSortByMenus;
+    // The popup's sort command (index = category id - 1); a header click on the main grid sorts
+    // the Ranking and Map Statistics tables through it.
+    std::function<void(ViewContext&, int index)> mnPopUpSortBy_Click;
     // Single Player view.
     std::function<void(ViewContext&)> UpDateSinglePlayerList = &views::UpDateSinglePlayerList;
     std::function<void(ViewContext&)> DisplaySinglePlayer = &views::DisplaySinglePlayer;
