@@ -6,6 +6,7 @@
 #include "stats/Recalculation.h"
 #include "stats/SinglePlayer.h"
 #include "views/CellGrades.h"
+#include "views/MapStatsView.h"
 #include "views/PlayerVsPlayerView.h"
 #include "views/RankingView.h"
 #include "views/RegularView.h"
@@ -67,8 +68,7 @@ void DrawCurrentView(ViewContext& context)
             context.Hooks.DisplayClanScores(context);
         break;
     case TableView::MapStatistics:
-        if (context.Hooks.DisplayMapStats)
-            context.Hooks.DisplayMapStats(context);
+        DisplayMapStats(context);
         break;
     }
 }
@@ -104,10 +104,9 @@ DisplayOutcome RunDisplay(ViewContext& context, bool recalculate, bool redraw)
         calculation.Hooks.AddMapToSinglePlayerMaps = [](stats::CalculationContext& c, Index mapIndex) {
             stats::AddMapToSinglePlayerMaps(c, mapIndex);
         };
-        if (context.Hooks.CalculateAllMapStats)
-            calculation.Hooks.CalculateAllMapStats = [&context](stats::CalculationContext&) {
-                return context.Hooks.CalculateAllMapStats(context);
-            };
+        calculation.Hooks.CalculateAllMapStats = [&context](stats::CalculationContext&) {
+            return CalculateAllMapStats(context);
+        };
 
         stats::PrepareArraysForCalculation(calculation);
         if (context.Selection.CurrentView == TableView::SinglePlayer)
@@ -232,10 +231,8 @@ void ViewTable_Click(ViewContext& context, int index)
             context.Hooks.DisplayClanScores(context);
         break;
     case TableView::MapStatistics:
-        if (context.Hooks.CalculateAllMapStats)
-            context.Hooks.CalculateAllMapStats(context);
-        if (context.Hooks.DisplayMapStats)
-            context.Hooks.DisplayMapStats(context);
+        CalculateAllMapStats(context);
+        DisplayMapStats(context);
         break;
     }
 

@@ -12,7 +12,10 @@
 #include "stats/CalculationContext.h"
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"
+#include "store/MapNameList.h"
 #include "views/GridModel.h"
+#include "views/MapStatTable.h"
+#include "views/MenuState.h"
 #include "views/SinglePlayerState.h"
 #include "views/TreeModel.h"
 
@@ -20,7 +23,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -114,6 +119,12 @@ struct DisplayState
     Index SelectedOpponent = 0;
     SinglePlayerViewState SinglePlayer;
 
+    // The category, sort and view menus, and the map statistics with the map-name list they
+    // walk (the list as UpDateChooseMapForMap last built it; the tree or chooser shows it).
+    MenuState Menus;
+    MapStatTable MapStats;
+    std::vector<store::MapNameEntry> MapNameList;
+
     // A display asked for while one runs (through the window events the running one lets run)
     // is kept here and run when the running one ends.
     bool PendingDisplay = false;
@@ -183,6 +194,14 @@ struct DisplayHooks
     // The popup's sort command (index = category id - 1); a header click on the main grid sorts
     // the Ranking and Map Statistics tables through it.
     std::function<void(ViewContext&, int index)> mnPopUpSortBy_Click;
+    // The main window's input box: the typed text, nullopt when it was cancelled.
+    std::function<std::optional<std::string>(ViewContext&, const std::string& prompt)> InputBox;
+    // The tree or the map-name chooser takes DisplayState::MapNameList (tree mode: one node per
+    // entry, the first selected; chooser mode: the entries, the first selected).
+    std::function<void(ViewContext&)> UpDateChooseMapForMap;
+    // Rebuilds the games-and-maps tree of the selected patch (mode "Normal"); the caller then
+    // recalculates and redraws.
+    std::function<void(ViewContext&, const std::string& mode)> UpdateTreeView;
     // Single Player view.
     std::function<void(ViewContext&)> UpDateSinglePlayerList = &views::UpDateSinglePlayerList;
     std::function<void(ViewContext&)> DisplaySinglePlayer = &views::DisplaySinglePlayer;
@@ -190,10 +209,6 @@ struct DisplayHooks
     std::function<void(ViewContext&)> DisplayHighScores;
     // Clan / Team Scores and CTF Team Scores views.
     std::function<void(ViewContext&)> DisplayClanScores;
-    // Map Statistics: the per-name replay (returns true when the person asked to stop) and the
-    // drawing.
-    std::function<bool(ViewContext&)> CalculateAllMapStats;
-    std::function<void(ViewContext&)> DisplayMapStats;
 };
 
 // Everything a view routine reads and writes. The statistics results are the last replay of

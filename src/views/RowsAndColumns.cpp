@@ -42,9 +42,9 @@ void SetHasData(store::TypeOfScoreTable& table, Id typeId)
     table.TypeHasData[static_cast<std::size_t>(typeId)] = true;
 }
 
-} // namespace
-
-void FindPlayersToDisplay(ViewContext& context)
+// The body of both FindPlayersToDisplay: candidates, when given, are the only rows that can hold
+// anything (ascending); every other row is passed over unread.
+void ListRows(ViewContext& context, std::span<const Index> candidates, bool onlyCandidates)
 {
     store::Collection& collection = context.Collection;
     DisplayState& display = context.Display;
@@ -86,14 +86,14 @@ void FindPlayersToDisplay(ViewContext& context)
     const Id totalId = collection.TotalTypeID;
 
     GrowTo(display.DisplayList, last - first + 1);
-    for (Index i = first; i <= last; ++i) {
+    const auto consider = [&](Index i) {
         if (!At(collection.PlayerVisibleFlags, i))
-            continue;
+            return;
         if (fragTot.Get(i, totalId) == 0 && fragTot.Get(i, TypeId::Kill) == 0 && fragTot.Get(i, TypeId::Deaths) == 0 &&
             fragTot.Get(i, TypeId::Suicide) == 0)
-            continue;
+            return;
         if (fragLimit >= 1 && fragTot.Get(i, TypeId::Frags) < static_cast<float>(fragLimit))
-            continue;
+            return;
         bool passes = true;
         for (const Limit& limit : limits) {
             const float v = fragTot.Get(i, limit.typeId);
@@ -104,9 +104,17 @@ void FindPlayersToDisplay(ViewContext& context)
             }
         }
         if (!passes)
-            continue;
+            return;
         display.DisplayList[static_cast<std::size_t>(display.DisplayCount)] = i;
         ++display.DisplayCount;
+    };
+    if (onlyCandidates) {
+        for (Index i : candidates)
+            if (i >= first && i <= last)
+                consider(i);
+    } else {
+        for (Index i = first; i <= last; ++i)
+            consider(i);
     }
 
     const Index n = display.DisplayCount;
@@ -125,6 +133,18 @@ void FindPlayersToDisplay(ViewContext& context)
 
     if (collection.KVOptions.OnlyTopXPlayer == 1 && display.DisplayCount > collection.KVOptions.TopXPlayer)
         display.DisplayCount = std::max<Index>(collection.KVOptions.TopXPlayer, 0);
+}
+
+} // namespace
+
+void FindPlayersToDisplay(ViewContext& context)
+{
+    ListRows(context, {}, false);
+}
+
+void FindPlayersToDisplay(ViewContext& context, std::span<const Index> candidateRows)
+{
+    ListRows(context, candidateRows, true);
 }
 
 void DataPresentInTypeOfScore(ViewContext& context)

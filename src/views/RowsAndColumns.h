@@ -11,6 +11,9 @@ namespace views {
 // With clans listed as players the rows are the clans, whose rows get their names and are made
 // visible first.
 void FindPlayersToDisplay(ViewContext& context);
+// The same over the candidate rows only (ascending): for a caller that knows every other row of
+// the result tables holds nothing, so the work follows the rows in use, not all players.
+void FindPlayersToDisplay(ViewContext& context, std::span<const Index> candidateRows);
 
 // Rebuilds DisplayColumns, DisplayColumnCount and TypeHasData: the shown categories with data
 // in the selection, in display order. "Skill" is listed whenever it is shown (never in Map

@@ -1,0 +1,350 @@
+#include "views/MapStatsView.h"
+
+#include "shared/Sort.h"
+#include "shared/Text.h"
+#include "stats/DerivedColumns.h"
+#include "stats/MapReplay.h"
+#include "stats/Recalculation.h"
+#include "views/CellText.h"
+#include "views/DisplayHub.h"
+#include "views/RowsAndColumns.h"
+#include "views/ViewDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace views {
+
+namespace {
+
+namespace TypeId = shared::TypeOfScoreId;
+
+template <typename T>
+T ValueAt(const std::vector<T>& v, Index i)
+{
+    return i >= 0 && i < static_cast<Index>(v.size()) ? v[static_cast<std::size_t>(i)] : T{};
+}
+
+// Rows of the result tables that the replay of one map name wrote: they alone need clearing before
+// the next name, so every name starts from fresh tables without clearing all players.
+class UsedRows
+{
+public:
+    void NoteMap(const stats::StatisticsResults& results)
+    {
+        const auto& touched = results.Map.TouchedRows();
+        rows_.insert(rows_.end(), touched.begin(), touched.end());
+    }
+
+    void ClearForNextName(stats::StatisticsResults& results)
+    {
+        rows_.insert(rows_.end(), results.ActiveRows.begin(), results.ActiveRows.end());
+        rows_.push_back(0);
+        for (std::int32_t row : rows_) {
+            results.FragTot.ClearRow(row);
+            results.WeaponStats.ClearRow(row);
+            if (row >= 0 && row < static_cast<Index>(results.RelFrags.size()))
+                results.RelFrags[static_cast<std::size_t>(row)] = 0.0f;
+            if (row >= 0 && row < static_cast<Index>(results.PlayerActive.size()))
+                results.PlayerActive[static_cast<std::size_t>(row)] = 0;
+        }
+        rows_.clear();
+        results.ActiveRows.clear();
+        results.PlayerVsPlayer.Clear();
+        const Index used = std::min<Index>(results.ClanMatchCount, static_cast<Index>(results.ClanMatches.size()));
+        std::fill_n(results.ClanMatches.begin(), std::max<Index>(used, 0), stats::ClanMatchRow{});
+        results.ClanMatchCount = 0;
+    }
+
+private:
+    std::vector<std::int32_t> rows_;
+};
+
+// The rows that took part in the replay, ascending: no other row holds anything.
+std::vector<Index> ActiveRowsAscending(const stats::StatisticsResults& results)
+{
+    std::vector<Index> rows(results.ActiveRows.begin(), results.ActiveRows.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+void UpDateChooseMapForMap(ViewContext& context)
+{
+    DisplayState& display = context.Display;
+    display.MapNameList = store::DistinctMapNames(context.Collection, context.Selection.SelectedPatch);
+    if (!context.Selection.TreeMode)
+        context.Selection.ChooseMapForMapText =
+            display.MapNameList.empty() ? std::string() : display.MapNameList.front().EntryText();
+    if (context.Hooks.UpDateChooseMapForMap)
+        context.Hooks.UpDateChooseMapForMap(context);
+}
+
+bool CalculateAllMapStats(ViewContext& context)
+{
+    store::Collection& collection = context.Collection;
+    DisplayState& display = context.Display;
+    stats::StatisticsResults& results = context.Results;
+    shared::UserInterface& ui = context.Ui;
+    MapStatTable& table = display.MapStats;
+
+    const Index lastType = std::max<Index>(collection.LastTypeOfScoreID, 0);
+    table.Reset(std::max<Index>(collection.MapCount, 0) + 1, lastType + 3);
+    if (collection.PlayerCount == 0)
+        return false;
+
+    ui.Progress(0, 0);
+    ui.StatusText("Calculating ...");
+    UpDateChooseMapForMap(context);
+    // A copy: the window events that run between names may rebuild the list.
+    const std::vector<store::MapNameEntry> entries = display.MapNameList;
+    const auto entryCount = static_cast<Index>(entries.size());
+    long long progressMax = 0;
+    if (collection.FragListCount > 0) {
+        progressMax = entryCount + 1;
+        ui.Progress(0, progressMax);
+    }
+
+    // Column choice per name is not needed: a category without data adds 0 to the sums. It runs
+    // once at the end for the last name, which is what the tables then hold.
+    stats::CalculationContext calculation{collection, context.Selection, results, ui, {}};
+    calculation.Hooks.CalculateAllFormulars = context.Hooks.CalculateAllFormulars;
+
+    stats::PrepareArraysForCalculation(calculation);
+    UsedRows used;
+    bool aborted = false;
+    for (Index k = 1; k <= entryCount; ++k) {
+        const store::MapNameEntry& entry = entries[static_cast<std::size_t>(k - 1)];
+        context.Selection.MapNameForMapMode = entry.EntryText();
+        if (k > 1)
+            used.ClearForNextName(results);
+        for (Index m : entry.Maps) {
+            const store::FragRange& range = collection.MapFragRange[static_cast<std::size_t>(m)];
+            stats::AddMapToFragDisplay(calculation, range.First, range.Last, m);
+            used.NoteMap(results);
+        }
+        if (progressMax > 0)
+            ui.Progress(k, progressMax);
+        ui.ProcessEvents();
+        if (display.AbortRequested) {
+            aborted = true;
+            break;
+        }
+        const std::vector<Index> candidates = ActiveRowsAscending(results);
+        CalculateOneMapStats(context, calculation, k, candidates);
+    }
+    CalculateTotOfMapStats(context);
+    if (table.MapStatRowCount > 0)
+        DataPresentInTypeOfScore(context);
+    ui.Progress(0, 0);
+    ui.StatusText("Ready");
+    return aborted;
+}
+
+void CalculateOneMapStats(ViewContext& context, stats::CalculationContext& calculation, Index row,
+                          std::span<const Index> candidateRows)
+{
+    const store::Collection& collection = context.Collection;
+    DisplayState& display = context.Display;
+    MapStatTable& table = display.MapStats;
+    if (row < 1 || row > table.RowTop())
+        return;
+    table.MapStatRowCount = row;
+    table.MapStatNames[static_cast<std::size_t>(row)] = context.Selection.MapNameForMapMode;
+
+    stats::CalculateTotofFragDisplay(calculation);
+    if (candidateRows.empty() && calculation.Results.ActiveRows.empty())
+        display.DisplayCount = 0;
+    else if (candidateRows.empty())
+        FindPlayersToDisplay(context);
+    else
+        FindPlayersToDisplay(context, candidateRows);
+
+    const stats::FragTotTable& fragTot = context.Results.FragTot;
+    const std::span<const Index> rows = display.ListedRows();
+    const Id lastType = collection.LastTypeOfScoreID;
+    for (Index p = 1; p <= lastType; ++p) {
+        const Id t = ValueAt(collection.TypeOrder, p);
+        if (t < 1 || t > lastType || !ValueAt(collection.TypeDisplay, t))
+            continue;
+        switch (t) {
+        case TypeId::Efficiency:
+        case TypeId::Skill:
+        case TypeId::RelFrags:
+        case TypeId::Rank:
+            break;
+        case TypeId::MapsPlayed: {
+            // Listed only while no single map is selected.
+            if (context.Selection.SelectedMapID >= 1)
+                break;
+            std::int32_t& players = table.MapStatPlayers[static_cast<std::size_t>(row)];
+            for (Index r : rows)
+                players = static_cast<std::int32_t>(
+                    shared::RoundHalfEven(static_cast<double>(players) + static_cast<double>(fragTot.Get(r, t))));
+            break;
+        }
+        default:
+            if (!table.Contains(row, t))
+                break;
+            for (Index r : rows)
+                table.Value(row, t) += fragTot.Get(r, t);
+            break;
+        }
+    }
+}
+
+void CalculateTotOfMapStats(ViewContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    MapStatTable& table = context.Display.MapStats;
+    const Index count = table.MapStatRowCount;
+    const Index totals = count + 1;
+    const Id lastType = collection.LastTypeOfScoreID;
+    table.MapStatOrder.assign(static_cast<std::size_t>(totals + 1), {0, 0, 0});
+    table.MapStatColumns.assign(static_cast<std::size_t>(std::max<Index>(lastType, 0) + 2), 0);
+    table.MapStatColumnCount = 0;
+    if (totals > table.RowTop())
+        return;
+
+    shared::SortTable order(static_cast<std::size_t>(totals + 1));
+    for (Index r = 1; r <= count; ++r)
+        order[static_cast<std::size_t>(r)] = {static_cast<double>(table.MapStatPlayers[static_cast<std::size_t>(r)]), r};
+    shared::vbQuickSortDe(order, 1, count);
+    for (Index r = 1; r <= count; ++r) {
+        auto& entry = table.MapStatOrder[static_cast<std::size_t>(r)];
+        entry[0] = static_cast<std::int32_t>(order[static_cast<std::size_t>(r)].key);
+        entry[1] = static_cast<std::int32_t>(order[static_cast<std::size_t>(r)].carried);
+    }
+    table.MapStatNames[static_cast<std::size_t>(totals)] = std::string(MapStatTotalsLabel);
+    table.MapStatOrder[static_cast<std::size_t>(totals)] = {0, static_cast<std::int32_t>(totals), 0};
+
+    for (Index i = 1; i <= lastType; ++i) {
+        const Id t = ValueAt(collection.TypeOrder, i);
+        if (!table.Contains(totals, t) || t < 1)
+            continue;
+        float sum = 0.0f;
+        for (Index r = 1; r <= count; ++r)
+            sum += table.MapStatValues(r, t);
+        table.Value(totals, t) = sum;
+        if (sum != 0.0f) {
+            ++table.MapStatColumnCount;
+            table.MapStatColumns[static_cast<std::size_t>(table.MapStatColumnCount)] = t;
+        }
+    }
+    std::int64_t players = 0;
+    for (Index r = 1; r <= count; ++r)
+        players += table.MapStatPlayers[static_cast<std::size_t>(r)];
+    table.MapStatPlayers[static_cast<std::size_t>(totals)] = static_cast<std::int32_t>(players);
+    // "FPH" is the rows' average, three decimals at most; without rows it stays as it is.
+    if (count > 0 && table.Contains(totals, TypeId::FPH))
+        table.Value(totals, TypeId::FPH) = static_cast<float>(
+            stats::RoundToDecimals(static_cast<double>(table.MapStatValues(totals, TypeId::FPH)) / static_cast<double>(count), 3));
+}
+
+void DisplayMapStats(ViewContext& context)
+{
+    const MapStatTable& table = context.Display.MapStats;
+    const Index count = table.MapStatRowCount;
+    if (count < 1)
+        return;
+    const Index totals = count + 1;
+    const MainControls& controls = context.Controls;
+    GridModel& grid = context.Controls.Players;
+
+    grid.Visible = false;
+    grid.Clear();
+    grid.SetRows(count + 2);
+    grid.SetCols(table.MapStatColumnCount + 2);
+    grid.FixedRows = 1;
+    grid.FixedCols = 1;
+    grid.SetColAlignment(0, Alignment::LeftCenter);
+    grid.SetTextMatrix(0, 0, "Map Name");
+    grid.SetColAlignment(1, Alignment::RightCenter);
+    grid.SetTextMatrix(0, 1, "Players");
+    grid.SetColWidth(1, MeasuredWidth(controls, "Players", 200));
+
+    const auto columnType = [&](Index j) { return ValueAt(table.MapStatColumns, j); };
+    for (Index j = 1; j <= table.MapStatColumnCount; ++j) {
+        const Id t = columnType(j);
+        if (table.MapStatValues(totals, t) == 0.0f)
+            continue;
+        const std::string& name = CategoryName(context.Collection, t);
+        grid.SetColAlignment(j + 1, Alignment::RightCenter);
+        grid.SetTextMatrix(0, j + 1, name);
+        grid.SetColWidth(j + 1, std::max(std::floor(controls.MeasureText(name) + 200.0), 900.0));
+        grid.SetCellAlignment(0, j + 1, Alignment::LeftCenter);
+    }
+
+    double labelWidth = 0;
+    for (Index i = 1; i <= totals; ++i) {
+        const Index r = ValueAt(table.MapStatOrder, i)[1];
+        const std::string& label = r >= 0 && r < static_cast<Index>(table.MapStatNames.size())
+                                       ? table.MapStatNames[static_cast<std::size_t>(r)]
+                                       : table.MapStatNames.front();
+        grid.SetTextMatrix(i, 0, label);
+        labelWidth = std::max(labelWidth, MeasuredWidth(controls, label, 200));
+        grid.SetTextMatrix(i, 1, std::to_string(ValueAt(table.MapStatPlayers, r)));
+        for (Index j = 1; j <= table.MapStatColumnCount; ++j) {
+            const Id t = columnType(j);
+            grid.SetTextMatrix(i, j + 1, ValueCellText(t, table.MapStatValues(r, t)));
+        }
+    }
+    grid.SetColWidth(0, labelWidth);
+    grid.Visible = true;
+}
+
+void DisableMenuesForMapStats(ViewContext& context, bool enable)
+{
+    MenuState& menus = context.Display.Menus;
+    const auto setAll = [&](bool on) {
+        menus.ViewTableEnabled.fill(on);
+        menus.mnPopUpTableViewEnabled.fill(on);
+        menus.MnLastXMapsEnabled.fill(on);
+    };
+    if (!enable) {
+        if (context.Hooks.MnControl)
+            context.Hooks.MnControl(context);
+        setAll(false);
+    } else {
+        setAll(true);
+        if (context.Hooks.MnControl)
+            context.Hooks.MnControl(context);
+    }
+}
+
+void MnAllMapStats_Click(ViewContext& context)
+{
+    DisplayState& display = context.Display;
+    MenuState& menus = display.Menus;
+    shared::SelectionState& selection = context.Selection;
+    if (!menus.MnAllMapStats) {
+        DisableMenuesForMapStats(context, false);
+        menus.MnAllMapStats = true;
+        selection.CurrentView = shared::TableView::MapStatistics;
+        selection.SelectionMode = shared::DataSelectionMode::MapStatistics;
+        menus.TreeView1Enabled = false;
+        DisplayData(context, true, true);
+    } else {
+        DisableMenuesForMapStats(context, true);
+        menus.TreeView1Enabled = true;
+        menus.MnAllMapStats = false;
+        selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
+        // The map selection items matched the mode that was left behind; they do not any more.
+        menus.MnLastXMaps.fill(false);
+        selection.CurrentView = shared::TableView::Ranking;
+        for (std::size_t v = 0; v < display.ViewTable.size(); ++v)
+            if (display.ViewTable[v]) {
+                selection.CurrentView = static_cast<shared::TableView>(v);
+                break;
+            }
+        if (context.Hooks.UpdateTreeView)
+            context.Hooks.UpdateTreeView(context, "Normal");
+        DisplayData(context, true, true);
+    }
+    if (context.Hooks.FormResize)
+        context.Hooks.FormResize(context);
+}
+
+} // namespace views

@@ -1,0 +1,49 @@
+#pragma once
+// Map Statistics: one row per distinct map name of the selected patch with the player appearances
+// and the category sums over all its maps, ordered by appearances, then a totals row. While the
+// mode is on, CurrentView is Map Statistics and SelectionMode is Map Statistics.
+
+#include "views/DisplayState.h"
+
+#include <string_view>
+
+namespace views {
+
+inline constexpr std::string_view MapStatTotalsLabel = "Totals/ Av";
+
+// Rebuilds DisplayState::MapNameList for SelectedPatch and hands it to the tree or the map-name
+// chooser (hook). In chooser mode the chooser shows the first entry.
+void UpDateChooseMapForMap(ViewContext& context);
+
+// Fills DisplayState::MapStats: per map name, fresh result tables, the name's maps replayed, the
+// derived columns and the listed rows (filters and top rows as for any table), their sums stored
+// as the name's row; then the order and the totals. Each name starts from fresh tables, yet only
+// the rows the previous name used are cleared, so the work follows the frags and the rows in use,
+// not the number of players. Returns true when Escape stopped it (the rows done so far stay, with
+// their totals). Leaves the result tables holding the last name.
+bool CalculateAllMapStats(ViewContext& context);
+
+// Stores the sums of the current result tables as row `row` (the name is MapNameForMapMode).
+// calculation is the replay's context; candidateRows are the rows that may hold anything (all
+// rows when empty).
+void CalculateOneMapStats(ViewContext& context, stats::CalculationContext& calculation, Index row,
+                          std::span<const Index> candidateRows = {});
+
+// Orders the rows by player appearances (highest first), builds the totals row ("FPH" is the
+// average of the rows) and the list of columns whose total is not 0.
+void CalculateTotOfMapStats(ViewContext& context);
+
+// Draws DisplayState::MapStats into the main grid; nothing when there is no row.
+void DisplayMapStats(ViewContext& context);
+
+// View > Table > "Map Statistics": switches the mode on (menus disabled, tree disabled, all names
+// recalculated and drawn) or off (the checked view again, selection mode 1, the tree rebuilt,
+// recalculated and drawn).
+void MnAllMapStats_Click(ViewContext& context);
+
+// The menu state of the mode: with enable false, the window's own menu rules run and then every
+// view item, popup view item and map selection item is disabled; with enable true they are
+// enabled and then the window's rules decide.
+void DisableMenuesForMapStats(ViewContext& context, bool enable);
+
+} // namespace views
