@@ -305,6 +305,18 @@ TEST(SinglePlayerView, RankingHeaderClicksSortByTheColumnsCategory)
         EXPECT_EQ(v.display.SinglePlayer.PlayersSortColumn, col);
     }
     EXPECT_EQ(asked, (std::vector<int>{v.ListedColumns()[0] - 1, -1})) << "nothing asked for column 0";
+
+    // Map Statistics: the name and the players' column sort nothing; column 3 is the second
+    // category shown.
+    asked.clear();
+    v.selection.CurrentView = shared::TableView::MapStatistics;
+    v.display.MapStats.MapStatColumns = {0, TypeId::Kill, TypeId::Frags};
+    v.display.MapStats.MapStatColumnCount = 2;
+    for (const Index col : {0, 1, 3, 4}) {
+        ClickHeader(grid, col);
+        views::Players_Click(v.context);
+    }
+    EXPECT_EQ(asked, (std::vector<int>{TypeId::Frags - 1}));
 }
 
 TEST(OpponentDrillDown, LevelsWeaponsMapsAndBack)
