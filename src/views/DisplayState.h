@@ -189,8 +189,6 @@ struct DisplayHooks
     // The user formulas with the main window's evaluator; without it the statistics use their own.
     std::function<void(stats::CalculationContext&)> CalculateAllFormulars;
 
-    // The category and sort menus.
-    std::function<void(ViewContext&)> CheckCateAndSortByMenus;
     // The main window's input box: the typed text, nullopt when it was cancelled.
     std::function<std::optional<std::string>(ViewContext&, const std::string& prompt)> InputBox;
     // The tree or the map-name chooser takes DisplayState::MapNameList (tree mode: one node per
