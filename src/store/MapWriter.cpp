@@ -74,8 +74,8 @@ dao::Status WriteMap(Collection& c, const NewMap& map, const FragRowsBuilder& bu
                                   [&rows](std::size_t i, dao::RowValues& values) {
                                       const shared::FragRecord& f = rows[i];
                                       // Killer and Target are text fields: they store the ids' digits.
-                                      values.Integer(f.Killer);
-                                      values.Integer(f.Target);
+                                      values.Digits(f.Killer);
+                                      values.Digits(f.Target);
                                       values.Integer(f.Art);
                                       values.Integer(f.Weapon);
                                       values.Integer(f.Score);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -224,18 +225,27 @@ TEST_F(DaoTest, RecordsetsSeeEachOthersWritesAndRollbacks)
 
 TEST_F(DaoTest, InsertRowsStoresEveryRowInOrderWhateverTheCount)
 {
-    static constexpr std::string_view fields[] = {"Killer", "Score", "Note"};
+    static constexpr std::string_view fields[] = {"Killer", "Target", "Score", "Note"};
+    // Digits get the widest whole numbers too; every other row some small one.
+    const auto target = [](std::size_t row) -> std::int64_t {
+        if (row % 3 == 1)
+            return std::numeric_limits<std::int64_t>::min();
+        if (row % 3 == 2)
+            return std::numeric_limits<std::int64_t>::max();
+        return -static_cast<std::int64_t>(row);
+    };
     // Counts around the rows that go in through one statement, and a count of many statements.
     for (const std::size_t count : {0u, 1u, 63u, 64u, 65u, 128u, 130u, 1000u}) {
         SCOPED_TRACE(count);
         const std::string table = "t" + std::to_string(count);
         ASSERT_TRUE(db.CreateTable({table,
-                                    {CounterField("FragListID"), TextField("Killer", 50), LongField("Score"),
-                                     TextField("Note", 50)}}));
+                                    {CounterField("FragListID"), TextField("Killer", 50), TextField("Target", 50),
+                                     LongField("Score"), TextField("Note", 50)}}));
         Recordset rs = Open(table);
         EXPECT_EQ(rs.RecordCount(), 0);
-        ASSERT_TRUE(db.InsertRows(table, fields, count, [](std::size_t row, RowValues& values) {
+        ASSERT_TRUE(db.InsertRows(table, fields, count, [&target](std::size_t row, RowValues& values) {
             values.Integer(static_cast<std::int64_t>(row) + 1); // a text field keeps the digits
+            values.Digits(target(row));
             values.Integer(static_cast<std::int64_t>(row) * 3 - 7);
             if (row % 2)
                 values.Text("n" + std::to_string(row));
@@ -243,15 +253,21 @@ TEST_F(DaoTest, InsertRowsStoresEveryRowInOrderWhateverTheCount)
                 values.Null();
         }));
         EXPECT_EQ(rs.RecordCount(), static_cast<long long>(count));
-        auto rows = db.Query("SELECT FragListID, Killer, typeof(Killer), Score, typeof(Score), Note FROM \"" + table +
-                             "\" ORDER BY FragListID");
+        auto rows = db.Query("SELECT FragListID, Killer, typeof(Killer), Target, typeof(Target), Score, typeof(Score), "
+                             "Note FROM \"" +
+                             table + "\" ORDER BY FragListID");
         ASSERT_TRUE(rows);
         ASSERT_EQ(rows->Rows.size(), count);
         for (std::size_t r = 0; r < count; ++r) {
             const auto& row = rows->Rows[r];
-            const std::vector<Value> expected = {Value(static_cast<std::int64_t>(r + 1)), Value(std::to_string(r + 1)),
-                                                 Value("text"), Value(static_cast<std::int64_t>(r) * 3 - 7),
-                                                 Value("integer"), r % 2 ? Value("n" + std::to_string(r)) : Value()};
+            const std::vector<Value> expected = {Value(static_cast<std::int64_t>(r + 1)),
+                                                 Value(std::to_string(r + 1)),
+                                                 Value("text"),
+                                                 Value(std::to_string(target(r))),
+                                                 Value("text"),
+                                                 Value(static_cast<std::int64_t>(r) * 3 - 7),
+                                                 Value("integer"),
+                                                 r % 2 ? Value("n" + std::to_string(r)) : Value()};
             ASSERT_EQ(row, expected) << "row " << r;
         }
     }
@@ -276,15 +292,22 @@ TEST_F(DaoTest, InsertRowsStopsAtARefusedRowAndItsTransactionTakesAllBack)
     ASSERT_TRUE(db.Rollback());
     EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
 
-    // A row short of a value is refused before anything of its statement is written.
-    st = db.InsertRows("Players", fields, 3, [](std::size_t row, RowValues& values) {
-        values.Text("Q");
-        if (row != 1)
-            values.Integer(1);
-    });
-    ASSERT_FALSE(st);
-    EXPECT_NE(st.error().Description.find("does not have 2 values"), std::string::npos);
-    EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
+    // A row short of a value, or with one too many, is refused before anything of its statement
+    // is written; surplus digits land nowhere.
+    for (const std::size_t odd : {1u, 2u}) {
+        SCOPED_TRACE(odd);
+        st = db.InsertRows("Players", fields, 3, [odd](std::size_t row, RowValues& values) {
+            values.Text("Q");
+            if (row != odd || odd == 2)
+                values.Integer(1);
+            if (row == 2 && odd == 2)
+                for (int extra = 0; extra < 200; ++extra)
+                    values.Digits(std::numeric_limits<std::int64_t>::min());
+        });
+        ASSERT_FALSE(st);
+        EXPECT_NE(st.error().Description.find("does not have 2 values"), std::string::npos);
+        EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
+    }
 }
 
 // A journal file left beside a database by a crash would be played back into whatever file

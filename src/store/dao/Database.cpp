@@ -622,6 +622,17 @@ std::string MultiRowInsertSql(std::string_view table, std::span<const std::strin
 } // namespace
 
 void RowValues::Integer(std::int64_t value) { sqlite3_bind_int64(static_cast<sqlite3_stmt*>(stmt_), ++count_, value); }
+void RowValues::Digits(std::int64_t value)
+{
+    if (count_ >= slots_) { // more values than the row has fields: the row is refused after it
+        ++count_;
+        return;
+    }
+    char* slot = digits_ + static_cast<std::ptrdiff_t>(count_) * DigitsRoom;
+    const auto written = std::to_chars(slot, slot + DigitsRoom, value);
+    sqlite3_bind_text(static_cast<sqlite3_stmt*>(stmt_), ++count_, slot, static_cast<int>(written.ptr - slot),
+                      SQLITE_STATIC);
+}
 void RowValues::Text(std::string_view value)
 {
     sqlite3_bind_text(static_cast<sqlite3_stmt*>(stmt_), ++count_, value.data(), static_cast<int>(value.size()),
@@ -647,6 +658,8 @@ Status Database::InsertRows(std::string_view table, std::span<const std::string_
     // Every row goes to the one table: its recordsets are told once, not at every row.
     sqlite3_update_hook(c.db, nullptr, nullptr);
     Status result;
+    // The digits RowValues::Digits binds stay where they are until the statements are gone.
+    std::vector<char> digits(batch * width * RowValues::DigitsRoom);
     OwnStatement full, rest; // a whole batch; the last, shorter one
     for (std::size_t first = 0; first < rowCount; first += batch) {
         const std::size_t rows = std::min(batch, rowCount - first);
@@ -659,7 +672,7 @@ Status Database::InsertRows(std::string_view table, std::span<const std::string_
                 break;
             }
         }
-        RowValues values(statement.get());
+        RowValues values(statement.get(), digits.data(), static_cast<int>(rows * width));
         for (std::size_t r = 0; r < rows && result; ++r) {
             fill(first + r, values);
             if (values.count_ != static_cast<int>((r + 1) * width))

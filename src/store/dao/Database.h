@@ -107,14 +107,22 @@ class RowValues
 {
 public:
     void Integer(std::int64_t value);
+    // A whole number for a text field: stored as the text of its digits, as Integer would
+    // leave it there, without the field's conversion at every row.
+    void Digits(std::int64_t value);
     void Text(std::string_view value);
     void Null();
     void Add(const Value& value);
 
+    // Room for the digits of any std::int64_t, sign included.
+    static constexpr int DigitsRoom = 20;
+
 private:
     friend class Database;
-    explicit RowValues(void* statement) : stmt_(statement) {}
+    RowValues(void* statement, char* digits, int slots) : stmt_(statement), digits_(digits), slots_(slots) {}
     void* stmt_;
+    char* digits_; // DigitsRoom bytes for each parameter of the statement; they outlive its runs
+    int slots_;
     int count_ = 0;
 };
 
