@@ -52,9 +52,14 @@ bool RunPlainSite(ExportSession& session)
     Call(request.Windows.ApplyGraphWallPaper);
     session.Style.PageTableStart = MakePageTableStart(options, session.Style.PageQuote);
     session.HTMLPlayerNames = site::ConvertPlayerNamesToHTMLPlayerNames(session.Collection, session.Collection);
-    session.Style.PageBodyTag = MakePageBodyTag(options, session.Style.PageQuote);
 
     bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui);
+    // The pages show only the decorations that made it into "images" (the person has been told
+    // about the others).
+    session.Style.PageBodyTag =
+        MakePageBodyTag(options, session.Style.PageQuote, site::DecorationInPlace(options, options.WallPaper));
+    session.Style.ShowTopLogo = site::DecorationInPlace(options, options.TopLogo);
+    session.Style.ShowBotLogo = site::DecorationInPlace(options, options.BotLogo);
 
     const auto& s = request.Sections;
     const std::pair<const SectionWriter*, bool> sections[] = {
@@ -99,7 +104,7 @@ bool IsUsableHtmlFolder(const std::string& folder)
     return path.has_relative_path() && path.relative_path() != ".";
 }
 
-std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote)
+std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper)
 {
     const std::string q(quote);
     std::string tag = "<body";
@@ -109,7 +114,7 @@ std::string MakePageBodyTag(const store::KVOptions& options, std::string_view qu
         tag += " link=" + q + options.LinkCol + q;
     if (!options.VLinkCol.empty())
         tag += " vlink=" + q + options.VLinkCol + q;
-    if (!options.WallPaper.empty())
+    if (!options.WallPaper.empty() && withWallPaper)
         tag += " BACKGROUND=" + q + "images/" + options.WallPaper + q;
     if (!options.BackCol.empty())
         tag += " BGCOLOR=" + options.BackCol;

@@ -109,8 +109,9 @@ enum class ExportOutcome {
 // writes into (or clears) those.
 bool IsUsableHtmlFolder(const std::string& folder);
 
-// The body tag and the table start of the plain site's pages from the options.
-std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote);
+// The body tag and the table start of the plain site's pages from the options. The body tag
+// names the wallpaper only withWallPaper.
+std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper = true);
 std::string MakePageTableStart(const store::KVOptions& options, std::string_view quote);
 
 // Sets the writers of the sections built so far (ranking, front page, legend). They recalculate

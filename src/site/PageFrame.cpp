@@ -94,7 +94,7 @@ std::string PageHead(const store::KVOptions& options, const PageStyle& style, st
     AddLine(out, "</HEAD>");
     AddLine(out, style.PageBodyTag);
     AddLine(out, "<center>");
-    if (!options.TopLogo.empty())
+    if (!options.TopLogo.empty() && style.ShowTopLogo)
         AddLine(out, "<IMG SRC=" + q + "images/" + options.TopLogo + q + ">");
     if (!options.TopText.empty())
         AddLine(out, "<br><h1>" + style.SpecFontOpen + options.TopText + style.SpecFontClose + "</h1>");
@@ -113,7 +113,7 @@ std::string PageFoot(const store::KVOptions& options, const PageStyle& style, st
     if (!linkText.empty())
         AddLine(out, "<br><br><small><center><A HREF=" + q + std::string(link) + q + ">" + std::string(linkText) +
                          "</A></center></small>");
-    if (!options.BotLogo.empty())
+    if (!options.BotLogo.empty() && style.ShowBotLogo)
         AddLine(out, "<br><br><center><IMG SRC=" + q + "images/" + options.BotLogo + q + "></center>");
     AddLine(out, "<BR><CENTER><A href=" + q + "legend.html" + q + " target=" + q + "_top" + q +
                      "><SMALL>Legend</SMALL></A></CENTER>");
@@ -180,6 +180,14 @@ bool HTMLFileExists(const store::KVOptions& options, std::string_view fileName)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(PagePath(options, fileName), error);
+}
+
+bool DecorationInPlace(const store::KVOptions& options, std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(options.HTMLDir) / "images" / name, error);
 }
 
 std::vector<std::string> ConvertPlayerNamesToHTMLPlayerNames(const store::PlayerTable& players,

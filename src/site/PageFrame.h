@@ -98,6 +98,10 @@ std::filesystem::path PagePath(const store::KVOptions& options, std::string_view
 // True when the HTML folder holds a file of that name.
 bool HTMLFileExists(const store::KVOptions& options, std::string_view fileName);
 
+// True when a decoration (TopLogo, WallPaper or BotLogo) is a bare file name that the HTML
+// folder's "images" holds, so a page may show it. An empty name is no decoration.
+bool DecorationInPlace(const store::KVOptions& options, std::string_view name);
+
 // The safe page form of each player row, indexed like PlayerNames, 0 .. ClanCount + PlayerCount
 // + 10: the players 1 .. PlayerCount and the clan rows after them (when the table holds them)
 // escaped, everything else empty. Deleted players stay empty.

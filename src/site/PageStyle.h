@@ -13,6 +13,8 @@ struct PageStyle
     std::string PageQuote = "\"";   // put around attribute values
     std::string PageTableStart;     // table start tag plus the general font tag
     std::string PageBodyTag;        // the body tag with colours and wallpaper
+    bool ShowTopLogo = true;        // false when the export could not put TopLogo into "images"
+    bool ShowBotLogo = true;        // the same for BotLogo
     shared::Id ExportSortID = 0;    // the category the exported tables are sorted by
     std::string ExportSortName;
     std::string GenFontOpen;        // "<FONT FACE=\"...\">" for the general font, "" without one

@@ -155,9 +155,13 @@ GridExportResult MnHTML_Click(const GridModel& grid, store::KVOptions& options, 
     const std::time_t now = std::time(nullptr);
     std::tm created{};
     localtime_r(&now, &created);
-    std::string page = site::PageHead(options, style, "Results");
+    // The logos only when a site export has put them into the folder's "images".
+    site::PageStyle pageStyle = style;
+    pageStyle.ShowTopLogo = style.ShowTopLogo && site::DecorationInPlace(options, options.TopLogo);
+    pageStyle.ShowBotLogo = style.ShowBotLogo && site::DecorationInPlace(options, options.BotLogo);
+    std::string page = site::PageHead(options, pageStyle, "Results");
     page += GridAsHtmlTable(grid);
-    page += site::PageFoot(options, style, "", "", created);
+    page += site::PageFoot(options, pageStyle, "", "", created);
     return Write(fs::path(options.HTMLDir) / "qresult.html", page, ui);
 }
 

@@ -168,4 +168,22 @@ TEST(PlainSiteExport, AllSectionsOffWritesOnlyTheFrontPageAndTheLegend)
     EXPECT_EQ(s.Read("main.html").find("rank0.html"), std::string::npos);
 }
 
+TEST(PlainSiteExport, PagesShowOnlyTheDecorationsThatReachedTheImagesFolder)
+{
+    PlainSite s;
+    s.AllSections(0);
+    s.b.c.KVOptions.BotLogo = "missing.gif";   // not in the program folder
+    s.b.c.KVOptions.WallPaper = "../wall3.jpg"; // not a bare file name: refused
+    ASSERT_EQ(s.Export(), ExportOutcome::Done);
+    const std::string folder = (s.home.path() / "program").string() + "/";
+    EXPECT_EQ(s.ui.messages, (std::vector<std::string>{"Could not find ../wall3.jpg for copying in " + folder + ".",
+                                                       "Could not find missing.gif for copying in " + folder + "."}));
+    EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+    const std::string front = s.Read("main.html");
+    EXPECT_NE(front.find("<IMG SRC=\"images/velmbanner.jpg\">"), std::string::npos);
+    EXPECT_EQ(front.find("missing.gif"), std::string::npos);
+    EXPECT_EQ(front.find("BACKGROUND"), std::string::npos);
+    EXPECT_NE(front.find("<body text=\"Black\""), std::string::npos);
+}
+
 } // namespace

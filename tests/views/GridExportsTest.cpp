@@ -70,6 +70,13 @@ TEST(GridExports, HostileNameShowsAsTextInTheHtmlPage)
     EXPECT_NE(page.find("<A href=\"main.html\" target=\"_top\">"), std::string::npos);
     EXPECT_NE(page.find("Page created on "), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 25), "</center></BODY></HTML>\r\n");
+    // No site export has put the logos into "images" yet: the page names none of them.
+    EXPECT_EQ(page.find("IMG SRC"), std::string::npos);
+    home.Write("data/HTML/images/velmbanner.jpg", "top");
+    ASSERT_TRUE(views::MnHTML_Click(v.grid(), b.c.KVOptions, style, home.path(), v.ui).Written);
+    const std::string withLogo = testsupport::ReadFileBytes(home.path() / "data" / "HTML" / "qresult.html");
+    EXPECT_NE(withLogo.find("<IMG SRC=\"images/velmbanner.jpg\">"), std::string::npos);
+    EXPECT_EQ(withLogo.find("velmbut.gif"), std::string::npos);
     EXPECT_TRUE(v.ui.messages.empty());
 
     // The TAB table writes the names as they are.
