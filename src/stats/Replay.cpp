@@ -7,6 +7,7 @@
 #include "stats/Skill.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace stats {
@@ -101,23 +102,27 @@ inline void RemoveCurrent(MapReplayState& map, Index row)
         map.CurPlayersOfMap.erase(it);
 }
 
+// The factors by players in the map: up to 3 all alike, from 15 on all alike.
+constexpr std::array<SkillFactors, 16> FactorTable = {{{1.0f, 1.0f},
+                                                       {1.0f, 1.0f},
+                                                       {1.0f, 1.0f},
+                                                       {1.0f, 1.0f},
+                                                       {0.9f, 1.05f},
+                                                       {0.8f, 1.1f},
+                                                       {0.7f, 1.2f},
+                                                       {0.7f, 1.2f},
+                                                       {0.6f, 1.3f},
+                                                       {0.6f, 1.3f},
+                                                       {0.5f, 1.4f},
+                                                       {0.5f, 1.4f},
+                                                       {0.4f, 1.5f},
+                                                       {0.4f, 1.5f},
+                                                       {0.4f, 1.5f},
+                                                       {0.3f, 1.6f}}};
+
 inline SkillFactors FactorsFor(Index n)
 {
-    if (n <= 3)
-        return {1.0f, 1.0f};
-    if (n == 4)
-        return {0.9f, 1.05f};
-    if (n == 5)
-        return {0.8f, 1.1f};
-    if (n <= 7)
-        return {0.7f, 1.2f};
-    if (n <= 9)
-        return {0.6f, 1.3f};
-    if (n <= 11)
-        return {0.5f, 1.4f};
-    if (n <= 14)
-        return {0.4f, 1.5f};
-    return {0.3f, 1.6f};
+    return FactorTable[static_cast<std::size_t>(std::clamp<Index>(n, 0, static_cast<Index>(FactorTable.size()) - 1))];
 }
 
 inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
@@ -199,6 +204,49 @@ void TeamBonusOf(const ReplaySettings& s, StatisticsResults& results, Index scor
             results.FragTot(row, typeId) += TeamBonus;
 }
 
+// Where a frag's pair counts go. Frag by frag (AddScoreToFragDisplay) they go straight into
+// PlayerVsPlayer, so a reader sees them at once. A map replayed whole counts the pairs of its first
+// rows in Results.MapPairs and hands them over when the map ends, before a row's pairs are cleared,
+// and before a pair that does not fit the dense table (which keeps the order pairs first occur in).
+enum class PairCounting { Direct, PerMap };
+
+void FlushMapPairs(StatisticsResults& results)
+{
+    if (results.MapPairs.Empty())
+        return;
+    const std::vector<std::int32_t>& rows = results.Map.TouchedRows();
+    // Each pair's cell is likely a cache miss: ask for all of them first, so the misses overlap.
+    results.MapPairs.ForEachPair([&](unsigned first, unsigned second) {
+        results.PlayerVsPlayer.Prefetch(rows[first], rows[second]);
+    });
+    results.MapPairs.Drain([&](unsigned first, unsigned second, std::int32_t amount) {
+        results.PlayerVsPlayer.Add(rows[first], rows[second], amount);
+    });
+}
+
+template <PairCounting Counting>
+inline void AddPair(StatisticsResults& results, Index first, Index second, unsigned firstPlace,
+                    unsigned secondPlace, std::int32_t amount)
+{
+    if constexpr (Counting == PairCounting::PerMap) {
+        if (firstPlace < MapPairCounts::Side && secondPlace < MapPairCounts::Side) {
+            results.MapPairs.Add(firstPlace, secondPlace, amount);
+            return;
+        }
+        FlushMapPairs(results);
+    }
+    results.PlayerVsPlayer.Add(first, second, amount);
+}
+
+template <PairCounting Counting>
+inline void ResetRowCounting(const ReplaySettings& s, StatisticsResults& results, Index row)
+{
+    if constexpr (Counting == PairCounting::PerMap)
+        FlushMapPairs(results);
+    ResetRow(s, results, row);
+}
+
+template <PairCounting Counting>
 inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, const FragRecord& frag)
 {
     MapReplayState& map = results.Map;
@@ -219,9 +267,14 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
     const std::int32_t time = frag.Time;
     FragTotTable& fragTot = results.FragTot;
 
+    // The entries of the killer and the target in this map (only for rows other than 0). They stay
+    // valid for the whole frag: touching a row never moves the others.
+    RowInMap* killerEntry = nullptr;
+    RowInMap* targetEntry = nullptr;
     bool killerWasInGame = false;
     if (p != 0) {
         RowInMap& killer = map.Touch(p);
+        killerEntry = &killer;
         killerWasInGame = killer.PlayerInGame;
         if (!killer.PlayerInGame) {
             killer.PlayerInGame = true;
@@ -232,6 +285,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
     }
     if (t != 0) {
         RowInMap& target = map.Touch(t);
+        targetEntry = &target;
         if (!target.PlayerInGame) {
             Activate(results, t);
             target.PlayerInGame = true;
@@ -245,11 +299,13 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
 
     if (art == shared::FragKind::Kill) {
         if (passes) {
-            results.PlayerVsPlayer.Add(p, t, 1);
+            RowInMap& killer = killerEntry ? *killerEntry : map.Touch(p);
+            RowInMap& target = targetEntry ? *targetEntry : map.Touch(t);
+            AddPair<Counting>(results, p, t, killer.Place, target.Place, 1);
             fragTot(p, TypeId::Kill) += 1.0f;
             fragTot(t, TypeId::Deaths) += 1.0f;
-            map.Touch(p).MapKills += 1;
-            map.Touch(t).MapDeaths += 1;
+            killer.MapKills += 1;
+            target.MapDeaths += 1;
             if (s.SkillShown)
                 MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), fragTot(t, TypeId::Skill), score, p, t);
             if (s.SinglePlayerView)
@@ -262,7 +318,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
     } else if (art == shared::FragKind::Suicide) {
         if (passes) {
             fragTot(p, TypeId::Suicide) += 1.0f;
-            map.Touch(p).MapSuicides += 1;
+            (killerEntry ? *killerEntry : map.Touch(p)).MapSuicides += 1;
             if (s.SkillShown)
                 MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), 0.0f, -1, p, 0);
         }
@@ -289,11 +345,11 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
         if (weapon != 0 && t != 0 && weaponInTable)
             results.WeaponStats(t, weapon, WeaponStatKind::Deaths) += score;
         if (p != 0 && t != 0)
-            results.PlayerVsPlayer.Add(p, t, score);
+            AddPair<Counting>(results, p, t, killerEntry->Place, targetEntry->Place, score);
         if (p != 0)
-            map.Touch(p).MapKills += score;
+            killerEntry->MapKills += score;
         if (t != 0)
-            map.Touch(t).MapDeaths += score;
+            targetEntry->MapDeaths += score;
     } else {
         switch (art) {
         case shared::EventCode::PlayerLeft: {
@@ -303,7 +359,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             RemoveCurrent(map, p);
             row.PlayerJoinTime = 0;
             if (s.ResetOnConnectAndLeave) {
-                ResetRow(s, results, p);
+                ResetRowCounting<Counting>(s, results, p);
                 map.Touch(p).PlayerTeam = 0;
             }
             break;
@@ -315,7 +371,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
                 row.PlayerTimeInMap += time - row.PlayerJoinTime;
             row.PlayerJoinTime = time;
             if (s.ResetOnConnectAndLeave)
-                ResetRow(s, results, p);
+                ResetRowCounting<Counting>(s, results, p);
             row.PlayerInGame = true;
             AddCurrent(map, p);
             break;
@@ -330,7 +386,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             }
             row.PlayerTeam = score;
             if (s.ResetOnTeamChange)
-                ResetRow(s, results, p);
+                ResetRowCounting<Counting>(s, results, p);
             break;
         }
         case shared::EventCode::TeamScore:
@@ -346,7 +402,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
                 }
             }
             if (s.ResetOnConnectAndLeave)
-                ResetRow(s, results, p);
+                ResetRowCounting<Counting>(s, results, p);
             map.Touch(p).PlayerTeam = score;
             break;
         }
@@ -463,7 +519,8 @@ void AddScoreToFragDisplay(CalculationContext& context, Index fragIndex)
     const std::vector<FragRecord>& frags = context.Collection.FragList;
     if (fragIndex < 0 || fragIndex >= static_cast<Index>(frags.size()))
         return;
-    Accumulate(MakeSettings(context), context.Results, frags[static_cast<std::size_t>(fragIndex)]);
+    Accumulate<PairCounting::Direct>(MakeSettings(context), context.Results,
+                                     frags[static_cast<std::size_t>(fragIndex)]);
 }
 
 void AddTeamScoreToPlayer(CalculationContext& context, Index scorerRow, Index scorerId, std::int32_t team,
@@ -548,17 +605,24 @@ void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, I
     if (begin <= end) {
         const ReplaySettings settings = MakeSettings(context);
         StatisticsResults& results = context.Results;
-        // The pair probe of a kill is the replay's main cache miss: start it a few frags early.
-        // With clans as players the rows are not the ids, so nothing is fetched ahead there.
-        constexpr Index Ahead = 8;
-        const bool fetchAhead = !settings.ClansAsPlayers;
-        for (Index f = begin; f <= end; ++f) {
-            if (fetchAhead && f + Ahead <= end) {
-                const FragRecord& next = frags[static_cast<std::size_t>(f + Ahead)];
-                results.PlayerVsPlayer.Prefetch(next.Killer, next.Target);
+        // The rows of a map were last used some maps ago. Most of its players show up in its first
+        // frags: ask for their rows now, so the misses overlap instead of stalling one by one.
+        if (!settings.ClansAsPlayers) {
+            const Index lookAhead = std::min<Index>(end, begin + 63);
+            for (Index f = begin; f <= lookAhead; ++f) {
+                const FragRecord& frag = frags[static_cast<std::size_t>(f)];
+                for (const std::int32_t row : {frag.Killer, frag.Target}) {
+                    if (row <= 0)
+                        continue;
+                    results.Map.Prefetch(row);
+                    results.FragTot.Prefetch(row, TypeId::Kill);
+                    results.WeaponStats.Prefetch(row, frag.Weapon);
+                }
             }
-            Accumulate(settings, results, frags[static_cast<std::size_t>(f)]);
         }
+        for (Index f = begin; f <= end; ++f)
+            Accumulate<PairCounting::PerMap>(settings, results, frags[static_cast<std::size_t>(f)]);
+        FlushMapPairs(results);
     }
     EndMapReplay(context, mapIndex);
 }

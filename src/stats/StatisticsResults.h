@@ -11,6 +11,7 @@
 #include "shared/Types.h"
 #include "stats/ViewTables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <climits>
@@ -47,6 +48,12 @@ public:
         return row >= 0 && row < rows_ && column >= 0 && column < columns_;
     }
     float Get(Index row, Index column) const { return Contains(row, column) ? (*this)(row, column) : 0.0f; }
+    // Asks the processor to start loading the cell; changes nothing.
+    void Prefetch(Index row, Index column) const
+    {
+        if (Contains(row, column))
+            __builtin_prefetch(values_.data() + row * columns_ + column, 1);
+    }
 
     Index RowTop() const { return rows_ - 1; }
     Index ColumnTop() const { return columns_ - 1; }
@@ -182,6 +189,12 @@ public:
     {
         return Contains(row, weapon) && kind >= 0 && kind < KindCount ? (*this)(row, weapon, kind) : 0;
     }
+    // Asks the processor to start loading the counts of the row and weapon; changes nothing.
+    void Prefetch(Index row, Index weapon) const
+    {
+        if (Contains(row, weapon))
+            __builtin_prefetch(values_.data() + (row * weapons_ + weapon) * KindCount, 1);
+    }
 
     Index RowTop() const { return rows_ - 1; }
     Index WeaponTop() const { return weapons_ - 1; }
@@ -204,6 +217,7 @@ struct RowInMap
     std::int32_t PlayerJoinTime = 0;  // start of the open stint; 0 after a leave
     std::int32_t PlayerTeam = 0;      // a shared::TeamCode (or whatever a team event gave)
     std::uint32_t Stamp = 0;          // the map the entry belongs to
+    std::uint16_t Place = 0;          // position in TouchedRows (65535 for that and any later one)
     bool PlayerInGame = false;
 };
 
@@ -237,9 +251,16 @@ public:
         if (entry.Stamp != stamp_) {
             entry = RowInMap{};
             entry.Stamp = stamp_;
+            entry.Place = static_cast<std::uint16_t>(std::min<std::size_t>(touchedRows_.size(), UINT16_MAX));
             touchedRows_.push_back(static_cast<std::int32_t>(row));
         }
         return entry;
+    }
+    // Asks the processor to start loading the row's entry; changes nothing.
+    void Prefetch(Index row) const
+    {
+        if (ContainsRow(row))
+            __builtin_prefetch(rows_.data() + row, 1);
     }
     // Marks a player id as seen in this map; false when the id is outside the table.
     bool MarkSeen(Index playerId);
@@ -273,6 +294,52 @@ private:
     std::vector<std::uint32_t> seenStamp_;
     std::vector<std::int32_t> seenPlayers_;
     std::uint32_t stamp_ = 1;
+};
+
+// The pair counts of the map being replayed between the rows touched first in it, by their places
+// in TouchedRows, in a small dense table: a kill adds to a cell close at hand instead of probing
+// PlayerVsPlayer. Drain hands the pairs over in the order they first occurred, so PlayerVsPlayer
+// ends up exactly as if every count had gone there directly (its pair order included).
+class MapPairCounts
+{
+public:
+    static constexpr unsigned Side = 32; // places 0 .. Side - 1 fit the table
+
+    // Adds amount to the pair of two places below Side; the pair is recorded even for 0.
+    void Add(unsigned firstPlace, unsigned secondPlace, std::int32_t amount)
+    {
+        const unsigned cell = firstPlace * Side + secondPlace;
+        if (!used_[cell]) {
+            used_[cell] = true;
+            order_.push_back(static_cast<std::uint16_t>(cell));
+        }
+        values_[cell] += amount;
+    }
+    bool Empty() const { return order_.empty(); }
+    // Calls f(firstPlace, secondPlace) for every recorded pair, in the order of their first Add.
+    template <typename F>
+    void ForEachPair(F&& f) const
+    {
+        for (const std::uint16_t cell : order_)
+            f(cell / Side, cell % Side);
+    }
+    // Calls f(firstPlace, secondPlace, amount) for every recorded pair, in the order of their first
+    // Add, and empties the table.
+    template <typename F>
+    void Drain(F&& f)
+    {
+        for (const std::uint16_t cell : order_) {
+            f(cell / Side, cell % Side, values_[cell]);
+            values_[cell] = 0;
+            used_[cell] = false;
+        }
+        order_.clear();
+    }
+
+private:
+    std::array<std::int32_t, Side * Side> values_{};
+    std::array<bool, Side * Side> used_{};
+    std::vector<std::uint16_t> order_;
 };
 
 // Score per (killer row, target row, weapon) that the Single Player view's opponent drill-down
@@ -320,6 +387,7 @@ struct StatisticsResults : ClanScoreTable, HighScoreTable, SinglePlayerTables
     std::vector<std::int32_t> ActiveRows;
 
     MapReplayState Map;
+    MapPairCounts MapPairs; // the replay's own: empty except while a map is replayed whole
     SinglePlayerPairTable SinglePlayerPairs;
 
     std::vector<ClanMatchRow> ClanMatches;

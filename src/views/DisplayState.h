@@ -191,6 +191,9 @@ struct DisplayHooks
 
     // The category and sort menus.
     std::function<void(ViewContext&)> CheckCateAndSortByMenus;
+    // The popup's sort command (index = category id - 1); a header click on the main grid sorts
+    // the Ranking and Map Statistics tables through it.
+    std::function<void(ViewContext&, int index)> mnPopUpSortBy_Click;
     // The main window's input box: the typed text, nullopt when it was cancelled.
     std::function<std::optional<std::string>(ViewContext&, const std::string& prompt)> InputBox;
     // The tree or the map-name chooser takes DisplayState::MapNameList (tree mode: one node per

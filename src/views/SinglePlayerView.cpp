@@ -259,7 +259,20 @@ void Players_Click(ViewContext& context)
     if (!IsHeaderClick(grid))
         return;
     const Index c = grid.Col;
-    if (context.Selection.CurrentView == shared::TableView::SinglePlayer) {
+    const shared::TableView view = context.Selection.CurrentView;
+    if (view == shared::TableView::Ranking) {
+        // Column 1 ("Names") stands for category 0, which has no data: the sort command says so.
+        if (c >= 1 && context.Hooks.mnPopUpSortBy_Click)
+            context.Hooks.mnPopUpSortBy_Click(context, static_cast<int>(context.Display.ColumnType(c - 1)) - 1);
+        grid.LeftCol = 2;
+    } else if (view == shared::TableView::MapStatistics) {
+        // Column j + 1 shows the category MapStatColumns(j); columns 0 and 1 are the name and
+        // the player appearances.
+        const MapStatTable& table = context.Display.MapStats;
+        if (c > 1 && c - 1 <= table.MapStatColumnCount && c - 1 < static_cast<Index>(table.MapStatColumns.size()) &&
+            context.Hooks.mnPopUpSortBy_Click)
+            context.Hooks.mnPopUpSortBy_Click(context, static_cast<int>(table.MapStatColumns[static_cast<std::size_t>(c - 1)]) - 1);
+    } else if (view == shared::TableView::SinglePlayer) {
         if (c == state.PlayersSortColumn && state.PlayersSortDirection == SortDirection::Descending) {
             grid.Sort(GridSort::GenericAscending);
             state.PlayersSortDirection = SortDirection::Ascending;

@@ -34,8 +34,11 @@ void UpDateSinglePlayerList(ViewContext& context);
 
 // A click on the main grid. Only a click on a column's header cell (the whole column
 // selected) counts. Single Player view: sorts the rows below the header by that column,
-// highest first, and the other way round when the same column is clicked again. Every header
-// click is remembered as the last one.
+// highest first, and the other way round when the same column is clicked again. Ranking view:
+// sorts the table by the column's category through the sort command (hook
+// mnPopUpSortBy_Click; "Names" asks for category 0, which has no data) and scrolls to the first
+// category column. Map Statistics: a header click on a category column sorts by that category
+// the same way. Every header click is remembered as the last one.
 void Players_Click(ViewContext& context);
 
 // A double click on the main grid: in the Single Player view switches between the weapon

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace statstest;
@@ -367,6 +369,83 @@ TEST(MapReplay, SinglePlayerViewReplaysEveryMapIntoClearedTables)
     EXPECT_EQ(pairs.PairWeapon(1, pairs.PairRow(a, v)), 2);
     EXPECT_EQ(pairs.PairWeapon(3, pairs.PairRow(w, a)), 1);
     EXPECT_NE(pairs.PairRow(a, w), pairs.PairRow(w, a));
+}
+
+// A map replayed whole keeps its pair counts aside and hands them to PlayerVsPlayer at its end.
+// Replayed frag by frag they go there at once. Both must give the same tables, pair order
+// included: with more players than fit aside, a score of 0 that still records its pair, a killer
+// of row 0, and a reset in the middle of the map that clears the player's pairs.
+TEST(MapReplay, AWholeMapCountsPairsAsFragByFragDoes)
+{
+    CollectionBuilder b;
+    std::vector<Id> p;
+    for (int i = 0; i < 45; ++i)
+        p.push_back(b.AddPlayer("P" + std::to_string(i)));
+    std::vector<FragRecord> frags{GameStart()};
+    std::int32_t time = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 45; ++i) {
+            const auto k = static_cast<std::size_t>((i * 7 + round) % 45);
+            const auto v = static_cast<std::size_t>((i * 11 + 3 * round + 1) % 45);
+            if (k != v)
+                frags.push_back(Kill(p[k], p[v], ++time, 1 + i % 3));
+            if (i == 5 && round == 0) { // while few players are in the map yet
+                frags.push_back(Event(Ev::PlayerLeft, p[0], ++time));
+                frags.push_back(Event(Ev::PlayerConnected, p[0], ++time));
+            }
+        }
+    frags.push_back(ScoreEvent(TypeId::FDef, p[2], p[3], 0, ++time)); // records the pair at 0
+    frags.push_back(ScoreEvent(TypeId::FDef, p[44], p[2], 0, ++time));
+    frags.push_back(Kill(0, p[5], ++time));
+    frags.push_back(Kill(p[0], p[1], ++time)); // after P0's reset
+    frags.push_back(GameEnd(++time));
+    const Index map = b.AddMap(frags);
+    b.c.KVOptions.ResetOnLeave = 1; // one map selected: a leave resets the player
+
+    struct Pair
+    {
+        std::int32_t first, second, value;
+        bool operator==(const Pair&) const = default;
+    };
+    const auto replay = [&](bool whole) {
+        Calculation calc(b.c);
+        calc.selection.SelectedMapID = b.c.MapIDs[static_cast<std::size_t>(map)];
+        calc.selection.SelectedMapIndex = map;
+        stats::PrepareArraysForCalculation(calc.context);
+        const store::FragRange& range = b.c.MapFragRange[static_cast<std::size_t>(map)];
+        if (whole) {
+            stats::AddMapToFragDisplay(calc.context, range.First, range.Last, map);
+        } else {
+            stats::BeginMapReplay(calc.context, map);
+            for (Index f = range.First; f <= range.Last; ++f)
+                stats::AddScoreToFragDisplay(calc.context, f);
+            stats::EndMapReplay(calc.context, map);
+        }
+        std::vector<Pair> pairs;
+        calc.results.PlayerVsPlayer.ForEach(
+            [&](const stats::PairTable::Entry& e) { pairs.push_back({e.First, e.Second, e.Value}); });
+        std::vector<float> cells;
+        for (Index row = 0; row <= calc.results.FragTot.RowTop(); ++row)
+            for (Id column : {TypeId::Kill, TypeId::Deaths, TypeId::Skill, TypeId::Time})
+                cells.push_back(calc.Cell(row, column));
+        return std::make_pair(pairs, cells);
+    };
+    const auto whole = replay(true);
+    const auto byFrag = replay(false);
+    EXPECT_TRUE(whole.first == byFrag.first);
+    EXPECT_TRUE(whole.second == byFrag.second);
+    // The pairs themselves, besides agreeing.
+    const std::vector<Pair>& pairs = whole.first;
+    const auto valueOf = [&](Id first, Id second) {
+        for (const Pair& pair : pairs)
+            if (pair.first == first && pair.second == second)
+                return std::optional<std::int32_t>(pair.value);
+        return std::optional<std::int32_t>();
+    };
+    EXPECT_EQ(valueOf(p[2], p[3]), 0);
+    EXPECT_EQ(valueOf(p[44], p[2]), 0);
+    EXPECT_EQ(valueOf(0, p[5]), 1);
+    EXPECT_EQ(valueOf(p[0], p[1]), 1); // P0's earlier kills of P1 went with the reset
 }
 
 TEST(MapReplay, CurrentPlayersAndMemberStrings)

@@ -1,5 +1,6 @@
 #include "templatesite/TemplateRanking.h"
 
+#include "shared/ProgramFolder.h"
 #include "stats/StatsFixture.h"
 #include "support/SiteLinks.h"
 #include "support/TempHome.h"
@@ -38,6 +39,9 @@ struct Export
     views::MainControls controls;
     testsupport::RecordingUserInterface ui;
     fs::path site = home.path() / "site";
+    fs::path programFolder = home.path() / "program";
+    // The front page is left to its own tests unless a test wants the whole site.
+    bool realFrontPage = false;
 
     Export()
     {
@@ -61,14 +65,15 @@ struct Export
     {
         views::ViewContext view{b.c, selection, results, display, controls, ui};
         exporting::ExportRequest request(exporting::ExportRunMode::RealTime, b.c.KVOptions, b.c, selection, ui);
-        request.ProgramFolder = home.path() / "program";
+        request.ProgramFolder = programFolder;
         templatesite::TemplateSiteSettings settings;
         settings.View = &view;
         settings.Switches = switches;
         settings.Abort = std::move(abort);
         settings.TemplateFolder = templatesite::DefaultTemplateFolder(request.ProgramFolder);
         templatesite::SetTemplateSections(settings.Sections);
-        settings.Sections.WriteFrontPage = [](templatesite::TemplateSiteRun&) { return true; };
+        if (!realFrontPage)
+            settings.Sections.WriteFrontPage = [](templatesite::TemplateSiteRun&) { return true; };
         request.TemplateSite = [&settings](exporting::ExportSession& session) {
             return templatesite::ExportHTMLWithTemplates(session, settings);
         };
@@ -216,6 +221,34 @@ TEST(TemplateRanking, OneRankingPerMapNameWithTwoOrMorePlayersLinkedFromTheIndex
     // The export leaves the plain selection behind.
     EXPECT_EQ(e.selection.SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
     EXPECT_TRUE(e.selection.TreeMode);
+}
+
+// Every section this version writes, with the shipped templates: each local link of each page
+// names a file of the site.
+TEST(TemplateRanking, TheSiteOfTheBuiltSectionsLinksOnlyItsOwnFiles)
+{
+    Export e;
+    // A program folder that does not exist yet is seeded with the shipped templates.
+    setenv("KORVALO_HOME", (e.home.path() / "seeded").c_str(), 1);
+    e.programFolder = shared::ProgramFolder();
+    e.realFrontPage = true;
+    AddPlayersWithDistinctFrags(e.b, 25);
+    const auto ann = e.b.AddPlayer("Ann");
+    const auto bob = e.b.AddPlayer("Bob");
+    e.b.AddMap({GameStart(0), Kill(ann, bob, 1), GameEnd(100)}, 1, "Q2DM1");
+    e.b.AddMap({GameStart(0), Kill(bob, ann, 1), GameEnd(100)}, 1, "<x>&map");
+    ASSERT_EQ(e.Run({1, 0, 1}), ExportOutcome::Done) << (e.ui.messages.empty() ? "" : e.ui.messages.front());
+
+    EXPECT_EQ(e.Pages(), (std::set<std::string>{"indmain.html", "legend.html", "rank0.html", "rank1.html",
+                                                "indmbn.html", "rankmn1-0.html", "rankmn1-1.html",
+                                                "rankmn2-0.html", "rankmn3-0.html"}));
+    EXPECT_TRUE(fs::is_regular_file(e.site / "korvalo.css"));
+    const std::string front = e.Read("indmain.html");
+    EXPECT_NE(front.find("href='rank0.html'"), std::string::npos) << front;
+    EXPECT_NE(front.find("href='indmbn.html'"), std::string::npos) << front;
+    EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), ::testing::IsEmpty());
+    for (const auto& page : e.Pages())
+        EXPECT_EQ(e.Read(page).find("<x>"), std::string::npos) << page;
 }
 
 } // namespace

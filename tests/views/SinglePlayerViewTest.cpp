@@ -286,6 +286,39 @@ TEST(SinglePlayerView, HeaderClicksSortTheGrid)
     EXPECT_EQ(v.display.SinglePlayer.PlayersSortDirection, views::SortDirection::Descending);
 }
 
+TEST(SinglePlayerView, RankingHeaderClicksSortByTheColumnsCategory)
+{
+    Debrief d;
+    Views v(d.b.c);
+    v.selection.CurrentView = shared::TableView::Ranking;
+    views::DisplayData(v.context, true, true);
+    std::vector<int> asked;
+    v.context.Hooks.mnPopUpSortBy_Click = [&](views::ViewContext&, int index) { asked.push_back(index); };
+    views::GridModel& grid = v.grid();
+
+    // Rank, "Names", then the categories: column 2 is the first listed category.
+    for (const Index col : {2, 1, 0}) {
+        grid.LeftCol = 5;
+        ClickHeader(grid, col);
+        views::Players_Click(v.context);
+        EXPECT_EQ(grid.LeftCol, 2) << col;
+        EXPECT_EQ(v.display.SinglePlayer.PlayersSortColumn, col);
+    }
+    EXPECT_EQ(asked, (std::vector<int>{v.ListedColumns()[0] - 1, -1})) << "nothing asked for column 0";
+
+    // Map Statistics: the name and the players' column sort nothing; column 3 is the second
+    // category shown.
+    asked.clear();
+    v.selection.CurrentView = shared::TableView::MapStatistics;
+    v.display.MapStats.MapStatColumns = {0, TypeId::Kill, TypeId::Frags};
+    v.display.MapStats.MapStatColumnCount = 2;
+    for (const Index col : {0, 1, 3, 4}) {
+        ClickHeader(grid, col);
+        views::Players_Click(v.context);
+    }
+    EXPECT_EQ(asked, (std::vector<int>{TypeId::Frags - 1}));
+}
+
 TEST(OpponentDrillDown, LevelsWeaponsMapsAndBack)
 {
     Debrief d;
