@@ -7,7 +7,6 @@
 #include "store/StoreDatabase.h"
 
 #include <algorithm>
-#include <span>
 #include <utility>
 
 namespace store {
@@ -72,15 +71,15 @@ dao::Status WriteMap(Collection& c, const NewMap& map, const FragRowsBuilder& bu
     const std::vector<shared::FragRecord>& rows = *frags;
     static constexpr std::string_view fields[] = {"Killer", "Target", "Art", "Weapon", "Score", "Time"};
     auto stored = c.DB.InsertRows(FragTableName(mapId), fields, rows.size(),
-                                  [&rows](std::size_t i, std::span<dao::Value> values) {
+                                  [&rows](std::size_t i, dao::RowValues& values) {
                                       const shared::FragRecord& f = rows[i];
-                                      // Killer and Target are text fields holding the player ids.
-                                      values[0] = dao::Value(std::to_string(f.Killer));
-                                      values[1] = dao::Value(std::to_string(f.Target));
-                                      values[2] = dao::Value(static_cast<std::int64_t>(f.Art));
-                                      values[3] = dao::Value(static_cast<std::int64_t>(f.Weapon));
-                                      values[4] = dao::Value(static_cast<std::int64_t>(f.Score));
-                                      values[5] = dao::Value(static_cast<std::int64_t>(f.Time));
+                                      // Killer and Target are text fields: they store the ids' digits.
+                                      values.Integer(f.Killer);
+                                      values.Integer(f.Target);
+                                      values.Integer(f.Art);
+                                      values.Integer(f.Weapon);
+                                      values.Integer(f.Score);
+                                      values.Integer(f.Time);
                                   });
     if (!stored)
         return tl::unexpected(stored.error());

@@ -5,6 +5,7 @@
 #include "stats/HighScores.h"
 #include "stats/Recalculation.h"
 #include "stats/SinglePlayer.h"
+#include "views/CategoryMenus.h"
 #include "views/CellGrades.h"
 #include "views/MapStatsView.h"
 #include "views/PlayerVsPlayerView.h"
@@ -197,8 +198,7 @@ void ViewTable_Click(ViewContext& context, int index)
         context.Hooks.DisableEnableForm(context, false);
     context.Selection.WeaponFilter = 0;
     context.Selection.CurrentView = static_cast<TableView>(index);
-    if (context.Hooks.CheckCateAndSortByMenus)
-        context.Hooks.CheckCateAndSortByMenus(context);
+    CheckCateAndSortByMenus(context);
     if (index >= 0 && index < static_cast<int>(display.ViewTable.size()))
         display.ViewTable[static_cast<std::size_t>(index)] = true;
 

@@ -176,6 +176,8 @@ struct ViewContext;
 // The Single Player view (SinglePlayerView.h): the hooks start with these.
 void UpDateSinglePlayerList(ViewContext& context);
 void DisplaySinglePlayer(ViewContext& context);
+// The popup's sort command (CategoryMenus.h).
+void mnPopUpSortBy_Click(ViewContext& context, int index);
 
 // Steps that other parts of the program provide: the views of the other tables and the main
 // window's own menus and layout. An empty hook is skipped.
@@ -189,11 +191,9 @@ struct DisplayHooks
     // The user formulas with the main window's evaluator; without it the statistics use their own.
     std::function<void(stats::CalculationContext&)> CalculateAllFormulars;
 
-    // The category and sort menus.
-    std::function<void(ViewContext&)> CheckCateAndSortByMenus;
     // The popup's sort command (index = category id - 1); a header click on the main grid sorts
     // the Ranking and Map Statistics tables through it.
-    std::function<void(ViewContext&, int index)> mnPopUpSortBy_Click;
+    std::function<void(ViewContext&, int index)> mnPopUpSortBy_Click = &views::mnPopUpSortBy_Click;
     // The main window's input box: the typed text, nullopt when it was cancelled.
     std::function<std::optional<std::string>(ViewContext&, const std::string& prompt)> InputBox;
     // The tree or the map-name chooser takes DisplayState::MapNameList (tree mode: one node per

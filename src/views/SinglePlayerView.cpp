@@ -62,8 +62,8 @@ void DrawWeaponSummary(ViewContext& context)
     MainControls& controls = context.Controls;
     GridModel& grid = controls.Players;
 
-    const Index w = std::min<Index>(results.SinglePlayerWeaponRows,
-                                    static_cast<Index>(results.SinglePlayerWeapons.size()) - 1);
+    const Index w = std::max<Index>(
+        std::min<Index>(results.SinglePlayerWeaponRows, static_cast<Index>(results.SinglePlayerWeapons.size()) - 1), 0);
     const Index m = std::max<Index>(display.DisplayColumnCount, 1);
     grid.Clear();
     grid.SetRows(m + w + 1);

@@ -234,10 +234,13 @@ TEST_F(DaoTest, InsertRowsStoresEveryRowInOrderWhateverTheCount)
                                      TextField("Note", 50)}}));
         Recordset rs = Open(table);
         EXPECT_EQ(rs.RecordCount(), 0);
-        ASSERT_TRUE(db.InsertRows(table, fields, count, [](std::size_t row, std::span<Value> values) {
-            values[0] = Value(std::to_string(row + 1));
-            values[1] = Value(static_cast<std::int64_t>(row) * 3 - 7);
-            values[2] = row % 2 ? Value("n" + std::to_string(row)) : Value();
+        ASSERT_TRUE(db.InsertRows(table, fields, count, [](std::size_t row, RowValues& values) {
+            values.Integer(static_cast<std::int64_t>(row) + 1); // a text field keeps the digits
+            values.Integer(static_cast<std::int64_t>(row) * 3 - 7);
+            if (row % 2)
+                values.Text("n" + std::to_string(row));
+            else
+                values.Null();
         }));
         EXPECT_EQ(rs.RecordCount(), static_cast<long long>(count));
         auto rows = db.Query("SELECT FragListID, Killer, typeof(Killer), Score, typeof(Score), Note FROM \"" + table +
@@ -261,16 +264,26 @@ TEST_F(DaoTest, InsertRowsStopsAtARefusedRowAndItsTransactionTakesAllBack)
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     ASSERT_TRUE(db.BeginTrans());
     std::size_t filled = 0;
-    auto st = db.InsertRows("Players", fields, 500, [&filled](std::size_t row, std::span<Value> values) {
+    auto st = db.InsertRows("Players", fields, 500, [&filled](std::size_t row, RowValues& values) {
         ++filled;
-        values[0] = Value("P" + std::to_string(row));
-        values[1] = Value(static_cast<std::int64_t>(row));
+        values.Text("P" + std::to_string(row));
+        values.Add(Value(static_cast<std::int64_t>(row)));
     });
     ASSERT_FALSE(st);
     EXPECT_NE(st.error().Description.find("refused"), std::string::npos);
     EXPECT_LT(filled, 500u);
     EXPECT_EQ(db.Query("SELECT count(*) FROM Players WHERE PlayerClan >= 70")->Rows.front().front().AsLong(), 0);
     ASSERT_TRUE(db.Rollback());
+    EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
+
+    // A row short of a value is refused before anything of its statement is written.
+    st = db.InsertRows("Players", fields, 3, [](std::size_t row, RowValues& values) {
+        values.Text("Q");
+        if (row != 1)
+            values.Integer(1);
+    });
+    ASSERT_FALSE(st);
+    EXPECT_NE(st.error().Description.find("does not have 2 values"), std::string::npos);
     EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
 }
 

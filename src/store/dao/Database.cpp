@@ -619,19 +619,19 @@ std::string MultiRowInsertSql(std::string_view table, std::span<const std::strin
     return sql;
 }
 
-// Binds without a copy: the value outlives the statement's run.
-void BindInPlace(sqlite3_stmt* stmt, int index, const Value& value)
-{
-    if (const auto* s = std::get_if<std::string>(&value.Raw()))
-        sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-    else
-        Bind(stmt, index, value);
-}
-
 } // namespace
 
+void RowValues::Integer(std::int64_t value) { sqlite3_bind_int64(static_cast<sqlite3_stmt*>(stmt_), ++count_, value); }
+void RowValues::Text(std::string_view value)
+{
+    sqlite3_bind_text(static_cast<sqlite3_stmt*>(stmt_), ++count_, value.data(), static_cast<int>(value.size()),
+                      SQLITE_TRANSIENT);
+}
+void RowValues::Null() { sqlite3_bind_null(static_cast<sqlite3_stmt*>(stmt_), ++count_); }
+void RowValues::Add(const Value& value) { Bind(static_cast<sqlite3_stmt*>(stmt_), ++count_, value); }
+
 Status Database::InsertRows(std::string_view table, std::span<const std::string_view> fields, std::size_t rowCount,
-                            const std::function<void(std::size_t row, std::span<Value> values)>& fill)
+                            const std::function<void(std::size_t row, RowValues& values)>& fill)
 {
     if (auto st = CheckOpen(conn_); !st)
         return st;
@@ -643,7 +643,6 @@ Status Database::InsertRows(std::string_view table, std::span<const std::string_
     const std::size_t width = fields.size();
     const auto maxParameters = static_cast<std::size_t>(std::max(1, sqlite3_limit(c.db, SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
     const std::size_t batch = std::clamp<std::size_t>(maxParameters / width, 1, RowsPerInsert);
-    std::vector<Value> values(batch * width);
 
     // Every row goes to the one table: its recordsets are told once, not at every row.
     sqlite3_update_hook(c.db, nullptr, nullptr);
@@ -660,17 +659,21 @@ Status Database::InsertRows(std::string_view table, std::span<const std::string_
                 break;
             }
         }
-        sqlite3_stmt* stmt = statement.get();
-        for (std::size_t r = 0; r < rows; ++r)
-            fill(first + r, std::span<Value>(values.data() + r * width, width));
-        for (std::size_t i = 0; i < rows * width; ++i)
-            BindInPlace(stmt, static_cast<int>(i + 1), values[i]);
-        if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) {
+        RowValues values(statement.get());
+        for (std::size_t r = 0; r < rows && result; ++r) {
+            fill(first + r, values);
+            if (values.count_ != static_cast<int>((r + 1) * width))
+                result = Fail(ErrorNumber::Generic, "A row for table '" + std::string(table) + "' does not have " +
+                                                        std::to_string(width) + " values.");
+        }
+        if (!result)
+            break;
+        if (const int rc = sqlite3_step(statement.get()); rc != SQLITE_DONE) {
             result = tl::unexpected(SqliteError(c.db, rc, "Adding a row"));
-            sqlite3_reset(stmt);
+            sqlite3_reset(statement.get());
             break;
         }
-        sqlite3_reset(stmt);
+        sqlite3_reset(statement.get());
     }
     sqlite3_update_hook(c.db, RowChanged, &c);
     c.TouchTable(NameKey(table));

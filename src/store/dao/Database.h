@@ -102,6 +102,22 @@ private:
     void* stmt_;
 };
 
+// The values of the rows InsertRows adds, handed straight to the statement.
+class RowValues
+{
+public:
+    void Integer(std::int64_t value);
+    void Text(std::string_view value);
+    void Null();
+    void Add(const Value& value);
+
+private:
+    friend class Database;
+    explicit RowValues(void* statement) : stmt_(statement) {}
+    void* stmt_;
+    int count_ = 0;
+};
+
 class Database
 {
 public:
@@ -148,12 +164,12 @@ public:
                      const std::function<bool(const RowView&)>& onRow) const;
 
     // Adds rowCount rows to table, for writers that add many rows to one table at a time. Each
-    // row has the given fields in order; fill sets every one of a row's values (they still hold
-    // the values of an earlier row). Many rows go in through one INSERT; the first statement that
-    // fails stops the work and its error is returned. Rows of the statements before it stay:
-    // run it inside a transaction to take them back.
+    // row has the given fields in order; fill adds a row's values, one per field, in that order.
+    // Many rows go in through one INSERT; the first statement that fails stops the work and its
+    // error is returned. Rows of the statements before it stay: run it inside a transaction to
+    // take them back.
     Status InsertRows(std::string_view table, std::span<const std::string_view> fields, std::size_t rowCount,
-                      const std::function<void(std::size_t row, std::span<Value> values)>& fill);
+                      const std::function<void(std::size_t row, RowValues& values)>& fill);
 
     // Transactions nest; a rollback undoes the innermost one.
     Status BeginTrans();

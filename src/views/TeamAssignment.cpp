@@ -1,0 +1,102 @@
+#include "views/TeamAssignment.h"
+
+#include "views/DisplayHub.h"
+#include "views/ViewDrawing.h"
+
+namespace views {
+
+namespace {
+
+constexpr std::string_view NoTeam = "None";
+
+std::string& Slot(std::vector<std::string>& strings, Index map)
+{
+    if (static_cast<Index>(strings.size()) <= map)
+        strings.resize(static_cast<std::size_t>(map) + 1, std::string(NoTeam));
+    return strings[static_cast<std::size_t>(map)];
+}
+
+} // namespace
+
+std::string RemoveTeamMember(std::string_view members, std::string_view name)
+{
+    std::string needle(name);
+    needle += shared::TeamMemberSeparator;
+    for (std::size_t at = members.find(needle); at != std::string_view::npos; at = members.find(needle, at + 1)) {
+        if (at == 0 || members[at - 1] == shared::TeamMemberSeparator) {
+            std::string result(members);
+            result.erase(at, needle.size());
+            return result;
+        }
+    }
+    return std::string(members);
+}
+
+bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, int team)
+{
+    store::Collection& collection = context.Collection;
+    if (map < 0 || map >= collection.MapCount || map >= static_cast<Index>(collection.MapIDs.size()))
+        return false;
+    std::string& blue = Slot(collection.MapTeam1, map);
+    std::string& red = Slot(collection.MapTeam2, map);
+    const std::string storedBlue = blue;
+    const std::string storedRed = red;
+
+    const std::string& name = RowName(collection, player);
+    std::string member = name;
+    member += shared::TeamMemberSeparator;
+    blue = RemoveTeamMember(blue, name);
+    red = RemoveTeamMember(red, name);
+    if (team == 0 || team == 1) {
+        std::string& joined = team == 0 ? blue : red;
+        if (joined == NoTeam)
+            joined.clear();
+        joined += member;
+    }
+    if (blue.empty())
+        blue = NoTeam;
+    if (red.empty())
+        red = NoTeam;
+
+    const shared::Id mapId = collection.MapIDs[static_cast<std::size_t>(map)];
+    auto stored = collection.DB.Execute("UPDATE Maps SET Team1 = ?1, Team2 = ?2 WHERE MapID = ?3",
+                                        {store::dao::Value(blue), store::dao::Value(red),
+                                         store::dao::Value(static_cast<std::int64_t>(mapId))});
+    std::string failure;
+    if (!stored)
+        failure = stored.error().Description;
+    else if (*stored != 1)
+        failure = "the map is not in the database";
+    if (!failure.empty()) {
+        blue = storedBlue;
+        red = storedRed;
+        const std::string& mapName = collection.MapNames.size() > static_cast<std::size_t>(map)
+                                         ? collection.MapNames[static_cast<std::size_t>(map)]
+                                         : std::string();
+        context.Ui.Message("Could not store the teams of map " + mapName + ": " + failure);
+        return false;
+    }
+    collection.DataBaseChanged = true;
+    return true;
+}
+
+void mnPopUpAssignTeam_Click(ViewContext& context, int index)
+{
+    const shared::SelectionState& selection = context.Selection;
+    if (selection.SelectedMapID == -1) {
+        context.Ui.Message(std::string(AssignNeedsAMapMessage));
+        return;
+    }
+    if (!context.Display.Menus.MenusReady || (selection.CurrentView != shared::TableView::Regular &&
+                                              selection.CurrentView != shared::TableView::Ranking)) {
+        context.Ui.Message(std::string(AssignNeedsNormalViewMessage));
+        return;
+    }
+    const Index row = context.Controls.Players.Row;
+    if (row < 1 || row > context.Display.DisplayCount)
+        return;
+    AssignPlayerToBlueOrRedTeam(context, selection.SelectedMapIndex, context.Display.ListedRow(row - 1), index);
+    DisplayData(context, false, true);
+}
+
+} // namespace views
