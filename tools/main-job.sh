@@ -9,7 +9,8 @@ build="${KORVALO_BUILD_DIR:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 bash tools/install-deps.sh
-KORVALO_BUILD_DIR="$build" bash tools/build.sh
+# The program itself needs the windows library, also in a build folder configured without it.
+KORVALO_BUILD_DIR="$build" bash tools/build.sh -DKORVALO_BUILD_GUI=ON
 
 program="$build/src/korvalo"
 site="$build/example-site"

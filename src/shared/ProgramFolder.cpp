@@ -1,6 +1,8 @@
 #include "shared/ProgramFolder.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
@@ -83,8 +85,14 @@ fs::path ProgramFolder()
         fs::create_directories(folder, ec);
         if (ec)
             throw std::runtime_error("Cannot create the program folder " + folder.string() + ": " + ec.message());
-        SeedProgramFolder(folder);
     }
+    // A folder made by an earlier version lacks what this one ships (new templates, the style
+    // sheet): the missing files are added once per run, and files already there are kept.
+    static std::mutex seeding;
+    static std::set<fs::path> seeded;
+    std::lock_guard<std::mutex> lock(seeding);
+    if (seeded.insert(folder).second)
+        SeedProgramFolder(folder);
     return folder;
 }
 

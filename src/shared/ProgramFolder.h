@@ -10,8 +10,8 @@ namespace shared {
 // $KORVALO_HOME when set, else $XDG_DATA_HOME/korvalo, else ~/.local/share/korvalo.
 std::filesystem::path ProgramFolderPath();
 
-// The program folder, created on first use and seeded with the data files that ship
-// with the program (files already there are kept). Throws std::runtime_error when the
+// The program folder, created on first use. The first call of a run for a folder adds the
+// data files that ship with the program and are missing there (files already there are kept). Throws std::runtime_error when the
 // folder cannot be created.
 std::filesystem::path ProgramFolder();
 

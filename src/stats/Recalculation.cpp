@@ -126,7 +126,7 @@ bool CalculateOneMap(CalculationContext& context)
 
 std::string MapNameOfEntry(std::string_view entry)
 {
-    const std::size_t bracket = entry.find('[');
+    const std::size_t bracket = entry.rfind('['); // the count's bracket: a name may hold "[" itself
     if (bracket == std::string_view::npos || bracket < 1)
         return {};
     return std::string(entry.substr(0, bracket - 1));

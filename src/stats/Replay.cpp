@@ -125,7 +125,7 @@ inline SkillFactors FactorsFor(Index n)
     return FactorTable[static_cast<std::size_t>(std::clamp<Index>(n, 0, static_cast<Index>(FactorTable.size()) - 1))];
 }
 
-inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
+[[gnu::always_inline]] inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
                       std::int32_t multiplier, Index killer, Index target)
 {
     if (playersInMap < 2 || killer == 0)
@@ -225,7 +225,7 @@ void FlushMapPairs(StatisticsResults& results)
 }
 
 template <PairCounting Counting>
-inline void AddPair(StatisticsResults& results, Index first, Index second, unsigned firstPlace,
+[[gnu::always_inline]] inline void AddPair(StatisticsResults& results, Index first, Index second, unsigned firstPlace,
                     unsigned secondPlace, std::int32_t amount)
 {
     if constexpr (Counting == PairCounting::PerMap) {

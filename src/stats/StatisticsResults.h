@@ -24,6 +24,17 @@ namespace stats {
 using shared::Id;
 using shared::Index;
 
+// Asks the processor to start loading the cache line at p; changes nothing. On x86-64 the
+// instruction is written out: GCC drops a __builtin_prefetch behind a bounds check.
+inline void FetchLine(const void* p)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 // Start value of every row's Skill at each recalculation, and after a player's reset.
 inline constexpr float SkillStartValue = 1500.0f;
 
@@ -52,7 +63,7 @@ public:
     void Prefetch(Index row, Index column) const
     {
         if (Contains(row, column))
-            __builtin_prefetch(values_.data() + row * columns_ + column, 1);
+            FetchLine(values_.data() + row * columns_ + column);
     }
 
     Index RowTop() const { return rows_ - 1; }
@@ -118,7 +129,7 @@ public:
         if (row.Slots.empty())
             return;
         const std::size_t mask = row.Slots.size() - 1;
-        __builtin_prefetch(row.Slots.data() + (Hash(static_cast<std::int32_t>(second)) & mask), 1);
+        FetchLine(row.Slots.data() + (Hash(static_cast<std::int32_t>(second)) & mask));
     }
     // Sets (first, s) to 0 for every recorded s from 1 to secondTop.
     void ClearFirstRow(Index first, Index secondTop);
@@ -146,9 +157,13 @@ private:
         std::vector<Slot> Slots; // open addressing, a power of two long, at most half full
         std::size_t Count = 0;
     };
+    // Rows that meet in the same maps tend to have ids close together (ids go out in the order
+    // players first appear), so eight neighbouring ids keep eight neighbouring slots and only the
+    // blocks of eight are scattered: a map's few pairs of one row then fall on few cache lines.
     static std::size_t Hash(std::int32_t second)
     {
-        return static_cast<std::size_t>((static_cast<std::uint32_t>(second) * 0x9E3779B1u) >> 7);
+        const auto id = static_cast<std::uint32_t>(second);
+        return static_cast<std::size_t>((((id >> 3) * 0x9E3779B1u) >> 4 & ~7u) | (id & 7u));
     }
     std::int32_t& Insert(Index first, Index second);
 
@@ -193,7 +208,7 @@ public:
     void Prefetch(Index row, Index weapon) const
     {
         if (Contains(row, weapon))
-            __builtin_prefetch(values_.data() + (row * weapons_ + weapon) * KindCount, 1);
+            FetchLine(values_.data() + (row * weapons_ + weapon) * KindCount);
     }
 
     Index RowTop() const { return rows_ - 1; }
@@ -245,7 +260,7 @@ public:
     bool ContainsRow(Index row) const { return row >= 0 && row < static_cast<Index>(rows_.size()); }
     // The row's entry for this map, created zero when the row was not touched yet. The row must be
     // inside the table.
-    RowInMap& Touch(Index row)
+    [[gnu::always_inline]] RowInMap& Touch(Index row)
     {
         RowInMap& entry = rows_[static_cast<std::size_t>(row)];
         if (entry.Stamp != stamp_) {
@@ -260,7 +275,7 @@ public:
     void Prefetch(Index row) const
     {
         if (ContainsRow(row))
-            __builtin_prefetch(rows_.data() + row, 1);
+            FetchLine(rows_.data() + row);
     }
     // Marks a player id as seen in this map; false when the id is outside the table.
     bool MarkSeen(Index playerId);

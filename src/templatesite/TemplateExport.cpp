@@ -1,6 +1,7 @@
 #include "templatesite/TemplateExport.h"
 
 #include "shared/OpenDocument.h"
+#include "templatesite/TemplateDbInfo.h"
 #include "templatesite/TemplateFrontPage.h"
 #include "templatesite/TemplateLegend.h"
 #include "templatesite/TemplateRanking.h"
@@ -104,6 +105,7 @@ void SetTemplateSections(TemplateSections& sections)
 {
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
     sections.WriteRankingByMapNamePages = [](TemplateSiteRun& run) { return WriteRankingByMapNamePages(run); };
+    sections.WriteDatabaseInfoPage = [](TemplateSiteRun& run) { return WriteDatabaseInfoPage(run); };
     sections.WriteFrontPage = [](TemplateSiteRun& run) { return WriteFrontPage(run); };
     sections.WriteLegendPage = [](TemplateSiteRun& run) { return WriteLegendPage(run); };
 }

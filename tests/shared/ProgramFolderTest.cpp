@@ -26,3 +26,22 @@ TEST(ProgramFolder, UsesKorvaloHomeAndSeedsItOnce)
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "mine");
     unsetenv("KORVALO_DATA_DIR");
 }
+
+TEST(ProgramFolder, AnOlderFolderGetsTheFilesItLacks)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "older";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Quake1Data.kvl") << "mine";
+    setenv("KORVALO_HOME", folder.c_str(), 1);
+    const fs::path shipped = home.path() / "shipped";
+    fs::create_directories(shipped / "templates");
+    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
+    std::ofstream(shipped / "templates" / "korvalo.css") << "css";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+
+    EXPECT_EQ(shared::ProgramFolder(), folder);
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "css");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "mine");
+    unsetenv("KORVALO_DATA_DIR");
+}

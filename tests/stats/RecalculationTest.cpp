@@ -269,6 +269,7 @@ TEST(RecalculationSelection, MapNameOfEntry)
 {
     EXPECT_EQ(stats::MapNameOfEntry("q2dm1 [3]"), "q2dm1");
     EXPECT_EQ(stats::MapNameOfEntry("the edge [12]"), "the edge");
+    EXPECT_EQ(stats::MapNameOfEntry("dm[2] [1]"), "dm[2]");
     EXPECT_EQ(stats::MapNameOfEntry("q2dm1"), "");
     EXPECT_EQ(stats::MapNameOfEntry("[3]"), "");
     EXPECT_EQ(stats::MapNameOfEntry(""), "");

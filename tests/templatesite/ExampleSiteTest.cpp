@@ -1,11 +1,17 @@
 // The program's main job on the example that ships in examples/: an unattended run imports both
 // logs of the example folder into a new collection and publishes the template site.
 
+#include "export/ExportDriver.h"
 #include "export/ProgramStart.h"
 #include "export/StatusSink.h"
 #include "shared/ProgramFolder.h"
+#include "stats/StatisticsResults.h"
+#include "store/DataBaseFile.h"
+#include "support/RecordingUserInterface.h"
 #include "support/SiteLinks.h"
 #include "support/TempHome.h"
+#include "templatesite/TemplateExport.h"
+#include "views/DisplayState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,7 +44,8 @@ struct ExampleRun
     std::ostringstream out;
     exporting::AutoExecRunResult result;
 
-    ExampleRun()
+    // databaseFile: the collection the run imports into and saves (none: a new one, not saved).
+    explicit ExampleRun(const fs::path& databaseFile = {})
     {
         // A program folder that does not exist yet is seeded with the shipped templates, as on
         // a first start.
@@ -47,6 +54,11 @@ struct ExampleRun
         std::string kvc = testsupport::ReadFileBytes(examples / "example.kvc");
         kvc = ReplaceAll(kvc, "@EXAMPLES@", examples.string());
         kvc = ReplaceAll(kvc, "@SITE@", site.string() + "/");
+        if (!databaseFile.empty()) {
+            kvc = ReplaceAll(kvc, "DatabaseFile=\n", "DatabaseFile=" + databaseFile.string() + "\n");
+            kvc = ReplaceAll(kvc, "SaveDataBase=0", "SaveDataBase=1");
+            kvc = ReplaceAll(kvc, "ExportToHTML=1", "ExportToHTML=0");
+        }
         const fs::path file = home.Write("example.kvc", kvc);
         exporting::StatusSink status(out);
         result = exporting::RunUnattended(file.string(), shared::ProgramFolder(), status, false);
@@ -100,4 +112,70 @@ TEST(ExampleSite, PagesAreFramedByTheDefaultTemplatesAndShowTheHostileNameAsText
         EXPECT_THAT(html, Not(HasSubstr("<Ash&Bolt>")));
     }
     EXPECT_THAT(testsupport::ReadFileBytes(run.site / "rank0.html"), HasSubstr("&lt;Ash&amp;Bolt&gt;"));
+}
+
+namespace {
+
+// A new, empty collection file, made the way the program makes one.
+void MakeEmptyCollection(const fs::path& file)
+{
+    store::Collection collection;
+    collection.KVOptions = store::StartupKVOptions();
+    collection.DataBaseFileName = file.string();
+    shared::TableView view = shared::TableView::Ranking;
+    testsupport::RecordingUserInterface ui;
+    ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
+    store::DeleteWorkingCopy(collection);
+}
+
+} // namespace
+
+// The export dialog's switches on (legend, database page, rankings by map name): every page the
+// template site can write so far, over the example collection, framed by the default templates.
+TEST(ExampleSite, WithEverySwitchOnThePagesBuiltSoFarAreAllLinkedAndResolve)
+{
+    testsupport::TempHome outer;
+    const fs::path database = outer.path() / "example.kvd";
+    MakeEmptyCollection(database);
+    ExampleRun imported(database);
+    ASSERT_EQ(imported.result.ExitStatus, 0) << imported.out.str();
+    ASSERT_TRUE(imported.result.Saved);
+
+    store::Collection collection;
+    collection.KVOptions = store::StartupKVOptions();
+    collection.DataBaseFileName = database.string();
+    shared::TableView currentView = shared::TableView::Ranking;
+    testsupport::RecordingUserInterface ui;
+    ASSERT_EQ(store::LoadDataBase(collection, currentView, ui, {}), store::LoadResult::Opened);
+    collection.KVOptions.HTMLDir = imported.site.string() + "/";
+    collection.KVOptions.ExRanking = 1;
+    collection.KVOptions.SortBy = shared::TypeOfScoreId::Frags;
+
+    shared::SelectionState selection;
+    stats::StatisticsResults results;
+    views::DisplayState display;
+    views::MainControls controls;
+    views::ViewContext view{collection, selection, results, display, controls, ui};
+    exporting::ExportRequest request(exporting::ExportRunMode::Interactive, collection.KVOptions, collection, selection,
+                                     ui);
+    request.ProgramFolder = shared::ProgramFolder();
+    request.FirstPatchName = std::string(shared::AllPatches);
+    exporting::SetBuiltInSections(request.Sections, view);
+    templatesite::PlugTemplateSite(request, view, templatesite::TemplateSiteSwitches{1, 1, 1});
+    EXPECT_EQ(exporting::ExportHtml(request), exporting::ExportOutcome::Done) << ::testing::PrintToString(ui.messages)
+                                                                             << ::testing::PrintToString(ui.statusTexts);
+    store::DeleteWorkingCopy(collection);
+
+    const fs::path& site = imported.site;
+    for (const char* page : {"indmain.html", "legend.html", "dbinfo.html", "indmbn.html", "rank0.html", "korvalo.css"})
+        EXPECT_TRUE(fs::is_regular_file(site / page)) << page;
+    const std::string front = testsupport::ReadFileBytes(site / "indmain.html");
+    for (const char* link : {"'rank0.html'", "'indmbn.html'", "'dbinfo.html'", "'legend.html'"})
+        EXPECT_THAT(front, HasSubstr(link));
+    // q2dm1 is stored as "q2dm1" and "Q2DM1": one name with two maps.
+    const std::string databaseInfo = testsupport::ReadFileBytes(site / "dbinfo.html");
+    EXPECT_THAT(databaseInfo, HasSubstr("<td class='celltext'>q2dm1 [2]</td>"));
+    EXPECT_THAT(databaseInfo, HasSubstr("<td class='celltext'>Totals/ Av</td>"));
+    EXPECT_TRUE(fs::is_regular_file(site / "rankmn1-0.html"));
+    EXPECT_THAT(testsupport::BrokenSiteLinks(site), IsEmpty());
 }

@@ -3,6 +3,7 @@
 // templates, for the tests of the single page writers.
 
 #include "export/ExportDriver.h"
+#include "stats/StatsFixture.h"
 #include "stats/StatisticsResults.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -19,7 +20,9 @@ struct TemplatePagesRun
     TempHome home;
     std::filesystem::path templates = home.path() / "templates";
     std::filesystem::path html = home.path() / "html";
-    store::Collection collection;
+    // The built-in categories, all displayed, three weapons; no player, map or game yet.
+    statstest::CollectionBuilder builder;
+    store::Collection& collection = builder.c;
     shared::SelectionState selection;
     RecordingUserInterface ui;
     stats::StatisticsResults results;

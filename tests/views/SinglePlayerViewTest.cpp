@@ -319,6 +319,31 @@ TEST(SinglePlayerView, RankingHeaderClicksSortByTheColumnsCategory)
     EXPECT_EQ(asked, (std::vector<int>{TypeId::Frags - 1}));
 }
 
+TEST(SinglePlayerView, RankingHeaderClickThroughTheSortMenu)
+{
+    Debrief d;
+    Views v(d.b.c);
+    v.selection.CurrentView = shared::TableView::Ranking;
+    views::DisplayData(v.context, true, true);
+    ASSERT_EQ(v.ListedNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"})) << "by kills";
+    const std::vector<Id> columns = v.ListedColumns();
+    const auto deaths = std::find(columns.begin(), columns.end(), TypeId::Deaths);
+    ASSERT_NE(deaths, columns.end());
+
+    // Bob died 7 times, Alice 5, Carl 2.
+    ClickHeader(v.grid(), 2 + static_cast<Index>(deaths - columns.begin()));
+    views::Players_Click(v.context);
+    EXPECT_EQ(v.collection.SortByTypeOfScore, TypeId::Deaths);
+    EXPECT_EQ(v.ListedNames(), (std::vector<std::string>{"Bob", "Alice", "Carl"}));
+    EXPECT_TRUE(v.ui.messages.empty());
+
+    ClickHeader(v.grid(), 1);
+    views::Players_Click(v.context);
+    ASSERT_EQ(v.ui.messages.size(), 1u);
+    EXPECT_EQ(v.ui.messages[0], "There is no data, choose other sort item!");
+    EXPECT_EQ(v.ListedNames(), (std::vector<std::string>{"Bob", "Alice", "Carl"})) << "the order stays";
+}
+
 TEST(OpponentDrillDown, LevelsWeaponsMapsAndBack)
 {
     Debrief d;
