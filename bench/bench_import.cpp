@@ -3,7 +3,8 @@
 // report frag lines per second for
 //  - BM_ReadAndSplit: reading the file, cutting it into lines and splitting each into fields;
 //  - BM_ImportToMemory: the whole import with writers that keep nothing (reader, handler, lookups);
-//  - BM_ImportToDatabase: the whole import into a fresh collection database (SQLite file).
+//  - BM_ImportToDatabase: the whole import into a fresh collection database (SQLite file);
+//  - BM_ImportShortMapsToDatabase: the same with the frag lines in 500 maps of 200.
 // Compare the import figures with the read-and-split figure beside them.
 
 #include "StdLogGenerator.h"
@@ -31,6 +32,8 @@ using bench::NullStore;
 using bench::OpenEmptyCollection;
 
 const bench::StdLogShape Shape{20, 16, 5000};
+// The same number of frag lines in many short maps, as real logs have them.
+const bench::StdLogShape ShortMaps{500, 16, 200};
 
 const std::filesystem::path& LogFile()
 {
@@ -42,10 +45,20 @@ const std::filesystem::path& LogFile()
     return file;
 }
 
-void SetRate(benchmark::State& state)
+const std::filesystem::path& ShortMapsLogFile()
+{
+    static const std::filesystem::path file = [] {
+        auto path = BenchFolder() / "bench-short-maps.log";
+        bench::WriteFile(path.string(), bench::GenerateStdLog(ShortMaps));
+        return path;
+    }();
+    return file;
+}
+
+void SetRate(benchmark::State& state, const bench::StdLogShape& shape = Shape)
 {
     state.counters["frag_lines_per_s"] =
-        benchmark::Counter(static_cast<double>(Shape.FragLines()) * static_cast<double>(state.iterations()),
+        benchmark::Counter(static_cast<double>(shape.FragLines()) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
 
@@ -87,9 +100,8 @@ void BM_ImportToMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ImportToMemory)->Unit(benchmark::kMillisecond);
 
-void BM_ImportToDatabase(benchmark::State& state)
+void ImportToDatabase(benchmark::State& state, const std::filesystem::path& path, const bench::StdLogShape& shape)
 {
-    const auto& path = LogFile();
     const auto database = BenchFolder() / "bench.kvd";
     shared::SilentUserInterface ui;
     for (auto _ : state) {
@@ -104,11 +116,16 @@ void BM_ImportToDatabase(benchmark::State& state)
         state.ResumeTiming();
         logimport::ImportContext context{collection, importState, writers, ui, {}};
         const auto result = logimport::AnalyseStandardLog(context, "bench", path, 1);
-        if (result.MapsStored != Shape.Maps)
+        if (result.MapsStored != shape.Maps)
             state.SkipWithError("not every map was stored");
     }
-    SetRate(state);
+    SetRate(state, shape);
 }
+
+void BM_ImportToDatabase(benchmark::State& state) { ImportToDatabase(state, LogFile(), Shape); }
 BENCHMARK(BM_ImportToDatabase)->Unit(benchmark::kMillisecond);
+
+void BM_ImportShortMapsToDatabase(benchmark::State& state) { ImportToDatabase(state, ShortMapsLogFile(), ShortMaps); }
+BENCHMARK(BM_ImportShortMapsToDatabase)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -373,6 +373,26 @@ TEST_F(DaoTest, NamesAreQuotedNotSpliced)
     EXPECT_EQ(db.CreateTable({"kv_properties", {LongField("X")}}).error().Number, ErrorNumber::InvalidName);
 }
 
+TEST_F(DaoTest, TableExistsFindsTablesOfTheFileOnlyInAnyCase)
+{
+    ASSERT_TRUE(db.Execute("CREATE TABLE Extra (x)")); // made by plain SQL: seen as well
+    ASSERT_TRUE(db.Execute("CREATE VIEW PlayerView AS SELECT * FROM Players"));
+    ASSERT_TRUE(db.Execute("CREATE TEMP TABLE Scratch (x)"));
+    ASSERT_TRUE(db.CreateTable({"Gone", {LongField("X")}}));
+    ASSERT_TRUE(db.DeleteTable("Gone"));
+    const struct
+    {
+        const char* Name;
+        bool Exists;
+    } cases[] = {{"Players", true},      {"pLAYERS", true},        {"extra", true}, {"PlayerView", false},
+                 {"Scratch", false},     {"Gone", false},          {"", false},     {"sqlite_master", false},
+                 {"kv_properties", false}, {"Players\"--", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(db.TableExists(c.Name), c.Exists) << c.Name;
+    db.Close();
+    EXPECT_FALSE(db.TableExists("Players"));
+}
+
 TEST_F(DaoTest, PropertiesHaveCaseBlindNamesAndFixedTypes)
 {
     EXPECT_EQ(db.GetProperty("KVVersion").error().Number, ErrorNumber::PropertyNotFound);

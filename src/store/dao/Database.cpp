@@ -351,7 +351,14 @@ Status CheckOpen(const std::shared_ptr<Connection>& c)
 // The table's name as it was created, found case-blind; empty when there is none.
 std::string CreatedTableName(Connection& c, std::string_view table)
 {
-    if (ReservedName(table))
+    if (ReservedName(table) || !c.db)
+        return {};
+    // SQLite's own table list answers "no such table" without reading the schema table, which
+    // would be read row by row: an import asks this for every new map of a collection that has
+    // one table per map.
+    const std::string name(table);
+    if (sqlite3_table_column_metadata(c.db, "main", name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK)
         return {};
     auto rows = RunQuery(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE",
                          {Value(table)});
