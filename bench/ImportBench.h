@@ -7,6 +7,8 @@
 #include "store/MapWriter.h"
 #include "store/dao/Database.h"
 
+#include "ScratchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,10 +21,10 @@ namespace bench {
 // A temporary folder for the benchmark's files; it is also the program folder of the run.
 inline const std::filesystem::path& BenchFolder()
 {
+    // Removed with its files when the benchmark program ends.
+    static const ScratchFolder scratch;
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvalo-bench-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        std::filesystem::path path = made ? made : std::filesystem::temp_directory_path();
+        std::filesystem::path path = scratch.path.empty() ? std::filesystem::temp_directory_path() : scratch.path;
         setenv("KORVALO_HOME", path.c_str(), 1);
         return path;
     }();

@@ -4,6 +4,7 @@
 // - BM_PlainSitePages: the page writers alone (ranking pages, front page, legend) on a prepared
 //   table with twelve shown categories.
 
+#include "ScratchFolder.h"
 #include "SyntheticCollection.h"
 #include "export/ExportDriver.h"
 #include "site/FrontPage.h"
@@ -25,25 +26,7 @@ namespace {
 
 constexpr int kPlayers = 5000;
 
-// A fresh temporary folder, removed at the end of the benchmark.
-struct ScratchFolder
-{
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvalo-bench-XXXXXX").string();
-        if (const char* made = mkdtemp(pattern.data()))
-            path = made;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::filesystem::path path;
-};
+using bench::ScratchFolder;
 
 std::size_t PageFiles(const std::filesystem::path& folder)
 {
