@@ -202,37 +202,29 @@ void ViewTable_Click(ViewContext& context, int index)
     if (index >= 0 && index < static_cast<int>(display.ViewTable.size()))
         display.ViewTable[static_cast<std::size_t>(index)] = true;
 
+    // Each view calculates what only it shows, then draws as DisplayData would.
     switch (static_cast<TableView>(index)) {
-    case TableView::Regular:
-        DisplayFragDisplay(context);
-        break;
-    case TableView::Ranking:
-        DisplayFragRanking(context);
-        break;
-    case TableView::PlayerVsPlayer:
-        UpdatePlayerList(context);
-        DisplayPlayerVSPlayer(context);
-        break;
     case TableView::SinglePlayer:
-        context.Selection.WeaponFilter = 0;
+        // The list's selection draws the view.
         DisplayData(context, true, false);
         if (context.Hooks.UpDateSinglePlayerList)
             context.Hooks.UpDateSinglePlayerList(context);
         break;
     case TableView::HighScores:
         CalculateHighScores(context);
-        if (context.Hooks.DisplayHighScores)
-            context.Hooks.DisplayHighScores(context);
+        DrawCurrentView(context);
         break;
     case TableView::ClanTeamScores:
     case TableView::CtfTeamScores:
         CalculateClanScores(context);
-        if (context.Hooks.DisplayClanScores)
-            context.Hooks.DisplayClanScores(context);
+        DrawCurrentView(context);
         break;
     case TableView::MapStatistics:
         CalculateAllMapStats(context);
-        DisplayMapStats(context);
+        DrawCurrentView(context);
+        break;
+    default:
+        DrawCurrentView(context);
         break;
     }
 

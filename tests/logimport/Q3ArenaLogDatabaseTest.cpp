@@ -13,23 +13,8 @@
 
 namespace {
 
+using storetest::FragTableRow;
 using storetest::Long;
-
-struct TableRow
-{
-    std::string Killer;
-    std::string Target;
-    long long Art = 0;
-    long long Weapon = 0;
-    long long Score = 0;
-    long long Time = 0;
-    friend bool operator==(const TableRow&, const TableRow&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TableRow& r)
-{
-    return out << "{" << r.Killer << "," << r.Target << "," << r.Art << "," << r.Weapon << "," << r.Score << "," << r.Time << "}";
-}
 
 class Q3ArenaLogDatabaseTest : public storetest::StoreTest
 {
@@ -50,18 +35,7 @@ protected:
         return logimport::AnalyseQ3ArenaLog(context, "games", file);
     }
 
-    std::vector<TableRow> FragTable(long long mapId)
-    {
-        auto rows = c.DB.Query("SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + std::to_string(mapId) +
-                               "\" ORDER BY FragListID");
-        EXPECT_TRUE(rows);
-        std::vector<TableRow> out;
-        if (!rows)
-            return out;
-        for (const auto& r : rows->Rows)
-            out.push_back({r[0].AsText(), r[1].AsText(), r[2].AsLong(), r[3].AsLong(), r[4].AsLong(), r[5].AsLong()});
-        return out;
-    }
+    std::vector<FragTableRow> FragTable(long long mapId) { return storetest::FragTableRows(c.DB, mapId); }
 
     std::vector<std::string> Column(const std::string& sql)
     {
@@ -90,12 +64,12 @@ TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
 
     // Unknown 32, Rocket Launcher 11, Fell 26, Rocket Splash 28, Railgun 14, Machinegun 6;
     // Armor 19, Health 20.
-    const std::vector<TableRow> first = {
+    const std::vector<FragTableRow> first = {
         {"1", "0", 10004, 32, 0, 1}, {"2", "0", 10004, 32, 0, 5}, {"1", "0", 19, 32, 100, 10},
         {"2", "0", 20, 32, 25, 12},  {"1", "2", 1, 11, 1, 20},    {"1", "0", 2, 26, -1, 25},
         {"2", "2", 2, 28, -1, 30},   {"2", "1", 1, 0, 1, 31},     {"0", "1", 1, 14, 1, 40},
     };
-    const std::vector<TableRow> second = {{"1", "2", 1, 14, 1, 3}, {"2", "0", 10004, 32, 0, 4}, {"2", "1", 1, 6, 1, 5}};
+    const std::vector<FragTableRow> second = {{"1", "2", 1, 14, 1, 3}, {"2", "0", 10004, 32, 0, 4}, {"2", "1", 1, 6, 1, 5}};
     const auto mapIds = Column("SELECT MapID FROM Maps ORDER BY MapID");
     ASSERT_EQ(mapIds.size(), 2u);
     EXPECT_EQ(FragTable(std::stoll(mapIds[0])), first);

@@ -12,26 +12,10 @@
 
 namespace {
 
+using storetest::FragTableRow;
 using storetest::Long;
 
 const std::string DataDir = std::string(KORVALO_TEST_DATA_DIR) + "/logimport/";
-
-// One frag-table row: Killer, Target (text in the table), Art, Weapon, Score, Time.
-struct TableRow
-{
-    std::string Killer;
-    std::string Target;
-    long long Art = 0;
-    long long Weapon = 0;
-    long long Score = 0;
-    long long Time = 0;
-    friend bool operator==(const TableRow&, const TableRow&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TableRow& r)
-{
-    return out << "{" << r.Killer << "," << r.Target << "," << r.Art << "," << r.Weapon << "," << r.Score << "," << r.Time << "}";
-}
 
 class StdLogDatabaseTest : public storetest::StoreTest
 {
@@ -54,22 +38,7 @@ protected:
         return logimport::AnalyseStandardLog(context, "two-maps", DataDir + file, logType);
     }
 
-    std::vector<TableRow> FragTable(long long mapId)
-    {
-        auto rows = c.DB.Query("SELECT Killer, Target, Art, Weapon, Score, Time, typeof(Killer) || typeof(Target) || "
-                               "typeof(Art) || typeof(Weapon) || typeof(Score) || typeof(Time) FROM \"" +
-                               std::to_string(mapId) + "\" ORDER BY FragListID");
-        EXPECT_TRUE(rows);
-        std::vector<TableRow> out;
-        if (!rows)
-            return out;
-        for (const auto& r : rows->Rows) {
-            // The ids of Killer and Target are stored as text, the rest as whole numbers.
-            EXPECT_EQ(r[6].AsText(), "texttextintegerintegerintegerinteger");
-            out.push_back({r[0].AsText(), r[1].AsText(), r[2].AsLong(), r[3].AsLong(), r[4].AsLong(), r[5].AsLong()});
-        }
-        return out;
-    }
+    std::vector<FragTableRow> FragTable(long long mapId) { return storetest::FragTableRows(c.DB, mapId); }
 
     std::vector<std::vector<std::string>> Texts(const std::string& sql)
     {
@@ -90,12 +59,12 @@ protected:
 
 // Weapons of the fixture database: Railgun 14, Rocket Launcher 11, Lava 23. Categories: Kill 1,
 // a suicide 2, F. Capture 12, and TeamScore, which the import adds as 23.
-const std::vector<TableRow> FirstMap = {
+const std::vector<FragTableRow> FirstMap = {
     {"0", "0", 10000, 0, 0, 0}, {"1", "0", 10004, 0, 0, 1}, {"2", "0", 10009, 0, 1, 2}, {"3", "0", 10009, 0, 2, 3},
     {"1", "2", 1, 14, 1, 10},   {"2", "1", 1, 14, 1, 12},   {"3", "0", 2, 23, -1, 15},  {"2", "0", 12, 0, 5, 20},
     {"2", "0", 10007, 0, 5, 20}, {"1", "0", 10007, 0, 0, 0}, {"1", "0", 10006, 0, 2, 25}, {"3", "0", 10003, 0, 0, 30},
 };
-const std::vector<TableRow> SecondMap = {
+const std::vector<FragTableRow> SecondMap = {
     {"0", "0", 10000, 0, 0, 0}, {"4", "2", 1, 11, 1, 5}, {"2", "4", 1, 11, 1, 8}, {"2", "0", 2, 0, -1, 9},
 };
 

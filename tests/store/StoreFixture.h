@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,5 +112,40 @@ protected:
         return rows;
     }
 };
+
+// One frag-table row: Killer, Target (text in the table), Art, Weapon, Score, Time.
+struct FragTableRow
+{
+    std::string Killer;
+    std::string Target;
+    long long Art = 0;
+    long long Weapon = 0;
+    long long Score = 0;
+    long long Time = 0;
+    friend bool operator==(const FragTableRow&, const FragTableRow&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const FragTableRow& r)
+    {
+        return out << "{" << r.Killer << "," << r.Target << "," << r.Art << "," << r.Weapon << "," << r.Score << ","
+                   << r.Time << "}";
+    }
+};
+
+// The rows of a map's frag table in the order they were stored. Every row must hold the ids of
+// Killer and Target as text and the rest as whole numbers, as the collection file keeps them.
+inline std::vector<FragTableRow> FragTableRows(const store::dao::Database& db, long long mapId)
+{
+    auto rows = db.Query("SELECT Killer, Target, Art, Weapon, Score, Time, typeof(Killer) || typeof(Target) || "
+                         "typeof(Art) || typeof(Weapon) || typeof(Score) || typeof(Time) FROM \"" +
+                         std::to_string(mapId) + "\" ORDER BY FragListID");
+    EXPECT_TRUE(rows);
+    std::vector<FragTableRow> out;
+    if (!rows)
+        return out;
+    for (const auto& r : rows->Rows) {
+        EXPECT_EQ(r[6].AsText(), "texttextintegerintegerintegerinteger");
+        out.push_back({r[0].AsText(), r[1].AsText(), r[2].AsLong(), r[3].AsLong(), r[4].AsLong(), r[5].AsLong()});
+    }
+    return out;
+}
 
 } // namespace storetest
