@@ -287,10 +287,33 @@ TEST_F(DaoTest, InsertRowsStopsAtARefusedRowAndItsTransactionTakesAllBack)
     });
     ASSERT_FALSE(st);
     EXPECT_NE(st.error().Description.find("refused"), std::string::npos);
-    EXPECT_LT(filled, 500u);
-    EXPECT_EQ(db.Query("SELECT count(*) FROM Players WHERE PlayerClan >= 70")->Rows.front().front().AsLong(), 0);
+    EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
     ASSERT_TRUE(db.Rollback());
     EXPECT_EQ(db.Query("SELECT count(*) FROM Players")->Rows.front().front().AsLong(), 0);
+
+    // A row the table itself refuses stops the work there: the rows after it are not even made,
+    // and none of the rows before it stay, inside a transaction or not.
+    static constexpr std::string_view checked[] = {"Name", "Clan"};
+    ASSERT_TRUE(db.Execute("CREATE TABLE Checked (Name TEXT, Clan INTEGER CHECK (Clan <> 70))"));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction) {
+            ASSERT_TRUE(db.BeginTrans());
+        }
+        filled = 0;
+        st = db.InsertRows("Checked", checked, 500, [&filled](std::size_t row, RowValues& values) {
+            ++filled;
+            values.Text("P" + std::to_string(row));
+            values.Integer(static_cast<std::int64_t>(row));
+        });
+        ASSERT_FALSE(st);
+        EXPECT_NE(st.error().Description.find("CHECK"), std::string::npos) << st.error().Description;
+        EXPECT_EQ(filled, 71u);
+        EXPECT_EQ(db.Query("SELECT count(*) FROM Checked")->Rows.front().front().AsLong(), 0);
+        if (inTransaction) {
+            ASSERT_TRUE(db.CommitTrans());
+        }
+    }
 
     // A row short of a value, or with one too many, is refused before anything of its statement
     // is written; surplus digits land nowhere.

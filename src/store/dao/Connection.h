@@ -54,6 +54,7 @@ struct Connection
     std::string path;
     std::string locale;
     int depth = 0;
+    bool rowFeedModule = false; // kv_rows is registered (InsertRows)
     std::unordered_map<std::string, sqlite3_stmt*> cache;
     // Bumped by every write to one table (tableGen) or to anything (globalGen: DDL, Execute,
     // rollback). A recordset reloads when a counter moved since it last looked.

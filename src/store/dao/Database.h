@@ -102,7 +102,7 @@ private:
     void* stmt_;
 };
 
-// The values of the rows InsertRows adds, handed straight to the statement.
+// The values of one row InsertRows adds, one call per field in the order of the fields.
 class RowValues
 {
 public:
@@ -114,21 +114,27 @@ public:
     void Null();
     void Add(const Value& value);
 
-    // Room for the digits of any std::int64_t, sign included.
-    static constexpr int DigitsRoom = 20;
-
 private:
-    friend class Database;
-    RowValues(void* statement, char* digits, int slots) : stmt_(statement), digits_(digits), slots_(slots) {}
-    void* stmt_;
-    char* digits_; // DigitsRoom bytes for each parameter of the statement; they outlive its runs
-    int slots_;
-    int count_ = 0;
+    friend struct RowFeed;
+    enum class Kind : unsigned char { Null, Integer, Double, Text };
+    struct Slot
+    {
+        Kind kind = Kind::Null;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+    explicit RowValues(std::size_t width) : slots_(width) {}
+    Slot* Next(); // the next field's slot; null past the last field (the row is refused after it)
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
 };
 
 class Database
 {
 public:
+    static constexpr std::size_t MaxRowFields = 32;
+
     Database();
     ~Database();
     Database(Database&&) noexcept;
@@ -172,10 +178,10 @@ public:
                      const std::function<bool(const RowView&)>& onRow) const;
 
     // Adds rowCount rows to table, for writers that add many rows to one table at a time. Each
-    // row has the given fields in order; fill adds a row's values, one per field, in that order.
-    // Many rows go in through one INSERT; the first statement that fails stops the work and its
-    // error is returned. Rows of the statements before it stay: run it inside a transaction to
-    // take them back.
+    // row has the given fields in order (at most MaxRowFields); fill adds a row's values, one per
+    // field, in that order, when the row is about to be written. All rows go in through one
+    // statement: when a row is refused (a row with the wrong number of values, a failing
+    // constraint) the work stops, its error is returned and none of the rows stay.
     Status InsertRows(std::string_view table, std::span<const std::string_view> fields, std::size_t rowCount,
                       const std::function<void(std::size_t row, RowValues& values)>& fill);
 
