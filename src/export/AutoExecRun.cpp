@@ -80,7 +80,12 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
         if (imported.Read) {
             result.LogsRead.push_back(log);
         } else {
-            fail(imported.Message.empty() ? "Could not read the log " + log : imported.Message);
+            if (!imported.Message.empty())
+                fail(imported.Message);
+            else if (imported.MessageShown)
+                result.ExitStatus = 1;
+            else
+                fail("Could not read the log " + log);
             status.Message("The log is kept: " + log);
             result.LogsKept.push_back(log);
         }

@@ -24,8 +24,11 @@ struct LogReadResult
 {
     // The log was read as its kind: it counts as read even when it stored no map.
     bool Read = false;
-    // Why it was not read; empty when it was.
+    // Why it was not read; empty when it was, or when the reader has shown every reason itself.
     std::string Message;
+    // The reader has shown its reasons already (an unattended run shows messages on the status
+    // window as they come): the run counts the failure without showing them a second time.
+    bool MessageShown = false;
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the

@@ -3,6 +3,10 @@
 #include "export/AutoExecExport.h"
 #include "logimport/ImportDriver.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 namespace exporting {
 
 ProgramAutoExecWork::ProgramAutoExecWork(StatusSink& status) : status_(status)
@@ -41,22 +45,33 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const Auto
     logimport::ImportContext context{collection_, importState_, importStore_, status_,
                                      logimport::ImportSettingsFromOptions(collection_, true)};
     context.Settings.DeathDataFileName = settings.DeathDataFile;
+    const std::size_t shownBefore = status_.Messages().size();
     const auto results = logimport::AnalyseSelectedLogs(context, {path}, settings.LogType, settings.PatchName);
     collection_.DataBaseChanged = true;
     if (results.empty())
         return {false, "The log " + path + " was not imported."};
     const logimport::LogImportResult& result = results.front();
     const bool read = result.HeaderFound && !result.Aborted && !result.EndProgram;
+    // Some readers show a refusal on the status window themselves: show only what they did not.
+    const std::vector<std::string> shown(status_.Messages().begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                                         status_.Messages().end());
+    bool anyShown = false;
     std::string why;
     for (const std::string& message : result.Messages) {
+        if (std::find(shown.begin(), shown.end(), StatusLines(message)) != shown.end()) {
+            anyShown = true;
+            continue;
+        }
         if (read)
             status_.Message(message);
         else
             why += (why.empty() ? "" : "\n") + message;
     }
-    if (!read && why.empty())
+    if (read)
+        return {true, {}};
+    if (why.empty() && !anyShown)
         why = "Could not read the log " + path;
-    return {read, read ? std::string() : why};
+    return {false, why, anyShown};
 }
 
 StepResult ProgramAutoExecWork::ExportHtml(const AutoExecSettings& settings)

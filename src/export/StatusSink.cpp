@@ -4,10 +4,7 @@
 
 namespace exporting {
 
-namespace {
-
-// A carriage return inside a text is a line break of the window it was written for.
-std::string Lines(std::string text)
+std::string StatusLines(std::string text)
 {
     std::string out;
     out.reserve(text.size());
@@ -23,8 +20,6 @@ std::string Lines(std::string text)
     return out;
 }
 
-} // namespace
-
 StatusSink::StatusSink(std::ostream& out) : out_(&out) {}
 
 StatusSink::StatusSink() : out_(&std::cerr) {}
@@ -38,8 +33,8 @@ void StatusSink::Write(const std::string& text)
 void StatusSink::AppendTaskLine(const std::string& line)
 {
     curTask_ += '\n';
-    curTask_ += Lines(line);
-    Write(Lines(line));
+    curTask_ += StatusLines(line);
+    Write(StatusLines(line));
 }
 
 void StatusSink::EscapePressed()
@@ -51,7 +46,7 @@ void StatusSink::EscapePressed()
 
 void StatusSink::Message(const std::string& text, const std::string& title)
 {
-    messages_.push_back(Lines(text));
+    messages_.push_back(StatusLines(text));
     Write(title.empty() ? messages_.back() : title + ": " + messages_.back());
 }
 
@@ -59,14 +54,14 @@ shared::Answer StatusSink::Ask(const std::string& text, shared::QuestionButtons 
 {
     const shared::Answer answer =
         buttons == shared::QuestionButtons::YesNo ? shared::Answer::No : shared::Answer::Cancel;
-    Write(Lines(text) + (answer == shared::Answer::No ? " - answered No: nobody is there to answer."
+    Write(StatusLines(text) + (answer == shared::Answer::No ? " - answered No: nobody is there to answer."
                                                        : " - cancelled: nobody is there to answer."));
     return answer;
 }
 
 void StatusSink::StatusText(const std::string& text)
 {
-    curTask_ = Lines(text);
+    curTask_ = StatusLines(text);
     Write(curTask_);
 }
 

@@ -17,6 +17,9 @@ namespace exporting {
 inline constexpr std::string_view StatusCaptionAutoExec = "Korvalo Autoexec Status";
 inline constexpr std::string_view StatusEscapeText = "Escape has been pressed: Aborting ... ";
 
+// A text as the status window shows it: a carriage return (or CR LF) inside it is a line break.
+std::string StatusLines(std::string text);
+
 class StatusSink : public shared::UserInterface
 {
 public:

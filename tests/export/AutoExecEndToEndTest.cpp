@@ -1,6 +1,7 @@
 #include "export/AutoExecFixture.h"
 #include "export/ExportDriver.h"
 #include "export/ProgramStart.h"
+#include "logimport/StdLogReader.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
 
@@ -93,6 +94,12 @@ TEST(AutoExecEndToEnd, ALogThatCannotBeReadIsKeptAndTheCollectionUntouched)
     EXPECT_TRUE(fs::exists(run.log));
     EXPECT_EQ(ReadFileBytes(run.database), before);
     EXPECT_NE(out.str().find("The log is kept"), std::string::npos) << out.str();
+    // The reader's own refusal is on the status window once, not repeated by the run.
+    const std::string refusal = logimport::StdLogText::NoHeaderUnattended;
+    const std::string text = out.str();
+    const std::size_t first = text.find(refusal);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(refusal, first + 1), std::string::npos) << text;
 }
 
 namespace {

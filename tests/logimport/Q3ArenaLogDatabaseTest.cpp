@@ -81,21 +81,7 @@ TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
     EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Weapon"), 36);
     EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Players"), 2);
 
-    store::Collection reloaded;
-    reloaded.DB = std::move(c.DB);
-    ASSERT_TRUE(store::LoadTables(reloaded, ui));
-    ASSERT_EQ(reloaded.MapCount, c.MapCount);
-    for (shared::Index m = 0; m < c.MapCount; ++m) {
-        const auto before = store::FragsOfMap(c, m);
-        const auto after = store::FragsOfMap(reloaded, m);
-        EXPECT_EQ(std::vector<shared::FragRecord>(before.begin(), before.end()),
-                  std::vector<shared::FragRecord>(after.begin(), after.end()))
-            << "map " << m;
-        EXPECT_EQ(reloaded.MapNames[m], c.MapNames[m]);
-        EXPECT_EQ(reloaded.MapPatchNames[m], c.MapPatchNames[m]);
-        EXPECT_EQ(reloaded.MapGameIDs[m], c.MapGameIDs[m]);
-    }
-    c.DB = std::move(reloaded.DB);
+    storetest::ExpectReloadGivesTheSameMaps(c, ui);
 }
 
 TEST_F(Q3ArenaLogDatabaseTest, ALogWithoutTheHeaderChangesNothing)

@@ -97,20 +97,7 @@ TEST_F(StdLogDatabaseTest, BothLineEndsStoreTheSameGameMapsAndFrags)
     EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM TypeOfScore"), 23); // the second import found it
 
     // What memory holds after the imports is what a reload reads.
-    store::Collection reloaded;
-    reloaded.DB = std::move(c.DB);
-    ASSERT_TRUE(store::LoadTables(reloaded, ui));
-    ASSERT_EQ(reloaded.MapCount, c.MapCount);
-    for (shared::Index m = 0; m < c.MapCount; ++m) {
-        const auto before = store::FragsOfMap(c, m);
-        const auto after = store::FragsOfMap(reloaded, m);
-        EXPECT_EQ(std::vector<shared::FragRecord>(before.begin(), before.end()),
-                  std::vector<shared::FragRecord>(after.begin(), after.end()))
-            << "map " << m;
-        EXPECT_EQ(reloaded.MapNames[m], c.MapNames[m]);
-        EXPECT_EQ(reloaded.MapTeam1[m], c.MapTeam1[m]);
-    }
-    c.DB = std::move(reloaded.DB);
+    storetest::ExpectReloadGivesTheSameMaps(c, ui);
 }
 
 TEST_F(StdLogDatabaseTest, AnLfLogReadAsKindOneLeavesAGameWithoutMaps)

@@ -3,7 +3,9 @@
 // default weapons and categories, opened into a Collection.
 
 #include "shared/Types.h"
+#include "shared/UserInterface.h"
 #include "store/Collection.h"
+#include "store/Loaders.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
 #include "store/dao/Database.h"
@@ -14,6 +16,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace storetest {
@@ -146,6 +149,30 @@ inline std::vector<FragTableRow> FragTableRows(const store::dao::Database& db, l
         out.push_back({r[0].AsText(), r[1].AsText(), r[2].AsLong(), r[3].AsLong(), r[4].AsLong(), r[5].AsLong()});
     }
     return out;
+}
+
+// A reload of the collection's database gives back what memory held after the writes: every
+// map's frags, name, patch, game and team members. The database goes back to `c` afterwards.
+inline void ExpectReloadGivesTheSameMaps(store::Collection& c, shared::UserInterface& ui)
+{
+    store::Collection reloaded;
+    reloaded.DB = std::move(c.DB);
+    const bool loaded = store::LoadTables(reloaded, ui).has_value();
+    c.DB = std::move(reloaded.DB);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(reloaded.MapCount, c.MapCount);
+    for (shared::Index m = 0; m < c.MapCount; ++m) {
+        SCOPED_TRACE("map " + std::to_string(m));
+        const auto before = store::FragsOfMap(c, m);
+        const auto after = store::FragsOfMap(reloaded, m);
+        EXPECT_EQ(std::vector<shared::FragRecord>(before.begin(), before.end()),
+                  std::vector<shared::FragRecord>(after.begin(), after.end()));
+        EXPECT_EQ(reloaded.MapNames[m], c.MapNames[m]);
+        EXPECT_EQ(reloaded.MapPatchNames[m], c.MapPatchNames[m]);
+        EXPECT_EQ(reloaded.MapGameIDs[m], c.MapGameIDs[m]);
+        EXPECT_EQ(reloaded.MapTeam1[m], c.MapTeam1[m]);
+        EXPECT_EQ(reloaded.MapTeam2[m], c.MapTeam2[m]);
+    }
 }
 
 } // namespace storetest

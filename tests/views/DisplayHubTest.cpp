@@ -172,15 +172,25 @@ TEST(DisplayData, SinglePlayerViewReplaysTwiceAndEndsInItsView)
     EXPECT_EQ(v.display.BusyState, views::Busy::Idle);
 }
 
-TEST(ViewTableClick, RegularWithManyRowsAsksAndCancelChangesNothing)
+namespace {
+
+// One map in which each of `killers` players kills player P0 once: a table of killers + 1 rows.
+void AddMapOfManyKillers(CollectionBuilder& b, int killers)
 {
-    CollectionBuilder b;
     std::vector<shared::FragRecord> frags = {GameStart(0)};
     const Id first = b.AddPlayer("P0");
-    for (int p = 1; p <= 101; ++p)
+    for (int p = 1; p <= killers; ++p)
         frags.push_back(Kill(b.AddPlayer("P" + std::to_string(p)), first, p));
     frags.push_back(GameEnd(600));
     b.AddMap(frags);
+}
+
+} // namespace
+
+TEST(ViewTableClick, RegularWithManyRowsAsksAndCancelChangesNothing)
+{
+    CollectionBuilder b;
+    AddMapOfManyKillers(b, 101);
     HubViews v(b.c);
     v.selection.CurrentView = shared::TableView::Ranking;
     views::DisplayData(v.context, true, true);
@@ -206,12 +216,7 @@ TEST(ViewTableClick, RegularWithManyRowsAsksAndCancelChangesNothing)
 TEST(DisplayData, ManyRowsShowProgressWhileDrawing)
 {
     CollectionBuilder b;
-    std::vector<shared::FragRecord> frags = {GameStart(0)};
-    const Id first = b.AddPlayer("P0");
-    for (int p = 1; p <= 200; ++p)
-        frags.push_back(Kill(b.AddPlayer("P" + std::to_string(p)), first, p));
-    frags.push_back(GameEnd(600));
-    b.AddMap(frags);
+    AddMapOfManyKillers(b, 200);
     HubViews v(b.c);
     v.selection.CurrentView = shared::TableView::Ranking;
     views::DisplayData(v.context, true, true);
