@@ -627,6 +627,12 @@ struct RowFeed
         case RowValues::Kind::Integer:
             sqlite3_result_int64(context, slot.integer);
             break;
+        case RowValues::Kind::Digits: {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, slot.integer);
+            sqlite3_result_text(context, digits, static_cast<int>(written.ptr - digits), SQLITE_TRANSIENT);
+            break;
+        }
         case RowValues::Kind::Double:
             sqlite3_result_double(context, slot.real);
             break;
@@ -659,10 +665,8 @@ void RowValues::Integer(std::int64_t value)
 void RowValues::Digits(std::int64_t value)
 {
     if (Slot* s = Next()) {
-        char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        s->kind = Kind::Text;
-        s->text.assign(digits, written.ptr);
+        s->kind = Kind::Digits;
+        s->integer = value;
     }
 }
 void RowValues::Text(std::string_view value)

@@ -116,7 +116,7 @@ public:
 
 private:
     friend struct RowFeed;
-    enum class Kind : unsigned char { Null, Integer, Double, Text };
+    enum class Kind : unsigned char { Null, Integer, Digits, Double, Text };
     struct Slot
     {
         Kind kind = Kind::Null;
