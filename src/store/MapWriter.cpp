@@ -40,9 +40,62 @@ struct MemorySnapshot
     }
 };
 
-dao::Status WriteMap(Collection& c, const NewMap& map, const FragRowsBuilder& build, shared::Id& mapId,
-                     FragRange& range)
+} // namespace
+
+struct MapWrite::Parts
 {
+    explicit Parts(Collection& c) : before(c), db(&c.DB) {}
+    MemorySnapshot before;
+    dao::Database* db;
+    NewMap map;
+    shared::Id mapId = 0;
+    std::vector<shared::FragRecord> frags;
+};
+
+MapWrite::MapWrite() = default;
+MapWrite::MapWrite(MapWrite&&) noexcept = default;
+MapWrite& MapWrite::operator=(MapWrite&&) noexcept = default;
+MapWrite::~MapWrite() = default;
+
+shared::Id MapWrite::MapID() const { return parts_ ? parts_->mapId : 0; }
+std::size_t MapWrite::RowCount() const { return parts_ ? parts_->frags.size() : 0; }
+
+dao::Status MapWrite::WriteRows()
+{
+    if (!parts_)
+        return dao::Fail(dao::ErrorNumber::Generic, "No map is being stored.");
+    const std::vector<shared::FragRecord>& rows = parts_->frags;
+    static constexpr std::string_view fields[] = {"Killer", "Target", "Art", "Weapon", "Score", "Time"};
+    auto stored = parts_->db->InsertRows(FragTableName(parts_->mapId), fields, rows.size(),
+                                         [&rows](std::size_t i, dao::RowValues& values) {
+                                             const shared::FragRecord& f = rows[i];
+                                             // Killer and Target are text fields: they store the ids' digits.
+                                             values.Digits(f.Killer);
+                                             values.Digits(f.Target);
+                                             values.Integer(f.Art);
+                                             values.Integer(f.Weapon);
+                                             values.Integer(f.Score);
+                                             values.Integer(f.Time);
+                                         });
+    if (!stored)
+        return stored;
+    return parts_->db->CommitTrans();
+}
+
+dao::Result<MapWrite> BeginMap(Collection& c, const NewMap& map, const FragRowsBuilder& build)
+{
+    MapWrite write;
+    write.parts_ = std::make_unique<MapWrite::Parts>(c);
+    MapWrite::Parts& p = *write.parts_;
+    p.map = map;
+    if (auto begun = c.DB.BeginTrans(); !begun)
+        return tl::unexpected(begun.error());
+
+    const auto fail = [&](const dao::Error& error) -> dao::Result<MapWrite> {
+        (void)c.DB.Rollback();
+        p.before.Restore(c);
+        return tl::unexpected(error);
+    };
     std::vector<dao::Value> row = {dao::Value(map.MapName), dao::Value(static_cast<std::int64_t>(map.GameID)),
                                    dao::Value(0),           dao::Value(map.Team1),
                                    dao::Value(map.Team2),   dao::Value(shared::NoTeamMembers),
@@ -53,63 +106,41 @@ dao::Status WriteMap(Collection& c, const NewMap& map, const FragRowsBuilder& bu
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                         row);
     if (!id)
-        return tl::unexpected(id.error());
-    mapId = *id;
-
-    if (auto made = c.DB.CreateTable(FragTableDef(mapId)); !made)
-        return made;
-
+        return fail(id.error());
+    p.mapId = *id;
+    if (auto made = c.DB.CreateTable(FragTableDef(p.mapId)); !made)
+        return fail(made.error());
     auto frags = build();
     if (!frags)
-        return tl::unexpected(frags.error());
-    const auto count = static_cast<shared::Index>(frags->size());
+        return fail(frags.error());
+    p.frags = std::move(*frags);
+    return write;
+}
 
+dao::Result<shared::Id> FinishMap(Collection& c, MapWrite&& write, const dao::Status& rowsWritten)
+{
+    const std::unique_ptr<MapWrite::Parts> parts = std::move(write.parts_);
+    if (!parts)
+        return dao::Fail(dao::ErrorNumber::Generic, "No map is being stored.");
+    if (!rowsWritten) {
+        (void)c.DB.Rollback();
+        parts->before.Restore(c);
+        return tl::unexpected(rowsWritten.error());
+    }
+
+    const std::vector<shared::FragRecord>& rows = parts->frags;
+    const auto count = static_cast<shared::Index>(rows.size());
     if (c.FragListCount + count > c.FragListCapacity - 1)
         ReDimFragListArray(c, c.FragListCount + std::max<shared::Index>(0, count - FragListHeadroom), true);
-
+    FragRange range;
     range.First = c.FragListCount + 1;
-    const std::vector<shared::FragRecord>& rows = *frags;
-    static constexpr std::string_view fields[] = {"Killer", "Target", "Art", "Weapon", "Score", "Time"};
-    auto stored = c.DB.InsertRows(FragTableName(mapId), fields, rows.size(),
-                                  [&rows](std::size_t i, dao::RowValues& values) {
-                                      const shared::FragRecord& f = rows[i];
-                                      // Killer and Target are text fields: they store the ids' digits.
-                                      values.Digits(f.Killer);
-                                      values.Digits(f.Target);
-                                      values.Integer(f.Art);
-                                      values.Integer(f.Weapon);
-                                      values.Integer(f.Score);
-                                      values.Integer(f.Time);
-                                  });
-    if (!stored)
-        return tl::unexpected(stored.error());
     for (const auto& f : rows) {
         ++c.FragListCount;
         c.FragList[At(c.FragListCount)] = f;
     }
     range.Last = c.FragListCount;
-    return {};
-}
 
-} // namespace
-
-dao::Result<shared::Id> StoreMap(Collection& c, const NewMap& map, const FragRowsBuilder& rows)
-{
-    const MemorySnapshot before(c);
-    if (auto begun = c.DB.BeginTrans(); !begun)
-        return tl::unexpected(begun.error());
-
-    shared::Id mapId = 0;
-    FragRange range;
-    dao::Status written = WriteMap(c, map, rows, mapId, range);
-    if (written)
-        written = c.DB.CommitTrans();
-    if (!written) {
-        (void)c.DB.Rollback();
-        before.Restore(c);
-        return tl::unexpected(written.error());
-    }
-
+    const NewMap& map = parts->map;
     if (c.MapCount >= c.MapCapacity - 1)
         ReDimMapArray(c, c.MapCount, true);
     const auto m = At(c.MapCount);
@@ -121,10 +152,19 @@ dao::Result<shared::Id> StoreMap(Collection& c, const NewMap& map, const FragRow
     c.MapTeam2[m] = map.Team2;
     c.MapTeam3[m] = std::string(shared::NoTeamMembers);
     c.MapTeam4[m] = std::string(shared::NoTeamMembers);
-    c.MapIDs[m] = mapId;
+    c.MapIDs[m] = parts->mapId;
     c.MapFragRange[m] = range;
     ++c.MapCount;
-    return mapId;
+    return parts->mapId;
+}
+
+dao::Result<shared::Id> StoreMap(Collection& c, const NewMap& map, const FragRowsBuilder& rows)
+{
+    auto write = BeginMap(c, map, rows);
+    if (!write)
+        return tl::unexpected(write.error());
+    const dao::Status written = write->WriteRows();
+    return FinishMap(c, std::move(*write), written);
 }
 
 namespace {
@@ -201,8 +241,7 @@ void ClearMapState(logimport::ImportState& state)
 
 } // namespace
 
-dao::Result<shared::Id> TransferMapToDataBase(Collection& c, logimport::ImportState& state,
-                                              const NameConverter& convertName)
+dao::Result<MapWrite> BeginTransferMap(Collection& c, logimport::ImportState& state, const NameConverter& convertName)
 {
     auto convert = [&](std::string_view text) { return convertName ? convertName(text) : std::string(text); };
 
@@ -227,7 +266,7 @@ dao::Result<shared::Id> TransferMapToDataBase(Collection& c, logimport::ImportSt
 
     const shared::Index rowCount =
         std::clamp<shared::Index>(state.TempFragCount, 0, static_cast<shared::Index>(state.TempFragList.size()));
-    auto stored = StoreMap(c, map, [&]() -> dao::Result<std::vector<shared::FragRecord>> {
+    auto begun = BeginMap(c, map, [&]() -> dao::Result<std::vector<shared::FragRecord>> {
         auto weapons = TranslateWeapons(c, state);
         if (!weapons)
             return tl::unexpected(weapons.error());
@@ -246,7 +285,17 @@ dao::Result<shared::Id> TransferMapToDataBase(Collection& c, logimport::ImportSt
         return frags;
     });
     ClearMapState(state);
-    return stored;
+    return begun;
+}
+
+dao::Result<shared::Id> TransferMapToDataBase(Collection& c, logimport::ImportState& state,
+                                              const NameConverter& convertName)
+{
+    auto write = BeginTransferMap(c, state, convertName);
+    if (!write)
+        return tl::unexpected(write.error());
+    const dao::Status written = write->WriteRows();
+    return FinishMap(c, std::move(*write), written);
 }
 
 } // namespace store

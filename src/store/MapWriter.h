@@ -12,6 +12,7 @@
 #include "store/dao/Error.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,34 @@ using FragRowsBuilder = std::function<dao::Result<std::vector<shared::FragRecord
 // covers exactly its frags at FragListCount + 1 onwards.
 dao::Result<shared::Id> StoreMap(Collection& collection, const NewMap& map, const FragRowsBuilder& rows);
 
+// A map on its way into the database, for writers that go on with other work while its frag rows
+// are written. BeginMap opens the map's transaction and adds its Maps row and frag table (and any
+// weapon or category its rows need); WriteRows adds the frag rows and commits, and touches nothing
+// but the collection's database, so it may run on another thread as long as nothing else uses
+// that database meanwhile; FinishMap, back with the collection, puts the map in memory as StoreMap
+// does, or, when any step failed, takes all of it back and returns the failure. Every begun map
+// must be finished.
+class MapWrite
+{
+public:
+    MapWrite();
+    MapWrite(MapWrite&&) noexcept;
+    MapWrite& operator=(MapWrite&&) noexcept;
+    ~MapWrite();
+    dao::Status WriteRows();
+    shared::Id MapID() const;
+    std::size_t RowCount() const;
+
+private:
+    friend dao::Result<MapWrite> BeginMap(Collection&, const NewMap&, const FragRowsBuilder&);
+    friend dao::Result<shared::Id> FinishMap(Collection&, MapWrite&&, const dao::Status&);
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+dao::Result<MapWrite> BeginMap(Collection& collection, const NewMap& map, const FragRowsBuilder& rows);
+dao::Result<shared::Id> FinishMap(Collection& collection, MapWrite&& write, const dao::Status& rowsWritten);
+
 // Turns a name from the game's character set into plain text (the log import's name conversion).
 using NameConverter = std::function<std::string(std::string_view)>;
 
@@ -50,5 +79,8 @@ using NameConverter = std::function<std::string(std::string_view)>;
 // the MapID; the caller makes it the selected map.
 dao::Result<shared::Id> TransferMapToDataBase(Collection& collection, logimport::ImportState& state,
                                               const NameConverter& convertName);
+// The same in the steps of MapWrite: the map is begun, and the per-map state cleared, on return.
+dao::Result<MapWrite> BeginTransferMap(Collection& collection, logimport::ImportState& state,
+                                       const NameConverter& convertName);
 
 } // namespace store
