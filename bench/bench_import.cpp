@@ -5,7 +5,9 @@
 //  - BM_ImportToMemory: the whole import with writers that keep nothing (reader, handler, lookups);
 //  - BM_ImportToDatabase: the whole import into a fresh collection database (SQLite file);
 //  - BM_ImportShortMapsToDatabase: the same with the frag lines in 500 maps of 200.
-// Compare the import figures with the read-and-split figure beside them.
+// Compare the import figures with the read-and-split figure beside them. All are timed by the
+// wall clock (the rates too): the database import writes the rows of long maps on a second
+// thread, whose time the main thread's processor time would leave out.
 
 #include "StdLogGenerator.h"
 
@@ -80,7 +82,7 @@ void BM_ReadAndSplit(benchmark::State& state)
     }
     SetRate(state);
 }
-BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Writers that number games, players and maps and keep nothing.
 void BM_ImportToMemory(benchmark::State& state)
@@ -98,7 +100,7 @@ void BM_ImportToMemory(benchmark::State& state)
     }
     SetRate(state);
 }
-BENCHMARK(BM_ImportToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ImportToDatabase(benchmark::State& state, const std::filesystem::path& path, const bench::StdLogShape& shape)
 {
@@ -123,9 +125,9 @@ void ImportToDatabase(benchmark::State& state, const std::filesystem::path& path
 }
 
 void BM_ImportToDatabase(benchmark::State& state) { ImportToDatabase(state, LogFile(), Shape); }
-BENCHMARK(BM_ImportToDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportToDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportShortMapsToDatabase(benchmark::State& state) { ImportToDatabase(state, ShortMapsLogFile(), ShortMaps); }
-BENCHMARK(BM_ImportShortMapsToDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportShortMapsToDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -22,6 +22,8 @@ struct StoreOutcome
 {
     shared::Id Id = 0;
     std::string Error; // empty = stored
+    // Handed to a store that writes it in the background: reported when the store settles it.
+    bool Pending = false;
     bool Ok() const { return Error.empty(); }
 };
 
@@ -50,6 +52,14 @@ public:
     // teams) under state.ImportGameID; returns its MapID. Stored or not, the per-map part of
     // the state is cleared afterwards.
     virtual StoreOutcome TransferMapToDataBase(store::Collection& collection, ImportState& state) = 0;
+
+    // While on, TransferMapToDataBase may return with the map's rows still being written (an
+    // outcome marked Pending); the store settles that map, reporting it to the state it was
+    // given (RecordMapOutcome), before its next call and at SettleMaps. Off by default: the
+    // standard-log reader turns it on for one log and settles before it returns, while a line
+    // handler fed line by line finds every map stored when its call returns.
+    virtual void WriteMapsInBackground(bool) {}
+    virtual void SettleMaps() {}
 };
 
 // Settings of one import run (read from the collection's options by the caller).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -210,17 +211,29 @@ bool EndMapIfItQualifies(ImportContext& context)
     if (state.LogMapFragCount > context.Settings.MinKillsPerMap && state.LogMapFragCount > 0 &&
         state.TempFragCount > 0) {
         const std::string mapName = state.LogMapName;
+        const shared::Index line = state.LogLineNumber;
         const StoreOutcome outcome = context.Store.TransferMapToDataBase(context.Collection, state);
-        if (!outcome.Ok()) {
-            state.StoreErrors.push_back("The map " + ConvertName(mapName) + " could not be stored: " + outcome.Error);
-            Warn(state, state.StoreErrors.back());
-            return false;
-        }
-        state.LogMapsSaved = true;
-        ++state.LogMapsSavedCount;
-        return true;
+        if (outcome.Pending)
+            return true;
+        RecordMapOutcome(state, mapName, outcome, line);
+        return outcome.Ok();
     }
     return false;
+}
+
+void RecordMapOutcome(ImportState& state, std::string_view mapName, const StoreOutcome& outcome, shared::Index line)
+{
+    if (outcome.Ok()) {
+        state.LogMapsSaved = true;
+        ++state.LogMapsSavedCount;
+        return;
+    }
+    state.StoreErrors.push_back("The map " + ConvertName(mapName) + " could not be stored: " + outcome.Error);
+    // A map settled after later lines were read still takes its place in line order.
+    auto at = state.Warnings.end();
+    while (at != state.Warnings.begin() && std::prev(at)->File == state.LogPath && std::prev(at)->Line > line)
+        --at;
+    state.Warnings.insert(at, LogLineWarning{state.LogPath, line, state.StoreErrors.back()});
 }
 
 void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)

@@ -24,7 +24,12 @@ void LogScoreToTempList(ImportState& state, shared::Index row, shared::Id killer
 void PlayerRename(ImportContext& context, shared::Id oldPlayerId, std::string& newName);
 
 // The map-end rule: stores the open map when it has more frag and capture rows than the
-// minimum (and at least one). Returns whether it stored it.
+// minimum (and at least one). Returns whether it stored it (or handed it to a store that
+// writes it in the background; that store reports it through RecordMapOutcome).
 bool EndMapIfItQualifies(ImportContext& context);
+
+// Records what became of a map that ended at line `line`: counted when stored; otherwise its
+// error is kept for the end of the import and recorded as a warning of that line.
+void RecordMapOutcome(ImportState& state, std::string_view mapName, const StoreOutcome& outcome, shared::Index line);
 
 } // namespace logimport

@@ -107,6 +107,16 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     LogImportResult result;
     ImportState& state = context.State;
     ResetImportState(state);
+    // A map's rows may be written while the next map is read; every map is settled before the
+    // results below are made, and on any way out.
+    struct BackgroundWrites
+    {
+        ImportStore& store;
+        explicit BackgroundWrites(ImportStore& s) : store(s) { store.WriteMapsInBackground(true); }
+        ~BackgroundWrites() { store.WriteMapsInBackground(false); }
+        BackgroundWrites(const BackgroundWrites&) = delete;
+        BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+    } backgroundWrites(context.Store);
     SortPlayersForLogAnalysis(context.Collection, state);
     context.Ui.StatusText(StdLogText::AnalysingLog);
 
@@ -191,6 +201,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
 
     if (!result.Aborted && !gameFailed)
         EndMapIfItQualifies(context);
+    context.Store.SettleMaps();
     state.ErrorLog = nullptr;
     errorLog.reset();
     log.reset();
