@@ -627,12 +627,10 @@ struct RowFeed
         case RowValues::Kind::Integer:
             sqlite3_result_int64(context, slot.integer);
             break;
-        case RowValues::Kind::Digits: {
-            char digits[24];
-            const auto written = std::to_chars(digits, digits + sizeof digits, slot.integer);
-            sqlite3_result_text(context, digits, static_cast<int>(written.ptr - digits), SQLITE_TRANSIENT);
+        case RowValues::Kind::Digits:
+            // The digit store outlives the statement's run (see InsertRows).
+            sqlite3_result_text(context, slot.digits.data(), static_cast<int>(slot.digits.size()), SQLITE_STATIC);
             break;
-        }
         case RowValues::Kind::Double:
             sqlite3_result_double(context, slot.real);
             break;
@@ -649,26 +647,14 @@ private:
     std::string table_;
 };
 
-RowValues::Slot* RowValues::Next()
+void RowValues::MoreDigitsRoom()
 {
-    const std::size_t at = count_++;
-    return at < slots_.size() ? &slots_[at] : nullptr;
+    constexpr std::size_t blockBytes = 64 * 1024;
+    digitBlocks_.push_back(std::make_unique<char[]>(blockBytes));
+    digitsAt_ = digitBlocks_.back().get();
+    digitsEnd_ = digitsAt_ + blockBytes;
 }
 
-void RowValues::Integer(std::int64_t value)
-{
-    if (Slot* s = Next()) {
-        s->kind = Kind::Integer;
-        s->integer = value;
-    }
-}
-void RowValues::Digits(std::int64_t value)
-{
-    if (Slot* s = Next()) {
-        s->kind = Kind::Digits;
-        s->integer = value;
-    }
-}
 void RowValues::Text(std::string_view value)
 {
     if (Slot* s = Next()) {
@@ -875,12 +861,13 @@ Status Database::InsertRows(std::string_view table, std::span<const std::string_
         c.rowFeedModule = true;
     }
 
+    // The feed (with the digits the statement takes without a copy) outlives the statement.
+    RowFeed feed(fields.size(), rowCount, fill, table);
     OwnStatement statement;
     const std::string sql = InsertFromFeedSql(table, fields);
     if (const int rc = sqlite3_prepare_v2(c.db, sql.c_str(), static_cast<int>(sql.size()), statement.out(), nullptr);
         rc != SQLITE_OK || !statement.get())
         return tl::unexpected(SqliteError(c.db, rc, "Preparing a statement"));
-    RowFeed feed(fields.size(), rowCount, fill, table);
     sqlite3_bind_pointer(statement.get(), 1, &feed, RowFeedPointerType, nullptr);
 
     // Every row goes to the one table: its recordsets are told once, not at every row.

@@ -10,6 +10,8 @@
 #include "store/dao/Error.h"
 #include "store/dao/Value.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -106,10 +108,26 @@ private:
 class RowValues
 {
 public:
-    void Integer(std::int64_t value);
+    void Integer(std::int64_t value)
+    {
+        if (Slot* s = Next()) {
+            s->kind = Kind::Integer;
+            s->integer = value;
+        }
+    }
     // A whole number for a text field: stored as the text of its digits, as Integer would
     // leave it there, without the field's conversion at every row.
-    void Digits(std::int64_t value);
+    void Digits(std::int64_t value)
+    {
+        if (Slot* s = Next()) {
+            if (digitsEnd_ - digitsAt_ < DigitsRoom)
+                MoreDigitsRoom();
+            const auto written = std::to_chars(digitsAt_, digitsEnd_, value);
+            s->kind = Kind::Digits;
+            s->digits = std::string_view(digitsAt_, static_cast<std::size_t>(written.ptr - digitsAt_));
+            digitsAt_ = written.ptr;
+        }
+    }
     void Text(std::string_view value);
     void Null();
     void Add(const Value& value);
@@ -122,12 +140,27 @@ private:
         Kind kind = Kind::Null;
         std::int64_t integer = 0;
         double real = 0;
+        std::string_view digits; // in the digit store: unchanged until the last row is written
         std::string text;
     };
+    static constexpr std::ptrdiff_t DigitsRoom = 24; // any std::int64_t, sign included
+
     explicit RowValues(std::size_t width) : slots_(width) {}
-    Slot* Next(); // the next field's slot; null past the last field (the row is refused after it)
+    // The next field's slot; null past the last field (the row is refused after it).
+    Slot* Next()
+    {
+        const std::size_t at = count_++;
+        return at < slots_.size() ? &slots_[at] : nullptr;
+    }
+    void MoreDigitsRoom();
+
     std::vector<Slot> slots_;
     std::size_t count_ = 0;
+    // The digits of every row of the call stay where they are written, so that the statement
+    // can take them without a copy.
+    std::vector<std::unique_ptr<char[]>> digitBlocks_;
+    char* digitsAt_ = nullptr;
+    char* digitsEnd_ = nullptr;
 };
 
 class Database
