@@ -15,6 +15,9 @@ namespace {
 
 // A damaged file must not make the loader reserve more than this before a row is read.
 constexpr std::int64_t MaxReservedFrags = 16'000'000;
+// The fewest bytes a frag row takes in the file: its cell pointer, sizes, row number and record
+// header, and one byte for each of Killer and Target.
+constexpr std::int64_t MinFragRowBytes = 16;
 constexpr const char* LoadingFrags = "Loading Frags ...";
 constexpr const char* Ready = "Ready";
 
@@ -379,12 +382,23 @@ dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
     // pass over every table), and gets its headroom once at the end.
     c.FragListCount = 0;
     c.FragList.clear();
-    // Frag rows are never deleted, so the numbers the database last gave the rows of the frag tables
-    // add up to their rows: the list is allocated once (and its memory touched once). Only a hint.
+    // The list is allocated once (and its memory touched once) from a hint of its size. Frag rows
+    // are never deleted, so the numbers given to the rows of a frag table count them: frag tables
+    // made with a counter have the last one in sqlite_sequence. Newer frag tables keep no such
+    // record; when there are any, the size of the file bounds their rows (a frag row takes at
+    // least MinFragRowBytes of its pages). Only a hint.
     auto numbered = QueryLong(c.DB, "SELECT coalesce(sum(seq), 0) FROM sqlite_sequence "
                                     "WHERE name GLOB '[0-9]*' AND name NOT GLOB '*[^0-9]*'");
-    if (numbered && *numbered > 0)
-        c.FragList.reserve(At(std::min<std::int64_t>(*numbered, MaxReservedFrags) + 1 + FragListHeadroom + 1));
+    auto sequenced = QueryLong(c.DB, "SELECT count(*) FROM sqlite_sequence "
+                                     "WHERE name GLOB '[0-9]*' AND name NOT GLOB '*[^0-9]*'");
+    std::int64_t hint = numbered ? *numbered : 0;
+    if (!sequenced || *sequenced < c.MapCount) {
+        auto bytes = QueryLong(c.DB, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+        if (bytes)
+            hint = std::max<std::int64_t>(hint, *bytes / MinFragRowBytes);
+    }
+    if (hint > 0)
+        c.FragList.reserve(At(std::min<std::int64_t>(hint, MaxReservedFrags) + 1 + FragListHeadroom + 1));
     const std::size_t maps = At(c.MapCount);
     ui.StatusText(LoadingFrags);
     ui.Progress(0, c.MapCount + 1);

@@ -53,7 +53,7 @@ dao::TableDef FElementsTableDef()
 dao::TableDef FragTableDef(shared::Id mapId)
 {
     return {std::to_string(mapId),
-            {CounterField("FragListID"), TextField("Killer", 50), TextField("Target", 50), IntegerField("Art"),
+            {RowNumberField("FragListID"), TextField("Killer", 50), TextField("Target", 50), IntegerField("Art"),
              IntegerField("Score"), IntegerField("Weapon"), LongField("Time"), IntegerField("Ping")}};
 }
 

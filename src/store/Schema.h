@@ -34,7 +34,10 @@ dao::TableDef WeaponTableDef();
 dao::TableDef TypeOfScoreTableDef();
 dao::TableDef FormularsTableDef();
 dao::TableDef FElementsTableDef();
-// The frag table of one map, named by the decimal digits of its MapID.
+// The frag table of one map, named by the decimal digits of its MapID. Its rows are numbered from
+// the last row (no sequence row per table): a frag table is only ever added to, and goes as a
+// whole with its map, so the numbers are those a counter gives. Tables made by older versions
+// have a counter; both kinds are read and written alike.
 dao::TableDef FragTableDef(shared::Id mapId);
 
 // Kind and totals row of a built-in category in a new collection.

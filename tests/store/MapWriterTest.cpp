@@ -1,5 +1,6 @@
 #include "store/MapWriter.h"
 
+#include "store/GameMapEditing.h"
 #include "store/Loaders.h"
 #include "store/Registration.h"
 #include "store/StoreFixture.h"
@@ -58,6 +59,60 @@ protected:
         return Long(c.DB, "SELECT count(*) FROM \"" + std::to_string(mapId) + "\" WHERE " + where);
     }
 };
+
+// Frag tables made by older versions number their rows with a counter (a sequence row per table);
+// newer ones from their last row. A file with both kinds stores new maps beside the old ones with
+// the same numbers, goes on doing so after maps are deleted, and loads every map.
+TEST_F(MapWriterTest, FragTablesWithAndWithoutACounterLiveSideBySide)
+{
+    AddMap(1, "old1", Kills(3));
+    AddMap(1, "old2", Kills(2, 2, 1));
+    ASSERT_TRUE(store::LoadTables(c, ui));
+    ASSERT_EQ(c.MapCount, 2);
+    const auto rowNumbers = [this](shared::Id mapId) {
+        std::vector<long long> numbers;
+        const auto rows = c.DB.Query("SELECT FragListID FROM \"" + std::to_string(mapId) + "\" ORDER BY rowid");
+        EXPECT_TRUE(rows);
+        if (rows)
+            for (const auto& row : rows->Rows)
+                numbers.push_back(row[0].AsLong());
+        return numbers;
+    };
+    const auto made = [this](shared::Id mapId) {
+        return Text(c.DB, "SELECT sql FROM sqlite_master WHERE name = ?1", {Value(std::to_string(mapId))});
+    };
+    const auto sequenceRows = [this](shared::Id mapId) {
+        return Long(c.DB, "SELECT count(*) FROM sqlite_sequence WHERE name = ?1", {Value(std::to_string(mapId))});
+    };
+
+    state.LogMapName = "new1";
+    AddRows(4);
+    const shared::Id first = Store();
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(rowNumbers(first), (std::vector<long long>{1, 2, 3, 4}));
+    EXPECT_EQ(made(first).find("AUTOINCREMENT"), std::string::npos) << made(first);
+    EXPECT_NE(made(1).find("AUTOINCREMENT"), std::string::npos) << made(1);
+    EXPECT_EQ(sequenceRows(first), 0);
+    EXPECT_EQ(sequenceRows(1), 1);
+
+    // With the newest and an old map deleted, the next map gets a MapID of its own (the Maps
+    // counter never gives one twice) and a new table numbered from 1.
+    ASSERT_TRUE(store::DeleteMap(c, first));
+    ASSERT_TRUE(store::DeleteMap(c, 1));
+    state.LogMapName = "new2";
+    AddRows(70);
+    const shared::Id second = Store();
+    EXPECT_EQ(second, 4);
+    EXPECT_FALSE(c.DB.TableExists(std::to_string(first)));
+    const auto numbers = rowNumbers(second);
+    ASSERT_EQ(numbers.size(), 70u);
+    EXPECT_EQ(numbers.front(), 1);
+    EXPECT_EQ(numbers.back(), 70);
+    EXPECT_EQ(sequenceRows(second), 0);
+
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Maps"), 2);
+    storetest::ExpectReloadGivesTheSameMaps(c, ui);
+}
 
 TEST_F(MapWriterTest, MapsFollowOneAnotherInFragListFromIndexOne)
 {

@@ -203,7 +203,9 @@ std::string TypeSql(const FieldDef& def)
     case FieldType::Integer:
         return "SMALLINT";
     case FieldType::Long:
-        return def.AutoIncrement ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "INTEGER";
+        if (!def.AutoIncrement)
+            return "INTEGER";
+        return def.NumbersFromLastRow ? "INTEGER PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
     case FieldType::Double:
         return "DOUBLE";
     case FieldType::Text:

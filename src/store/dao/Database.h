@@ -44,12 +44,18 @@ struct FieldDef
     int Size = 0;              // Text only; 0 = DefaultTextSize. Ignored for Memo.
     bool AutoIncrement = false; // Long only: rows are numbered 1, 2, 3, ...
     Value DefaultValue;         // Null = none; applies to rows added later
+    // With AutoIncrement: a new row takes the largest number + 1, with no record kept of the
+    // numbers given before (a number freed by deleting the last rows is given again). The same
+    // numbers as a counter for a table that rows are only added to, without a sequence row to
+    // find and update at each insert. Read back from a file as a counter.
+    bool NumbersFromLastRow = false;
 };
 
 inline FieldDef BooleanField(std::string name) { return {std::move(name), FieldType::Boolean, 0, false, {}}; }
 inline FieldDef IntegerField(std::string name) { return {std::move(name), FieldType::Integer, 0, false, {}}; }
 inline FieldDef LongField(std::string name) { return {std::move(name), FieldType::Long, 0, false, {}}; }
 inline FieldDef CounterField(std::string name) { return {std::move(name), FieldType::Long, 0, true, {}}; }
+inline FieldDef RowNumberField(std::string name) { return {std::move(name), FieldType::Long, 0, true, {}, true}; }
 inline FieldDef DoubleField(std::string name) { return {std::move(name), FieldType::Double, 0, false, {}}; }
 inline FieldDef TextField(std::string name, int size) { return {std::move(name), FieldType::Text, size, false, {}}; }
 inline FieldDef MemoField(std::string name) { return {std::move(name), FieldType::Memo, 0, false, {}}; }
