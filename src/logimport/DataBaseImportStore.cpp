@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace logimport {
@@ -178,8 +179,15 @@ StoreOutcome DataBaseImportStore::TransferMapToDataBase(store::Collection& colle
     // written at once.
     if (!background_ || state.TempFragCount < BackgroundRowsMin)
         return OutcomeOf(store::TransferMapToDataBase(collection, state, ConvertName));
-    if (!writer_)
-        writer_ = std::make_unique<RowWriter>(); // started with the first long map
+    if (!writer_) {
+        // Started with the first long map; without a thread, maps are written at once.
+        try {
+            writer_ = std::make_unique<RowWriter>();
+        } catch (const std::system_error&) {
+            background_ = false;
+            return OutcomeOf(store::TransferMapToDataBase(collection, state, ConvertName));
+        }
+    }
     std::string mapName = state.LogMapName;
     const shared::Index line = state.LogLineNumber;
     auto begun = store::BeginTransferMap(collection, state, ConvertName);
