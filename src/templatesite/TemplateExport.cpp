@@ -14,14 +14,7 @@
 namespace templatesite {
 namespace {
 
-// Every section starts from the plain selection of single games and maps; clans stay rows of
-// their own.
-void ResetForSection(shared::SelectionState& selection)
-{
-    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
-    selection.TreeCtrlSelect = false;
-    selection.ClansAsPlayers = false;
-}
+using exporting::ResetForSection;
 
 struct SectionSpec
 {
