@@ -24,7 +24,7 @@ std::filesystem::path ShippedDataFolder();
 void SeedProgramFolder(const std::filesystem::path& folder);
 
 // True for a name that can only mean a file directly inside a folder such as the program folder
-// or "images": not empty, not "." or "..", no "/", "\\" or NUL in it.
+// or "images": not empty, not "." or "..", no slash, backslash or NUL in it.
 bool IsBareFileName(std::string_view name);
 
 } // namespace shared
