@@ -10,9 +10,9 @@ namespace shared {
 // $KORVALO_HOME when set, else $XDG_DATA_HOME/korvalo, else ~/.local/share/korvalo.
 std::filesystem::path ProgramFolderPath();
 
-// The program folder, created on first use. The first call of a run for a folder adds the
-// data files that ship with the program and are missing there (files already there are kept). Throws std::runtime_error when the
-// folder cannot be created.
+// The program folder, created on first use. The first call of a run for a folder adds the data
+// files that ship with the program and are missing there (files already there are kept). Throws
+// std::runtime_error when the folder cannot be created.
 std::filesystem::path ProgramFolder();
 
 // Where the shipped data files are found: $KORVALO_DATA_DIR when set, else the data folder

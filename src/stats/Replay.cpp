@@ -125,8 +125,9 @@ inline SkillFactors FactorsFor(Index n)
     return FactorTable[static_cast<std::size_t>(std::clamp<Index>(n, 0, static_cast<Index>(FactorTable.size()) - 1))];
 }
 
-[[gnu::always_inline]] inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
-                      std::int32_t multiplier, Index killer, Index target)
+[[gnu::always_inline]] inline void MoveSkill(StatisticsResults& results, Index playersInMap,
+                                             float attackerSkill, float targetSkill, std::int32_t multiplier,
+                                             Index killer, Index target)
 {
     if (playersInMap < 2 || killer == 0)
         return;
@@ -225,8 +226,8 @@ void FlushMapPairs(StatisticsResults& results)
 }
 
 template <PairCounting Counting>
-[[gnu::always_inline]] inline void AddPair(StatisticsResults& results, Index first, Index second, unsigned firstPlace,
-                    unsigned secondPlace, std::int32_t amount)
+[[gnu::always_inline]] inline void AddPair(StatisticsResults& results, Index first, Index second,
+                                           unsigned firstPlace, unsigned secondPlace, std::int32_t amount)
 {
     if constexpr (Counting == PairCounting::PerMap) {
         if (firstPlace < MapPairCounts::Side && secondPlace < MapPairCounts::Side) {
