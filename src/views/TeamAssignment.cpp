@@ -70,10 +70,7 @@ bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, 
     if (!failure.empty()) {
         blue = storedBlue;
         red = storedRed;
-        const std::string& mapName = collection.MapNames.size() > static_cast<std::size_t>(map)
-                                         ? collection.MapNames[static_cast<std::size_t>(map)]
-                                         : std::string();
-        context.Ui.Message("Could not store the teams of map " + mapName + ": " + failure);
+        context.Ui.Message("Could not store the teams of map " + MapNameAt(collection, map) + ": " + failure);
         return false;
     }
     collection.DataBaseChanged = true;
