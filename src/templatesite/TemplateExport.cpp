@@ -156,9 +156,8 @@ bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSett
     if (settings.Abort.Clear)
         settings.Abort.Clear();
 
+    // The driver has made "images" beside the pages.
     const std::filesystem::path htmlFolder(options.HTMLDir);
-    std::error_code error;
-    std::filesystem::create_directory(htmlFolder / "images", error);
 
     if (settings.Status.SetCaption)
         settings.Status.SetCaption(std::string(TemplateExportCaption));
