@@ -84,7 +84,7 @@ struct TemplateSiteRun
     TemplateSiteSwitches Switches;
     ExportAbort Abort;
 
-    // The sections written, in section order (rows 1 .. ExportIndexCount of the front page).
+    // The sections written, in section order: the rows of the front page.
     std::vector<ExportIndexRow> ExportIndexTable;
     // The rankings by map name that got pages, in list order.
     std::vector<MapNameIndexRow> MapNameIndexTable;
@@ -101,7 +101,6 @@ struct TemplateSiteRun
     site::PageWriting& Writing() { return Session.Writing; }
     // The escaped name of every player row (EscapeNamesForHTML at the start of the run).
     const std::vector<std::string>& HTMLPlayerNames() const { return Session.HTMLPlayerNames; }
-    long long ExportIndexCount() const { return static_cast<long long>(ExportIndexTable.size()); }
     // True once Escape was pressed on the status window.
     bool Aborted() const { return Abort.Requested && Abort.Requested(); }
     // True when this export has written the page of that name.
