@@ -36,10 +36,7 @@ bool WriteDatabaseInfoPage(TemplateSiteRun& run)
     shared::UserInterface& ui = run.Ui();
     TemplateFrame& frame = run.Frame;
 
-    collection.SortTypeID = run.Options().SortBy;
-    collection.SortByTypeOfScore = run.Options().SortBy;
-    SetExportRange(run.Options(), collection, collection, selection);
-    selection.CurrentView = shared::TableView::MapStatistics;
+    SelectExportTable(run, shared::TableView::MapStatistics);
     selection.SelectionMode = shared::DataSelectionMode::MapStatistics;
 
     ui.StatusText(std::string(WritingDatabaseInfo));

@@ -94,6 +94,15 @@ bool TemplateSiteRun::PageWritten(std::string_view pageName) const
     return Session.Writing.WrittenPages.count(std::string(pageName)) > 0;
 }
 
+void SelectExportTable(TemplateSiteRun& run, shared::TableView table)
+{
+    store::Collection& collection = run.Collection();
+    collection.SortTypeID = run.Options().SortBy;
+    collection.SortByTypeOfScore = run.Options().SortBy;
+    run.Selection().CurrentView = table;
+    SetExportRange(run.Options(), collection, collection, run.Selection());
+}
+
 void SetTemplateSections(TemplateSections& sections)
 {
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };

@@ -108,6 +108,10 @@ struct TemplateSiteRun
     bool Unattended() const { return Session.Request.Mode == exporting::ExportRunMode::Unattended; }
 };
 
+// Points the run's view at a table over the export range (all weapons, clans not as players),
+// sorted by the export's category. The writer recalculates it.
+void SelectExportTable(TemplateSiteRun& run, shared::TableView table);
+
 // Writes one section or page of the template site. False when something of it could not be
 // written (the person has been told).
 using TemplateSectionWriter = std::function<bool(TemplateSiteRun&)>;

@@ -22,17 +22,6 @@ std::string PlayerName(const TemplateSiteRun& run, shared::Index row)
                                                                     : std::string();
 }
 
-// The ranking of the export range, sorted by the export's category.
-void PrepareRanking(TemplateSiteRun& run)
-{
-    auto& collection = run.Collection();
-    collection.SortTypeID = run.Options().SortBy;
-    collection.SortByTypeOfScore = run.Options().SortBy;
-    run.Selection().CurrentView = shared::TableView::Ranking;
-    run.Selection().WeaponFilter = 0;
-    SetExportRange(run.Options(), collection, collection, run.Selection());
-}
-
 shared::Index ListedCount(const TemplateSiteRun& run)
 {
     const auto& display = run.View.Display;
@@ -127,7 +116,7 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
 
 bool WriteRankingPages(TemplateSiteRun& run)
 {
-    PrepareRanking(run);
+    SelectExportTable(run, shared::TableView::Ranking);
     views::DisplayData(run.View, true, false);
     const shared::Index count = ListedCount(run);
     if (count == 0)
@@ -146,7 +135,7 @@ bool WriteRankingPages(TemplateSiteRun& run)
 bool WriteRankingByMapNamePages(TemplateSiteRun& run)
 {
     run.MapNameIndexTable.clear();
-    PrepareRanking(run);
+    SelectExportTable(run, shared::TableView::Ranking);
     auto& selection = run.Selection();
     selection.SelectionMode = shared::DataSelectionMode::ScoresByMaps;
     // Each name is chosen as the tree chooses it: the replay takes the name from the entry text.
