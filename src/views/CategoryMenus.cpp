@@ -2,6 +2,7 @@
 
 #include "shared/Text.h"
 #include "views/DisplayHub.h"
+#include "views/IndexedAccess.h"
 #include "views/MapStatsView.h"
 #include "views/ViewDrawing.h"
 
@@ -12,12 +13,6 @@
 namespace views {
 
 namespace {
-
-template <typename T>
-bool At(const std::vector<T>& v, Index i)
-{
-    return i >= 0 && i < static_cast<Index>(v.size()) && v[static_cast<std::size_t>(i)];
-}
 
 void SetAt(std::vector<bool>& v, Index i, bool value)
 {
