@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace shared {
 
@@ -21,5 +22,9 @@ std::filesystem::path ShippedDataFolder();
 
 // Copies every file of the shipped data folder into the program folder that is not there yet.
 void SeedProgramFolder(const std::filesystem::path& folder);
+
+// True for a name that can only mean a file directly inside a folder such as the program folder
+// or "images": not empty, not "." or "..", no slash, backslash or NUL in it.
+bool IsBareFileName(std::string_view name);
 
 } // namespace shared

@@ -27,13 +27,6 @@ std::string ValueText(const views::MapStatTable& table, shared::Index row, share
     return shared::GeneralNumberText(value);
 }
 
-std::string CategoryName(const store::Collection& collection, shared::Id id)
-{
-    const auto& names = collection.TypeOfScoreNames;
-    return id >= 0 && static_cast<std::size_t>(id) < names.size() ? site::EscapeHtml(names[static_cast<std::size_t>(id)])
-                                                                  : std::string();
-}
-
 } // namespace
 
 bool WriteDatabaseInfoPage(TemplateSiteRun& run)
@@ -85,7 +78,9 @@ bool WriteDatabaseInfoPage(TemplateSiteRun& run)
                                                      static_cast<shared::Index>(table.MapStatColumns.size()) - 1);
     // Every listed column has a total other than 0: the heading and the rows stay aligned.
     for (shared::Index k = 1; k <= columnCount; ++k)
-        frame.Line("<td class='colhead'>" + CategoryName(collection, table.MapStatColumns[static_cast<std::size_t>(k)]) +
+        frame.Line("<td class='colhead'>" +
+                   site::EscapedNameAt(collection.TypeOfScoreNames,
+                                       table.MapStatColumns[static_cast<std::size_t>(k)]) +
                    "</td>");
     frame.Line("</tr>");
 

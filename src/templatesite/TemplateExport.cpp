@@ -14,14 +14,7 @@
 namespace templatesite {
 namespace {
 
-// Every section starts from the plain selection of single games and maps; clans stay rows of
-// their own.
-void ResetForSection(shared::SelectionState& selection)
-{
-    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
-    selection.TreeCtrlSelect = false;
-    selection.ClansAsPlayers = false;
-}
+using exporting::ResetForSection;
 
 struct SectionSpec
 {
@@ -123,14 +116,14 @@ bool IsTemplateSitePageName(std::string_view name)
     for (const auto fixed : Fixed)
         if (name == fixed)
             return true;
-    static constexpr std::array<std::string_view, 8> Numbered{"rank", "high", "highw", "game",
-                                                              "map",  "selboxm", "debrief", "rankmn"};
+    static constexpr std::array<std::string_view, 7> Numbered{"rank", "high",    "highw",  "game",
+                                                              "map",  "selboxm", "debrief"};
     for (const auto prefix : Numbered)
-        if (prefix != "rankmn" && IsNumbered(name, prefix, ".html"))
+        if (IsNumbered(name, prefix, ".html"))
             return true;
+    // "rankmn<node>-<page>.html"
     std::string_view rest;
-    return IsNumbered(name, "rankmn", {}, &rest) && rest.size() > 1 && rest.front() == '-' &&
-           IsNumbered(rest, "-", ".html");
+    return IsNumbered(name, "rankmn", {}, &rest) && IsNumbered(rest, "-", ".html");
 }
 
 void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui)

@@ -15,13 +15,6 @@ std::string Plain(shared::Index value)
     return shared::PlainNumberText(static_cast<double>(value));
 }
 
-std::string CategoryName(const store::Collection& collection, shared::Id id)
-{
-    const auto& names = collection.TypeOfScoreNames;
-    return id >= 0 && static_cast<std::size_t>(id) < names.size() ? site::EscapeHtml(names[static_cast<std::size_t>(id)])
-                                                                  : std::string();
-}
-
 std::string PlayerName(const TemplateSiteRun& run, shared::Index row)
 {
     const auto& names = run.HTMLPlayerNames();
@@ -92,13 +85,16 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
     const auto& collection = run.Collection();
     last = std::min(last, ListedCount(run) - 1);
 
-    run.Frame.Line("<H1>Ranking by " + CategoryName(collection, collection.SortByTypeOfScore) + "</H1><BR>");
+    run.Frame.Line("<H1>Ranking by " +
+                   site::EscapedNameAt(collection.TypeOfScoreNames, collection.SortByTypeOfScore) +
+                   "</H1><BR>");
     run.Frame.Line("<TABLE BORDER>");
     run.Frame.Line("<tr>");
     run.Frame.Line("<TD class='colhead'>&nbsp</td><TD class='colhead'>Name</td>");
     std::string header;
     for (shared::Index col = 1; col < display.DisplayColumnCount; ++col)
-        header += "<TD class='colhead'>" + CategoryName(collection, display.ColumnType(col)) + "</td>";
+        header += "<TD class='colhead'>" +
+                  site::EscapedNameAt(collection.TypeOfScoreNames, display.ColumnType(col)) + "</td>";
     run.Frame.Line(header + "</tr>");
 
     const std::string q(QuoteChar);
