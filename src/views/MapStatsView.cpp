@@ -122,12 +122,7 @@ void CalculateOneMapStats(ViewContext& context, stats::CalculationContext& calcu
     table.MapStatNames[static_cast<std::size_t>(row)] = context.Selection.MapNameForMapMode;
 
     stats::CalculateTotofFragDisplay(calculation);
-    if (candidateRows.empty() && calculation.Results.ActiveRows.empty())
-        display.DisplayCount = 0;
-    else if (candidateRows.empty())
-        FindPlayersToDisplay(context);
-    else
-        FindPlayersToDisplay(context, candidateRows);
+    FindPlayersToDisplay(context, candidateRows);
 
     const stats::FragTotTable& fragTot = context.Results.FragTot;
     const std::span<const Index> rows = display.ListedRows();
