@@ -7,6 +7,7 @@
 #include "stats/Recalculation.h"
 #include "views/CellText.h"
 #include "views/DisplayHub.h"
+#include "views/IndexedAccess.h"
 #include "views/RowsAndColumns.h"
 #include "views/ViewDrawing.h"
 
@@ -21,12 +22,6 @@ namespace views {
 namespace {
 
 namespace TypeId = shared::TypeOfScoreId;
-
-template <typename T>
-T ValueAt(const std::vector<T>& v, Index i)
-{
-    return i >= 0 && i < static_cast<Index>(v.size()) ? v[static_cast<std::size_t>(i)] : T{};
-}
 
 // The rows that took part in the replay, ascending: no other row holds anything.
 std::vector<Index> ActiveRowsAscending(const stats::StatisticsResults& results)
@@ -127,12 +122,7 @@ void CalculateOneMapStats(ViewContext& context, stats::CalculationContext& calcu
     table.MapStatNames[static_cast<std::size_t>(row)] = context.Selection.MapNameForMapMode;
 
     stats::CalculateTotofFragDisplay(calculation);
-    if (candidateRows.empty() && calculation.Results.ActiveRows.empty())
-        display.DisplayCount = 0;
-    else if (candidateRows.empty())
-        FindPlayersToDisplay(context);
-    else
-        FindPlayersToDisplay(context, candidateRows);
+    FindPlayersToDisplay(context, candidateRows);
 
     const stats::FragTotTable& fragTot = context.Results.FragTot;
     const std::span<const Index> rows = display.ListedRows();
