@@ -123,6 +123,7 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
     EXPECT_EQ(out.str().find(exporting::TemplateSiteNotAvailableMessage), std::string::npos) << out.str();
     EXPECT_TRUE(result.Saved);
     EXPECT_FALSE(fs::exists(run.log));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
     const fs::path html = run.folder.home.path() / "html";
     EXPECT_FALSE(fs::exists(html / "main.html"));
     ASSERT_TRUE(fs::is_regular_file(html / "rank0.html")) << out.str();
