@@ -223,40 +223,35 @@ bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSett
     };
 
     bool ok = true;
-    for (const auto& section : sections) {
-        if (!section.On || run.Aborted())
-            continue;
-        if (!*section.Writer) {
-            RecordNotBuilt(run, section.Name);
-            ok = false;
-            continue;
-        }
-        ResetForSection(session.Selection);
-        run.Frame.LoadTemplate(section.Kind);
-        if (!(*section.Writer)(run))
-            ok = false;
-        ResetForSection(session.Selection);
-        // The front page links only pages this export has written.
-        for (const auto& row : section.Rows)
-            if (run.PageWritten(row.File))
-                run.ExportIndexTable.push_back(row);
-    }
-
-    const auto writePage = [&](const TemplateSectionWriter& writer, std::string_view name) {
+    // Runs one writer from the plain selection, in the template pair of kind (0: the writer loads
+    // its own). A switched-on writer that is not built is reported.
+    const auto writePage = [&](const TemplateSectionWriter& writer, std::string_view name, int kind) {
         if (!writer) {
             RecordNotBuilt(run, name);
             ok = false;
             return;
         }
         ResetForSection(session.Selection);
+        if (kind != 0)
+            run.Frame.LoadTemplate(kind);
         if (!writer(run))
             ok = false;
         ResetForSection(session.Selection);
     };
+    for (const auto& section : sections) {
+        if (!section.On || run.Aborted())
+            continue;
+        writePage(*section.Writer, section.Name, section.Kind);
+        // The front page links only pages this export has written.
+        for (const auto& row : section.Rows)
+            if (run.PageWritten(row.File))
+                run.ExportIndexTable.push_back(row);
+    }
+
     if (!run.Aborted())
-        writePage(s.WriteFrontPage, "Front page");
+        writePage(s.WriteFrontPage, "Front page", 0);
     if (settings.Switches.ExLegend == 1 && !run.Aborted())
-        writePage(s.WriteLegendPage, "Legend");
+        writePage(s.WriteLegendPage, "Legend", 0);
     if (!run.Aborted()) {
         if (options.DefaultTemplate == 1 && !CopyStyleSheet(run))
             ok = false;
