@@ -101,14 +101,6 @@ struct PlainSite
     std::string Read(const std::string& page) const { return testsupport::ReadFileBytes(site / page); }
 };
 
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
 {
     PlainSite s;
@@ -130,7 +122,7 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     for (int p = 0; p < 3; ++p) {
         const std::string page = s.Read("rank" + std::to_string(p) + ".html");
         ranking += page;
-        EXPECT_EQ(Count(page, "<TR align=right>"), rows[p]) << p;
+        EXPECT_EQ(testsupport::CountOf(page, "<TR align=right>"), rows[p]) << p;
         const std::string next = "<a href=rank" + std::to_string(p + 1) + ".html>Next 20 Players</a>";
         if (p < 2) {
             const auto link = page.find(next);
@@ -143,8 +135,8 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     }
     // Every player is listed once; the hostile name as text, never as markup, on any page.
     for (int p = 2; p <= PlayerCount; ++p)
-        EXPECT_EQ(Count(ranking, ">Player" + std::to_string(p) + "<"), 1u) << p;
-    EXPECT_EQ(Count(ranking, "&lt;b&gt;Eve"), 1u);
+        EXPECT_EQ(testsupport::CountOf(ranking, ">Player" + std::to_string(p) + "<"), 1u) << p;
+    EXPECT_EQ(testsupport::CountOf(ranking, "&lt;b&gt;Eve"), 1u);
     for (const auto& file : s.Files())
         EXPECT_EQ(s.Read(file).find("<b>Eve"), std::string::npos) << file;
 

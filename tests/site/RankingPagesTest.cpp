@@ -4,6 +4,7 @@
 #include "site/HtmlText.h"
 
 #include "support/RecordingUserInterface.h"
+#include "support/SiteLinks.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +55,6 @@ struct Fixture
     std::string Read(const std::string& name) const { return testsupport::ReadFileBytes(home.path() / name); }
 };
 
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(RankingPages, TwentyRowsAPageAndANextLinkOnlyWhenAPageFollows)
 {
     struct Case
@@ -79,8 +72,9 @@ TEST(RankingPages, TwentyRowsAPageAndANextLinkOnlyWhenAPageFollows)
         EXPECT_EQ(f.Pages(), expected) << c.players;
         for (std::size_t p = 0; p < c.rowsPerPage.size(); ++p) {
             const auto page = f.Read("rank" + std::to_string(p) + ".html");
-            EXPECT_EQ(Count(page, "<TR align=right>"), c.rowsPerPage[p]) << c.players << " page " << p;
-            EXPECT_EQ(Count(page, "<TR align=left>"), 1u);
+            EXPECT_EQ(testsupport::CountOf(page, "<TR align=right>"), c.rowsPerPage[p])
+                << c.players << " page " << p;
+            EXPECT_EQ(testsupport::CountOf(page, "<TR align=left>"), 1u);
             const bool last = p + 1 == c.rowsPerPage.size();
             const std::string next = "<a href=rank" + std::to_string(p + 1) + ".html>Next 20 Players</a></center>";
             EXPECT_EQ(page.find(next) != std::string::npos, !last) << c.players << " page " << p;

@@ -310,6 +310,15 @@ inline std::vector<std::string> BrokenSiteLinks(const std::filesystem::path& sit
     return broken;
 }
 
+// How often what occurs in a page's text (occurrences may overlap).
+inline std::size_t CountOf(std::string_view text, std::string_view what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // The number of local links of the site, so a test can tell that the check saw any.
 inline std::size_t LocalLinkCount(const std::filesystem::path& site)
 {

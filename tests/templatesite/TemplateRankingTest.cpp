@@ -19,14 +19,6 @@ using statstest::Kill;
 using statstest::Suicide;
 using exporting::ExportOutcome;
 
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // A template export of a collection built in memory into home/site. The front page is left to
 // its own tests: here it writes nothing.
 struct Export
@@ -118,13 +110,13 @@ TEST(TemplateRanking, FortyFivePlayersGiveThreePagesNumberedThroughout)
     const std::string last = e.Read("rank2.html");
     EXPECT_EQ(first.rfind("<html><body>\r\nRANKTOP\r\n<H1>Ranking by Frags</H1><BR>\r\n", 0), 0u) << first;
     EXPECT_NE(first.find("<tr><td>1.</td><TD class='celltext'>P45</td>"), std::string::npos) << first;
-    EXPECT_EQ(Count(first, "<tr><td>"), 20u);
+    EXPECT_EQ(testsupport::CountOf(first, "<tr><td>"), 20u);
     EXPECT_NE(first.find("<a href='rank1.html'>Next 20 Players</a>"), std::string::npos);
     // The second page goes on with the 21st player of the whole list.
     const auto firstRow = second.find("<tr><td>");
     EXPECT_EQ(second.substr(firstRow, 53), "<tr><td>21.</td><TD class='celltext'>P25</td>\r\n<td>25");
     EXPECT_NE(second.find("<a href='rank2.html'>Next 20 Players</a>"), std::string::npos);
-    EXPECT_EQ(Count(last, "<tr><td>"), 5u);
+    EXPECT_EQ(testsupport::CountOf(last, "<tr><td>"), 5u);
     EXPECT_NE(last.find("<tr><td>45.</td>"), std::string::npos);
     EXPECT_EQ(last.find("Next 20 Players"), std::string::npos);
     // The bottom template with the credit line before its "</body>".
