@@ -14,13 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -91,16 +88,14 @@ BENCHMARK(BM_PlainSiteExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainSitePages(benchmark::State& state)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvalo-bench-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    if (made == nullptr) {
+    ScratchFolder scratch;
+    if (scratch.path.empty()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::filesystem::path folder(made);
 
     store::KVOptions options;
-    options.HTMLDir = folder.string() + "/";
+    options.HTMLDir = scratch.path.string() + "/";
     site::PageStyle style;
     shared::SilentUserInterface ui;
     site::PageWriting writing(ui);
@@ -135,8 +130,6 @@ void BM_PlainSitePages(benchmark::State& state)
         pages += static_cast<std::int64_t>(writing.WrittenPages.size());
     }
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
 }
 BENCHMARK(BM_PlainSitePages)->Unit(benchmark::kMillisecond);
 

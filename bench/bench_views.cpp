@@ -95,8 +95,8 @@ BENCHMARK(BM_RankingAsTabTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 namespace {
 
 // The Single Player view of the same collection, after one recalculation in that view: the
-// redraw computes the debrief of the chosen player (three times, as the list's selection and
-// the hub each draw it) and fills both grids and the lists.
+// redraw computes the debrief of the chosen player (twice, as the list's selection and the hub
+// each draw it) and fills both grids and the lists.
 struct SinglePlayerState : RankingState
 {
     SinglePlayerState()

@@ -14,15 +14,6 @@ void Call(const std::function<void()>& hook)
         hook();
 }
 
-// Every section starts from the plain selection of single games and maps, whatever mode the
-// main window was in; the clans stay rows of their own.
-void ResetForSection(shared::SelectionState& selection)
-{
-    selection.ClansAsPlayers = false;
-    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
-    selection.TreeCtrlSelect = false;
-}
-
 // The selection, view and sort an export leaves behind.
 void CleanUp(ExportRequest& request)
 {
@@ -92,6 +83,13 @@ bool RunPlainSite(ExportSession& session)
 }
 
 } // namespace
+
+void ResetForSection(shared::SelectionState& selection)
+{
+    selection.ClansAsPlayers = false;
+    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
+    selection.TreeCtrlSelect = false;
+}
 
 bool IsUsableHtmlFolder(const std::string& folder)
 {

@@ -105,6 +105,10 @@ enum class ExportOutcome {
     TemplateSiteNotAvailable, // UseTemplate is 1 and no template writer is plugged in: nothing was written
 };
 
+// Every section of either site starts from the plain selection of single games and maps,
+// whatever mode the main window was in; the clans stay rows of their own.
+void ResetForSection(shared::SelectionState& selection);
+
 // False for an empty folder setting and for the root of a file system: an export never
 // writes into (or clears) those.
 bool IsUsableHtmlFolder(const std::string& folder);

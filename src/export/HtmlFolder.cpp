@@ -1,5 +1,6 @@
 #include "export/HtmlFolder.h"
 
+#include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 
 #include <string>
@@ -67,12 +68,6 @@ bool PrepareFolder(const fs::path& folder, bool mayAsk, std::string_view questio
     return DeleteFiles(folder, onlyPages);
 }
 
-bool IsBareFileName(const std::string& name)
-{
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
-           name != ".." && fs::path(name).filename().string() == name;
-}
-
 } // namespace
 
 bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& programFolder, ExportRunMode mode,
@@ -104,7 +99,7 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
             continue;
         std::error_code error;
         const fs::path source = programFolder / *name;
-        if (!IsBareFileName(*name) || !fs::is_regular_file(source, error)) {
+        if (!shared::IsBareFileName(*name) || !fs::is_regular_file(source, error)) {
             if (tell)
                 ui.Message("Could not find " + *name + " for copying in " + folderText + ".");
             continue;

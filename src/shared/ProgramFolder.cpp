@@ -77,6 +77,12 @@ void SeedProgramFolder(const fs::path& folder)
     }
 }
 
+bool IsBareFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 fs::path ProgramFolder()
 {
     const fs::path folder = ProgramFolderPath();

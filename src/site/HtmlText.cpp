@@ -19,4 +19,11 @@ std::string EscapeHtml(std::string_view text)
     return out;
 }
 
+std::string EscapedNameAt(const std::vector<std::string>& names, long long index)
+{
+    return index >= 0 && static_cast<unsigned long long>(index) < names.size()
+               ? EscapeHtml(names[static_cast<std::size_t>(index)])
+               : std::string();
+}
+
 } // namespace site

@@ -3,11 +3,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace site {
 
 // The text with "&", "<", ">", '"' and "'" written as character references, so a name taken
 // from a log always shows as text, in element content and in quoted attribute values alike.
 std::string EscapeHtml(std::string_view text);
+
+// The entry at index of a name list (categories, weapons) escaped for a page; empty when index
+// is outside the list.
+std::string EscapedNameAt(const std::vector<std::string>& names, long long index);
 
 } // namespace site

@@ -1,6 +1,7 @@
 #include "site/PageFrame.h"
 
 #include "shared/NumberFormat.h"
+#include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 #include "site/HtmlText.h"
 
@@ -184,7 +185,7 @@ bool HTMLFileExists(const store::KVOptions& options, std::string_view fileName)
 
 bool DecorationInPlace(const store::KVOptions& options, std::string_view name)
 {
-    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
+    if (!shared::IsBareFileName(name))
         return false;
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(options.HTMLDir) / "images" / name, error);

@@ -3,6 +3,8 @@
 
 #include "stats/CalculationContext.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,12 @@ void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, I
 // EndMapReplay closes the stints and adds time, relative frags and maps played.
 void BeginMapReplay(CalculationContext& context, Index mapIndex);
 void EndMapReplay(CalculationContext& context, Index mapIndex);
+
+// Clears what the replay wrote since the last clearing: row 0, the active rows, the rows the last
+// map touched and alsoRows (rows earlier maps touched, for a caller that replays several maps
+// between clearings), the pair counts and the clan matches. The cost follows those rows, not the
+// collection. The Single Player view clears this way before every map.
+void ClearResultsForNextMap(StatisticsResults& results, std::span<const std::int32_t> alsoRows = {});
 
 // The set of rows currently in the map. Adding a row already present, or removing one that is not
 // there, changes nothing; removing keeps the order of the others.

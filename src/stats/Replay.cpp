@@ -125,8 +125,9 @@ inline SkillFactors FactorsFor(Index n)
     return FactorTable[static_cast<std::size_t>(std::clamp<Index>(n, 0, static_cast<Index>(FactorTable.size()) - 1))];
 }
 
-[[gnu::always_inline]] inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
-                      std::int32_t multiplier, Index killer, Index target)
+[[gnu::always_inline]] inline void MoveSkill(StatisticsResults& results, Index playersInMap,
+                                             float attackerSkill, float targetSkill, std::int32_t multiplier,
+                                             Index killer, Index target)
 {
     if (playersInMap < 2 || killer == 0)
         return;
@@ -225,8 +226,8 @@ void FlushMapPairs(StatisticsResults& results)
 }
 
 template <PairCounting Counting>
-[[gnu::always_inline]] inline void AddPair(StatisticsResults& results, Index first, Index second, unsigned firstPlace,
-                    unsigned secondPlace, std::int32_t amount)
+[[gnu::always_inline]] inline void AddPair(StatisticsResults& results, Index first, Index second,
+                                           unsigned firstPlace, unsigned secondPlace, std::int32_t amount)
 {
     if constexpr (Counting == PairCounting::PerMap) {
         if (firstPlace < MapPairCounts::Side && secondPlace < MapPairCounts::Side) {
@@ -415,30 +416,6 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
         map.MapLastTime = time;
 }
 
-// The Single Player view replays every map into cleared tables. Only rows written since the last
-// clearing are cleared, so the cost follows the rows of the map, not the collection.
-void ClearResultsForNextMap(StatisticsResults& results)
-{
-    const auto clearRow = [&](Index row) {
-        results.FragTot.ClearRow(row);
-        results.WeaponStats.ClearRow(row);
-        if (row >= 0 && row < static_cast<Index>(results.RelFrags.size())) {
-            results.RelFrags[static_cast<std::size_t>(row)] = 0.0f;
-            results.PlayerActive[static_cast<std::size_t>(row)] = 0;
-        }
-    };
-    clearRow(0);
-    for (std::int32_t row : results.ActiveRows)
-        clearRow(row);
-    for (std::int32_t row : results.Map.TouchedRows())
-        clearRow(row);
-    results.ActiveRows.clear();
-    results.PlayerVsPlayer.Clear();
-    const Index used = std::min<Index>(results.ClanMatchCount, static_cast<Index>(results.ClanMatches.size()));
-    std::fill_n(results.ClanMatches.begin(), used, ClanMatchRow{});
-    results.ClanMatchCount = 0;
-}
-
 void BuildPlayerIdsByName(const store::Collection& collection, StatisticsResults& results)
 {
     results.PlayerIdsByName.clear();
@@ -496,6 +473,30 @@ void UpdateSkill(StatisticsResults& results, Index playersInMap, float attackerS
 void AddCurPlayersOfMap(MapReplayState& map, Index row)
 {
     AddCurrent(map, row);
+}
+
+void ClearResultsForNextMap(StatisticsResults& results, std::span<const std::int32_t> alsoRows)
+{
+    const auto clearRow = [&](Index row) {
+        results.FragTot.ClearRow(row);
+        results.WeaponStats.ClearRow(row);
+        if (row >= 0 && row < static_cast<Index>(results.RelFrags.size())) {
+            results.RelFrags[static_cast<std::size_t>(row)] = 0.0f;
+            results.PlayerActive[static_cast<std::size_t>(row)] = 0;
+        }
+    };
+    clearRow(0);
+    for (std::int32_t row : results.ActiveRows)
+        clearRow(row);
+    for (std::int32_t row : results.Map.TouchedRows())
+        clearRow(row);
+    for (std::int32_t row : alsoRows)
+        clearRow(row);
+    results.ActiveRows.clear();
+    results.PlayerVsPlayer.Clear();
+    const Index used = std::min<Index>(results.ClanMatchCount, static_cast<Index>(results.ClanMatches.size()));
+    std::fill_n(results.ClanMatches.begin(), used, ClanMatchRow{});
+    results.ClanMatchCount = 0;
 }
 
 void RemoveCurPlayersOfMap(MapReplayState& map, Index row)

@@ -27,13 +27,6 @@ std::string ValueText(const views::MapStatTable& table, shared::Index row, share
     return shared::GeneralNumberText(value);
 }
 
-std::string CategoryName(const store::Collection& collection, shared::Id id)
-{
-    const auto& names = collection.TypeOfScoreNames;
-    return id >= 0 && static_cast<std::size_t>(id) < names.size() ? site::EscapeHtml(names[static_cast<std::size_t>(id)])
-                                                                  : std::string();
-}
-
 } // namespace
 
 bool WriteDatabaseInfoPage(TemplateSiteRun& run)
@@ -43,10 +36,7 @@ bool WriteDatabaseInfoPage(TemplateSiteRun& run)
     shared::UserInterface& ui = run.Ui();
     TemplateFrame& frame = run.Frame;
 
-    collection.SortTypeID = run.Options().SortBy;
-    collection.SortByTypeOfScore = run.Options().SortBy;
-    SetExportRange(run.Options(), collection, collection, selection);
-    selection.CurrentView = shared::TableView::MapStatistics;
+    SelectExportTable(run, shared::TableView::MapStatistics);
     selection.SelectionMode = shared::DataSelectionMode::MapStatistics;
 
     ui.StatusText(std::string(WritingDatabaseInfo));
@@ -85,7 +75,9 @@ bool WriteDatabaseInfoPage(TemplateSiteRun& run)
                                                      static_cast<shared::Index>(table.MapStatColumns.size()) - 1);
     // Every listed column has a total other than 0: the heading and the rows stay aligned.
     for (shared::Index k = 1; k <= columnCount; ++k)
-        frame.Line("<td class='colhead'>" + CategoryName(collection, table.MapStatColumns[static_cast<std::size_t>(k)]) +
+        frame.Line("<td class='colhead'>" +
+                   site::EscapedNameAt(collection.TypeOfScoreNames,
+                                       table.MapStatColumns[static_cast<std::size_t>(k)]) +
                    "</td>");
     frame.Line("</tr>");
 

@@ -14,14 +14,7 @@
 namespace templatesite {
 namespace {
 
-// Every section starts from the plain selection of single games and maps; clans stay rows of
-// their own.
-void ResetForSection(shared::SelectionState& selection)
-{
-    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
-    selection.TreeCtrlSelect = false;
-    selection.ClansAsPlayers = false;
-}
+using exporting::ResetForSection;
 
 struct SectionSpec
 {
@@ -101,6 +94,15 @@ bool TemplateSiteRun::PageWritten(std::string_view pageName) const
     return Session.Writing.WrittenPages.count(std::string(pageName)) > 0;
 }
 
+void SelectExportTable(TemplateSiteRun& run, shared::TableView table)
+{
+    store::Collection& collection = run.Collection();
+    collection.SortTypeID = run.Options().SortBy;
+    collection.SortByTypeOfScore = run.Options().SortBy;
+    run.Selection().CurrentView = table;
+    SetExportRange(run.Options(), collection, collection, run.Selection());
+}
+
 void SetTemplateSections(TemplateSections& sections)
 {
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
@@ -123,14 +125,14 @@ bool IsTemplateSitePageName(std::string_view name)
     for (const auto fixed : Fixed)
         if (name == fixed)
             return true;
-    static constexpr std::array<std::string_view, 8> Numbered{"rank", "high", "highw", "game",
-                                                              "map",  "selboxm", "debrief", "rankmn"};
+    static constexpr std::array<std::string_view, 7> Numbered{"rank", "high",    "highw",  "game",
+                                                              "map",  "selboxm", "debrief"};
     for (const auto prefix : Numbered)
-        if (prefix != "rankmn" && IsNumbered(name, prefix, ".html"))
+        if (IsNumbered(name, prefix, ".html"))
             return true;
+    // "rankmn<node>-<page>.html"
     std::string_view rest;
-    return IsNumbered(name, "rankmn", {}, &rest) && rest.size() > 1 && rest.front() == '-' &&
-           IsNumbered(rest, "-", ".html");
+    return IsNumbered(name, "rankmn", {}, &rest) && IsNumbered(rest, "-", ".html");
 }
 
 void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui)
@@ -163,9 +165,8 @@ bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSett
     if (settings.Abort.Clear)
         settings.Abort.Clear();
 
+    // The driver has made "images" beside the pages.
     const std::filesystem::path htmlFolder(options.HTMLDir);
-    std::error_code error;
-    std::filesystem::create_directory(htmlFolder / "images", error);
 
     if (settings.Status.SetCaption)
         settings.Status.SetCaption(std::string(TemplateExportCaption));

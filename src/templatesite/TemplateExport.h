@@ -84,7 +84,7 @@ struct TemplateSiteRun
     TemplateSiteSwitches Switches;
     ExportAbort Abort;
 
-    // The sections written, in section order (rows 1 .. ExportIndexCount of the front page).
+    // The sections written, in section order: the rows of the front page.
     std::vector<ExportIndexRow> ExportIndexTable;
     // The rankings by map name that got pages, in list order.
     std::vector<MapNameIndexRow> MapNameIndexTable;
@@ -101,13 +101,16 @@ struct TemplateSiteRun
     site::PageWriting& Writing() { return Session.Writing; }
     // The escaped name of every player row (EscapeNamesForHTML at the start of the run).
     const std::vector<std::string>& HTMLPlayerNames() const { return Session.HTMLPlayerNames; }
-    long long ExportIndexCount() const { return static_cast<long long>(ExportIndexTable.size()); }
     // True once Escape was pressed on the status window.
     bool Aborted() const { return Abort.Requested && Abort.Requested(); }
     // True when this export has written the page of that name.
     bool PageWritten(std::string_view pageName) const;
     bool Unattended() const { return Session.Request.Mode == exporting::ExportRunMode::Unattended; }
 };
+
+// Points the run's view at a table over the export range (all weapons, clans not as players),
+// sorted by the export's category. The writer recalculates it.
+void SelectExportTable(TemplateSiteRun& run, shared::TableView table);
 
 // Writes one section or page of the template site. False when something of it could not be
 // written (the person has been told).

@@ -23,20 +23,12 @@ struct LegendEntry
     std::initializer_list<std::string_view> Explanation;
 };
 
-template <typename Names>
-std::string NameAt(const Names& names, std::int64_t index)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < names.size()
-               ? site::EscapeHtml(names[static_cast<std::size_t>(index)])
-               : std::string();
-}
-
 std::string PieceOfElement(const store::Collection& collection, const store::FormularElement& element)
 {
     const std::int32_t n = element.ElementContent;
     switch (static_cast<shared::ElementType>(element.ElementType)) {
     case shared::ElementType::TypeOfScore:
-        return NameAt(collection.TypeOfScoreNames, n);
+        return site::EscapedNameAt(collection.TypeOfScoreNames, n);
     case shared::ElementType::Value:
         return std::to_string(n);
     case shared::ElementType::Operator:
@@ -44,13 +36,13 @@ std::string PieceOfElement(const store::Collection& collection, const store::For
                    ? std::string(OperatorSymbols[static_cast<std::size_t>(n)])
                    : std::string();
     case shared::ElementType::WeaponKills:
-        return "Kills with " + NameAt(collection.WeaponNames, n);
+        return "Kills with " + site::EscapedNameAt(collection.WeaponNames, n);
     case shared::ElementType::WeaponSuicides:
-        return "Suicides with " + NameAt(collection.WeaponNames, n);
+        return "Suicides with " + site::EscapedNameAt(collection.WeaponNames, n);
     case shared::ElementType::WeaponDeaths:
-        return "Deaths with " + NameAt(collection.WeaponNames, n);
+        return "Deaths with " + site::EscapedNameAt(collection.WeaponNames, n);
     case shared::ElementType::WeaponFrags:
-        return "Frags with " + NameAt(collection.WeaponNames, n);
+        return "Frags with " + site::EscapedNameAt(collection.WeaponNames, n);
     case shared::ElementType::Bracket:
         return n == 1 ? "(" : ")";
     }

@@ -15,29 +15,11 @@ std::string Plain(shared::Index value)
     return shared::PlainNumberText(static_cast<double>(value));
 }
 
-std::string CategoryName(const store::Collection& collection, shared::Id id)
-{
-    const auto& names = collection.TypeOfScoreNames;
-    return id >= 0 && static_cast<std::size_t>(id) < names.size() ? site::EscapeHtml(names[static_cast<std::size_t>(id)])
-                                                                  : std::string();
-}
-
 std::string PlayerName(const TemplateSiteRun& run, shared::Index row)
 {
     const auto& names = run.HTMLPlayerNames();
     return row >= 0 && static_cast<std::size_t>(row) < names.size() ? names[static_cast<std::size_t>(row)]
                                                                     : std::string();
-}
-
-// The ranking of the export range, sorted by the export's category.
-void PrepareRanking(TemplateSiteRun& run)
-{
-    auto& collection = run.Collection();
-    collection.SortTypeID = run.Options().SortBy;
-    collection.SortByTypeOfScore = run.Options().SortBy;
-    run.Selection().CurrentView = shared::TableView::Ranking;
-    run.Selection().WeaponFilter = 0;
-    SetExportRange(run.Options(), collection, collection, run.Selection());
 }
 
 shared::Index ListedCount(const TemplateSiteRun& run)
@@ -92,13 +74,16 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
     const auto& collection = run.Collection();
     last = std::min(last, ListedCount(run) - 1);
 
-    run.Frame.Line("<H1>Ranking by " + CategoryName(collection, collection.SortByTypeOfScore) + "</H1><BR>");
+    run.Frame.Line("<H1>Ranking by " +
+                   site::EscapedNameAt(collection.TypeOfScoreNames, collection.SortByTypeOfScore) +
+                   "</H1><BR>");
     run.Frame.Line("<TABLE BORDER>");
     run.Frame.Line("<tr>");
     run.Frame.Line("<TD class='colhead'>&nbsp</td><TD class='colhead'>Name</td>");
     std::string header;
     for (shared::Index col = 1; col < display.DisplayColumnCount; ++col)
-        header += "<TD class='colhead'>" + CategoryName(collection, display.ColumnType(col)) + "</td>";
+        header += "<TD class='colhead'>" +
+                  site::EscapedNameAt(collection.TypeOfScoreNames, display.ColumnType(col)) + "</td>";
     run.Frame.Line(header + "</tr>");
 
     const std::string q(QuoteChar);
@@ -131,7 +116,7 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
 
 bool WriteRankingPages(TemplateSiteRun& run)
 {
-    PrepareRanking(run);
+    SelectExportTable(run, shared::TableView::Ranking);
     views::DisplayData(run.View, true, false);
     const shared::Index count = ListedCount(run);
     if (count == 0)
@@ -150,7 +135,7 @@ bool WriteRankingPages(TemplateSiteRun& run)
 bool WriteRankingByMapNamePages(TemplateSiteRun& run)
 {
     run.MapNameIndexTable.clear();
-    PrepareRanking(run);
+    SelectExportTable(run, shared::TableView::Ranking);
     auto& selection = run.Selection();
     selection.SelectionMode = shared::DataSelectionMode::ScoresByMaps;
     // Each name is chosen as the tree chooses it: the replay takes the name from the entry text.

@@ -2,6 +2,7 @@
 
 #include "shared/Text.h"
 #include "views/DisplayHub.h"
+#include "views/IndexedAccess.h"
 #include "views/MapStatsView.h"
 #include "views/ViewDrawing.h"
 
@@ -12,12 +13,6 @@
 namespace views {
 
 namespace {
-
-template <typename T>
-bool At(const std::vector<T>& v, Index i)
-{
-    return i >= 0 && i < static_cast<Index>(v.size()) && v[static_cast<std::size_t>(i)];
-}
 
 void SetAt(std::vector<bool>& v, Index i, bool value)
 {
@@ -47,10 +42,7 @@ Id FirstListedColumn(const DisplayState& display)
 // built per player from the sorted rows), every other view redraws.
 void RedrawAfterSortChange(ViewContext& context)
 {
-    if (context.Selection.CurrentView == shared::TableView::SinglePlayer)
-        DisplayData(context, true, true);
-    else
-        DisplayData(context, false, true);
+    DisplayData(context, context.Selection.CurrentView == shared::TableView::SinglePlayer, true);
 }
 
 // Characters of a UTF-8 text.
@@ -88,11 +80,8 @@ void InitCategoryAndSortByMenu(ViewContext& context)
     }
 
     Id& sortBy = collection.SortByTypeOfScore;
-    if (sortBy <= 0 || sortBy > count)
+    if (sortBy <= 0 || sortBy > count || !menus.mnPopUpDispCate[static_cast<std::size_t>(sortBy - 1)])
         sortBy = 1;
-    else if (!menus.mnPopUpDispCate[static_cast<std::size_t>(sortBy - 1)])
-        sortBy = 1;
-    SetAt(menus.mnPopUpSortByVisible, sortBy - 1, true);
     CheckSortMenus(display, sortBy);
     menus.MenusReady = true;
 }

@@ -7,59 +7,21 @@
 #include "stats/Recalculation.h"
 #include "views/CellText.h"
 #include "views/DisplayHub.h"
+#include "views/IndexedAccess.h"
 #include "views/RowsAndColumns.h"
 #include "views/ViewDrawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace views {
 
 namespace {
 
 namespace TypeId = shared::TypeOfScoreId;
-
-template <typename T>
-T ValueAt(const std::vector<T>& v, Index i)
-{
-    return i >= 0 && i < static_cast<Index>(v.size()) ? v[static_cast<std::size_t>(i)] : T{};
-}
-
-// Rows of the result tables that the replay of one map name wrote: they alone need clearing before
-// the next name, so every name starts from fresh tables without clearing all players.
-class UsedRows
-{
-public:
-    void NoteMap(const stats::StatisticsResults& results)
-    {
-        const auto& touched = results.Map.TouchedRows();
-        rows_.insert(rows_.end(), touched.begin(), touched.end());
-    }
-
-    void ClearForNextName(stats::StatisticsResults& results)
-    {
-        rows_.insert(rows_.end(), results.ActiveRows.begin(), results.ActiveRows.end());
-        rows_.push_back(0);
-        for (std::int32_t row : rows_) {
-            results.FragTot.ClearRow(row);
-            results.WeaponStats.ClearRow(row);
-            if (row >= 0 && row < static_cast<Index>(results.RelFrags.size()))
-                results.RelFrags[static_cast<std::size_t>(row)] = 0.0f;
-            if (row >= 0 && row < static_cast<Index>(results.PlayerActive.size()))
-                results.PlayerActive[static_cast<std::size_t>(row)] = 0;
-        }
-        rows_.clear();
-        results.ActiveRows.clear();
-        results.PlayerVsPlayer.Clear();
-        const Index used = std::min<Index>(results.ClanMatchCount, static_cast<Index>(results.ClanMatches.size()));
-        std::fill_n(results.ClanMatches.begin(), std::max<Index>(used, 0), stats::ClanMatchRow{});
-        results.ClanMatchCount = 0;
-    }
-
-private:
-    std::vector<std::int32_t> rows_;
-};
 
 // The rows that took part in the replay, ascending: no other row holds anything.
 std::vector<Index> ActiveRowsAscending(const stats::StatisticsResults& results)
@@ -113,17 +75,22 @@ bool CalculateAllMapStats(ViewContext& context)
     calculation.Hooks.CalculateAllFormulars = context.Hooks.CalculateAllFormulars;
 
     stats::PrepareArraysForCalculation(calculation);
-    UsedRows used;
+    // Each name starts from fresh tables, yet only the rows the previous name wrote are cleared:
+    // the active ones and those any of its maps touched.
+    std::vector<std::int32_t> touched;
     bool aborted = false;
     for (Index k = 1; k <= entryCount; ++k) {
         const store::MapNameEntry& entry = entries[static_cast<std::size_t>(k - 1)];
         context.Selection.MapNameForMapMode = entry.EntryText();
-        if (k > 1)
-            used.ClearForNextName(results);
+        if (k > 1) {
+            stats::ClearResultsForNextMap(results, touched);
+            touched.clear();
+        }
         for (Index m : entry.Maps) {
             const store::FragRange& range = collection.MapFragRange[static_cast<std::size_t>(m)];
             stats::AddMapToFragDisplay(calculation, range.First, range.Last, m);
-            used.NoteMap(results);
+            const auto& rows = results.Map.TouchedRows();
+            touched.insert(touched.end(), rows.begin(), rows.end());
         }
         if (progressMax > 0)
             ui.Progress(k, progressMax);
@@ -155,12 +122,7 @@ void CalculateOneMapStats(ViewContext& context, stats::CalculationContext& calcu
     table.MapStatNames[static_cast<std::size_t>(row)] = context.Selection.MapNameForMapMode;
 
     stats::CalculateTotofFragDisplay(calculation);
-    if (candidateRows.empty() && calculation.Results.ActiveRows.empty())
-        display.DisplayCount = 0;
-    else if (candidateRows.empty())
-        FindPlayersToDisplay(context);
-    else
-        FindPlayersToDisplay(context, candidateRows);
+    FindPlayersToDisplay(context, candidateRows);
 
     const stats::FragTotTable& fragTot = context.Results.FragTot;
     const std::span<const Index> rows = display.ListedRows();

@@ -24,10 +24,10 @@ void UpDateChooseMapForMap(ViewContext& context);
 bool CalculateAllMapStats(ViewContext& context);
 
 // Stores the sums of the current result tables as row `row` (the name is MapNameForMapMode).
-// calculation is the replay's context; candidateRows are the rows that may hold anything (all
-// rows when empty).
+// calculation is the replay's context; candidateRows are the rows that may hold anything, in
+// ascending order (the replay's active rows).
 void CalculateOneMapStats(ViewContext& context, stats::CalculationContext& calculation, Index row,
-                          std::span<const Index> candidateRows = {});
+                          std::span<const Index> candidateRows);
 
 // Orders the rows by player appearances (highest first), builds the totals row ("FPH" is the
 // average of the rows) and the list of columns whose total is not 0.

@@ -14,19 +14,6 @@ namespace views {
 
 namespace {
 
-const std::string& MapNameOf(const store::Collection& collection, Index mapIndex)
-{
-    static const std::string none;
-    return mapIndex >= 0 && mapIndex < static_cast<Index>(collection.MapNames.size())
-               ? collection.MapNames[static_cast<std::size_t>(mapIndex)]
-               : none;
-}
-
-bool IsHeaderClick(const GridModel& grid)
-{
-    return grid.Row == 1 && grid.RowSel == grid.Rows() - 1 && grid.ColSel == grid.Col;
-}
-
 // The opponent named exactly (case counts) by a grid row: the lowest listed row of that name, a
 // player or a clan listed as a player; -1 when no listed row has it.
 Index FindOpponent(const ViewContext& context, const std::string& name)
@@ -72,24 +59,9 @@ void flxOpponents_Click(ViewContext& context)
     if (!IsHeaderClick(grid))
         return;
     const Index c = grid.Col;
-    const bool again = c == state.OpponentsSortColumn;
-    if (c == 0) {
-        if (again && state.OpponentsSortDirection == SortDirection::Ascending) {
-            grid.Sort(GridSort::GenericDescending);
-            state.OpponentsSortDirection = SortDirection::Descending;
-        } else {
-            grid.Sort(GridSort::GenericAscending);
-            state.OpponentsSortDirection = SortDirection::Ascending;
-        }
-    } else {
-        if (again && state.OpponentsSortDirection == SortDirection::Descending) {
-            grid.Sort(GridSort::GenericAscending);
-            state.OpponentsSortDirection = SortDirection::Ascending;
-        } else {
-            grid.Sort(GridSort::GenericDescending);
-            state.OpponentsSortDirection = SortDirection::Descending;
-        }
-    }
+    // Names A to Z first, numbers highest first.
+    SortByHeader(grid, state.OpponentsSortDirection, c == state.OpponentsSortColumn,
+                 c == 0 ? SortDirection::Ascending : SortDirection::Descending);
     state.OpponentsSortColumn = c;
 }
 
@@ -136,9 +108,7 @@ void DisplayPlayerVsPlayerWeapons(ViewContext& context, Index gridRow)
         ++rows;
         if (rows >= grid.Rows())
             grid.SetRows(rows + 1);
-        const std::string name = j < static_cast<Index>(collection.WeaponNames.size())
-                                     ? collection.WeaponNames[static_cast<std::size_t>(j)]
-                                     : std::string();
+        const std::string& name = WeaponNameAt(collection, j);
         grid.SetTextMatrix(rows, 0, name);
         widest = std::max(widest, controls.MeasureText(name));
         grid.SetTextMatrix(rows, 1, std::to_string(f));
@@ -188,7 +158,7 @@ void CalculateSinglePlayerOppMap(ViewContext& context)
         const float vo = match->second;
         const float d = vp - vo;
         const auto [slot, added] =
-            rowOfName.try_emplace(shared::CaseFold(MapNameOf(collection, entry.MapIndex)), state.OpponentMapRows + 1);
+            rowOfName.try_emplace(shared::CaseFold(MapNameAt(collection, entry.MapIndex)), state.OpponentMapRows + 1);
         if (added) {
             ++state.OpponentMapRows;
             auto& fresh = state.OpponentMapTable.emplace_back();
@@ -240,7 +210,7 @@ void DisplaySinglePlayerOppMaps(ViewContext& context)
     for (Index k = 1; k <= rows; ++k) {
         const auto& row = state.OpponentMapTable[static_cast<std::size_t>(k)];
         const std::string& name =
-            MapNameOf(collection, static_cast<Index>(shared::RoundHalfEven(row[OpponentMapField::MapIndex])));
+            MapNameAt(collection, static_cast<Index>(shared::RoundHalfEven(row[OpponentMapField::MapIndex])));
         grid.SetTextMatrix(k, 0, name);
         widest = std::max(widest, controls.MeasureText(name));
         for (Index col = 1; col <= 7; ++col)

@@ -125,8 +125,7 @@ void PlayerList_Click(ViewContext& context, int)
             return;
         display.SelectedPlayer = lists[0].ItemData[entry];
         display.SelectedPlayerRow = display.ListedRow(display.SelectedPlayer);
-        stats::CalculateSinglePlayer(display.SelectedPlayer, context.Collection, context.Results, display.ListedRows(),
-                                     display.ListedColumns());
+        // The drawing computes the chosen player's debrief.
         if (context.Hooks.DisplaySinglePlayer)
             context.Hooks.DisplaySinglePlayer(context);
         return;

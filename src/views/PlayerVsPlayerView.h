@@ -16,7 +16,8 @@ void DisplayPlayerVSPlayer(ViewContext& context);
 
 // A click on either list (index is the list's, not read). Player vs Player view: redraws the
 // comparison when both lists have a selection. Single Player view: takes the chosen entry's
-// item data as SelectedPlayer, computes its debrief and draws it.
+// item data as SelectedPlayer and draws the view (hook DisplaySinglePlayer), which computes the
+// player's debrief.
 void PlayerList_Click(ViewContext& context, int index);
 
 } // namespace views

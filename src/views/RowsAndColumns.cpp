@@ -1,6 +1,7 @@
 #include "views/RowsAndColumns.h"
 
 #include "shared/Sort.h"
+#include "views/IndexedAccess.h"
 
 #include <algorithm>
 
@@ -9,18 +10,6 @@ namespace views {
 namespace TypeId = shared::TypeOfScoreId;
 
 namespace {
-
-template <typename T>
-bool At(const std::vector<T>& v, Index i)
-{
-    return i >= 0 && i < static_cast<Index>(v.size()) && v[static_cast<std::size_t>(i)];
-}
-
-template <typename T>
-T ValueAt(const std::vector<T>& v, Index i)
-{
-    return i >= 0 && i < static_cast<Index>(v.size()) ? v[static_cast<std::size_t>(i)] : T{};
-}
 
 template <typename T>
 void GrowTo(std::vector<T>& v, Index top)

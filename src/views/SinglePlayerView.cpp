@@ -24,34 +24,10 @@ std::string DebriefText(const stats::DebriefCell& cell)
     return std::get<std::string>(cell);
 }
 
-const std::string& WeaponName(const store::Collection& collection, Index weapon)
-{
-    static const std::string none;
-    return weapon >= 0 && weapon < static_cast<Index>(collection.WeaponNames.size())
-               ? collection.WeaponNames[static_cast<std::size_t>(weapon)]
-               : none;
-}
-
-// The name of a map index; the empty text for -1 (a range of frags that is not one map).
-const std::string& MapNameOf(const store::Collection& collection, float mapIndex)
-{
-    static const std::string none;
-    const auto index = static_cast<Index>(shared::RoundHalfEven(static_cast<double>(mapIndex)));
-    return index >= 0 && index < static_cast<Index>(collection.MapNames.size())
-               ? collection.MapNames[static_cast<std::size_t>(index)]
-               : none;
-}
-
 bool ChosenPlayerListed(const DisplayState& display)
 {
     return display.SelectedPlayer >= 0 && display.SelectedPlayer < display.DisplayCount &&
            display.SelectedPlayer < static_cast<Index>(display.DisplayList.size());
-}
-
-// A click that selected a whole column: what a click on the column's header cell does.
-bool IsHeaderClick(const GridModel& grid)
-{
-    return grid.Row == 1 && grid.RowSel == grid.Rows() - 1 && grid.ColSel == grid.Col;
 }
 
 void DrawWeaponSummary(ViewContext& context)
@@ -92,7 +68,7 @@ void DrawWeaponSummary(ViewContext& context)
     for (Index i = 1; i <= w; ++i) {
         const auto& cells = results.SinglePlayerWeapons[static_cast<std::size_t>(i)];
         const auto* weapon = std::get_if<double>(&cells[0]);
-        writeName(i, WeaponName(collection, weapon ? static_cast<Index>(*weapon) : -1));
+        writeName(i, WeaponNameAt(collection, weapon ? static_cast<Index>(*weapon) : -1));
         for (Index col = 1; col <= 5; ++col) {
             grid.SetTextMatrix(i, col, DebriefText(cells[static_cast<std::size_t>(col)]));
             grid.SetCellAlignment(i, col, Alignment::RightCenter);
@@ -171,7 +147,8 @@ void DisplaySinglePlayerMapData(ViewContext& context)
     double widest = 0;
     for (Index k = 1; k <= r; ++k) {
         const auto& v = tables.SinglePlayerMapTable[static_cast<std::size_t>(k)];
-        const std::string& name = MapNameOf(collection, v[Column::MapIndex]);
+        const std::string& name =
+            MapNameAt(collection, static_cast<Index>(shared::RoundHalfEven(v[Column::MapIndex])));
         grid.SetTextMatrix(k, 0, name);
         widest = std::max(widest, controls.MeasureText(name));
         for (Index col = Column::Total; col <= Column::ThirdLast; ++col) {
@@ -273,13 +250,7 @@ void Players_Click(ViewContext& context)
             context.Hooks.mnPopUpSortBy_Click)
             context.Hooks.mnPopUpSortBy_Click(context, static_cast<int>(table.MapStatColumns[static_cast<std::size_t>(c - 1)]) - 1);
     } else if (view == shared::TableView::SinglePlayer) {
-        if (c == state.PlayersSortColumn && state.PlayersSortDirection == SortDirection::Descending) {
-            grid.Sort(GridSort::GenericAscending);
-            state.PlayersSortDirection = SortDirection::Ascending;
-        } else {
-            grid.Sort(GridSort::GenericDescending);
-            state.PlayersSortDirection = SortDirection::Descending;
-        }
+        SortByHeader(grid, state.PlayersSortDirection, c == state.PlayersSortColumn, SortDirection::Descending);
     }
     state.PlayersSortColumn = c;
 }

@@ -7,12 +7,10 @@ namespace views {
 
 namespace {
 
-constexpr std::string_view NoTeam = "None";
-
 std::string& Slot(std::vector<std::string>& strings, Index map)
 {
     if (static_cast<Index>(strings.size()) <= map)
-        strings.resize(static_cast<std::size_t>(map) + 1, std::string(NoTeam));
+        strings.resize(static_cast<std::size_t>(map) + 1, std::string(shared::NoTeamMembers));
     return strings[static_cast<std::size_t>(map)];
 }
 
@@ -49,14 +47,14 @@ bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, 
     red = RemoveTeamMember(red, name);
     if (team == 0 || team == 1) {
         std::string& joined = team == 0 ? blue : red;
-        if (joined == NoTeam)
+        if (joined == shared::NoTeamMembers)
             joined.clear();
         joined += member;
     }
     if (blue.empty())
-        blue = NoTeam;
+        blue = shared::NoTeamMembers;
     if (red.empty())
-        red = NoTeam;
+        red = shared::NoTeamMembers;
 
     const shared::Id mapId = collection.MapIDs[static_cast<std::size_t>(map)];
     auto stored = collection.DB.Execute("UPDATE Maps SET Team1 = ?1, Team2 = ?2 WHERE MapID = ?3",
@@ -70,10 +68,7 @@ bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, 
     if (!failure.empty()) {
         blue = storedBlue;
         red = storedRed;
-        const std::string& mapName = collection.MapNames.size() > static_cast<std::size_t>(map)
-                                         ? collection.MapNames[static_cast<std::size_t>(map)]
-                                         : std::string();
-        context.Ui.Message("Could not store the teams of map " + mapName + ": " + failure);
+        context.Ui.Message("Could not store the teams of map " + MapNameAt(collection, map) + ": " + failure);
         return false;
     }
     collection.DataBaseChanged = true;

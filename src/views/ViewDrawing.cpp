@@ -6,20 +6,47 @@
 
 namespace views {
 
-const std::string& CategoryName(const store::Collection& collection, Id typeId)
+namespace {
+
+const std::string& NameAt(const std::vector<std::string>& names, Index i)
 {
     static const std::string none;
-    return typeId >= 0 && typeId < static_cast<Id>(collection.TypeOfScoreNames.size())
-               ? collection.TypeOfScoreNames[static_cast<std::size_t>(typeId)]
-               : none;
+    return i >= 0 && i < static_cast<Index>(names.size()) ? names[static_cast<std::size_t>(i)] : none;
+}
+
+} // namespace
+
+const std::string& CategoryName(const store::Collection& collection, Id typeId)
+{
+    return NameAt(collection.TypeOfScoreNames, typeId);
 }
 
 const std::string& RowName(const store::Collection& collection, Index row)
 {
-    static const std::string none;
-    return row >= 0 && row < static_cast<Index>(collection.PlayerNames.size())
-               ? collection.PlayerNames[static_cast<std::size_t>(row)]
-               : none;
+    return NameAt(collection.PlayerNames, row);
+}
+
+const std::string& MapNameAt(const store::Collection& collection, Index mapIndex)
+{
+    return NameAt(collection.MapNames, mapIndex);
+}
+
+const std::string& WeaponNameAt(const store::Collection& collection, Index weapon)
+{
+    return NameAt(collection.WeaponNames, weapon);
+}
+
+bool IsHeaderClick(const GridModel& grid)
+{
+    return grid.Row == 1 && grid.RowSel == grid.Rows() - 1 && grid.ColSel == grid.Col;
+}
+
+void SortByHeader(GridModel& grid, std::int32_t& direction, bool sameColumn, std::int32_t firstDirection)
+{
+    const bool reverse = sameColumn && direction == firstDirection;
+    const bool ascending = (firstDirection == SortDirection::Ascending) != reverse;
+    grid.Sort(ascending ? GridSort::GenericAscending : GridSort::GenericDescending);
+    direction = ascending ? SortDirection::Ascending : SortDirection::Descending;
 }
 
 double MeasuredWidth(const MainControls& controls, std::string_view text, double margin)

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdio>
-#include <sqlite3.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -94,20 +93,7 @@ TEST(KorvaloExecutable, AMalformedAutoExecFileEndsTheRunWithItsMessage)
 
 namespace {
 
-long long Count(const fs::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    long long count = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
+using testsupport::Count;
 
 } // namespace
 
@@ -116,15 +102,7 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
     const fs::path log = run.home.path() / "logs" / "server1.log";
-    {
-        store::Collection collection;
-        collection.KVOptions = store::StartupKVOptions();
-        collection.DataBaseFileName = database.string();
-        shared::TableView view = shared::TableView::Ranking;
-        testsupport::RecordingUserInterface ui;
-        ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
-        store::DeleteWorkingCopy(collection);
-    }
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
     ASSERT_EQ(Count(database, "SELECT count(*) FROM Maps"), 0);
     fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
                   fs::copy_options::overwrite_existing);
@@ -151,16 +129,8 @@ TEST(KorvaloExecutable, UnattendedRunWritesThePlainSiteWithItsDecorationsAndClos
 {
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
-    {
-        store::Collection collection;
-        collection.KVOptions = store::StartupKVOptions();
-        collection.KVOptions.UseTemplate = 0; // the plain site; a new collection would take the templates
-        collection.DataBaseFileName = database.string();
-        shared::TableView view = shared::TableView::Ranking;
-        testsupport::RecordingUserInterface ui;
-        ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
-        store::DeleteWorkingCopy(collection);
-    }
+    // The plain site; a new collection would take the templates.
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
     fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
                   fs::copy_options::overwrite_existing);
     auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes (CloseKorvalo=1)

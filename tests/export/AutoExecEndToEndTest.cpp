@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <fstream>
 #include <sstream>
 
@@ -15,35 +14,6 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
-
-// An empty collection file, made the way the program makes one; a new collection exports through
-// the template writer unless useTemplate says otherwise.
-void MakeEmptyCollection(const fs::path& file, std::int16_t useTemplate = 1)
-{
-    store::Collection collection;
-    collection.KVOptions = store::StartupKVOptions();
-    collection.KVOptions.UseTemplate = useTemplate;
-    collection.DataBaseFileName = file.string();
-    shared::TableView view = shared::TableView::Ranking;
-    RecordingUserInterface ui;
-    ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
-    store::DeleteWorkingCopy(collection);
-}
-
-long long Count(const fs::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    long long count = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
 
 struct EndToEnd
 {

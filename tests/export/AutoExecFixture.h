@@ -3,8 +3,14 @@
 // death-message data file in the program folder.
 
 #include "export/AutoExecFile.h"
+#include "store/DataBaseFile.h"
+#include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +46,37 @@ inline std::string JoinCrLf(const std::vector<std::string>& lines)
     return out;
 }
 
+// An empty collection file, made the way the program makes one; a new collection exports through
+// the template writer unless useTemplate says otherwise.
+inline void MakeEmptyCollection(const std::filesystem::path& file, std::int16_t useTemplate = 1)
+{
+    store::Collection collection;
+    collection.KVOptions = store::StartupKVOptions();
+    collection.KVOptions.UseTemplate = useTemplate;
+    collection.DataBaseFileName = file.string();
+    shared::TableView view = shared::TableView::Ranking;
+    RecordingUserInterface ui;
+    ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
+    store::DeleteWorkingCopy(collection);
+}
+
+// The number a counting query gives on a collection file, read straight from SQLite; -1 when the
+// file or the query fails.
+inline long long Count(const std::filesystem::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    long long count = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 // The folder the complete fixture names: a database, a log, an HTML folder and a death-message
 // data file in the program folder.
 struct RunFolder
@@ -65,6 +102,5 @@ struct RunFolder
         return exporting::ParseAutoExecFile(JoinCrLf(lines), home.path());
     }
 };
-
 
 } // namespace testsupport

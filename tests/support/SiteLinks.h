@@ -6,12 +6,12 @@
 //
 //   EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
 
+#include "support/TempHome.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -159,12 +159,6 @@ inline void ReadAttributes(std::string_view tag, const std::filesystem::path& pa
     }
 }
 
-inline std::string ReadWholeFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline bool IsPageFile(const std::filesystem::path& file)
 {
     std::string ext = file.extension().string();
@@ -290,7 +284,7 @@ inline std::vector<SiteLink> SiteLinksOf(const std::filesystem::path& site)
     std::sort(pages.begin(), pages.end());
     std::vector<SiteLink> links;
     for (const auto& page : pages) {
-        auto found = LinksOfPageText(ReadWholeFile(page), page);
+        auto found = LinksOfPageText(ReadFileBytes(page), page);
         links.insert(links.end(), found.begin(), found.end());
     }
     return links;

@@ -1,6 +1,7 @@
 // The program's main job on the example that ships in examples/: an unattended run imports both
 // logs of the example folder into a new collection and publishes the template site.
 
+#include "export/AutoExecFixture.h"
 #include "export/ExportDriver.h"
 #include "export/ProgramStart.h"
 #include "export/StatusSink.h"
@@ -26,15 +27,10 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testsupport::MakeEmptyCollection;
+using testsupport::ReplaceAll;
 
 namespace {
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 struct ExampleRun
 {
@@ -113,22 +109,6 @@ TEST(ExampleSite, PagesAreFramedByTheDefaultTemplatesAndShowTheHostileNameAsText
     }
     EXPECT_THAT(testsupport::ReadFileBytes(run.site / "rank0.html"), HasSubstr("&lt;Ash&amp;Bolt&gt;"));
 }
-
-namespace {
-
-// A new, empty collection file, made the way the program makes one.
-void MakeEmptyCollection(const fs::path& file)
-{
-    store::Collection collection;
-    collection.KVOptions = store::StartupKVOptions();
-    collection.DataBaseFileName = file.string();
-    shared::TableView view = shared::TableView::Ranking;
-    testsupport::RecordingUserInterface ui;
-    ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
-    store::DeleteWorkingCopy(collection);
-}
-
-} // namespace
 
 // The export dialog's switches on (legend, database page, rankings by map name): every page the
 // template site can write so far, over the example collection, framed by the default templates.

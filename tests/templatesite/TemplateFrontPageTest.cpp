@@ -158,6 +158,7 @@ TEST(TemplateLegend, FixedEntriesThenOneEntryPerFormulaThenTheComment)
     EXPECT_GT(formulaAt, at);
     const auto comment = body.find("<TR>\r\n<TD class='category' valign='top'>General Comment</TD>\r\n"
                                    "<TD class='explanation'>Each of these calculations have advantages");
+    ASSERT_NE(comment, std::string::npos) << body;
     EXPECT_GT(comment, formulaAt);
     EXPECT_TRUE(body.ends_with("But keep in mind which data is available.</TD>\r\n</TR>\r\n</table>\r\n"));
     EXPECT_THAT(body, Not(HasSubstr("K<D")));

@@ -154,6 +154,31 @@ TEST_F(MapStatsTest, EachNameSumsTheRowsItsOwnScoresByMapsTableLists)
     }
 }
 
+TEST(MapStats, ANameStartsFreeOfWhatAnEarlierMapOfTheNameBeforeLeft)
+{
+    // "ctf1" twice: in the first, Alice's team score gives her team mate Bob a bonus though he never
+    // shows up; the second is Alice's alone. Bob plays "dm2" afterwards: his bonus is not part of it.
+    CollectionBuilder b;
+    const Id alice = b.AddPlayer("Alice");
+    const Id bob = b.AddPlayer("Bob");
+    const Id dave = b.AddPlayer("Dave");
+    const Id teamScore = b.AddCategory("TeamScore", shared::TypeOfScoreType::ScoreEvent);
+    b.AddMap({Kill(alice, dave, 10), Event(shared::EventCode::TeamScore, alice, 20, 5), GameEnd(60)}, 1, "ctf1", "",
+             statstest::Members({"Alice", "Bob"}), statstest::Members({"Dave"}));
+    b.AddMap({Kill(alice, dave, 10), GameEnd(60)}, 1, "ctf1");
+    b.AddMap({Kill(bob, dave, 10), GameEnd(60)}, 2, "dm2");
+    Views v(b.c);
+    v.selection.CurrentView = TableView::MapStatistics;
+    v.selection.SelectionMode = DataSelectionMode::MapStatistics;
+    ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Done);
+
+    const views::MapStatTable& table = v.display.MapStats;
+    ASSERT_EQ(table.MapStatRowCount, 2);
+    ASSERT_EQ(table.MapStatNames[2], "dm2 [1]");
+    EXPECT_EQ(table.MapStatValues(2, TypeId::Kill), 1.0f);
+    EXPECT_EQ(table.MapStatValues(2, teamScore), 0.0f);
+}
+
 TEST_F(MapStatsTest, WithoutMapsPlayedEveryRowHasNoPlayersAndAllZeroColumnsDrop)
 {
     v.collection.TypeDisplay[TypeId::MapsPlayed] = false;
