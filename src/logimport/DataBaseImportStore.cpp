@@ -177,17 +177,17 @@ StoreOutcome DataBaseImportStore::TransferMapToDataBase(store::Collection& colle
     SettleMaps();
     // Handing a map to the thread and waiting for it costs a few thread switches: a short map is
     // written at once.
-    if (!background_ || state.TempFragCount < BackgroundRowsMin)
-        return OutcomeOf(store::TransferMapToDataBase(collection, state, ConvertName));
-    if (!writer_) {
+    const bool longMap = state.TempFragCount >= BackgroundRowsMin;
+    if (background_ && longMap && !writer_) {
         // Started with the first long map; without a thread, maps are written at once.
         try {
             writer_ = std::make_unique<RowWriter>();
         } catch (const std::system_error&) {
             background_ = false;
-            return OutcomeOf(store::TransferMapToDataBase(collection, state, ConvertName));
         }
     }
+    if (!background_ || !longMap)
+        return OutcomeOf(store::TransferMapToDataBase(collection, state, ConvertName));
     std::string mapName = state.LogMapName;
     const shared::Index line = state.LogLineNumber;
     auto begun = store::BeginTransferMap(collection, state, ConvertName);

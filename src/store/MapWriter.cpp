@@ -58,7 +58,6 @@ MapWrite& MapWrite::operator=(MapWrite&&) noexcept = default;
 MapWrite::~MapWrite() = default;
 
 shared::Id MapWrite::MapID() const { return parts_ ? parts_->mapId : 0; }
-std::size_t MapWrite::RowCount() const { return parts_ ? parts_->frags.size() : 0; }
 
 dao::Status MapWrite::WriteRows()
 {
@@ -158,13 +157,22 @@ dao::Result<shared::Id> FinishMap(Collection& c, MapWrite&& write, const dao::St
     return parts->mapId;
 }
 
-dao::Result<shared::Id> StoreMap(Collection& c, const NewMap& map, const FragRowsBuilder& rows)
+namespace {
+
+// A begun map's rows written at once, and the map finished.
+dao::Result<shared::Id> WriteAndFinishMap(Collection& c, dao::Result<MapWrite> write)
 {
-    auto write = BeginMap(c, map, rows);
     if (!write)
         return tl::unexpected(write.error());
     const dao::Status written = write->WriteRows();
     return FinishMap(c, std::move(*write), written);
+}
+
+} // namespace
+
+dao::Result<shared::Id> StoreMap(Collection& c, const NewMap& map, const FragRowsBuilder& rows)
+{
+    return WriteAndFinishMap(c, BeginMap(c, map, rows));
 }
 
 namespace {
@@ -291,11 +299,7 @@ dao::Result<MapWrite> BeginTransferMap(Collection& c, logimport::ImportState& st
 dao::Result<shared::Id> TransferMapToDataBase(Collection& c, logimport::ImportState& state,
                                               const NameConverter& convertName)
 {
-    auto write = BeginTransferMap(c, state, convertName);
-    if (!write)
-        return tl::unexpected(write.error());
-    const dao::Status written = write->WriteRows();
-    return FinishMap(c, std::move(*write), written);
+    return WriteAndFinishMap(c, BeginTransferMap(c, state, convertName));
 }
 
 } // namespace store

@@ -56,7 +56,6 @@ public:
     ~MapWrite();
     dao::Status WriteRows();
     shared::Id MapID() const;
-    std::size_t RowCount() const;
 
 private:
     friend dao::Result<MapWrite> BeginMap(Collection&, const NewMap&, const FragRowsBuilder&);

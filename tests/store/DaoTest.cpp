@@ -234,8 +234,8 @@ TEST_F(DaoTest, InsertRowsStoresEveryRowInOrderWhateverTheCount)
             return std::numeric_limits<std::int64_t>::max();
         return -static_cast<std::int64_t>(row);
     };
-    // Counts around the rows that go in through one statement, and a count of many statements.
-    for (const std::size_t count : {0u, 1u, 63u, 64u, 65u, 128u, 130u, 1000u}) {
+    // Counts from none to one whose digits fill more than one block of the call's digit store.
+    for (const std::size_t count : {0u, 1u, 63u, 64u, 65u, 128u, 130u, 1000u, 10000u}) {
         SCOPED_TRACE(count);
         const std::string table = "t" + std::to_string(count);
         ASSERT_TRUE(db.CreateTable({table,
