@@ -148,7 +148,10 @@ TEST_P(LongMapImportTest, EveryMapIsStoredWithItsRowsInOrder)
 
 TEST_P(LongMapImportTest, AMapThatCannotBeStoredIsReportedAndTheOthersStay)
 {
-    const auto log = MakeLog({1200, 8000, 1200});
+    auto log = MakeLog({1200, 8000, 1200});
+    // A frag line between m1 and m2 is warned about before a background write of m1 is settled:
+    // m1's failure still takes its place in line order, ahead of it.
+    log.text.insert(log.text.find("\t\tMap\tm2\r\n"), "Ann\tBen\tKill\tRailgun\t1\t0\t50\r\n");
     // The file may grow by enough pages for the two short maps, not for the long one.
     const auto pages = Long(c.DB, "PRAGMA page_count");
     storetest::Exec(c.DB, "PRAGMA max_page_count = " + std::to_string(pages + 40));
@@ -159,9 +162,11 @@ TEST_P(LongMapImportTest, AMapThatCannotBeStoredIsReportedAndTheOthersStay)
     EXPECT_EQ(result.MapsStored, 2);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].rfind("The map m1 could not be stored: ", 0), 0u) << ui.messages[0];
-    ASSERT_EQ(result.Warnings.size(), 1u);
+    ASSERT_EQ(result.Warnings.size(), 2u);
     EXPECT_EQ(result.Warnings[0].Line, log.mapEndLines[1]);
     EXPECT_EQ(result.Warnings[0].Text, ui.messages[0]);
+    EXPECT_EQ(result.Warnings[1].Line, log.mapEndLines[1] + 1);
+    EXPECT_EQ(result.Warnings[1].Text, "A frag line outside a map was skipped.");
     ExpectStoredMaps({{"m0", 1200}, {"m2", 1200}});
 }
 
