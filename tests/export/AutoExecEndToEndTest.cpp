@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -28,11 +29,15 @@ struct EndToEnd
                       fs::copy_options::overwrite_existing);
     }
 
-    exporting::AutoExecRunResult Run(std::ostringstream& out, bool exportSite = false)
+    // Runs the complete fixture; edit changes its lines after the run's own settings.
+    exporting::AutoExecRunResult Run(std::ostringstream& out, bool exportSite = false,
+                                     const std::function<void(std::vector<std::string>&)>& edit = {})
     {
         auto lines = folder.CompleteLines();
         lines[6] = exportSite ? "ExportToHTML=1" : "ExportToHTML=0";
         lines[11] = "MinKillsOfPlayer=0";
+        if (edit)
+            edit(lines);
         folder.home.Write("run.kvc", JoinCrLf(lines));
         exporting::StatusSink status(out);
         return exporting::RunUnattended("run.kvc", folder.home.path(), status, false);
@@ -109,16 +114,14 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
 {
     EndToEnd run(1);
     RenameGrunt(run.log);
-    auto lines = run.folder.CompleteLines();
-    for (const char* key : {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
-        for (auto& line : lines)
-            if (line.rfind(key, 0) == 0)
-                line = std::string(key) + "0";
-    lines[11] = "MinKillsOfPlayer=0";
-    run.folder.home.Write("run.kvc", JoinCrLf(lines));
     std::ostringstream out;
-    exporting::StatusSink status(out);
-    const auto result = exporting::RunUnattended("run.kvc", run.folder.home.path(), status, false);
+    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) {
+        for (const char* key :
+             {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
+            for (auto& line : lines)
+                if (line.rfind(key, 0) == 0)
+                    line = std::string(key) + "0";
+    });
 
     EXPECT_EQ(out.str().find(exporting::TemplateSiteNotAvailableMessage), std::string::npos) << out.str();
     EXPECT_TRUE(result.Saved);
