@@ -35,7 +35,6 @@ void Tell(TemplateSiteRun& run, const std::string& text)
 
 void RecordNotBuilt(TemplateSiteRun& run, std::string_view name)
 {
-    run.SectionsNotWritten.emplace_back(name);
     run.Ui().StatusText(std::string(name) + ": not available in this version; no pages were written for it.");
 }
 

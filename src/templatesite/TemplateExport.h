@@ -88,8 +88,6 @@ struct TemplateSiteRun
     std::vector<ExportIndexRow> ExportIndexTable;
     // The rankings by map name that got pages, in list order.
     std::vector<MapNameIndexRow> MapNameIndexTable;
-    // The names of switched-on sections (or pages) that this build cannot write yet.
-    std::vector<std::string> SectionsNotWritten;
     // The debrief section runs in this export and writes "debrief<row>.html" for the players of
     // the export range: the ranking rows link them.
     bool LinkDebriefs = false;
