@@ -1,6 +1,7 @@
 // Converting a client console log into the temporary standard log, on a synthetic Quake II
 // console log of kLines lines (several maps, kills by every weapon, suicides, chat and other
 // console lines) read with the shipped Quake II death-message file.
+#include "ScratchFolder.h"
 #include "logimport/ClientLogReader.h"
 #include "shared/ProgramFolder.h"
 #include "shared/UserInterface.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,13 +21,13 @@ constexpr long long kLines = 500000;
 
 struct Fixture
 {
+    bench::ScratchFolder scratch; // removed with everything in it when the benchmark ends
     fs::path home;
     fs::path log;
 
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "korvalo-bench-XXXXXX").string();
-        home = fs::path(mkdtemp(pattern.data())) / "home";
+        home = scratch.path / "home";
         setenv("KORVALO_HOME", home.c_str(), 1);
         shared::ProgramFolder(); // seeds the shipped data files
         log = home / "console.log";
