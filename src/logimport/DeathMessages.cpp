@@ -199,12 +199,6 @@ std::string ReadFailureMessage(std::string_view lastPart1, int errorNumber)
            shared::Cp1252ToUtf8(lastPart1) + "\nError:  " + std::to_string(errorNumber);
 }
 
-bool IsBareFileName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
 bool HasKvlExtension(const fs::path& file)
 {
     return shared::EqualsCaseBlind(file.extension().string(), ".kvl");
@@ -236,7 +230,7 @@ std::optional<std::string> GetDeathMessagePart(std::string& mess, int valType)
 
 fs::path FindFileCaseBlind(const fs::path& folder, std::string_view fileName)
 {
-    if (!IsBareFileName(fileName))
+    if (!shared::IsBareFileName(fileName))
         return {};
     std::error_code ec;
     const fs::path exact = folder / std::string(fileName);
