@@ -149,6 +149,8 @@ enum class ElementType : int {
     WeaponFrags = 6,
     Bracket = 7, // content 1 "(", 2 ")"
 };
+// The symbol of an Operator element by its content (0 has none).
+inline constexpr std::array<std::string_view, 6> OperatorSymbols = {"", "+", "-", "*", "/", "^"};
 
 // Keys of the games-and-maps tree.
 namespace TreeNodeKey {

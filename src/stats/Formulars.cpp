@@ -18,8 +18,6 @@ namespace stats {
 namespace {
 
 // Operator texts by element content; 0 has none.
-constexpr std::array<std::string_view, 6> OperatorSymbols = {"", "+", "-", "*", "/", "^"};
-
 std::optional<std::string> WeaponText(const StatisticsResults& results, Index row, Index weapon, int kind)
 {
     if (!results.WeaponStats.Contains(row, weapon)) {
@@ -64,10 +62,10 @@ std::optional<std::string> GetArgumentOfElement(const StatisticsResults& results
     case ElementType::Value:
         return std::to_string(elementContent);
     case ElementType::Operator:
-        if (n < 0 || n >= static_cast<Index>(OperatorSymbols.size())) {
+        if (n < 0 || n >= static_cast<Index>(shared::OperatorSymbols.size())) {
             return std::nullopt;
         }
-        return std::string(OperatorSymbols[static_cast<std::size_t>(n)]);
+        return std::string(shared::OperatorSymbols[static_cast<std::size_t>(n)]);
     case ElementType::WeaponKills:
         return WeaponText(results, row, n, WeaponStatKind::Kills);
     case ElementType::WeaponSuicides:

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int LegendKind = 11;
 
-constexpr std::array<std::string_view, 6> OperatorSymbols = {"", "+", "-", "*", "/", "^"};
-
 struct LegendEntry
 {
     std::string_view Category;
@@ -32,8 +30,8 @@ std::string PieceOfElement(const store::Collection& collection, const store::For
     case shared::ElementType::Value:
         return std::to_string(n);
     case shared::ElementType::Operator:
-        return n >= 0 && static_cast<std::size_t>(n) < OperatorSymbols.size()
-                   ? std::string(OperatorSymbols[static_cast<std::size_t>(n)])
+        return n >= 0 && static_cast<std::size_t>(n) < shared::OperatorSymbols.size()
+                   ? std::string(shared::OperatorSymbols[static_cast<std::size_t>(n)])
                    : std::string();
     case shared::ElementType::WeaponKills:
         return "Kills with " + site::EscapedNameAt(collection.WeaponNames, n);
