@@ -5,7 +5,8 @@
 # Then it generates the German locale de_DE.UTF-8 the page tests run under, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libsqlite3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libexpected-dev xvfb xauth locales)
+          libgtest-dev libgmock-dev libbenchmark-dev libexpected-dev xvfb xauth locales
+          clang-format)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
