@@ -35,7 +35,8 @@ inline const std::filesystem::path& BenchFolder()
 class NullStore : public logimport::ImportStore
 {
 public:
-    logimport::StoreOutcome GameNameToDataBase(store::Collection&, logimport::ImportState& s, const std::string&) override
+    logimport::StoreOutcome GameNameToDataBase(store::Collection&, logimport::ImportState& s,
+                                               const std::string&) override
     {
         s.ImportGameID = 1;
         return {1, ""};

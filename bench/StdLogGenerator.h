@@ -20,8 +20,9 @@ struct StdLogShape
 
 inline std::string GenerateStdLog(const StdLogShape& shape)
 {
-    static const char* const weapons[] = {"Blaster", "Shotgun", "Super Shotgun", "Machinegun", "Chaingun",
-                                          "Grenade Launcher", "Rocket Launcher", "HyperBlaster", "Railgun", "BFG10K"};
+    static const char* const weapons[] = {
+        "Blaster",          "Shotgun",         "Super Shotgun", "Machinegun", "Chaingun",
+        "Grenade Launcher", "Rocket Launcher", "HyperBlaster",  "Railgun",    "BFG10K"};
     std::vector<std::string> players;
     for (int p = 0; p < shape.Players; ++p)
         players.push_back("Pl\xE4yer" + std::to_string(p) + (p % 3 == 0 ? "{CLAN}" : ""));

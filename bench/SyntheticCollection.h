@@ -77,9 +77,9 @@ inline std::unique_ptr<store::Collection> MakeSyntheticCollection(const Syntheti
         const Index present = 8 + random.Below(9);
         std::int32_t players[16];
         for (Index i = 0; i < present; ++i)
-            players[i] = static_cast<std::int32_t>(
-                random.Below(10) == 0 ? 1 + random.Below(shape.Players)
-                                      : 1 + community * shape.CommunitySize + random.Below(shape.CommunitySize));
+            players[i] = static_cast<std::int32_t>(random.Below(10) == 0 ? 1 + random.Below(shape.Players)
+                                                                         : 1 + community * shape.CommunitySize +
+                                                                               random.Below(shape.CommunitySize));
         const Index first = next;
         add({0, 0, shared::EventCode::GameStart, 0, 0, 0});
         for (Index f = 1; f < shape.FragsPerMap - 1; ++f) {

@@ -33,8 +33,8 @@ struct Fixture
         log = home / "console.log";
         std::ofstream out(log, std::ios::binary);
         const char* kills[] = {" was railed by ", " was blasted by ", " was machinegunned by "};
-        const char* withWeapon[][2] = {{" ate ", "'s rocket"}, {" was cut in half by ", "'s chaingun"},
-                                       {" was melted by ", "'s hyperblaster"}};
+        const char* withWeapon[][2] = {
+            {" ate ", "'s rocket"}, {" was cut in half by ", "'s chaingun"}, {" was melted by ", "'s hyperblaster"}};
         const std::string banner = std::string(1, '\x1D') + std::string(35, '\x1E') + '\x1F';
         for (long long i = 0; i < kLines; ++i) {
             const std::string a = "Player" + std::to_string(i % 16);
@@ -42,21 +42,14 @@ struct Fixture
             if (i % 20000 == 0)
                 out << "\r\n\r\n" << banner << "\r\n\r\n\x02Map " << i / 20000 << "\r\n";
             switch (i % 8) {
-            case 0: case 1: case 2:
-                out << a << kills[i % 3] << b << "\r\n";
-                break;
-            case 3: case 4:
-                out << b << withWeapon[i % 3][0] << a << withWeapon[i % 3][1] << "\r\n";
-                break;
-            case 5:
-                out << a << " cratered.\r\n";
-                break;
-            case 6:
-                out << a << ": chat line " << i << "\r\n";
-                break;
-            default:
-                out << "You got the Rocket Launcher\r\n";
-                break;
+            case 0:
+            case 1:
+            case 2: out << a << kills[i % 3] << b << "\r\n"; break;
+            case 3:
+            case 4: out << b << withWeapon[i % 3][0] << a << withWeapon[i % 3][1] << "\r\n"; break;
+            case 5: out << a << " cratered.\r\n"; break;
+            case 6: out << a << ": chat line " << i << "\r\n"; break;
+            default: out << "You got the Rocket Launcher\r\n"; break;
             }
         }
     }
@@ -84,8 +77,8 @@ void BM_ReadLinesOnly(benchmark::State& state)
             ++lines;
         benchmark::DoNotOptimize(lines);
     }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(kLines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadLinesOnly)->Unit(benchmark::kMillisecond);
 
@@ -104,8 +97,8 @@ void BM_ConvertClientLog(benchmark::State& state)
             state.SkipWithError("the synthetic log was not converted");
         benchmark::DoNotOptimize(result.MapStarts);
     }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(kLines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConvertClientLog)->Unit(benchmark::kMillisecond);
 

@@ -59,9 +59,8 @@ const std::filesystem::path& ShortMapsLogFile()
 
 void SetRate(benchmark::State& state, const bench::StdLogShape& shape = Shape)
 {
-    state.counters["frag_lines_per_s"] =
-        benchmark::Counter(static_cast<double>(shape.FragLines()) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["frag_lines_per_s"] = benchmark::Counter(
+        static_cast<double>(shape.FragLines()) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_ReadAndSplit(benchmark::State& state)

@@ -38,8 +38,8 @@ std::filesystem::path MakeCollection()
     store::Collection c;
     Database& db = c.DB;
     Must(db.Create(file, store::DataBaseLocale).has_value(), "create");
-    for (const auto& def : {store::GamesTableDef(), store::MapsTableDef(), store::PlayersTableDef(),
-                            store::ClansTableDef()})
+    for (const auto& def :
+         {store::GamesTableDef(), store::MapsTableDef(), store::PlayersTableDef(), store::ClansTableDef()})
         Must(db.CreateTable(def).has_value(), def.Name.c_str());
     Must(store::AddNewTablesToDataBase(c).has_value(), "weapons and categories");
     Must(store::CreateFormularTables(c).has_value(), "formula tables");

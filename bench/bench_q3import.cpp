@@ -42,7 +42,8 @@ std::string Stamp(int seconds)
 // Returns the number of lines written.
 long long WriteSyntheticLog(const std::filesystem::path& path)
 {
-    const char* items[] = {"item_armor_shard", "weapon_rocketlauncher", "item_health", "ammo_rockets", "item_health_mega"};
+    const char* items[] = {"item_armor_shard", "weapon_rocketlauncher", "item_health", "ammo_rockets",
+                           "item_health_mega"};
     std::ofstream out(path, std::ios::binary);
     long long lines = 0;
     const auto line = [&](int seconds, const std::string& text) {
@@ -63,7 +64,8 @@ long long WriteSyntheticLog(const std::filesystem::path& path)
             if (i % 5 == 0)
                 line(seconds, "Item: " + std::to_string(killer) + " " + items[(i / 5) % 5]);
             else if (i % 17 == 0)
-                line(seconds, "Kill: 1022 " + std::to_string(victim) + " 22: <world> killed Player by MOD_TRIGGER_HURT");
+                line(seconds,
+                     "Kill: 1022 " + std::to_string(victim) + " 22: <world> killed Player by MOD_TRIGGER_HURT");
             else
                 line(seconds, "Kill: " + std::to_string(killer) + " " + std::to_string(victim) + " " +
                                   std::to_string(i % 24) + ": Player killed Player by MOD_ROCKET");
@@ -92,9 +94,9 @@ const LogFile& SyntheticLog()
 
 void SetRate(benchmark::State& state)
 {
-    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(SyntheticLog().Lines) *
-                                                           static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(SyntheticLog().Lines) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_Q3ReadAndSplit(benchmark::State& state)

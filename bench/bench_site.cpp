@@ -103,8 +103,9 @@ void BM_PlainSitePages(benchmark::State& state)
     stats::FragTotTable fragTot;
     fragTot.Reset(kPlayers + 1, 12);
     std::vector<std::string> names(kPlayers + 2);
-    std::vector<std::string> typeNames = {"",    "Kill", "Deaths", "Suicide", "Frags", "Efficiency", "Skill",
-                                          "Rel. Frags", "Rank", "Time", "FPH", "Maps Played", "Custom"};
+    std::vector<std::string> typeNames = {"",           "Kill",        "Deaths",     "Suicide", "Frags",
+                                          "Efficiency", "Skill",       "Rel. Frags", "Rank",    "Time",
+                                          "FPH",        "Maps Played", "Custom"};
     site::RankingTable table;
     for (int r = 1; r <= kPlayers; ++r) {
         names[static_cast<std::size_t>(r)] = "Player &lt;" + std::to_string(r) + "&gt;";

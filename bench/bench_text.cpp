@@ -43,8 +43,7 @@ void BM_Cp1252ToUtf8(benchmark::State& state)
         std::string utf8 = shared::Cp1252ToUtf8(log);
         benchmark::DoNotOptimize(utf8);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(log.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(log.size()));
 }
 BENCHMARK(BM_Cp1252ToUtf8);
 
@@ -61,8 +60,7 @@ void BM_LeadingNumberPerField(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(log.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(log.size()));
 }
 BENCHMARK(BM_LeadingNumberPerField);
 
@@ -86,8 +84,7 @@ void BM_LogLineTextWork(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(log.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(log.size()));
 }
 BENCHMARK(BM_LogLineTextWork);
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // 10,000,000 frags over 20,000 maps and 5,000 players.
 store::Collection& Collection()
 {
@@ -122,8 +121,8 @@ BENCHMARK(BM_RedrawSinglePlayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_OpponentMaps(benchmark::State& state)
 {
     SinglePlayerState s;
-    s.display.SelectedOpponent = s.display.ListedRow(
-        static_cast<shared::Index>(std::get<double>(s.results.SinglePlayerOpponents.at(0)[0])));
+    s.display.SelectedOpponent =
+        s.display.ListedRow(static_cast<shared::Index>(std::get<double>(s.results.SinglePlayerOpponents.at(0)[0])));
     for (auto _ : state) {
         views::CalculateSinglePlayerOppMap(s.context);
         views::DisplaySinglePlayerOppMaps(s.context);

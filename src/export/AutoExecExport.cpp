@@ -40,8 +40,7 @@ StepResult ExportHtmlForAutoExec(const AutoExecSettings& settings, store::Collec
                                          [&status](bool visible) { status.SetCancelVisible(visible); }});
 
     switch (ExportHtml(request)) {
-    case ExportOutcome::Done:
-        return {};
+    case ExportOutcome::Done: return {};
     case ExportOutcome::DoneWithFailures:
         return {"The HTML export ran to its end, but some of the pages asked for were not written."};
     case ExportOutcome::FolderNotFound:
@@ -49,8 +48,7 @@ StepResult ExportHtmlForAutoExec(const AutoExecSettings& settings, store::Collec
     case ExportOutcome::InvalidSortCategory:
         return {"The HTML export wrote no pages: the sort category \"" + settings.SortTableBy +
                 "\" of the autoexec file names no category."};
-    case ExportOutcome::TemplateSiteNotAvailable:
-        return {std::string(TemplateSiteNotAvailableMessage)};
+    case ExportOutcome::TemplateSiteNotAvailable: return {std::string(TemplateSiteNotAvailableMessage)};
     }
     return {"The HTML export did not complete."};
 }

@@ -44,10 +44,7 @@ bool IsHiddenName(const fs::path& p)
     return !name.empty() && name.front() == '.';
 }
 
-bool EndsWithSeparator(std::string_view text)
-{
-    return !text.empty() && text.back() == '/';
-}
+bool EndsWithSeparator(std::string_view text) { return !text.empty() && text.back() == '/'; }
 
 // The files a listing of ordinary files finds at a path: a path ending in "/" lists the visible
 // files inside that folder, any other path must be a visible file itself.
@@ -81,10 +78,7 @@ std::vector<fs::path> FilesOfFolder(const std::string& folder)
     return files;
 }
 
-bool HasLogExtension(const fs::path& p)
-{
-    return shared::EqualsCaseBlind(p.extension().string(), ".log");
-}
+bool HasLogExtension(const fs::path& p) { return shared::EqualsCaseBlind(p.extension().string(), ".log"); }
 
 std::string TrimRightBlanks(std::string_view text)
 {
@@ -152,10 +146,7 @@ private:
         return true;
     }
 
-    bool Text(std::string& field)
-    {
-        return Next(field);
-    }
+    bool Text(std::string& field) { return Next(field); }
 
     bool Number(double& number)
     {

@@ -51,7 +51,7 @@ struct AutoExecReadResult
 // Where the command line's autoexec file is: the path as given when such a file exists, else the
 // same name in the program folder; nullopt when neither exists.
 std::optional<std::filesystem::path> LocateAutoExecFile(const std::string& commandLineFile,
-                                                       const std::filesystem::path& programFolder);
+                                                        const std::filesystem::path& programFolder);
 
 // Reads and checks the autoexec file named on the command line (looked for as given, then in
 // the program folder). Death-message data files are looked for in the program folder.

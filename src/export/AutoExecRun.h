@@ -72,8 +72,8 @@ struct AutoExecRunResult
     // can be shown).
     bool ProgramStaysOpen = false;
     AutoExecSettings Settings;
-    std::vector<std::string> LogsRead;    // imported (and deleted when the file asked for it)
-    std::vector<std::string> LogsKept;    // failed, kept for another run
+    std::vector<std::string> LogsRead; // imported (and deleted when the file asked for it)
+    std::vector<std::string> LogsKept; // failed, kept for another run
     bool Saved = false;
 };
 

@@ -38,7 +38,7 @@ struct AutoExecSettings
     std::int16_t GraphHeight = 0; // pixels, 30 .. 30000
     std::string GeneralHTMLFont;
     std::string SpecialHTMLFont;
-    std::string GraphFormat; // "bmp", "jpg", "png", "rle" or "pic"
+    std::string GraphFormat;             // "bmp", "jpg", "png", "rle" or "pic"
     std::int16_t MinKillsOfPlayer = 0;   // 0: no limit
     std::int16_t MinKillofMap = 0;       // 0: keep the collection's own minimum
     std::int16_t OnlyShowTopXPlayer = 0; // 0: all players
@@ -62,7 +62,7 @@ struct AutoExecSettings
     std::array<std::int16_t, 46> TypeOfScoreExport{};
     std::int16_t GamesMapsLegend = 0;
     std::array<std::string, 6> MissionParameters; // entries 1 to 6 of the file at 0 to 5
-    std::string DeathDataFile; // a file name in the program folder
+    std::string DeathDataFile;                    // a file name in the program folder
     std::int16_t ExportPlayerDebriefLong = 0;
     std::int16_t UseTemplate = 0;
     std::int16_t DefaultTemplate = 0;

@@ -75,8 +75,8 @@ bool RunPlainSite(ExportSession& session)
 
     const bool mayAsk = request.Mode == ExportRunMode::Interactive ||
                         (request.Mode == ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
-    if (mayAsk && session.Ui.Ask(std::string(LoadPagesQuestion), shared::QuestionButtons::YesNo,
-                                 shared::Answer::No) == shared::Answer::Yes)
+    if (mayAsk && session.Ui.Ask(std::string(LoadPagesQuestion), shared::QuestionButtons::YesNo, shared::Answer::No) ==
+                      shared::Answer::Yes)
         shared::OpenDocument((std::filesystem::path(options.HTMLDir) / "main.html").string());
     Call(request.Windows.HideGraphs);
     return ok;
@@ -145,7 +145,13 @@ ExportOutcome ExportHtml(ExportRequest& request)
     if (request.Windows.EnableWindows && request.Mode != ExportRunMode::Unattended)
         request.Windows.EnableWindows(false);
 
-    ExportSession session{request,  request.Options, request.Collection, request.Selection, request.Ui, {}, {},
+    ExportSession session{request,
+                          request.Options,
+                          request.Collection,
+                          request.Selection,
+                          request.Ui,
+                          {},
+                          {},
                           site::PageWriting(request.Ui, request.Mode == ExportRunMode::Unattended)};
     if (request.Mode == ExportRunMode::Unattended) {
         if (request.AutoExec == nullptr ||
@@ -160,7 +166,8 @@ ExportOutcome ExportHtml(ExportRequest& request)
     }
 
     std::error_code error;
-    if (!IsUsableHtmlFolder(request.Options.HTMLDir) || !std::filesystem::is_directory(request.Options.HTMLDir, error)) {
+    if (!IsUsableHtmlFolder(request.Options.HTMLDir) ||
+        !std::filesystem::is_directory(request.Options.HTMLDir, error)) {
         request.Ui.Message(std::string(HtmlFolderNotFoundMessage));
         if (request.Windows.EnableWindows)
             request.Windows.EnableWindows(true);

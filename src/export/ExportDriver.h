@@ -38,15 +38,15 @@ using SectionWriter = std::function<bool(ExportSession&)>;
 // option is 1 and its writer is set; the front page and the legend run in every plain export.
 struct PlainSiteSections
 {
-    SectionWriter PlayersToHTML;         // ExIndvPlayer
-    SectionWriter HTMLHighScores;        // ExHighScore
-    SectionWriter RankingToHTML;         // ExRanking
-    SectionWriter ClanTeamTablesToHTML;  // ClanTeamTables
-    SectionWriter MapsAndGamesToHTML;    // ExMap
-    SectionWriter PlayerDebriefToHTML;   // ExDebrief
-    SectionWriter TeamDebriefToHTML;     // TeamDebrief
-    SectionWriter FrontPageToHTML;       // always
-    SectionWriter LegendToHTML;          // always
+    SectionWriter PlayersToHTML;        // ExIndvPlayer
+    SectionWriter HTMLHighScores;       // ExHighScore
+    SectionWriter RankingToHTML;        // ExRanking
+    SectionWriter ClanTeamTablesToHTML; // ClanTeamTables
+    SectionWriter MapsAndGamesToHTML;   // ExMap
+    SectionWriter PlayerDebriefToHTML;  // ExDebrief
+    SectionWriter TeamDebriefToHTML;    // TeamDebrief
+    SectionWriter FrontPageToHTML;      // always
+    SectionWriter LegendToHTML;         // always
 };
 
 // What the window layer does around an export; an empty hook is skipped.
@@ -56,7 +56,7 @@ struct ExportWindowHooks
     std::function<void()> HideGraphs;                // the graphs window, when it is shown
     std::function<void()> GraphsSinglePlayerOff;     // leave the graphs window's single-player mode
     std::function<void()> ApplyGraphWallPaper;
-    std::function<void()> ShowRankingView;           // redraw the main table in the Ranking view
+    std::function<void()> ShowRankingView; // redraw the main table in the Ranking view
 };
 
 struct ExportRequest
@@ -98,10 +98,10 @@ struct ExportSession
 };
 
 enum class ExportOutcome {
-    Done,                // every section was written
-    DoneWithFailures,    // the export ran to its end, but something could not be written
-    FolderNotFound,      // the HTML folder does not exist: nothing was written
-    InvalidSortCategory, // an autoexec file's sort category names no category: nothing was written
+    Done,                     // every section was written
+    DoneWithFailures,         // the export ran to its end, but something could not be written
+    FolderNotFound,           // the HTML folder does not exist: nothing was written
+    InvalidSortCategory,      // an autoexec file's sort category names no category: nothing was written
     TemplateSiteNotAvailable, // UseTemplate is 1 and no template writer is plugged in: nothing was written
 };
 

@@ -68,8 +68,7 @@ void SetHTMLSpecificVarsAccordingToOps(store::KVOptions& options, const store::C
         if (HasIndex(collection.MapPatchNames, lastMap) && lastMap < collection.MapCount)
             options.PatchName = collection.MapPatchNames[static_cast<std::size_t>(lastMap)];
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -129,22 +128,20 @@ bool SetHTMLOpsAccordingToAutoExec(const AutoExecSettings& settings, store::KVOp
     const shared::Index lastGame = collection.GameCount - 1;
     const shared::Index lastMap = collection.MapCount - 1;
     switch (static_cast<shared::ExportRange>(options.ExRange)) {
-    case shared::ExportRange::All:
-        options.GameName = settings.GameName;
-        break;
+    case shared::ExportRange::All: options.GameName = settings.GameName; break;
     case shared::ExportRange::LastGame:
         if (HasIndex(collection.GameNames, lastGame) && lastGame < collection.GameCount)
             options.GameName = collection.GameNames[static_cast<std::size_t>(lastGame)];
         break;
     case shared::ExportRange::LastMapOfLastGame:
         if (HasIndex(collection.MapGameIDs, lastMap) && lastMap < collection.MapCount) {
-            const shared::Index game = store::FindGameIndex(collection, collection.MapGameIDs[static_cast<std::size_t>(lastMap)]);
+            const shared::Index game =
+                store::FindGameIndex(collection, collection.MapGameIDs[static_cast<std::size_t>(lastMap)]);
             if (HasIndex(collection.GameNames, game))
                 options.GameName = collection.GameNames[static_cast<std::size_t>(game)];
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     MakeFontTags(settings.GeneralHTMLFont, style.GenFontOpen, style.GenFontClose);

@@ -55,7 +55,7 @@ shared::Answer StatusSink::Ask(const std::string& text, shared::QuestionButtons 
     const shared::Answer answer =
         buttons == shared::QuestionButtons::YesNo ? shared::Answer::No : shared::Answer::Cancel;
     Write(StatusLines(text) + (answer == shared::Answer::No ? " - answered No: nobody is there to answer."
-                                                       : " - cancelled: nobody is there to answer."));
+                                                            : " - cancelled: nobody is there to answer."));
     return answer;
 }
 

@@ -51,8 +51,7 @@ public:
     void Message(const std::string& text, const std::string& title = {}) override;
     // Never waits: answers No to a yes/no question and Cancel otherwise, so nothing is
     // overwritten, deleted or opened without a person.
-    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons,
-                       shared::Answer defaultAnswer) override;
+    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override;
     void StatusText(const std::string& text) override;
     void Progress(long long value, long long max) override;
     // Escape here never aborts a database load or a recalculation (see AbortExport).

@@ -139,7 +139,7 @@ public:
             debug_.open(programFolder / std::string(ClientLogDebugFileName), std::ios::binary | std::ios::trunc);
         if (!unmatched_ || !stdLog_ || (data_.WriteDebugLog && !debug_))
             return Fail("Korvalo could not write its temporary files (" + result.StdLogPath.string() + ", " +
-                        (programFolder / std::string(ClientLogUnmatchedFileName)).string() + ").",
+                            (programFolder / std::string(ClientLogUnmatchedFileName)).string() + ").",
                         false);
 
         for (long long lines = 0; !log_.AtEnd(); ++lines) {
@@ -494,8 +494,8 @@ std::string CleanUpLogZeile(std::string_view text)
     return out;
 }
 
-ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
-                                     const fs::path& logPath, shared::UserInterface& ui)
+ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
+                                     shared::UserInterface& ui)
 {
     ClientLogConverter converter(state, settings, ui);
     return converter.Run(logPath);
@@ -513,9 +513,7 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
     const ClientLogConversion conversion = ConvertClientLog(context.State.ClientLog, settings, path, context.Ui);
     LogImportResult result;
     switch (conversion.Outcome) {
-    case ClientLogOutcome::Converted:
-        result = AnalyseStandardLog(context, gameName, conversion.StdLogPath, 1);
-        break;
+    case ClientLogOutcome::Converted: result = AnalyseStandardLog(context, gameName, conversion.StdLogPath, 1); break;
     case ClientLogOutcome::NoData:
         result.Messages.push_back(ClientLogText::NoData);
         if (!settings.Unattended)

@@ -19,7 +19,8 @@ inline constexpr std::string_view ClientLogUnmatchedFileName = "cllogout.tmp";
 inline constexpr std::string_view ClientLogDebugFileName = "debug.log";
 
 namespace ClientLogText {
-inline constexpr const char* NoData = "No data found! Check log and options settings!\nDid you choose correct log type?";
+inline constexpr const char* NoData =
+    "No data found! Check log and options settings!\nDid you choose correct log type?";
 } // namespace ClientLogText
 
 struct ClientLogSettings

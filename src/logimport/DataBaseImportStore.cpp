@@ -101,7 +101,8 @@ private:
             try {
                 written = write_->WriteRows();
             } catch (const std::exception& e) {
-                written = store::dao::Fail(store::dao::ErrorNumber::Generic, std::string("Writing the frags failed: ") + e.what());
+                written = store::dao::Fail(store::dao::ErrorNumber::Generic,
+                                           std::string("Writing the frags failed: ") + e.what());
             }
             lock.lock();
             written_ = std::move(written);

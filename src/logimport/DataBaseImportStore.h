@@ -23,7 +23,8 @@ public:
     DataBaseImportStore(const DataBaseImportStore&) = delete;
     DataBaseImportStore& operator=(const DataBaseImportStore&) = delete;
 
-    StoreOutcome GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) override;
+    StoreOutcome GameNameToDataBase(store::Collection& collection, ImportState& state,
+                                    const std::string& name) override;
     StoreOutcome AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) override;
     StoreOutcome AddWeaponToWeaponDataBase(store::Collection& collection, const std::string& name) override;
     StoreOutcome StoreMap(store::Collection& collection, const store::NewMap& map,

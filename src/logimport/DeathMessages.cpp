@@ -199,10 +199,7 @@ std::string ReadFailureMessage(std::string_view lastPart1, int errorNumber)
            shared::Cp1252ToUtf8(lastPart1) + "\nError:  " + std::to_string(errorNumber);
 }
 
-bool HasKvlExtension(const fs::path& file)
-{
-    return shared::EqualsCaseBlind(file.extension().string(), ".kvl");
-}
+bool HasKvlExtension(const fs::path& file) { return shared::EqualsCaseBlind(file.extension().string(), ".kvl"); }
 
 } // namespace
 

@@ -99,7 +99,8 @@ DemoExtraction ExtractDemoConsoleText(ImportContext& context, const fs::path& de
 
     const std::string level = DemoLevelName(demo);
     if (level.empty()) {
-        extraction.Error = "The file " + demoPath.string() + " is not a Quake II demo with a level name: nothing was imported.";
+        extraction.Error =
+            "The file " + demoPath.string() + " is not a Quake II demo with a level name: nothing was imported.";
         return extraction;
     }
 

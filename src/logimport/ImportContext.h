@@ -38,7 +38,8 @@ class ImportStore
 public:
     virtual ~ImportStore() = default;
     // Adds a new game and makes it the game of the running import (state.ImportGameID).
-    virtual StoreOutcome GameNameToDataBase(store::Collection& collection, ImportState& state, const std::string& name) = 0;
+    virtual StoreOutcome GameNameToDataBase(store::Collection& collection, ImportState& state,
+                                            const std::string& name) = 0;
     // Adds a player (name already converted, UTF-8, cut to the name field) and returns its id.
     virtual StoreOutcome AddPlayerToPlayerDataBase(store::Collection& collection, const std::string& name) = 0;
     // Adds a weapon (UTF-8, cut to the name field) and returns its id. By default on the

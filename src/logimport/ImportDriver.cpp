@@ -46,13 +46,10 @@ LogImportResult ImportOne(ImportContext& context, const LogReaders& readers, int
                           const std::string& patchName, const std::filesystem::path& path)
 {
     switch (logType) {
-    case 0:
-        return readers.ClientLog(context, game, patchName, path);
+    case 0: return readers.ClientLog(context, game, patchName, path);
     case 1:
-    case 2:
-        return readers.StandardLog(context, game, path, logType);
-    case 3:
-        return readers.ServerLog(context, game, path);
+    case 2: return readers.StandardLog(context, game, path, logType);
+    case 3: return readers.ServerLog(context, game, path);
     case 4: {
         const DemoExtraction extraction = readers.ExtractDemo(context, path);
         LogImportResult result;
@@ -74,10 +71,8 @@ LogImportResult ImportOne(ImportContext& context, const LogReaders& readers, int
         std::filesystem::remove(extraction.TextPath, ec);
         return result;
     }
-    case 5:
-        return readers.Q3ArenaLog(context, game, path);
-    default:
-        return {};
+    case 5: return readers.Q3ArenaLog(context, game, path);
+    default: return {};
     }
 }
 

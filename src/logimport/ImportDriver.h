@@ -24,7 +24,8 @@ struct DemoExtraction
 struct LogReaders
 {
     // 0: client console log (game, patch, path)
-    std::function<LogImportResult(ImportContext&, const std::string&, const std::string&, const std::filesystem::path&)> ClientLog;
+    std::function<LogImportResult(ImportContext&, const std::string&, const std::string&, const std::filesystem::path&)>
+        ClientLog;
     // 1 and 2: standard log (game, path, log kind)
     std::function<LogImportResult(ImportContext&, const std::string&, const std::filesystem::path&, int)> StandardLog;
     // 3: dedicated-server frag log (game, path)

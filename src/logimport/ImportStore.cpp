@@ -21,7 +21,8 @@ StoreOutcome ImportStore::AddWeaponToWeaponDataBase(store::Collection& collectio
 StoreOutcome ImportStore::StoreMap(store::Collection& collection, const store::NewMap& map,
                                    const std::vector<shared::FragRecord>& frags)
 {
-    return OutcomeOf(store::StoreMap(collection, map, [&]() -> store::dao::Result<std::vector<shared::FragRecord>> { return frags; }));
+    return OutcomeOf(store::StoreMap(collection, map,
+                                     [&]() -> store::dao::Result<std::vector<shared::FragRecord>> { return frags; }));
 }
 
 } // namespace logimport

@@ -37,7 +37,8 @@ void SortPlayersForLogAnalysis(store::Collection& collection, ImportState& state
 {
     state.Lookups.PlayerByLogName.clear();
     const shared::Index count = collection.PlayerCount;
-    collection.NameTreeLeft.assign(static_cast<std::size_t>(std::max<shared::Index>(count, collection.PlayerArrayTop)) + 1, 0);
+    collection.NameTreeLeft.assign(
+        static_cast<std::size_t>(std::max<shared::Index>(count, collection.PlayerArrayTop)) + 1, 0);
     collection.NameTreeRight.assign(collection.NameTreeLeft.size(), 0);
     for (shared::Index p = 1; p <= count; ++p) {
         const std::string& name = NameOf(collection, p);

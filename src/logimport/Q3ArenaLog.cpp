@@ -13,11 +13,30 @@
 
 namespace logimport {
 
-const std::array<const char*, Q3NamedMeansOfDeath> Q3MeansOfDeathNames = {
-    "Unknown",      "Shotgun",          "Gauntlet",       "MACHINEGUN",  "Grenade Launcher", "Grenade Launcher",
-    "Rocket Launcher", "Rocket Splash", "Plasma Gun",     "Plasma Gun",  "Railgun",          "Lightning Gun",
-    "BFG10K",       "BFG10K",           "WATER",          "SLIME",       "LAVA",             "Crushed",
-    "TELEFRAG",     "Fell",             "Unknown",        "Target Laser", "Trigger Hurt",    "Grappling Hook"};
+const std::array<const char*, Q3NamedMeansOfDeath> Q3MeansOfDeathNames = {"Unknown",
+                                                                          "Shotgun",
+                                                                          "Gauntlet",
+                                                                          "MACHINEGUN",
+                                                                          "Grenade Launcher",
+                                                                          "Grenade Launcher",
+                                                                          "Rocket Launcher",
+                                                                          "Rocket Splash",
+                                                                          "Plasma Gun",
+                                                                          "Plasma Gun",
+                                                                          "Railgun",
+                                                                          "Lightning Gun",
+                                                                          "BFG10K",
+                                                                          "BFG10K",
+                                                                          "WATER",
+                                                                          "SLIME",
+                                                                          "LAVA",
+                                                                          "Crushed",
+                                                                          "TELEFRAG",
+                                                                          "Fell",
+                                                                          "Unknown",
+                                                                          "Target Laser",
+                                                                          "Trigger Hurt",
+                                                                          "Grappling Hook"};
 
 namespace {
 
@@ -100,7 +119,8 @@ std::string_view Q3GetInfoValue(std::string_view key, std::string_view info)
         if (valueStart - 1 >= info.size() || info[valueStart - 1] != '\\')
             continue;
         const std::size_t valueEnd = info.find('\\', valueStart);
-        return info.substr(valueStart, valueEnd == std::string_view::npos ? std::string_view::npos : valueEnd - valueStart);
+        return info.substr(valueStart,
+                           valueEnd == std::string_view::npos ? std::string_view::npos : valueEnd - valueStart);
     }
     return {};
 }
@@ -175,7 +195,8 @@ bool Q3LogFile::Q3GetNextLineInLog(std::string_view& line)
         return false;
     std::size_t searchFrom = begin_;
     for (;;) {
-        const void* found = end_ > searchFrom ? std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom) : nullptr;
+        const void* found =
+            end_ > searchFrom ? std::memchr(buffer_.data() + searchFrom, '\n', end_ - searchFrom) : nullptr;
         std::size_t lineEnd = 0;
         std::size_t next = 0;
         if (found != nullptr) {
@@ -236,7 +257,8 @@ std::string_view Q3LogKill(Q3ArenaLogState& state, std::string_view arguments, s
     std::int32_t killer = 0;
     std::int32_t victim = 0;
     std::int32_t meansOfDeath = 0;
-    if (!WholeNumber(arguments.substr(0, first), killer) || !WholeNumber(arguments.substr(first + 1, second - first - 1), victim) ||
+    if (!WholeNumber(arguments.substr(0, first), killer) ||
+        !WholeNumber(arguments.substr(first + 1, second - first - 1), victim) ||
         !WholeNumber(arguments.substr(second + 1), meansOfDeath))
         return "number out of range in a kill line";
     if (!ClientInRange(killer) || !ClientInRange(victim))
@@ -316,7 +338,8 @@ std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
         Q3WeaponEntry& entry = q3.Q3MeansOfDeath[m + 1];
         entry.Name = Q3MeansOfDeathNames[m];
         // WeaponCount is read for every entry, so a name met twice is added once.
-        for (shared::Index id = 1; id <= collection.WeaponCount && static_cast<std::size_t>(id) < collection.WeaponNames.size(); ++id) {
+        for (shared::Index id = 1;
+             id <= collection.WeaponCount && static_cast<std::size_t>(id) < collection.WeaponNames.size(); ++id) {
             if (shared::EqualsCaseBlind(collection.WeaponNames[static_cast<std::size_t>(id)], entry.Name)) {
                 entry.WeaponID = static_cast<shared::Id>(id);
                 break;
@@ -334,7 +357,8 @@ std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
 
 Q3PlayerLookup::Q3PlayerLookup(const store::Collection& collection)
 {
-    for (shared::Index id = 1; id <= collection.PlayerCount && static_cast<std::size_t>(id) < collection.PlayerNames.size(); ++id) {
+    for (shared::Index id = 1;
+         id <= collection.PlayerCount && static_cast<std::size_t>(id) < collection.PlayerNames.size(); ++id) {
         const std::string& name = collection.PlayerNames[static_cast<std::size_t>(id)];
         if (!name.empty())
             ids_.try_emplace(name, static_cast<shared::Id>(id)); // the first id of a name wins
@@ -369,15 +393,17 @@ std::string Q3FindPlayerIDs(Q3ArenaLogState& q3, Q3PlayerLookup& players, Import
 std::string Q3GameNameToDataBase(ImportContext& context)
 {
     const StoreOutcome added = context.Store.GameNameToDataBase(context.Collection, context.State, Q3GameName);
-    return added.Ok() ? std::string() : "the game \"" + std::string(Q3GameName) + "\" could not be added: " + added.Error;
+    return added.Ok() ? std::string()
+                      : "the game \"" + std::string(Q3GameName) + "\" could not be added: " + added.Error;
 }
 
 store::NewMap Q3MapNameToDataBase(const Q3ArenaLogState& q3, shared::Id gameId)
 {
     store::NewMap map;
     map.GameID = gameId;
-    map.MapName = q3.Q3MapName.empty() ? std::string(store::UnknownMapName)
-                                        : store::CutToField(shared::Cp1252ToUtf8(q3.Q3MapName), store::MapNameStoredLength);
+    map.MapName = q3.Q3MapName.empty()
+                      ? std::string(store::UnknownMapName)
+                      : store::CutToField(shared::Cp1252ToUtf8(q3.Q3MapName), store::MapNameStoredLength);
     map.PatchName = Q3PatchName;
     return map;
 }
@@ -468,7 +494,8 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
         state.LogReadPosition = log.Position();
         const std::string_view problem = Q3HandleLogLine(*q3, line, storeMap);
         if (!problem.empty())
-            state.Warnings.push_back({state.LogPath, state.LogLineNumber, std::string(problem) + ": " + shared::Cp1252ToUtf8(line)});
+            state.Warnings.push_back(
+                {state.LogPath, state.LogLineNumber, std::string(problem) + ": " + shared::Cp1252ToUtf8(line)});
         const bool progressDue = log.Position() > progressMark;
         if (progressDue) {
             context.Ui.Progress(log.Position(), length);

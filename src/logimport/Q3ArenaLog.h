@@ -118,7 +118,7 @@ struct Q3Event
 // One player slot of the open map.
 struct Q3Player
 {
-    std::string Name;      // UTF-8, colour codes removed; empty = the slot is nobody
+    std::string Name;        // UTF-8, colour codes removed; empty = the slot is nobody
     shared::Id PlayerID = 0; // set when the map is stored
 };
 
@@ -134,7 +134,7 @@ struct Q3ArenaLogState
     // A map is stored only when it has more kills than this.
     long long MinKillsPerMap = 1;
 
-    std::string Q3MapName;    // log bytes; empty until an InitGame line names the map
+    std::string Q3MapName;       // log bytes; empty until an InitGame line names the map
     std::int64_t Q3MapKills = 0; // kill events (Art 1) of the open map
     std::vector<Q3Event> Q3Events;
     // Slot 0 stands for "nobody"; the open map's slots are 1 .. size() - 1.

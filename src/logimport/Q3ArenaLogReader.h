@@ -8,6 +8,7 @@
 
 namespace logimport {
 
-LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string& gameName, const std::filesystem::path& path);
+LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string& gameName,
+                                  const std::filesystem::path& path);
 
 } // namespace logimport

@@ -16,6 +16,7 @@ bool ServerLogFrag(std::string_view line, std::string& killer, std::string& vict
 // Converts the frag log into "StdLogTemp.tmp" in the program folder (one map named like the game,
 // patch "Server Log", a kill or suicide line per frag) and imports it with the standard-log reader.
 // A log without a frag line says "No data found! ..." outside an unattended run.
-LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& gameName, const std::filesystem::path& path);
+LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& gameName,
+                                     const std::filesystem::path& path);
 
 } // namespace logimport

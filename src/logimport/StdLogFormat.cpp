@@ -2,7 +2,6 @@
 
 #include "shared/Text.h"
 
-
 namespace logimport {
 
 LogSplit LogReadEntries(std::string_view line, std::span<std::string> fields)

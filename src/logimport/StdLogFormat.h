@@ -45,9 +45,11 @@ class LogLineSplitter
 public:
     explicit LogLineSplitter(int logType) : lfOnly_(logType == 2) {}
 
-    template <typename OnLine> void Feed(std::string_view bytes, OnLine&& onLine);
+    template <typename OnLine>
+    void Feed(std::string_view bytes, OnLine&& onLine);
     // Hands out the pending unterminated line, if any, and resets.
-    template <typename OnLine> void Finish(OnLine&& onLine);
+    template <typename OnLine>
+    void Finish(OnLine&& onLine);
     // Bytes of the pending unterminated line.
     std::size_t PendingBytes() const { return pending_.size(); }
 
@@ -57,7 +59,8 @@ private:
     std::string pending_;
 };
 
-template <typename OnLine> void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine)
+template <typename OnLine>
+void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine)
 {
     const char terminator = lfOnly_ ? '\n' : '\r';
     if (skipLf_ && !bytes.empty()) {
@@ -90,7 +93,8 @@ template <typename OnLine> void LogLineSplitter::Feed(std::string_view bytes, On
     }
 }
 
-template <typename OnLine> void LogLineSplitter::Finish(OnLine&& onLine)
+template <typename OnLine>
+void LogLineSplitter::Finish(OnLine&& onLine)
 {
     if (!pending_.empty()) {
         std::string_view line = pending_;

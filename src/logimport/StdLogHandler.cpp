@@ -266,7 +266,8 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
         state.LogMapName = f[3];
         state.LogMapFragCount = 0;
         state.TempFragCount = 0;
-        for (shared::Index t = 1; t <= state.LogTeamCount && t < static_cast<shared::Index>(state.LogTeamMembers.size()); ++t)
+        for (shared::Index t = 1;
+             t <= state.LogTeamCount && t < static_cast<shared::Index>(state.LogTeamMembers.size()); ++t)
             state.LogTeamMembers[t].clear();
         state.LogTeamCount = 0;
         break;
@@ -311,9 +312,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
             AddTeamMember(state.LogTeamMembers[team], TrimTrailingBlanks(f[3]));
         break;
     }
-    case Keyword::PatchName:
-        state.LogPatchName = shared::Cp1252ToUtf8(f[3]);
-        break;
+    case Keyword::PatchName: state.LogPatchName = shared::Cp1252ToUtf8(f[3]); break;
     case Keyword::PlayerTeamChange: {
         const shared::Id player = FindLogPlayer(context, f[3]);
         const std::string folded = shared::CaseFold(f[4]);
@@ -338,11 +337,8 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
         ++state.LogMapFragCount;
         break;
     }
-    case Keyword::CaptureTeamScore:
-        AddRow(state, WholeNumber(f[3]), 0, 0, shared::EventCode::TeamScore, 0, 0);
-        break;
-    case Keyword::Ignored:
-        break;
+    case Keyword::CaptureTeamScore: AddRow(state, WholeNumber(f[3]), 0, 0, shared::EventCode::TeamScore, 0, 0); break;
+    case Keyword::Ignored: break;
     case Keyword::Frag: {
         if (f[0].empty() || !state.LogInMap || f[4].empty() || f[5].empty()) {
             state.LogBadLine = true;

@@ -44,7 +44,8 @@ std::filesystem::path ProgramFolderOrEmpty()
 
 File OpenErrorLog(const ImportSettings& settings)
 {
-    std::filesystem::path folder = settings.DataDir.empty() ? ProgramFolderOrEmpty() : std::filesystem::path(settings.DataDir);
+    std::filesystem::path folder =
+        settings.DataDir.empty() ? ProgramFolderOrEmpty() : std::filesystem::path(settings.DataDir);
     if (folder.empty())
         return nullptr;
     return File(std::fopen((folder / "logout.tmp").c_str(), "ab"));
@@ -101,8 +102,8 @@ void ResetImportState(ImportState& state)
     state.Lookups = ImportLookupCache{};
 }
 
-LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName, const std::filesystem::path& path,
-                                int logType)
+LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,
+                                   const std::filesystem::path& path, int logType)
 {
     LogImportResult result;
     ImportState& state = context.State;

@@ -12,13 +12,15 @@ namespace logimport {
 namespace StdLogText {
 inline constexpr const char* AnalysingLog = "Analysing Log ...";
 inline constexpr const char* Ready = "Ready";
-inline constexpr const char* NoHeader = "Korvalo could not find the version and 'StdLog' entry.\nLog type is incorrect!";
+inline constexpr const char* NoHeader =
+    "Korvalo could not find the version and 'StdLog' entry.\nLog type is incorrect!";
 inline constexpr const char* NoHeaderUnattended = "Wrong log type, check autoexec!";
 inline constexpr const char* UnknownMapNames =
     "There are map names which could not be identified.\n"
     "This happens with custom levels, if the map designer did not include the name.\n"
     "Rename it later. The maps are logged as 'Unknown Map Name'";
-inline constexpr const char* InvalidLines = "Some of the log entries had an invalid format!\nStats will be most likely be currupted!";
+inline constexpr const char* InvalidLines =
+    "Some of the log entries had an invalid format!\nStats will be most likely be currupted!";
 inline constexpr const char* NothingSaved = "No data was saved! Check option setting and log type!";
 inline constexpr const char* Aborted = "The import was stopped. The maps stored before remain.";
 } // namespace StdLogText
@@ -31,7 +33,7 @@ void ResetImportState(ImportState& state);
 // ending at CR or CR LF, 2 lines ending at LF. Registers the game once the header line is
 // found, hands every later non-empty line to WriteStdLogLineToDataBase, stores the map still
 // open at the end, and reports through context.Ui (no message boxes in an unattended run).
-LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName, const std::filesystem::path& path,
-                                int logType);
+LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,
+                                   const std::filesystem::path& path, int logType);
 
 } // namespace logimport

@@ -8,7 +8,10 @@
 namespace mainwindow {
 
 namespace {
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 } // namespace
 
 void QtUserInterface::Message(const std::string& text, const std::string& title)
@@ -34,8 +37,8 @@ shared::Answer QtUserInterface::Ask(const std::string& text, shared::QuestionBut
         }
         return QMessageBox::NoButton;
     };
-    const auto pressed = QMessageBox::question(parent_, QStringLiteral("Korvalo"), FromUtf8(text), set,
-                                               toButton(defaultAnswer));
+    const auto pressed =
+        QMessageBox::question(parent_, QStringLiteral("Korvalo"), FromUtf8(text), set, toButton(defaultAnswer));
     switch (pressed) {
     case QMessageBox::Yes: return shared::Answer::Yes;
     case QMessageBox::No: return shared::Answer::No;

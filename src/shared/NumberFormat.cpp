@@ -15,7 +15,8 @@ namespace {
 
 // A finite value as decimal digits: value = (negative ? -1 : 1) x 0.digits x 10^point.
 // digits has no leading or trailing zeros; zero is the empty digit string.
-struct Decimal {
+struct Decimal
+{
     bool negative = false;
     std::string digits;
     int point = 0;
@@ -40,8 +41,7 @@ Decimal ToDecimal(double value)
     constexpr double kExactLimit = 9007199254740992.0; // 2^53: every whole double below is exact
     if (magnitude == std::floor(magnitude) && magnitude < kExactLimit) {
         // Whole numbers keep every digit.
-        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer,
-                                                static_cast<std::int64_t>(magnitude));
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(magnitude));
         (void)error;
         d.digits.assign(buffer, end);
         d.point = static_cast<int>(d.digits.size());
@@ -239,14 +239,8 @@ std::string FormatValueForCell(double value)
     return FormatNumber(value, value > 10 ? "0.##" : "0.###");
 }
 
-std::string GeneralNumberText(double value)
-{
-    return SevenDigits(value, 1);
-}
+std::string GeneralNumberText(double value) { return SevenDigits(value, 1); }
 
-std::string PlainNumberText(double value)
-{
-    return SevenDigits(value, 0);
-}
+std::string PlainNumberText(double value) { return SevenDigits(value, 0); }
 
 } // namespace shared

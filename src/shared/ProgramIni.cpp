@@ -99,15 +99,9 @@ std::string NumberText(double value)
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-bool FitsCp1252(const std::string& text)
-{
-    return Cp1252ToUtf8(Utf8ToCp1252(text)) == text;
-}
+bool FitsCp1252(const std::string& text) { return Cp1252ToUtf8(Utf8ToCp1252(text)) == text; }
 
-std::string QuotedLine(const std::string& text)
-{
-    return "\"" + Utf8ToCp1252(text) + "\"\r\n";
-}
+std::string QuotedLine(const std::string& text) { return "\"" + Utf8ToCp1252(text) + "\"\r\n"; }
 
 bool ParseIni(const std::vector<std::string>& lines, ProgramIni& ini)
 {

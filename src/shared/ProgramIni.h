@@ -30,11 +30,11 @@ struct WindowRect
 
 struct ProgramIni
 {
-    std::string DataBaseFileName; // "" = none
-    double SplitterY = 4000;      // twips
-    bool TreeMode = true;         // games and maps chosen in the tree (else with the choosers)
-    double TreeWidth = 2000;      // twips
-    WindowRect Window;            // WinTop, WinLeft, WinHeight, WinWidth
+    std::string DataBaseFileName;             // "" = none
+    double SplitterY = 4000;                  // twips
+    bool TreeMode = true;                     // games and maps chosen in the tree (else with the choosers)
+    double TreeWidth = 2000;                  // twips
+    WindowRect Window;                        // WinTop, WinLeft, WinHeight, WinWidth
     std::vector<std::string> RecentDatabases; // the newest first, at most MaxRecentDatabases
     friend bool operator==(const ProgramIni&, const ProgramIni&) = default;
 };

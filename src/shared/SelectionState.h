@@ -15,11 +15,11 @@ struct SelectionState
     TableView CurrentView = TableView::Regular;
     DataSelectionMode SelectionMode = DataSelectionMode::TreeOrChoosers;
 
-    Id SelectedGameID = -1;    // -1 = all games
-    Id SelectedMapID = -1;     // -1 = all maps of the chosen game or games
-    Index SelectedMapIndex = -1; // map index of the chosen single map, -1 = none
+    Id SelectedGameID = -1;                              // -1 = all games
+    Id SelectedMapID = -1;                               // -1 = all maps of the chosen game or games
+    Index SelectedMapIndex = -1;                         // map index of the chosen single map, -1 = none
     std::string SelectedPatch = std::string(AllPatches); // "All Patches" = no filter
-    Id WeaponFilter = 0;       // 0 = all weapons, else the one WeaponID that counts
+    Id WeaponFilter = 0;                                 // 0 = all weapons, else the one WeaponID that counts
 
     // The x of "Last x Maps" and "Last x Kills"; -1 while not in use.
     Index LastXMaps = -1;

@@ -77,14 +77,8 @@ void CheckedSort(SortTable& table, Index first, Index last)
 
 } // namespace
 
-void vbQuickSort(SortTable& table, Index first, Index last)
-{
-    CheckedSort<false>(table, first, last);
-}
+void vbQuickSort(SortTable& table, Index first, Index last) { CheckedSort<false>(table, first, last); }
 
-void vbQuickSortDe(SortTable& table, Index first, Index last)
-{
-    CheckedSort<true>(table, first, last);
-}
+void vbQuickSortDe(SortTable& table, Index first, Index last) { CheckedSort<true>(table, first, last); }
 
 } // namespace shared

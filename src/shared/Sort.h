@@ -20,7 +20,8 @@
 
 namespace shared {
 
-struct SortRow {
+struct SortRow
+{
     double key = 0.0;
     std::int64_t carried = 0;
 

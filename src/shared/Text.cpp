@@ -101,15 +101,9 @@ int ByteOf(char32_t c)
     return -1;
 }
 
-bool IsSpaceOrTab(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
@@ -172,19 +166,14 @@ std::string CaseFold(std::string_view utf8)
     return out;
 }
 
-bool EqualsCaseBlind(std::string_view a, std::string_view b)
-{
-    return CompareCaseBlind(a, b) == 0;
-}
+bool EqualsCaseBlind(std::string_view a, std::string_view b) { return CompareCaseBlind(a, b) == 0; }
 
 int CompareCaseBlind(std::string_view a, std::string_view b)
 {
     const std::string fa = CaseFold(a);
     const std::string fb = CaseFold(b);
     // Byte order of UTF-8 is the order of the code points.
-    const auto less = [](char x, char y) {
-        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    };
+    const auto less = [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); };
     if (std::lexicographical_compare(fa.begin(), fa.end(), fb.begin(), fb.end(), less)) {
         return -1;
     }
@@ -226,13 +215,12 @@ double LeadingNumber(std::string_view text)
     // (".5" and "5." included), so it parses the text in place.
     const std::size_t numberEnd = fracEnd > intEnd ? fracEnd : intEnd;
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data() + intStart, text.data() + numberEnd, value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(text.data() + intStart, text.data() + numberEnd, value, std::chars_format::fixed);
     (void)end;
     if (error == std::errc::result_out_of_range) {
         // Too large (some non-zero digit before the point) or too small to represent.
-        const bool large =
-            text.substr(intStart, intEnd - intStart).find_first_not_of('0') != std::string_view::npos;
+        const bool large = text.substr(intStart, intEnd - intStart).find_first_not_of('0') != std::string_view::npos;
         value = large ? std::numeric_limits<double>::max() : 0.0;
     } else if (error != std::errc()) {
         value = 0.0;

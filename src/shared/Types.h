@@ -108,9 +108,9 @@ constexpr std::int32_t BuiltInCount = 22;
 
 // Names of the built-in categories, index = id - 1.
 inline constexpr std::array<std::string_view, TypeOfScoreId::BuiltInCount> BuiltInTypeOfScoreNames = {
-    "Kill",  "Deaths",      "Suicide",    "Frags",     "Efficiency", "Skill",  "Rel. Frags", "Rank",
-    "Time",  "FPH",         "Maps Played", "F. Capture", "F. Def.",   "F. Return", "FC Def.", "Assist",
-    "FC Frag", "OPFC",      "Armor",      "Health",    "Mod Total", "Total"};
+    "Kill",    "Deaths", "Suicide",     "Frags",      "Efficiency", "Skill",     "Rel. Frags", "Rank",
+    "Time",    "FPH",    "Maps Played", "F. Capture", "F. Def.",    "F. Return", "FC Def.",    "Assist",
+    "FC Frag", "OPFC",   "Armor",       "Health",     "Mod Total",  "Total"};
 
 enum class TypeOfScoreType : int {
     ScoreEvent = 1, // met in logs, summed into "Mod Total"

@@ -14,20 +14,11 @@ std::string At(const std::vector<std::string>& v, shared::Index i)
     return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : std::string();
 }
 
-std::string Number(double value)
-{
-    return shared::PlainNumberText(value);
-}
+std::string Number(double value) { return shared::PlainNumberText(value); }
 
-std::string TimeText(double value)
-{
-    return value > 0 ? shared::FormatSecondsAsTime(value) : "0";
-}
+std::string TimeText(double value) { return value > 0 ? shared::FormatSecondsAsTime(value) : "0"; }
 
-std::string CategoryName(const TableSource& source, shared::Id t)
-{
-    return EscapeHtml(At(source.TypeOfScoreNames, t));
-}
+std::string CategoryName(const TableSource& source, shared::Id t) { return EscapeHtml(At(source.TypeOfScoreNames, t)); }
 
 shared::Index Listed(const TableSource& source)
 {
@@ -45,8 +36,8 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
     const shared::Id sort = source.SortByTypeOfScore;
 
     std::vector<shared::Id> others;
-    std::string header = "<TR align=left><TD><B>No.</B></TD><TD><B>Name</B></TD><TD><B>" + CategoryName(source, sort) +
-                         "</B></TD>";
+    std::string header =
+        "<TR align=left><TD><B>No.</B></TD><TD><B>Name</B></TD><TD><B>" + CategoryName(source, sort) + "</B></TD>";
     for (shared::Index p = 1; p < display.DisplayColumnCount; ++p) {
         const shared::Id t = display.ColumnType(p);
         if (t == sort)
@@ -66,8 +57,8 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
             line += "<TD BGCOLOR=" + q + "RED" + q + " align=left>";
         else
             line += "<TD align=left>";
-        const std::string name = source.ClansAsPlayers ? At(source.HTMLClanNames, r - source.PlayerCount)
-                                                       : At(source.HTMLPlayerNames, r);
+        const std::string name =
+            source.ClansAsPlayers ? At(source.HTMLClanNames, r - source.PlayerCount) : At(source.HTMLPlayerNames, r);
         if (source.LinkPlayerPages && !source.ClansAsPlayers)
             line += "<A HREF=" + q + "pl" + Number(static_cast<double>(r)) + ".html" + q + " TARGET=" + q + "_top" + q +
                     ">" + name + "</A>";

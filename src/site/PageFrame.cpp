@@ -120,8 +120,8 @@ std::string PageFoot(const store::KVOptions& options, const PageStyle& style, st
                      "><SMALL>Legend</SMALL></A></CENTER>");
     AddLine(out, "<center><br><br><small>Page created on " + PageDateText(created) + " at " + PageTimeText(created));
     AddLine(out, "<br>by <a href=" + q + std::string(KorvaloHomePage) + q + ">Korvalo</a></small>");
-    AddLine(out, "<BR><A href=" + q + "main.html" + q + " target=" + q + "_top" + q +
-                     "><SMALL>Back To Main</SMALL></A>");
+    AddLine(out,
+            "<BR><A href=" + q + "main.html" + q + " target=" + q + "_top" + q + "><SMALL>Back To Main</SMALL></A>");
     AddLine(out, "</center></BODY></HTML>");
     return out;
 }
@@ -153,15 +153,9 @@ HtmlPage::HtmlPage(const store::KVOptions& options, const PageStyle& style, std:
 {
 }
 
-void HtmlPage::Line(std::string_view text)
-{
-    AddLine(content_, text);
-}
+void HtmlPage::Line(std::string_view text) { AddLine(content_, text); }
 
-void HtmlPage::Text(std::string_view text)
-{
-    content_ += text;
-}
+void HtmlPage::Text(std::string_view text) { content_ += text; }
 
 bool HtmlPage::End(std::string_view linkText, std::string_view link, PageWriting& writing)
 {
@@ -236,8 +230,7 @@ void SetCurGameAndCurMap(const store::KVOptions& options, const store::GameTable
         selection.SelectedMapIndex = maps.MapCount - 1;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

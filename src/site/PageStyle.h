@@ -10,18 +10,18 @@ namespace site {
 
 struct PageStyle
 {
-    std::string PageQuote = "\"";   // put around attribute values
-    std::string PageTableStart;     // table start tag plus the general font tag
-    std::string PageBodyTag;        // the body tag with colours and wallpaper
-    bool ShowTopLogo = true;        // false when the export could not put TopLogo into "images"
-    bool ShowBotLogo = true;        // the same for BotLogo
-    shared::Id ExportSortID = 0;    // the category the exported tables are sorted by
+    std::string PageQuote = "\""; // put around attribute values
+    std::string PageTableStart;   // table start tag plus the general font tag
+    std::string PageBodyTag;      // the body tag with colours and wallpaper
+    bool ShowTopLogo = true;      // false when the export could not put TopLogo into "images"
+    bool ShowBotLogo = true;      // the same for BotLogo
+    shared::Id ExportSortID = 0;  // the category the exported tables are sorted by
     std::string ExportSortName;
-    std::string GenFontOpen;        // "<FONT FACE=\"...\">" for the general font, "" without one
+    std::string GenFontOpen; // "<FONT FACE=\"...\">" for the general font, "" without one
     std::string GenFontClose;
-    std::string SpecFontOpen;       // the same for the special font
+    std::string SpecFontOpen; // the same for the special font
     std::string SpecFontClose;
-    std::string ImagesDir;          // the HTML folder + "images/"
+    std::string ImagesDir; // the HTML folder + "images/"
 };
 
 } // namespace site

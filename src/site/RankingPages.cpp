@@ -50,8 +50,8 @@ bool WriteRankingPages(const store::KVOptions& options, const PageStyle& style, 
     page->Line(header);
     for (shared::Index i = 0; i < n; ++i) {
         const shared::Index r = table.Rows[static_cast<std::size_t>(i)];
-        std::string line = "<TR align=right><TD>" + shared::PlainNumberText(static_cast<double>(i + 1)) +
-                           ".</TD><TD align=left>";
+        std::string line =
+            "<TR align=right><TD>" + shared::PlainNumberText(static_cast<double>(i + 1)) + ".</TD><TD align=left>";
         // A player's name links his page only when this export has written it.
         const std::string playerPage = "pl" + shared::PlainNumberText(static_cast<double>(r)) + ".html";
         const bool linked = table.LinkPlayerPages && writing.WrittenPages.contains(playerPage);
@@ -100,9 +100,11 @@ bool RankingToHTML(const store::KVOptions& options, const PageStyle& style,
 
     writing.Ui.StatusText(writing.Unattended ? "Writing Ranking ..." : "Ranking ...");
     RankingTable table;
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max<shared::Index>(view.Display.DisplayCount, 0)),
-                                              view.Display.DisplayList.size());
-    table.Rows.assign(view.Display.DisplayList.begin(), view.Display.DisplayList.begin() + static_cast<std::ptrdiff_t>(count));
+    const auto count =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<shared::Index>(view.Display.DisplayCount, 0)),
+                              view.Display.DisplayList.size());
+    table.Rows.assign(view.Display.DisplayList.begin(),
+                      view.Display.DisplayList.begin() + static_cast<std::ptrdiff_t>(count));
     for (shared::Index k = 1; k < view.Display.DisplayColumnCount; ++k)
         table.Columns.push_back(view.Display.ColumnType(k));
     table.FragTot = &view.Results.FragTot;

@@ -18,14 +18,14 @@ inline constexpr shared::Index RankingRowsPerPage = 20;
 
 struct RankingTable
 {
-    std::vector<shared::Index> Rows;  // rows of FragTot in ranking order
-    std::vector<shared::Id> Columns;  // the shown categories in column order
+    std::vector<shared::Index> Rows; // rows of FragTot in ranking order
+    std::vector<shared::Id> Columns; // the shown categories in column order
     const stats::FragTotTable* FragTot = nullptr;
     const std::vector<std::string>* TypeOfScoreNames = nullptr;
     const std::vector<std::string>* HTMLPlayerNames = nullptr; // safe names by row
-    shared::Id SortTypeID = 0;        // the export's sort category, the first value column
-    shared::Id SortedBy = 0;          // the category the calculation actually sorted by (the title)
-    bool LinkPlayerPages = false;     // names link to "pl<row>.html", those this export has written
+    shared::Id SortTypeID = 0;                                 // the export's sort category, the first value column
+    shared::Id SortedBy = 0;      // the category the calculation actually sorted by (the title)
+    bool LinkPlayerPages = false; // names link to "pl<row>.html", those this export has written
 };
 
 // Writes the pages; nothing when there are no rows. A page ends with a "Next 20 Players" link

@@ -7,12 +7,12 @@ namespace stats {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> ComputedNames = {
-    "Health", "Armor", "Frags", "Efficiency", "Skill", "Rel. Frags", "Rank", "Time", "FPH", "Maps Played",
-    "Mod Total", "Total"};
+constexpr std::array<std::string_view, 12> ComputedNames = {"Health", "Armor",       "Frags",     "Efficiency",
+                                                            "Skill",  "Rel. Frags",  "Rank",      "Time",
+                                                            "FPH",    "Maps Played", "Mod Total", "Total"};
 
-constexpr std::array<std::string_view, 9> AveragedNames = {
-    "Health", "Armor", "Efficiency", "Skill", "Rel. Frags", "Rank", "FPH", "Maps Played", "Time"};
+constexpr std::array<std::string_view, 9> AveragedNames = {"Health", "Armor", "Efficiency",  "Skill", "Rel. Frags",
+                                                           "Rank",   "FPH",   "Maps Played", "Time"};
 
 template <std::size_t N>
 bool Contains(const std::array<std::string_view, N>& names, std::string_view name)

@@ -15,10 +15,7 @@ namespace TypeId = shared::TypeOfScoreId;
 
 // Frags per hour, floored: frags x 3600 / seconds in double precision, which is exact for the
 // whole numbers involved (a frag count over a time that makes exactly n per hour gives n).
-float FragsPerHour(double frags, double seconds)
-{
-    return static_cast<float>(std::floor(frags * 3600.0 / seconds));
-}
+float FragsPerHour(double frags, double seconds) { return static_cast<float>(std::floor(frags * 3600.0 / seconds)); }
 
 std::vector<Index> ActiveRowsInOrder(const StatisticsResults& results, Index firstRow, Index lastRow)
 {
@@ -56,8 +53,8 @@ void CalculateTotofFragDisplay(CalculationContext& context)
         fragTot(p, TypeId::Efficiency) = static_cast<float>(shared::Efficiency(frags, deaths));
         const float mapsPlayed = fragTot(p, TypeId::MapsPlayed);
         if (mapsPlayed != 0.0f)
-            fragTot(p, TypeId::RelFrags) = static_cast<float>(RoundToDecimals(
-                static_cast<double>(results.RelFrags[static_cast<std::size_t>(p)]) / mapsPlayed, 3));
+            fragTot(p, TypeId::RelFrags) = static_cast<float>(
+                RoundToDecimals(static_cast<double>(results.RelFrags[static_cast<std::size_t>(p)]) / mapsPlayed, 3));
         fragTot(p, TypeId::Rank) = static_cast<float>(frags - deaths);
         const float time = fragTot(p, TypeId::Time);
         if (time != 0.0f && frags != 0.0)
@@ -72,8 +69,8 @@ void CalculateTotofFragDisplay(CalculationContext& context)
     const Id total = collection.TotalTypeID;
     const Index lastType = std::min<Index>({static_cast<Index>(collection.LastTypeOfScoreID), fragTot.ColumnTop(),
                                             static_cast<Index>(collection.TypeKind.size()) - 1});
-    const bool totalsInTable = modTotal >= 0 && modTotal <= fragTot.ColumnTop() && total >= 0 &&
-                               total <= fragTot.ColumnTop();
+    const bool totalsInTable =
+        modTotal >= 0 && modTotal <= fragTot.ColumnTop() && total >= 0 && total <= fragTot.ColumnTop();
     bool any = false;
     if (totalsInTable) {
         for (Index p : ActiveRowsInOrder(results, 0, rowsTop)) {

@@ -48,8 +48,8 @@ float StoredValue(eval::CEval& evaluator, const std::string& expression)
 
 } // namespace
 
-std::optional<std::string> GetArgumentOfElement(const StatisticsResults& results, Index row,
-                                                std::int32_t elementType, std::int32_t elementContent)
+std::optional<std::string> GetArgumentOfElement(const StatisticsResults& results, Index row, std::int32_t elementType,
+                                                std::int32_t elementContent)
 {
     using shared::ElementType;
     const Index n = elementContent;
@@ -59,27 +59,22 @@ std::optional<std::string> GetArgumentOfElement(const StatisticsResults& results
             return std::nullopt;
         }
         return shared::GeneralNumberText(results.FragTot(row, n));
-    case ElementType::Value:
-        return std::to_string(elementContent);
+    case ElementType::Value: return std::to_string(elementContent);
     case ElementType::Operator:
         if (n < 0 || n >= static_cast<Index>(shared::OperatorSymbols.size())) {
             return std::nullopt;
         }
         return std::string(shared::OperatorSymbols[static_cast<std::size_t>(n)]);
-    case ElementType::WeaponKills:
-        return WeaponText(results, row, n, WeaponStatKind::Kills);
-    case ElementType::WeaponSuicides:
-        return WeaponText(results, row, n, WeaponStatKind::Suicides);
-    case ElementType::WeaponDeaths:
-        return WeaponText(results, row, n, WeaponStatKind::Deaths);
+    case ElementType::WeaponKills: return WeaponText(results, row, n, WeaponStatKind::Kills);
+    case ElementType::WeaponSuicides: return WeaponText(results, row, n, WeaponStatKind::Suicides);
+    case ElementType::WeaponDeaths: return WeaponText(results, row, n, WeaponStatKind::Deaths);
     case ElementType::WeaponFrags:
         if (!results.WeaponStats.Contains(row, n)) {
             return std::nullopt;
         }
         return std::to_string(std::int64_t{results.WeaponStats(row, n, WeaponStatKind::Kills)} -
                               results.WeaponStats(row, n, WeaponStatKind::Suicides));
-    case ElementType::Bracket:
-        return std::string(n == 1 ? "(" : ")");
+    case ElementType::Bracket: return std::string(n == 1 ? "(" : ")");
     }
     return std::string();
 }

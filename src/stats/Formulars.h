@@ -25,15 +25,14 @@ class CEval;
 // Every formula of the collection, in the order of the formula table: a formula that uses
 // another formula's category sees this run's value only when that one comes earlier.
 // Runs as the last step of a recalculation (and on the graphs' own replay).
-void CalculateAllFormulars(const store::Collection& collection, StatisticsResults& results,
-                           eval::CEval& evaluator);
+void CalculateAllFormulars(const store::Collection& collection, StatisticsResults& results, eval::CEval& evaluator);
 // The same with an evaluator made for this one run.
 void CalculateAllFormulars(const store::Collection& collection, StatisticsResults& results);
 
 // One formula (by its category id), with all its elements in table order, for every active
 // row: the players, and the clans when they are listed as players.
-void CalculateNewFormular(shared::Id formularId, const store::Collection& collection,
-                          StatisticsResults& results, eval::CEval& evaluator);
+void CalculateNewFormular(shared::Id formularId, const store::Collection& collection, StatisticsResults& results,
+                          eval::CEval& evaluator);
 
 // The text one element adds to the expression of a row; nullopt when the element cannot be
 // read (a category or weapon outside the tables, an unknown operator), so it adds nothing.

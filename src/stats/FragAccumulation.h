@@ -21,7 +21,6 @@ void AddTeamScoreToPlayer(CalculationContext& context, Index scorerRow, Index sc
 void ResetPlayerScoreToZero(CalculationContext& context, Index row);
 
 // Adds score to the single-player pair table (killer row, target row, weapon).
-void AddWeaponData(StatisticsResults& results, Index killerRow, Index targetRow, Index weapon,
-                   std::int32_t score);
+void AddWeaponData(StatisticsResults& results, Index killerRow, Index targetRow, Index weapon, std::int32_t score);
 
 } // namespace stats

@@ -50,8 +50,8 @@ void PrepareArraysForCalculation(CalculationContext& context)
     results.ClanMatchCount = 0;
 
     results.TeamScoreCategoryID = 0;
-    const Index lastType = std::min<Index>(collection.LastTypeOfScoreID,
-                                           static_cast<Index>(collection.TypeOfScoreNames.size()) - 1);
+    const Index lastType =
+        std::min<Index>(collection.LastTypeOfScoreID, static_cast<Index>(collection.TypeOfScoreNames.size()) - 1);
     for (Index k = 1; k <= lastType; ++k)
         if (collection.TypeOfScoreNames[static_cast<std::size_t>(k)] == "TeamScore")
             results.TeamScoreCategoryID = static_cast<Id>(k);
@@ -138,14 +138,16 @@ bool CalculateDatabyMap(CalculationContext& context)
     if (collection.MapCount < 1)
         return false;
     const shared::SelectionState& selection = context.Selection;
-    const std::string& chosen = selection.TreeMode || selection.SelectionMode == shared::DataSelectionMode::MapStatistics
-                                    ? selection.MapNameForMapMode
-                                    : selection.ChooseMapForMapText;
+    const std::string& chosen =
+        selection.TreeMode || selection.SelectionMode == shared::DataSelectionMode::MapStatistics
+            ? selection.MapNameForMapMode
+            : selection.ChooseMapForMapText;
     const std::string name = MapNameOfEntry(chosen);
     if (name.empty())
         return false;
     for (Index i = 0; i < collection.MapCount; ++i)
-        if (PassesPatchFilter(context, i) && shared::EqualsCaseBlind(collection.MapNames[static_cast<std::size_t>(i)], name))
+        if (PassesPatchFilter(context, i) &&
+            shared::EqualsCaseBlind(collection.MapNames[static_cast<std::size_t>(i)], name))
             ReplayMap(context, i);
     return false;
 }
@@ -219,12 +221,9 @@ bool ReplaySelection(CalculationContext& context)
         if (selection.SelectedGameID != -1)
             return CalculateOneGame(context);
         return CalculateAllFrags(context);
-    case shared::DataSelectionMode::ScoresByMaps:
-        return CalculateDatabyMap(context);
-    case shared::DataSelectionMode::LastXMaps:
-        return ReplayLastXMaps(context);
-    case shared::DataSelectionMode::LastXKills:
-        return ReplayLastXKills(context);
+    case shared::DataSelectionMode::ScoresByMaps: return CalculateDatabyMap(context);
+    case shared::DataSelectionMode::LastXMaps: return ReplayLastXMaps(context);
+    case shared::DataSelectionMode::LastXKills: return ReplayLastXKills(context);
     case shared::DataSelectionMode::MapStatistics:
         return context.Hooks.CalculateAllMapStats ? context.Hooks.CalculateAllMapStats(context) : false;
     }

@@ -125,9 +125,8 @@ inline SkillFactors FactorsFor(Index n)
     return FactorTable[static_cast<std::size_t>(std::clamp<Index>(n, 0, static_cast<Index>(FactorTable.size()) - 1))];
 }
 
-[[gnu::always_inline]] inline void MoveSkill(StatisticsResults& results, Index playersInMap,
-                                             float attackerSkill, float targetSkill, std::int32_t multiplier,
-                                             Index killer, Index target)
+[[gnu::always_inline]] inline void MoveSkill(StatisticsResults& results, Index playersInMap, float attackerSkill,
+                                             float targetSkill, std::int32_t multiplier, Index killer, Index target)
 {
     if (playersInMap < 2 || killer == 0)
         return;
@@ -138,8 +137,7 @@ inline SkillFactors FactorsFor(Index n)
         const float exponent = (targetSkill - attackerSkill) / e;
         // 10^x as e^(x ln 10): the same value to well below single precision, at a fraction of
         // the cost of pow, which matters here since every kill takes this path.
-        const auto expected =
-            static_cast<float>(1.0 / (std::exp(static_cast<double>(exponent) * Ln10) + 1.0));
+        const auto expected = static_cast<float>(1.0 / (std::exp(static_cast<double>(exponent) * Ln10) + 1.0));
         const auto delta = static_cast<float>((1.0 - expected) * factors.D * multiplier);
         fragTot(killer, TypeId::Skill) += delta;
         fragTot(target, TypeId::Skill) -= delta;
@@ -167,8 +165,9 @@ bool ContainsMember(const std::string& members, std::string_view name)
 std::string_view NameOfRow(const ReplaySettings& s, Index row)
 {
     const std::vector<std::string>& names = s.Collection->PlayerNames;
-    return row >= 0 && static_cast<std::size_t>(row) < names.size() ? std::string_view(names[static_cast<std::size_t>(row)])
-                                                                     : std::string_view();
+    return row >= 0 && static_cast<std::size_t>(row) < names.size()
+               ? std::string_view(names[static_cast<std::size_t>(row)])
+               : std::string_view();
 }
 
 void ResetRow(const ReplaySettings& s, StatisticsResults& results, Index row)
@@ -217,17 +216,16 @@ void FlushMapPairs(StatisticsResults& results)
         return;
     const std::vector<std::int32_t>& rows = results.Map.TouchedRows();
     // Each pair's cell is likely a cache miss: ask for all of them first, so the misses overlap.
-    results.MapPairs.ForEachPair([&](unsigned first, unsigned second) {
-        results.PlayerVsPlayer.Prefetch(rows[first], rows[second]);
-    });
+    results.MapPairs.ForEachPair(
+        [&](unsigned first, unsigned second) { results.PlayerVsPlayer.Prefetch(rows[first], rows[second]); });
     results.MapPairs.Drain([&](unsigned first, unsigned second, std::int32_t amount) {
         results.PlayerVsPlayer.Add(rows[first], rows[second], amount);
     });
 }
 
 template <PairCounting Counting>
-[[gnu::always_inline]] inline void AddPair(StatisticsResults& results, Index first, Index second,
-                                           unsigned firstPlace, unsigned secondPlace, std::int32_t amount)
+[[gnu::always_inline]] inline void AddPair(StatisticsResults& results, Index first, Index second, unsigned firstPlace,
+                                           unsigned secondPlace, std::int32_t amount)
 {
     if constexpr (Counting == PairCounting::PerMap) {
         if (firstPlace < MapPairCounts::Side && secondPlace < MapPairCounts::Side) {
@@ -407,8 +405,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             map.Touch(p).PlayerTeam = score;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -453,10 +450,7 @@ void LoadTeams(CalculationContext& context, Index mapIndex)
 
 } // namespace
 
-SkillFactors SkillFactorsFor(Index n)
-{
-    return FactorsFor(n);
-}
+SkillFactors SkillFactorsFor(Index n) { return FactorsFor(n); }
 
 void UpdateSkill(StatisticsResults& results, Index playersInMap, float attackerSkill, float targetSkill,
                  std::int32_t multiplier, Index killer, Index target)
@@ -470,10 +464,7 @@ void UpdateSkill(StatisticsResults& results, Index playersInMap, float attackerS
     MoveSkill(results, playersInMap, attackerSkill, targetSkill, multiplier, killer, target);
 }
 
-void AddCurPlayersOfMap(MapReplayState& map, Index row)
-{
-    AddCurrent(map, row);
-}
+void AddCurPlayersOfMap(MapReplayState& map, Index row) { AddCurrent(map, row); }
 
 void ClearResultsForNextMap(StatisticsResults& results, std::span<const std::int32_t> alsoRows)
 {
@@ -499,10 +490,7 @@ void ClearResultsForNextMap(StatisticsResults& results, std::span<const std::int
     results.ClanMatchCount = 0;
 }
 
-void RemoveCurPlayersOfMap(MapReplayState& map, Index row)
-{
-    RemoveCurrent(map, row);
-}
+void RemoveCurPlayersOfMap(MapReplayState& map, Index row) { RemoveCurrent(map, row); }
 
 std::string RemovePlayerFromString(std::string_view memberString, std::string_view name)
 {
@@ -524,8 +512,8 @@ void AddScoreToFragDisplay(CalculationContext& context, Index fragIndex)
                                      frags[static_cast<std::size_t>(fragIndex)]);
 }
 
-void AddTeamScoreToPlayer(CalculationContext& context, Index scorerRow, Index scorerId, std::int32_t team,
-                          std::int32_t, Id typeId)
+void AddTeamScoreToPlayer(CalculationContext& context, Index scorerRow, Index scorerId, std::int32_t team, std::int32_t,
+                          Id typeId)
 {
     TeamBonusOf(MakeSettings(context), context.Results, scorerRow, scorerId, team, typeId);
 }

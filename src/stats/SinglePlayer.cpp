@@ -61,7 +61,8 @@ void ResetDebrief(SinglePlayerTables& tables)
 void WeaponRows(const store::Collection& collection, StatisticsResults& results, Index row)
 {
     const WeaponStatsTable& stats = results.WeaponStats;
-    struct WeaponRow {
+    struct WeaponRow
+    {
         Id weapon;
         std::int64_t net;
     };
@@ -116,7 +117,8 @@ void WeaponRows(const store::Collection& collection, StatisticsResults& results,
         if (allPlayers == 0) {
             cells[5] = 0.0;
         } else {
-            cells[5] = shared::FormatValueForCell(static_cast<float>(100.0 * static_cast<double>(weaponTotal) / allPlayers));
+            cells[5] =
+                shared::FormatValueForCell(static_cast<float>(100.0 * static_cast<double>(weaponTotal) / allPlayers));
         }
         results.SinglePlayerWeapons.push_back(std::move(cells));
 
@@ -282,8 +284,7 @@ void ReDimSinglePlayerData(const store::Collection& collection, StatisticsResult
     results.SinglePlayerPairs.Reset(rowTop, collection.WeaponCount);
 }
 
-void AppendMapToSinglePlayerSeries(const store::Collection& collection, StatisticsResults& results,
-                                   Index mapIndex)
+void AppendMapToSinglePlayerSeries(const store::Collection& collection, StatisticsResults& results, Index mapIndex)
 {
     const Id sortBy = collection.SortByTypeOfScore;
     for (std::int32_t row : results.ActiveRows) {

@@ -26,8 +26,7 @@ void AddMapToSinglePlayerMaps(CalculationContext& context, Index mapIndex);
 // The appending step alone, on derived columns: each active player row (clan rows never) whose
 // value of the sort category in this map is a result (not the untouched start value: 1500 for
 // Skill, 0 for any other category) gets an entry. Costs the rows active in the map.
-void AppendMapToSinglePlayerSeries(const store::Collection& collection, StatisticsResults& results,
-                                   Index mapIndex);
+void AppendMapToSinglePlayerSeries(const store::Collection& collection, StatisticsResults& results, Index mapIndex);
 
 // Builds every debrief table for the row displayList[position] of the current table.
 // displayList and displayColumns are the rows and category columns of the current table, as

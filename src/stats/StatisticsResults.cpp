@@ -6,10 +6,7 @@ namespace stats {
 
 namespace {
 
-std::size_t Slots(Index top)
-{
-    return top < 0 ? 0 : static_cast<std::size_t>(top) + 1;
-}
+std::size_t Slots(Index top) { return top < 0 ? 0 : static_cast<std::size_t>(top) + 1; }
 
 } // namespace
 

@@ -54,10 +54,7 @@ public:
     {
         return values_[static_cast<std::size_t>(row * columns_ + column)];
     }
-    bool Contains(Index row, Index column) const
-    {
-        return row >= 0 && row < rows_ && column >= 0 && column < columns_;
-    }
+    bool Contains(Index row, Index column) const { return row >= 0 && row < rows_ && column >= 0 && column < columns_; }
     float Get(Index row, Index column) const { return Contains(row, column) ? (*this)(row, column) : 0.0f; }
     // Asks the processor to start loading the cell; changes nothing.
     void Prefetch(Index row, Index column) const
@@ -196,10 +193,7 @@ public:
     {
         return values_[static_cast<std::size_t>((row * weapons_ + weapon) * KindCount + kind)];
     }
-    bool Contains(Index row, Index weapon) const
-    {
-        return row >= 0 && row < rows_ && weapon >= 0 && weapon < weapons_;
-    }
+    bool Contains(Index row, Index weapon) const { return row >= 0 && row < rows_ && weapon >= 0 && weapon < weapons_; }
     std::int32_t Get(Index row, Index weapon, int kind) const
     {
         return Contains(row, weapon) && kind >= 0 && kind < KindCount ? (*this)(row, weapon, kind) : 0;
@@ -393,7 +387,7 @@ struct StatisticsResults : ClanScoreTable, HighScoreTable, SinglePlayerTables
     Index RowTop() const { return PlayerCount + ClanCount + 5; }
 
     FragTotTable FragTot;
-    PairTable PlayerVsPlayer;    // kills per (killer row, target row); score events add their score
+    PairTable PlayerVsPlayer; // kills per (killer row, target row); score events add their score
     WeaponStatsTable WeaponStats;
     std::vector<float> RelFrags; // per row, sum over the replayed maps of relative net frags
     // Per row: the row took part in a replayed map of this recalculation. ActiveRows lists those

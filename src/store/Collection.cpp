@@ -6,10 +6,7 @@ namespace store {
 
 namespace {
 
-std::size_t Slots(shared::Index upperBound)
-{
-    return upperBound < 0 ? 0 : static_cast<std::size_t>(upperBound) + 1;
-}
+std::size_t Slots(shared::Index upperBound) { return upperBound < 0 ? 0 : static_cast<std::size_t>(upperBound) + 1; }
 
 // Without preserve the vector is recreated empty; with it, it keeps its contents and never shrinks
 // (an import may have made a table larger than the growth rule asks for).

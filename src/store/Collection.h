@@ -85,9 +85,9 @@ struct FragListTable
 // Players by PlayerID 1 .. PlayerCount, then the clans as rows PlayerCount + 1 .. + ClanCount.
 struct PlayerTable
 {
-    shared::Index PlayerCount = 0;            // the highest PlayerID
-    std::vector<std::string> PlayerNames;     // "" for an id without a Players row
-    std::vector<shared::Id> PlayerClanIDs;    // 0 = no clan
+    shared::Index PlayerCount = 0;         // the highest PlayerID
+    std::vector<std::string> PlayerNames;  // "" for an id without a Players row
+    std::vector<shared::Id> PlayerClanIDs; // 0 = no clan
     std::vector<bool> PlayerVisibleFlags;
     // Children of each player in the case-blind search tree over PlayerNames that the log import
     // builds for its name lookups; 0 = no child.
@@ -124,7 +124,7 @@ struct TypeOfScoreTable
     shared::Id LastTypeOfScoreID = 0;
     std::vector<std::string> TypeOfScoreNames;
     std::vector<bool> TypeDisplay;
-    std::vector<bool> TypeHasData; // filled by the table views; all false after a load
+    std::vector<bool> TypeHasData;         // filled by the table views; all false after a load
     std::vector<std::int32_t> TypeKind;    // a shared::TypeOfScoreType
     std::vector<std::int32_t> TypeAvOrSum; // a shared::TypeOfScoreAvOrSumTotal
     std::vector<std::int32_t> TypeDispMin; // 0 = no limit
@@ -139,7 +139,7 @@ struct TypeOfScoreTable
 
 struct FormularElement
 {
-    shared::Id FormularID = 0; // -1 marks a free slot
+    shared::Id FormularID = 0;    // -1 marks a free slot
     std::int32_t ElementType = 0; // a shared::ElementType
     std::int32_t ElementContent = 0;
     shared::Id FElementID = 0;

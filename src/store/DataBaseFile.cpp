@@ -73,8 +73,7 @@ void ResetCollection(Collection& c)
     c = std::move(fresh);
 }
 
-Status CreateSchema(Collection& c, const fs::path& file, shared::TableView& currentView,
-                    shared::UserInterface& ui)
+Status CreateSchema(Collection& c, const fs::path& file, shared::TableView& currentView, shared::UserInterface& ui)
 {
     if (auto st = c.DB.Create(file, DataBaseLocale); !st)
         return st;
@@ -100,7 +99,10 @@ Status CreateSchema(Collection& c, const fs::path& file, shared::TableView& curr
     return {};
 }
 
-std::string ErrorText(const Error& e) { return OpeningErrorMessage.data() + (" " + std::to_string(e.Number)) + e.Description; }
+std::string ErrorText(const Error& e)
+{
+    return OpeningErrorMessage.data() + (" " + std::to_string(e.Number)) + e.Description;
+}
 
 } // namespace
 
@@ -126,8 +128,8 @@ void DeleteWorkingCopy(Collection& c)
 Status OpenTableRecordsets(Collection& c)
 {
     const std::pair<const char*, Recordset*> tables[] = {
-        {"Players", &c.RsPlayers}, {"Clans", &c.RsClans},   {"Maps", &c.RsMaps},
-        {"Games", &c.RsGames},     {"Weapon", &c.RsWeapon}, {"TypeOfScore", &c.RsTypeOfScore},
+        {"Players", &c.RsPlayers},     {"Clans", &c.RsClans},         {"Maps", &c.RsMaps},
+        {"Games", &c.RsGames},         {"Weapon", &c.RsWeapon},       {"TypeOfScore", &c.RsTypeOfScore},
         {"Formulars", &c.RsFormulars}, {"FElements", &c.RsFElements},
     };
     for (const auto& [name, rs] : tables) {
@@ -217,8 +219,9 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
     if (auto st = CheckFragTablesForScoreAndTime(c); !st)
         return fail(st.error());
 
-    dao::Result<bool> loaded = hooks.LoadTables ? hooks.LoadTables(c, ui)
-                                                : LoadTables(c, ui).map([](LoadEnd end) { return end == LoadEnd::Complete; });
+    dao::Result<bool> loaded = hooks.LoadTables
+                                   ? hooks.LoadTables(c, ui)
+                                   : LoadTables(c, ui).map([](LoadEnd end) { return end == LoadEnd::Complete; });
     if (!loaded) {
         // The loaders word their own message.
         Call(hooks.StopSplashTimer);
@@ -270,8 +273,7 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
     }
 }
 
-Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
-                   const DataBaseHooks& hooks)
+Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui, const DataBaseHooks& hooks)
 {
     c.WorkingDataBase.clear();
     CloseDataBase(c);
@@ -291,12 +293,9 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
         return made;
     }
     switch (LoadDataBase(c, currentView, ui, hooks)) {
-    case LoadResult::Opened:
-        return {};
-    case LoadResult::Aborted:
-        return Fail(ErrorNumber::Generic, "The opening of the new database was stopped.");
-    default:
-        return Fail(ErrorNumber::Generic, "The new database could not be opened.");
+    case LoadResult::Opened: return {};
+    case LoadResult::Aborted: return Fail(ErrorNumber::Generic, "The opening of the new database was stopped.");
+    default: return Fail(ErrorNumber::Generic, "The new database could not be opened.");
     }
 }
 
@@ -311,8 +310,7 @@ Status NewUntitledDataBase(Collection& c, shared::TableView& currentView, shared
     return NewDataBase(c, currentView, ui, hooks);
 }
 
-Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserInterface& ui,
-                    const DataBaseHooks& hooks)
+Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserInterface& ui, const DataBaseHooks& hooks)
 {
     if (c.DataBaseFileName.empty()) {
         ui.Message(std::string(SaveWithoutNameMessage));

@@ -107,15 +107,16 @@ dao::Status DeleteGame(Collection& c, shared::Id gameId)
 
 dao::Status DeleteMap(Collection& c, shared::Id mapId)
 {
-    return DeleteMaps(c, [&](shared::Index i) { return c.MapIDs[At(i)] == mapId; }, nullptr);
+    return DeleteMaps(
+        c, [&](shared::Index i) { return c.MapIDs[At(i)] == mapId; }, nullptr);
 }
 
 dao::Status RenameGame(Collection& c, shared::Id gameId, std::string_view newName)
 {
     if (auto ok = CheckName(newName, "game name"); !ok)
         return ok;
-    auto stored = c.DB.Execute("UPDATE Games SET GameName = ?1 WHERE GameID = ?2",
-                               {dao::Value(newName), IdValue(gameId)});
+    auto stored =
+        c.DB.Execute("UPDATE Games SET GameName = ?1 WHERE GameID = ?2", {dao::Value(newName), IdValue(gameId)});
     if (!stored)
         return tl::unexpected(stored.error());
     for (shared::Index g = 0; g < c.GameCount; ++g)

@@ -22,8 +22,7 @@ struct Option
 {
     std::string_view Key;
     FieldType Type;
-    std::variant<std::string KVOptions::*, std::int16_t KVOptions::*, std::int32_t KVOptions::*,
-                 bool KVOptions::*, int>
+    std::variant<std::string KVOptions::*, std::int16_t KVOptions::*, std::int32_t KVOptions::*, bool KVOptions::*, int>
         Field; // int: entry of MissionParameters
     Value StoredWhenEmpty;
     Value ReadWhenMissing;
@@ -121,12 +120,9 @@ const std::vector<Option>& Options()
 Value DynamicValue(Dynamic d, const Value& fixed)
 {
     switch (d) {
-    case Dynamic::AppDir:
-        return Value(AppDir());
-    case Dynamic::ProgramFolder:
-        return Value(ProgramFolderText());
-    case Dynamic::None:
-        break;
+    case Dynamic::AppDir: return Value(AppDir());
+    case Dynamic::ProgramFolder: return Value(ProgramFolderText());
+    case Dynamic::None: break;
     }
     return fixed;
 }

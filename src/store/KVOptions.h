@@ -37,7 +37,7 @@ struct KVOptions
     std::string GenFontSize = "12";
     std::string FontSpe = "comic sans ms, helvetica";
     std::string FontSpeSize = "12";
-    std::int16_t GraphWidth = 700;  // pixels of exported graph images
+    std::int16_t GraphWidth = 700; // pixels of exported graph images
     std::int16_t GraphHeight = 350;
     std::int16_t ResetOnLeave = 0;
     std::int16_t OnlyTopXPlayer = 0;
@@ -124,8 +124,7 @@ void ShowDAOErrors(shared::UserInterface& ui, const dao::Error& error);
 void SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableView currentView, shared::UserInterface& ui);
 // Reads all 77 options, creating missing ones, then validates. A view outside 1..6 reads as 1.
 // A stored number that does not fit its field leaves the field as it was.
-void LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView,
-                   shared::UserInterface& ui);
+void LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView, shared::UserInterface& ui);
 // Repairs values that would break their users: GraphRes below 20, MaxGraphPlayer below 2,
 // folders that no longer exist.
 void ValidationOfKVOptions(KVOptions& options);

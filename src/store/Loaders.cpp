@@ -273,9 +273,9 @@ dao::Status LoadMaps(Collection& c, shared::UserInterface& ui)
         }
         const shared::Id target = c.GameIDs[0];
         c.MapGameIDs[j] = target;
-        auto written = c.DB.Execute("UPDATE Maps SET GameID=?1 WHERE MapID=?2",
-                                    {dao::Value(static_cast<std::int64_t>(target)),
-                                     dao::Value(static_cast<std::int64_t>(c.MapIDs[j]))});
+        auto written = c.DB.Execute(
+            "UPDATE Maps SET GameID=?1 WHERE MapID=?2",
+            {dao::Value(static_cast<std::int64_t>(target)), dao::Value(static_cast<std::int64_t>(c.MapIDs[j]))});
         if (!written) {
             repairFailed = true;
             repairError = written.error().Description;
@@ -329,8 +329,9 @@ dao::Status LoadTypeOfScore(Collection& c, shared::UserInterface& ui)
         }
         if (!missing)
             break;
-        auto added = AddTypeofScoreToTypeofScoreDataBase(c, missing, static_cast<std::int32_t>(shared::TypeOfScoreType::Computed),
-                                                         static_cast<std::int32_t>(shared::TypeOfScoreAvOrSumTotal::Average));
+        auto added = AddTypeofScoreToTypeofScoreDataBase(
+            c, missing, static_cast<std::int32_t>(shared::TypeOfScoreType::Computed),
+            static_cast<std::int32_t>(shared::TypeOfScoreAvOrSumTotal::Average));
         if (!added)
             ui.Message(std::string("The category \"") + missing + "\" is missing and could not be added.\n" +
                        added.error().Description);
@@ -410,7 +411,8 @@ dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
     for (; i < maps; ++i) {
         const std::string table = FragTableName(c.MapIDs[i]);
         const std::size_t first = list.size();
-        const std::string select = "SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + table + "\" ORDER BY rowid";
+        const std::string select =
+            "SELECT Killer, Target, Art, Weapon, Score, Time FROM \"" + table + "\" ORDER BY rowid";
         auto readRow = [&](const dao::RowView& row) {
             list.push_back(shared::FragRecord{ToInt32(row, 0), ToInt32(row, 1), ToInt32(row, 2), ToInt32(row, 3),
                                               ToInt32(row, 4), ToInt32(row, 5)});

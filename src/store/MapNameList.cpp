@@ -7,18 +7,15 @@
 
 namespace store {
 
-std::string MapNameEntry::EntryText() const
-{
-    return Name + " [" + std::to_string(Maps.size()) + "]";
-}
+std::string MapNameEntry::EntryText() const { return Name + " [" + std::to_string(Maps.size()) + "]"; }
 
 std::vector<MapNameEntry> DistinctMapNames(const MapTable& maps, std::string_view patch)
 {
     std::vector<MapNameEntry> list;
     std::unordered_map<std::string, std::size_t> byFoldedName;
     const bool allPatches = patch == shared::AllPatches;
-    const shared::Index count =
-        std::min<shared::Index>(maps.MapCount, static_cast<shared::Index>(std::min(maps.MapNames.size(), maps.MapPatchNames.size())));
+    const shared::Index count = std::min<shared::Index>(
+        maps.MapCount, static_cast<shared::Index>(std::min(maps.MapNames.size(), maps.MapPatchNames.size())));
     for (shared::Index m = 0; m < count; ++m) {
         const std::string& name = maps.MapNames[static_cast<std::size_t>(m)];
         if (name.empty())

@@ -33,7 +33,8 @@ struct MemorySnapshot
         c.WeaponCount = WeaponCount;
         c.WeaponNames = WeaponNames;
         static_cast<TypeOfScoreTable&>(c) = Types;
-        const auto written = std::min<shared::Index>(c.FragListCount + 1, static_cast<shared::Index>(c.FragList.size()));
+        const auto written =
+            std::min<shared::Index>(c.FragListCount + 1, static_cast<shared::Index>(c.FragList.size()));
         if (written > FragListCount + 1)
             std::fill(c.FragList.begin() + FragListCount + 1, c.FragList.begin() + written, shared::FragRecord{});
         c.FragListCount = FragListCount;
@@ -95,9 +96,12 @@ dao::Result<MapWrite> BeginMap(Collection& c, const NewMap& map, const FragRowsB
         p.before.Restore(c);
         return tl::unexpected(error);
     };
-    std::vector<dao::Value> row = {dao::Value(map.MapName), dao::Value(static_cast<std::int64_t>(map.GameID)),
-                                   dao::Value(0),           dao::Value(map.Team1),
-                                   dao::Value(map.Team2),   dao::Value(shared::NoTeamMembers),
+    std::vector<dao::Value> row = {dao::Value(map.MapName),
+                                   dao::Value(static_cast<std::int64_t>(map.GameID)),
+                                   dao::Value(0),
+                                   dao::Value(map.Team1),
+                                   dao::Value(map.Team2),
+                                   dao::Value(shared::NoTeamMembers),
                                    dao::Value(shared::NoTeamMembers)};
     row.push_back(map.PatchName.empty() ? dao::Value() : dao::Value(map.PatchName));
     auto id = InsertRow(c.DB,
@@ -180,8 +184,8 @@ namespace {
 // The collection's id for each of the import's weapon names; index 0 (no weapon) stays 0.
 dao::Result<std::vector<shared::Id>> TranslateWeapons(Collection& c, const logimport::ImportState& state)
 {
-    const auto count = std::clamp<shared::Index>(state.LogWeaponCount, 1,
-                                                 std::max<shared::Index>(1, static_cast<shared::Index>(state.LogWeaponNames.size())));
+    const auto count = std::clamp<shared::Index>(
+        state.LogWeaponCount, 1, std::max<shared::Index>(1, static_cast<shared::Index>(state.LogWeaponNames.size())));
     std::vector<shared::Id> ids(At(count) + 1, 0);
     for (shared::Index a = 1; a < count; ++a) {
         const std::string name = CutToField(state.LogWeaponNames[At(a)], NameFieldLength);
@@ -206,7 +210,8 @@ dao::Result<std::vector<shared::Id>> TranslateWeapons(Collection& c, const logim
 // letter case is the suicide kind 2, not the category "Suicide".
 dao::Result<std::vector<shared::Id>> TranslateCategories(Collection& c, const logimport::ImportState& state)
 {
-    const auto count = std::clamp<shared::Index>(state.LogTypeCount, 0, static_cast<shared::Index>(state.LogTypeNames.size()));
+    const auto count =
+        std::clamp<shared::Index>(state.LogTypeCount, 0, static_cast<shared::Index>(state.LogTypeNames.size()));
     std::vector<shared::Id> ids(At(count) + 1, 0);
     for (shared::Index a = 0; a < count; ++a) {
         const std::string name = CutToField(state.LogTypeNames[At(a)], NameFieldLength);
@@ -287,8 +292,8 @@ dao::Result<MapWrite> BeginTransferMap(Collection& c, logimport::ImportState& st
             const auto& row = state.TempFragList[At(r)];
             const std::int32_t art =
                 row.Art >= shared::FragKind::FirstEventCode ? row.Art : Lookup(*categories, row.Art);
-            frags.push_back(shared::FragRecord{row.Killer, row.Target, art, Lookup(*weapons, row.Weapon), row.Score,
-                                               row.Time});
+            frags.push_back(
+                shared::FragRecord{row.Killer, row.Target, art, Lookup(*weapons, row.Weapon), row.Score, row.Time});
         }
         return frags;
     });

@@ -36,8 +36,7 @@ dao::TableDef TypeOfScoreTableDef()
     return {"TypeOfScore",
             {TextField("TypeOfScore", 50), IntegerField("TypeOfScoreID"), BooleanField("Display"),
              BooleanField("SortBy"), LongField("TypeOfScoreOrder"), LongField("TypeOfScoreType"),
-             LongField("TypeOfScoreAvOrSumTotal"), LongField("TypeOfScoreDispMin"),
-             LongField("TypeOfScoreDispMax")}};
+             LongField("TypeOfScoreAvOrSumTotal"), LongField("TypeOfScoreDispMin"), LongField("TypeOfScoreDispMax")}};
 }
 
 dao::TableDef FormularsTableDef() { return {"Formulars", {LongField("FormularID"), TextField("FormularName", 50)}}; }
@@ -45,9 +44,8 @@ dao::TableDef FormularsTableDef() { return {"Formulars", {LongField("FormularID"
 dao::TableDef FElementsTableDef()
 {
     return {"FElements",
-            {CounterField("FElementID"), LongField("FormularID"), LongField("ElementType"),
-             LongField("ElementContent"), LongField("ElementOperator"), LongField("WeaponDataType"),
-             IntegerField("ElementBracket")}};
+            {CounterField("FElementID"), LongField("FormularID"), LongField("ElementType"), LongField("ElementContent"),
+             LongField("ElementOperator"), LongField("WeaponDataType"), IntegerField("ElementBracket")}};
 }
 
 dao::TableDef FragTableDef(shared::Id mapId)

@@ -18,13 +18,37 @@ inline constexpr double CurrentDataBaseVersion = 2.6;
 inline constexpr double FormularDataBaseVersion = 2.5;
 
 // The weapons of a new collection, WeaponID = index + 1.
-inline constexpr std::array<std::string_view, 31> DefaultWeaponNames = {
-    "Axe",           "Shotgun",         "Blaster",        "Super Shotgun",  "Nailgun",      "Machinegun",
-    "Super Nailgun", "Chaingun",        "Handgrenade",    "Grenade Launcher", "Rocket Launcher",
-    "Lightning Gun", "Hyperblaster",    "Railgun",        "BFG10K",         "Telefrag",     "Gravity Well",
-    "Autosentry",    "AirFist",         "Grappling Hook", "Beartrap",       "TeamMateKill", "Lava",
-    "Water",         "Slime",           "Fell",           "Squished",       "Rocket Splash", "Plasmagun",
-    "Gauntlet",      "Grapple"};
+inline constexpr std::array<std::string_view, 31> DefaultWeaponNames = {"Axe",
+                                                                        "Shotgun",
+                                                                        "Blaster",
+                                                                        "Super Shotgun",
+                                                                        "Nailgun",
+                                                                        "Machinegun",
+                                                                        "Super Nailgun",
+                                                                        "Chaingun",
+                                                                        "Handgrenade",
+                                                                        "Grenade Launcher",
+                                                                        "Rocket Launcher",
+                                                                        "Lightning Gun",
+                                                                        "Hyperblaster",
+                                                                        "Railgun",
+                                                                        "BFG10K",
+                                                                        "Telefrag",
+                                                                        "Gravity Well",
+                                                                        "Autosentry",
+                                                                        "AirFist",
+                                                                        "Grappling Hook",
+                                                                        "Beartrap",
+                                                                        "TeamMateKill",
+                                                                        "Lava",
+                                                                        "Water",
+                                                                        "Slime",
+                                                                        "Fell",
+                                                                        "Squished",
+                                                                        "Rocket Splash",
+                                                                        "Plasmagun",
+                                                                        "Gauntlet",
+                                                                        "Grapple"};
 
 dao::TableDef GamesTableDef();
 dao::TableDef MapsTableDef();

@@ -56,8 +56,8 @@ Status VersionStep(Collection& c, double version, F&& step)
     }
     if (!st) {
         (void)db.Rollback();
-        return Fail(st.error().Number, "The database could not be brought to version " +
-                                           Value(version).AsText() + ": " + st.error().Description);
+        return Fail(st.error().Number, "The database could not be brought to version " + Value(version).AsText() +
+                                           ": " + st.error().Description);
     }
     if (auto commit = db.CommitTrans(); !commit)
         return commit;
@@ -119,8 +119,12 @@ dao::Status AddTypeOfScoreOrderFields(Collection& c)
             continue;
         const int id = static_cast<int>(rs.RecordCount() + 1);
         const std::pair<const char*, Value> fields[] = {
-            {"TypeofScore", Value(total)}, {"typeofscoreid", Value(id)},        {"Display", Value(true)},
-            {"SortBy", Value(false)},      {"TypeofScoreOrder", Value(id)},     {"TypeofScoreType", Value(2)},
+            {"TypeofScore", Value(total)},
+            {"typeofscoreid", Value(id)},
+            {"Display", Value(true)},
+            {"SortBy", Value(false)},
+            {"TypeofScoreOrder", Value(id)},
+            {"TypeofScoreType", Value(2)},
             {"TypeofScoreAvOrSumTotal", Value(2)},
         };
         if (auto st = rs.AddNew(); !st)
@@ -140,8 +144,7 @@ dao::Status AddTypeOfScoreOrderFields(Collection& c)
         const std::string name = rs.Field("TypeofScore").AsText();
         const bool computed = OneOf(name, {"Frags", "Efficiency", "Skill", "Rel. Frags", "Rank", "Time", "FPH",
                                            "Maps Played", "Mod Total", "Total"});
-        const bool average =
-            OneOf(name, {"Efficiency", "Skill", "Rel. Frags", "Rank", "FPH", "Maps Played", "Time"});
+        const bool average = OneOf(name, {"Efficiency", "Skill", "Rel. Frags", "Rank", "FPH", "Maps Played", "Time"});
         if (auto s = rs.Edit(); !s)
             return s;
         const std::pair<const char*, Value> fields[] = {

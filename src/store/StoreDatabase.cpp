@@ -41,7 +41,8 @@ dao::Result<shared::Id> InsertRow(dao::Database& db, std::string_view sql, const
     return static_cast<shared::Id>(*id);
 }
 
-dao::Result<std::int64_t> QueryLong(const dao::Database& db, std::string_view sql, const std::vector<dao::Value>& params)
+dao::Result<std::int64_t> QueryLong(const dao::Database& db, std::string_view sql,
+                                    const std::vector<dao::Value>& params)
 {
     auto rows = db.Query(sql, params);
     if (!rows)
@@ -101,14 +102,10 @@ std::int32_t ToInt32(const dao::Value& value)
 std::int32_t ToInt32(const dao::RowView& row, int column)
 {
     switch (row.KindOf(column)) {
-    case dao::RowView::Kind::Integer:
-        return InRange(row.Integer(column));
-    case dao::RowView::Kind::Double:
-        return DoubleToInt32(row.Double(column));
-    case dao::RowView::Kind::Text:
-        return TextToInt32(row.Text(column));
-    default:
-        return 0;
+    case dao::RowView::Kind::Integer: return InRange(row.Integer(column));
+    case dao::RowView::Kind::Double: return DoubleToInt32(row.Double(column));
+    case dao::RowView::Kind::Text: return TextToInt32(row.Text(column));
+    default: return 0;
     }
 }
 

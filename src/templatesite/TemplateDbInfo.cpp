@@ -13,10 +13,7 @@ namespace {
 
 constexpr std::string_view WritingDatabaseInfo = "Writing Database info ...";
 
-std::string Count(shared::Index value)
-{
-    return std::to_string(value);
-}
+std::string Count(shared::Index value) { return std::to_string(value); }
 
 // A value of a type of score: "h:mm:ss" for the time, the general number form for the others.
 std::string ValueText(const views::MapStatTable& table, shared::Index row, shared::Id typeId)
@@ -71,19 +68,17 @@ bool WriteDatabaseInfoPage(TemplateSiteRun& run)
     frame.Line("<tr>");
     frame.Line("<td class='colhead'>Map Name</td>");
     frame.Line("<td class='colhead'>No. of Players</td>");
-    const auto columnCount = std::min<shared::Index>(table.MapStatColumnCount,
-                                                     static_cast<shared::Index>(table.MapStatColumns.size()) - 1);
+    const auto columnCount =
+        std::min<shared::Index>(table.MapStatColumnCount, static_cast<shared::Index>(table.MapStatColumns.size()) - 1);
     // Every listed column has a total other than 0: the heading and the rows stay aligned.
     for (shared::Index k = 1; k <= columnCount; ++k)
         frame.Line("<td class='colhead'>" +
-                   site::EscapedNameAt(collection.TypeOfScoreNames,
-                                       table.MapStatColumns[static_cast<std::size_t>(k)]) +
+                   site::EscapedNameAt(collection.TypeOfScoreNames, table.MapStatColumns[static_cast<std::size_t>(k)]) +
                    "</td>");
     frame.Line("</tr>");
 
     ui.StatusText(std::string(WritingDatabaseInfo));
-    const auto positions =
-        std::min<shared::Index>(totals, static_cast<shared::Index>(table.MapStatOrder.size()) - 1);
+    const auto positions = std::min<shared::Index>(totals, static_cast<shared::Index>(table.MapStatOrder.size()) - 1);
     for (shared::Index i = 1; i <= positions; ++i) {
         ui.Progress(i, totals);
         ui.ProcessEvents();

@@ -39,7 +39,8 @@ void RecordNotBuilt(TemplateSiteRun& run, std::string_view name)
 }
 
 // A name made of prefix, digits and suffix ("rank" 12 ".html").
-bool IsNumbered(std::string_view name, std::string_view prefix, std::string_view suffix, std::string_view* rest = nullptr)
+bool IsNumbered(std::string_view name, std::string_view prefix, std::string_view suffix,
+                std::string_view* rest = nullptr)
 {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
         return false;
@@ -77,14 +78,9 @@ bool CopyStyleSheet(TemplateSiteRun& run)
 } // namespace
 
 TemplateSiteRun::TemplateSiteRun(exporting::ExportSession& session, views::ViewContext& view,
-                                 std::filesystem::path templateFolder, TemplateSiteSwitches switches,
-                                 ExportAbort abort)
-    : Session(session),
-      View(view),
-      TemplateFolder(std::move(templateFolder)),
-      Frame(session.Options, session.Writing, TemplateFolder),
-      Switches(switches),
-      Abort(std::move(abort))
+                                 std::filesystem::path templateFolder, TemplateSiteSwitches switches, ExportAbort abort)
+    : Session(session), View(view), TemplateFolder(std::move(templateFolder)),
+      Frame(session.Options, session.Writing, TemplateFolder), Switches(switches), Abort(std::move(abort))
 {
 }
 
@@ -119,7 +115,7 @@ std::filesystem::path DefaultTemplateFolder(const std::filesystem::path& program
 bool IsTemplateSitePageName(std::string_view name)
 {
     static constexpr std::array<std::string_view, 12> Fixed{
-        "indmain.html", "legend.html",  "dbinfo.html",  "indmbn.html",  "indhigh.html",  "highpl.html",
+        "indmain.html", "legend.html",  "dbinfo.html",  "indmbn.html",   "indhigh.html",  "highpl.html",
         "indmap.html",  "indmap2.html", "gameall.html", "selboxga.html", "selboxag.html", "inddeb.html"};
     for (const auto fixed : Fixed)
         if (name == fixed)

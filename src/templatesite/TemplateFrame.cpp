@@ -153,10 +153,7 @@ void TemplateFrame::LoadTemplate(int kind, std::time_t now)
         line = StampDateTime(line, local);
 }
 
-void TemplateFrame::LoadTemplate(int kind)
-{
-    LoadTemplate(kind, std::time(nullptr));
-}
+void TemplateFrame::LoadTemplate(int kind) { LoadTemplate(kind, std::time(nullptr)); }
 
 void TemplateFrame::BeginTemplatePage(std::string pageName)
 {
@@ -173,10 +170,7 @@ void TemplateFrame::Line(std::string_view text)
     content_ += "\r\n";
 }
 
-void TemplateFrame::Text(std::string_view text)
-{
-    content_ += text;
-}
+void TemplateFrame::Text(std::string_view text) { content_ += text; }
 
 bool TemplateFrame::EndTemplatePage()
 {

@@ -25,24 +25,17 @@ std::string PieceOfElement(const store::Collection& collection, const store::For
 {
     const std::int32_t n = element.ElementContent;
     switch (static_cast<shared::ElementType>(element.ElementType)) {
-    case shared::ElementType::TypeOfScore:
-        return site::EscapedNameAt(collection.TypeOfScoreNames, n);
-    case shared::ElementType::Value:
-        return std::to_string(n);
+    case shared::ElementType::TypeOfScore: return site::EscapedNameAt(collection.TypeOfScoreNames, n);
+    case shared::ElementType::Value: return std::to_string(n);
     case shared::ElementType::Operator:
         return n >= 0 && static_cast<std::size_t>(n) < shared::OperatorSymbols.size()
                    ? std::string(shared::OperatorSymbols[static_cast<std::size_t>(n)])
                    : std::string();
-    case shared::ElementType::WeaponKills:
-        return "Kills with " + site::EscapedNameAt(collection.WeaponNames, n);
-    case shared::ElementType::WeaponSuicides:
-        return "Suicides with " + site::EscapedNameAt(collection.WeaponNames, n);
-    case shared::ElementType::WeaponDeaths:
-        return "Deaths with " + site::EscapedNameAt(collection.WeaponNames, n);
-    case shared::ElementType::WeaponFrags:
-        return "Frags with " + site::EscapedNameAt(collection.WeaponNames, n);
-    case shared::ElementType::Bracket:
-        return n == 1 ? "(" : ")";
+    case shared::ElementType::WeaponKills: return "Kills with " + site::EscapedNameAt(collection.WeaponNames, n);
+    case shared::ElementType::WeaponSuicides: return "Suicides with " + site::EscapedNameAt(collection.WeaponNames, n);
+    case shared::ElementType::WeaponDeaths: return "Deaths with " + site::EscapedNameAt(collection.WeaponNames, n);
+    case shared::ElementType::WeaponFrags: return "Frags with " + site::EscapedNameAt(collection.WeaponNames, n);
+    case shared::ElementType::Bracket: return n == 1 ? "(" : ")";
     }
     return {};
 }
@@ -131,9 +124,9 @@ bool WriteLegendPage(TemplateSiteRun& run)
         frame.Line("</TR>");
     }
 
-    const auto formulas =
-        std::min<shared::Index>({collection.FormularCount, static_cast<shared::Index>(collection.FormularNames.size()) - 1,
-                                 static_cast<shared::Index>(collection.FormularIDs.size()) - 1});
+    const auto formulas = std::min<shared::Index>({collection.FormularCount,
+                                                   static_cast<shared::Index>(collection.FormularNames.size()) - 1,
+                                                   static_cast<shared::Index>(collection.FormularIDs.size()) - 1});
     for (shared::Index f = 1; f <= formulas; ++f) {
         const auto slot = static_cast<std::size_t>(f);
         frame.Line("<TR>");

@@ -10,10 +10,7 @@
 namespace templatesite {
 namespace {
 
-std::string Plain(shared::Index value)
-{
-    return shared::PlainNumberText(static_cast<double>(value));
-}
+std::string Plain(shared::Index value) { return shared::PlainNumberText(static_cast<double>(value)); }
 
 std::string PlayerName(const TemplateSiteRun& run, shared::Index row)
 {
@@ -57,10 +54,7 @@ bool WriteRankingPageSet(TemplateSiteRun& run, const std::string& heading,
 
 } // namespace
 
-std::string RankingPageName(shared::Index page)
-{
-    return "rank" + Plain(page) + ".html";
-}
+std::string RankingPageName(shared::Index page) { return "rank" + Plain(page) + ".html"; }
 
 std::string MapNameRankingPageName(shared::Index node, shared::Index page)
 {
@@ -74,16 +68,15 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
     const auto& collection = run.Collection();
     last = std::min(last, ListedCount(run) - 1);
 
-    run.Frame.Line("<H1>Ranking by " +
-                   site::EscapedNameAt(collection.TypeOfScoreNames, collection.SortByTypeOfScore) +
+    run.Frame.Line("<H1>Ranking by " + site::EscapedNameAt(collection.TypeOfScoreNames, collection.SortByTypeOfScore) +
                    "</H1><BR>");
     run.Frame.Line("<TABLE BORDER>");
     run.Frame.Line("<tr>");
     run.Frame.Line("<TD class='colhead'>&nbsp</td><TD class='colhead'>Name</td>");
     std::string header;
     for (shared::Index col = 1; col < display.DisplayColumnCount; ++col)
-        header += "<TD class='colhead'>" +
-                  site::EscapedNameAt(collection.TypeOfScoreNames, display.ColumnType(col)) + "</td>";
+        header += "<TD class='colhead'>" + site::EscapedNameAt(collection.TypeOfScoreNames, display.ColumnType(col)) +
+                  "</td>";
     run.Frame.Line(header + "</tr>");
 
     const std::string q(QuoteChar);
@@ -104,9 +97,9 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
             if (t == shared::TypeOfScoreId::Time)
                 cells += value > 0 ? "<td>" + shared::FormatSecondsAsTime(value) + "</td>" : "<td>0</td>";
             else
-                cells += (display.CellGrade.Get(t, p) == views::Grade::Maximum ? "<TD class='highscorecolor'>"
-                                                                                : "<td>") +
-                         shared::PlainNumberText(value) + "</td>";
+                cells +=
+                    (display.CellGrade.Get(t, p) == views::Grade::Maximum ? "<TD class='highscorecolor'>" : "<td>") +
+                    shared::PlainNumberText(value) + "</td>";
         }
         run.Frame.Line(cells + "</tr>");
         run.Ui().Progress(i, ListedCount(run));

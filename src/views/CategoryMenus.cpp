@@ -33,10 +33,7 @@ void CheckSortMenus(DisplayState& display, Id typeId)
 }
 
 // The first listed column of the last display, 0 when none is listed.
-Id FirstListedColumn(const DisplayState& display)
-{
-    return display.DisplayColumnCount > 1 ? display.ColumnType(1) : 0;
-}
+Id FirstListedColumn(const DisplayState& display) { return display.DisplayColumnCount > 1 ? display.ColumnType(1) : 0; }
 
 // The sort category and direction changed: the Single Player view recalculates (its tables are
 // built per player from the sorted rows), every other view redraws.
@@ -53,10 +50,7 @@ std::size_t CharacterCount(std::string_view text)
 }
 
 // A count written as the input boxes show it: a leading blank before a number that is not negative.
-std::string NumberWithBlank(Index n)
-{
-    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
+std::string NumberWithBlank(Index n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
 } // namespace
 
@@ -175,10 +169,7 @@ void SetSortByMenus(ViewContext& context, int index)
     RedrawAfterSortChange(context);
 }
 
-void MnSortByItem_Click(ViewContext& context, int index)
-{
-    SetSortByMenus(context, index);
-}
+void MnSortByItem_Click(ViewContext& context, int index) { SetSortByMenus(context, index); }
 
 void mnPopUpSortBy_Click(ViewContext& context, int index)
 {
@@ -195,10 +186,7 @@ void MnSortAscDes_Click(ViewContext& context, int)
     RedrawAfterSortChange(context);
 }
 
-void mnPopUpTableView_Click(ViewContext& context, int index)
-{
-    ViewTable_Click(context, index);
-}
+void mnPopUpTableView_Click(ViewContext& context, int index) { ViewTable_Click(context, index); }
 
 void mnClansAsPlayers_Click(ViewContext& context)
 {

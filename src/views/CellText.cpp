@@ -4,10 +4,7 @@
 
 namespace views {
 
-std::string GeneralCellText(float value)
-{
-    return shared::GeneralNumberText(static_cast<double>(value));
-}
+std::string GeneralCellText(float value) { return shared::GeneralNumberText(static_cast<double>(value)); }
 
 std::string ValueCellText(shared::Id typeId, float value)
 {

@@ -43,12 +43,8 @@ private:
 void DrawCurrentView(ViewContext& context)
 {
     switch (context.Selection.CurrentView) {
-    case TableView::Regular:
-        DisplayFragDisplay(context);
-        break;
-    case TableView::Ranking:
-        DisplayFragRanking(context);
-        break;
+    case TableView::Regular: DisplayFragDisplay(context); break;
+    case TableView::Ranking: DisplayFragRanking(context); break;
     case TableView::PlayerVsPlayer:
         UpdatePlayerList(context);
         DisplayPlayerVSPlayer(context);
@@ -68,9 +64,7 @@ void DrawCurrentView(ViewContext& context)
         if (context.Hooks.DisplayClanScores)
             context.Hooks.DisplayClanScores(context);
         break;
-    case TableView::MapStatistics:
-        DisplayMapStats(context);
-        break;
+    case TableView::MapStatistics: DisplayMapStats(context); break;
     }
 }
 
@@ -223,9 +217,7 @@ void ViewTable_Click(ViewContext& context, int index)
         CalculateAllMapStats(context);
         DrawCurrentView(context);
         break;
-    default:
-        DrawCurrentView(context);
-        break;
+    default: DrawCurrentView(context); break;
     }
 
     display.mnPopUpTableView = display.ViewTable;

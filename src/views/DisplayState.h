@@ -58,10 +58,7 @@ public:
         if (Contains(typeId, row))
             grades_[static_cast<std::size_t>(typeId * rows_ + row)] = grade;
     }
-    bool Contains(Index typeId, Index row) const
-    {
-        return typeId >= 0 && typeId < types_ && row >= 0 && row < rows_;
-    }
+    bool Contains(Index typeId, Index row) const { return typeId >= 0 && typeId < types_ && row >= 0 && row < rows_; }
 
 private:
     std::vector<std::int32_t> grades_;
@@ -153,18 +150,18 @@ struct DisplayState
     Id ColumnType(Index p) const
     {
         return p >= 0 && p < static_cast<Index>(DisplayColumns.size()) ? DisplayColumns[static_cast<std::size_t>(p)]
-                                                                         : 0;
+                                                                       : 0;
     }
 };
 
 // The controls of the main window that the views fill; the window draws them.
 struct MainControls
 {
-    GridModel Players;      // the main grid
-    GridModel flxOpponents; // the Single Player view's opponents grid
+    GridModel Players;                      // the main grid
+    GridModel flxOpponents;                 // the Single Player view's opponents grid
     std::array<ListBoxModel, 2> PlayerList; // the two player lists (Player vs Player, Single Player)
     std::array<ListBoxModel, 3> Fav;        // the Single Player view's lists
-    TreeModel ClanTreeView;                  // the clan and team groups with their members
+    TreeModel ClanTreeView;                 // the clan and team groups with their members
     // The window font's text width; ApproximateTextWidth without a window.
     TextWidthFunction TextWidth = ApproximateTextWidth;
 

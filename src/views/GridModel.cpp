@@ -28,8 +28,8 @@ std::optional<double> NumberOfText(std::string_view text)
     if (digits.front() == '+')
         digits.remove_prefix(1);
     double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -162,7 +162,7 @@ void GridModel::SetColWidth(Index col, double twips)
 int GridModel::ColAlignment(Index col) const
 {
     return col >= 0 && col < static_cast<Index>(colAlignments_.size()) ? colAlignments_[static_cast<std::size_t>(col)]
-                                                                        : Alignment::General;
+                                                                       : Alignment::General;
 }
 
 void GridModel::SetColAlignment(Index col, int alignment)

@@ -35,13 +35,13 @@ constexpr int LeftTop = 0;
 constexpr int LeftCenter = 1;
 constexpr int CenterCenter = 4;
 constexpr int RightCenter = 7;
-constexpr int General = 9; // text left, numbers right: the grid's start value
+constexpr int General = 9;     // text left, numbers right: the grid's start value
 constexpr int FromColumn = -1; // a cell without its own alignment follows its column
 } // namespace Alignment
 
 // The grid's own sort of the rows below the fixed rows by the current column.
 namespace GridSort {
-constexpr int GenericAscending = 1;  // cells that read as numbers as numbers, others as text
+constexpr int GenericAscending = 1; // cells that read as numbers as numbers, others as text
 constexpr int GenericDescending = 2;
 constexpr int NumericAscending = 3;
 constexpr int NumericDescending = 4;

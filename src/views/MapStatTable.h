@@ -17,8 +17,8 @@ struct MapStatTable
     // Rows 1 .. MapStatRowCount are the map names in calculation order, MapStatRowCount + 1 the
     // totals row; row 0 is not used.
     shared::Index MapStatRowCount = 0;
-    std::vector<std::string> MapStatNames;      // the entry text "name [count]"; "Totals/ Av"
-    std::vector<std::int32_t> MapStatPlayers;   // player appearances ("Maps Played" sums)
+    std::vector<std::string> MapStatNames;    // the entry text "name [count]"; "Totals/ Av"
+    std::vector<std::int32_t> MapStatPlayers; // player appearances ("Maps Played" sums)
     // Display order: entries 1 .. MapStatRowCount + 1, field 0 the player appearances, field 1 the
     // row number; the totals row comes last.
     std::vector<std::array<std::int32_t, 3>> MapStatOrder;

@@ -135,8 +135,7 @@ void CalculateOneMapStats(ViewContext& context, stats::CalculationContext& calcu
         case TypeId::Efficiency:
         case TypeId::Skill:
         case TypeId::RelFrags:
-        case TypeId::Rank:
-            break;
+        case TypeId::Rank: break;
         case TypeId::MapsPlayed: {
             // Listed only while no single map is selected.
             if (context.Selection.SelectedMapID >= 1)
@@ -172,7 +171,8 @@ void CalculateTotOfMapStats(ViewContext& context)
 
     shared::SortTable order(static_cast<std::size_t>(totals + 1));
     for (Index r = 1; r <= count; ++r)
-        order[static_cast<std::size_t>(r)] = {static_cast<double>(table.MapStatPlayers[static_cast<std::size_t>(r)]), r};
+        order[static_cast<std::size_t>(r)] = {static_cast<double>(table.MapStatPlayers[static_cast<std::size_t>(r)]),
+                                              r};
     shared::vbQuickSortDe(order, 1, count);
     for (Index r = 1; r <= count; ++r) {
         auto& entry = table.MapStatOrder[static_cast<std::size_t>(r)];
@@ -201,8 +201,8 @@ void CalculateTotOfMapStats(ViewContext& context)
     table.MapStatPlayers[static_cast<std::size_t>(totals)] = static_cast<std::int32_t>(players);
     // "FPH" is the rows' average, three decimals at most; without rows it stays as it is.
     if (count > 0 && table.Contains(totals, TypeId::FPH))
-        table.Value(totals, TypeId::FPH) = static_cast<float>(
-            stats::RoundToDecimals(static_cast<double>(table.MapStatValues(totals, TypeId::FPH)) / static_cast<double>(count), 3));
+        table.Value(totals, TypeId::FPH) = static_cast<float>(stats::RoundToDecimals(
+            static_cast<double>(table.MapStatValues(totals, TypeId::FPH)) / static_cast<double>(count), 3));
 }
 
 void DisplayMapStats(ViewContext& context)

@@ -46,9 +46,7 @@ void flxOpponents_DblClick(ViewContext& context)
             DisplaySinglePlayerOppMaps(context);
         }
         break;
-    default:
-        DisplaySinglePlayerOpponents(context);
-        break;
+    default: DisplaySinglePlayerOpponents(context); break;
     }
 }
 
@@ -176,7 +174,8 @@ void CalculateSinglePlayerOppMap(ViewContext& context)
     }
     for (Index k = 1; k <= state.OpponentMapRows; ++k) {
         auto& row = state.OpponentMapTable[static_cast<std::size_t>(k)];
-        row[Field::AverageBalance] = row[Field::Times] > 1 ? row[Field::Balance] / row[Field::Times] : row[Field::Balance];
+        row[Field::AverageBalance] =
+            row[Field::Times] > 1 ? row[Field::Balance] / row[Field::Times] : row[Field::Balance];
     }
 }
 
@@ -188,8 +187,7 @@ void DisplaySinglePlayerOppMaps(ViewContext& context)
     GridModel& grid = controls.flxOpponents;
     const Index p = context.Display.SelectedPlayerRow;
     const Index o = context.Display.SelectedOpponent;
-    const Index rows =
-        std::min<Index>(state.OpponentMapRows, static_cast<Index>(state.OpponentMapTable.size()) - 1);
+    const Index rows = std::min<Index>(state.OpponentMapRows, static_cast<Index>(state.OpponentMapTable.size()) - 1);
 
     grid.Visible = false;
     grid.Clear();

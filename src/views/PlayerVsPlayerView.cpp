@@ -130,8 +130,7 @@ void PlayerList_Click(ViewContext& context, int)
             context.Hooks.DisplaySinglePlayer(context);
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 

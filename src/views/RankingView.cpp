@@ -16,12 +16,9 @@ std::string TotalsCellText(Id typeId, float total)
     switch (typeId) {
     case TypeId::Efficiency:
     case TypeId::Skill:
-    case TypeId::RelFrags:
-        return shared::FormatNumber(static_cast<double>(total), "0.00");
-    case TypeId::Time:
-        return total > 0 ? shared::FormatSecondsAsTime(static_cast<double>(total)) : std::string("0");
-    default:
-        return shared::FormatNumber(static_cast<double>(total), "0");
+    case TypeId::RelFrags: return shared::FormatNumber(static_cast<double>(total), "0.00");
+    case TypeId::Time: return total > 0 ? shared::FormatSecondsAsTime(static_cast<double>(total)) : std::string("0");
+    default: return shared::FormatNumber(static_cast<double>(total), "0");
     }
 }
 
@@ -32,8 +29,9 @@ void CalcTableTotals(ViewContext& context)
     const stats::FragTotTable& fragTot = context.Results.FragTot;
     display.TableTotals.assign(static_cast<std::size_t>(std::max<Id>(collection.LastTypeOfScoreID, 0)) + 1, 0.0f);
     const auto total = [&](Id t) -> float* {
-        return t >= 0 && t < static_cast<Id>(display.TableTotals.size()) ? &display.TableTotals[static_cast<std::size_t>(t)]
-                                                                          : nullptr;
+        return t >= 0 && t < static_cast<Id>(display.TableTotals.size())
+                   ? &display.TableTotals[static_cast<std::size_t>(t)]
+                   : nullptr;
     };
     for (Index p = 1; p < display.DisplayColumnCount; ++p) {
         const Id t = display.ColumnType(p);

@@ -126,10 +126,7 @@ void ListRows(ViewContext& context, std::span<const Index> candidates, bool only
 
 } // namespace
 
-void FindPlayersToDisplay(ViewContext& context)
-{
-    ListRows(context, {}, false);
-}
+void FindPlayersToDisplay(ViewContext& context) { ListRows(context, {}, false); }
 
 void FindPlayersToDisplay(ViewContext& context, std::span<const Index> candidateRows)
 {

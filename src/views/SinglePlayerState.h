@@ -25,13 +25,13 @@ constexpr std::int32_t Descending = 2;
 
 // Fields of a row of OpponentMapTable (field 0 is not used).
 namespace OpponentMapField {
-constexpr int MapIndex = 1;     // the last map counted in the row; its name labels the row
-constexpr int Times = 2;        // maps of this name both players have a result in
-constexpr int PlayerTotal = 3;  // the player's values summed
+constexpr int MapIndex = 1;    // the last map counted in the row; its name labels the row
+constexpr int Times = 2;       // maps of this name both players have a result in
+constexpr int PlayerTotal = 3; // the player's values summed
 constexpr int OpponentTotal = 4;
-constexpr int Balance = 5;      // sum of (player's value - opponent's value)
-constexpr int BestBalance = 6;  // largest single-map difference
-constexpr int WorstBalance = 7; // smallest single-map difference
+constexpr int Balance = 5;        // sum of (player's value - opponent's value)
+constexpr int BestBalance = 6;    // largest single-map difference
+constexpr int WorstBalance = 7;   // smallest single-map difference
 constexpr int AverageBalance = 8; // Balance / Times when Times is above 1, else Balance
 constexpr int Count = 9;
 } // namespace OpponentMapField

@@ -127,14 +127,15 @@ void DisplaySinglePlayerMapData(ViewContext& context)
     GridModel& grid = controls.Players;
     namespace Column = stats::MapTableColumn;
 
-    const Index r = std::min<Index>(tables.SinglePlayerMapRows, static_cast<Index>(tables.SinglePlayerMapTable.size()) - 1);
+    const Index r =
+        std::min<Index>(tables.SinglePlayerMapRows, static_cast<Index>(tables.SinglePlayerMapTable.size()) - 1);
     grid.Visible = false;
     grid.Clear();
     grid.SetCols(9);
     grid.SetRows(std::max<Index>(r, 0) + 1);
     grid.FixedRows = 1;
     grid.FixedCols = 0;
-    static const char* const header[9] = {"Mapname",  "Total",      "Played",   "Best",    "Worst",
+    static const char* const header[9] = {"Mapname",   "Total",      "Played",   "Best",    "Worst",
                                           "Av. Score", "Last Score", "2nd Last", "3rd Last"};
     for (Index col = 0; col < 9; ++col)
         grid.SetTextMatrix(0, col, header[col]);
@@ -147,8 +148,7 @@ void DisplaySinglePlayerMapData(ViewContext& context)
     double widest = 0;
     for (Index k = 1; k <= r; ++k) {
         const auto& v = tables.SinglePlayerMapTable[static_cast<std::size_t>(k)];
-        const std::string& name =
-            MapNameAt(collection, static_cast<Index>(shared::RoundHalfEven(v[Column::MapIndex])));
+        const std::string& name = MapNameAt(collection, static_cast<Index>(shared::RoundHalfEven(v[Column::MapIndex])));
         grid.SetTextMatrix(k, 0, name);
         widest = std::max(widest, controls.MeasureText(name));
         for (Index col = Column::Total; col <= Column::ThirdLast; ++col) {
@@ -173,8 +173,8 @@ void DisplaySinglePlayerOpponents(ViewContext& context)
     GridModel& grid = controls.flxOpponents;
 
     context.Display.SinglePlayer.OpponentGridLevel = OpponentLevel::Opponents;
-    const Index n = std::min<Index>(tables.SinglePlayerOpponentCount,
-                                    static_cast<Index>(tables.SinglePlayerOpponents.size()) - 1);
+    const Index n =
+        std::min<Index>(tables.SinglePlayerOpponentCount, static_cast<Index>(tables.SinglePlayerOpponents.size()) - 1);
     grid.Visible = false;
     grid.Clear();
     grid.ToolTipText = OpponentsGridTip;
@@ -248,7 +248,8 @@ void Players_Click(ViewContext& context)
         const MapStatTable& table = context.Display.MapStats;
         if (c > 1 && c - 1 <= table.MapStatColumnCount && c - 1 < static_cast<Index>(table.MapStatColumns.size()) &&
             context.Hooks.mnPopUpSortBy_Click)
-            context.Hooks.mnPopUpSortBy_Click(context, static_cast<int>(table.MapStatColumns[static_cast<std::size_t>(c - 1)]) - 1);
+            context.Hooks.mnPopUpSortBy_Click(
+                context, static_cast<int>(table.MapStatColumns[static_cast<std::size_t>(c - 1)]) - 1);
     } else if (view == shared::TableView::SinglePlayer) {
         SortByHeader(grid, state.PlayersSortDirection, c == state.PlayersSortColumn, SortDirection::Descending);
     }

@@ -57,9 +57,9 @@ bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, 
         red = shared::NoTeamMembers;
 
     const shared::Id mapId = collection.MapIDs[static_cast<std::size_t>(map)];
-    auto stored = collection.DB.Execute("UPDATE Maps SET Team1 = ?1, Team2 = ?2 WHERE MapID = ?3",
-                                        {store::dao::Value(blue), store::dao::Value(red),
-                                         store::dao::Value(static_cast<std::int64_t>(mapId))});
+    auto stored = collection.DB.Execute(
+        "UPDATE Maps SET Team1 = ?1, Team2 = ?2 WHERE MapID = ?3",
+        {store::dao::Value(blue), store::dao::Value(red), store::dao::Value(static_cast<std::int64_t>(mapId))});
     std::string failure;
     if (!stored)
         failure = stored.error().Description;
@@ -82,8 +82,8 @@ void mnPopUpAssignTeam_Click(ViewContext& context, int index)
         context.Ui.Message(std::string(AssignNeedsAMapMessage));
         return;
     }
-    if (!context.Display.Menus.MenusReady || (selection.CurrentView != shared::TableView::Regular &&
-                                              selection.CurrentView != shared::TableView::Ranking)) {
+    if (!context.Display.Menus.MenusReady ||
+        (selection.CurrentView != shared::TableView::Regular && selection.CurrentView != shared::TableView::Ranking)) {
         context.Ui.Message(std::string(AssignNeedsNormalViewMessage));
         return;
     }

@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path KorvaloExecutable()
-{
-    return fs::path(KORVALO_EXECUTABLE);
-}
+fs::path KorvaloExecutable() { return fs::path(KORVALO_EXECUTABLE); }
 
 std::string Quoted(const std::string& text)
 {
@@ -43,9 +40,9 @@ Outcome RunKorvalo(const testsupport::TempHome& home, const std::string& argumen
     const fs::path errors = home.path() / "stderr.txt";
     if (programFolder.empty())
         programFolder = home.path();
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KORVALO_HOME=" + Quoted(programFolder.string()) +
-                                " " + Quoted(KorvaloExecutable().string()) + " " + Quoted(argument) + " 2>" +
-                                Quoted(errors.string()) + " </dev/null";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KORVALO_HOME=" + Quoted(programFolder.string()) + " " +
+        Quoted(KorvaloExecutable().string()) + " " + Quoted(argument) + " 2>" + Quoted(errors.string()) + " </dev/null";
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -73,19 +73,27 @@ TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
     const std::vector<Case> cases = {
         {"the import fails",
          [](AutoExecCase& r) { r.work.importFailures[r.Log()] = "Wrong log type, check autoexec!"; },
-         {"open @DB@", "import @LOG@ 1 CTF 4.2"}, false},
-        {"the save fails", [](AutoExecCase& r) { r.work.saveMessage = "Could not save the database!"; },
-         {"open @DB@", "import @LOG@ 1 CTF 4.2", "save @DB@"}, false},
-        {"the database cannot be opened", [](AutoExecCase& r) { r.work.openMessage = "Error loading database! Creating new!"; },
-         {"open @DB@"}, false},
-        {"the new database is untitled", [](AutoExecCase& r) { r.Set(1, "DatabaseFile="); },
-         {"new", "import @LOG@ 1 CTF 4.2"}, false},
+         {"open @DB@", "import @LOG@ 1 CTF 4.2"},
+         false},
+        {"the save fails",
+         [](AutoExecCase& r) { r.work.saveMessage = "Could not save the database!"; },
+         {"open @DB@", "import @LOG@ 1 CTF 4.2", "save @DB@"},
+         false},
+        {"the database cannot be opened",
+         [](AutoExecCase& r) { r.work.openMessage = "Error loading database! Creating new!"; },
+         {"open @DB@"},
+         false},
+        {"the new database is untitled",
+         [](AutoExecCase& r) { r.Set(1, "DatabaseFile="); },
+         {"new", "import @LOG@ 1 CTF 4.2"},
+         false},
         {"the export fails: the maps are stored, so the log goes",
          [](AutoExecCase& r) {
              r.Set(7, "ExportToHTML=1");
              r.work.exportMessage = "The HTML export is not available yet.";
          },
-         {"open @DB@", "import @LOG@ 1 CTF 4.2", "export", "save @DB@"}, true},
+         {"open @DB@", "import @LOG@ 1 CTF 4.2", "export", "save @DB@"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

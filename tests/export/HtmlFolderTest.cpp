@@ -102,8 +102,8 @@ TEST(HtmlFolder, OnlyUpdateUnattendedAndRealTimeNeverAskNorDelete)
         ExportRunMode mode;
         std::int16_t onlyUpdate;
     };
-    for (const auto& c : {Case{ExportRunMode::Interactive, 1}, Case{ExportRunMode::Unattended, 0},
-                          Case{ExportRunMode::RealTime, 0}}) {
+    for (const auto& c :
+         {Case{ExportRunMode::Interactive, 1}, Case{ExportRunMode::Unattended, 0}, Case{ExportRunMode::RealTime, 0}}) {
         Site site;
         site.OldSite();
         site.options.OnlyUpdate = c.onlyUpdate;

@@ -111,9 +111,9 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
     EXPECT_GT(testsupport::LocalLinkCount(s.site), 20u);
 
-    const std::set<std::string> expected = {"images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg",
-                                            "main.html",          "legend.html",        "rank0.html",
-                                            "rank1.html",         "rank2.html"};
+    const std::set<std::string> expected = {
+        "images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html",
+        "legend.html",           "rank0.html",         "rank1.html",       "rank2.html"};
     EXPECT_EQ(s.Files(), expected);
 
     // Twenty players a page, the last page the five left; the first two end with the way on.
@@ -164,7 +164,7 @@ TEST(PlainSiteExport, PagesShowOnlyTheDecorationsThatReachedTheImagesFolder)
 {
     PlainSite s;
     s.AllSections(0);
-    s.b.c.KVOptions.BotLogo = "missing.gif";   // not in the program folder
+    s.b.c.KVOptions.BotLogo = "missing.gif";    // not in the program folder
     s.b.c.KVOptions.WallPaper = "../wall3.jpg"; // not a bare file name: refused
     ASSERT_EQ(s.Export(), ExportOutcome::Done);
     const std::string folder = (s.home.path() / "program").string() + "/";

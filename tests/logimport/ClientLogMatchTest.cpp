@@ -73,7 +73,7 @@ TEST(ClientLogMatch, NamesAreCutByTheMessageOrder)
         {"Bob chewed on Al's boomstickXY", 1, "Al's", "Bob"}, // the killer's end is found by length
         {"Bob was railed by Al", 2, "Al", "Bob"},
         {"Al rips Bob a new one", 3, "Al", "Bob"},
-        {"A rips Bob a new one", 3, "", "Bob"},                // a one-character killer is no name
+        {"A rips Bob a new one", 3, "", "Bob"},                     // a one-character killer is no name
         {"Al a new one rips Bob a new one", 3, "Al a new one", ""}, // second text inside the killer's name
         {"Al suicides", 4, "Al", ""},
         {"Old renamed to New", 5, "Old", "New"},

@@ -88,8 +88,7 @@ TEST(ClientLog, ConvertsAConsoleLogIntoTheTemporaryStandardLog)
 {
     ClientLogRun run;
     run.settings.PatchName = "My Patch";
-    const auto result =
-        logimport::ConvertClientLog(run.state, run.settings, kFixtures / "client.log", run.ui);
+    const auto result = logimport::ConvertClientLog(run.state, run.settings, kFixtures / "client.log", run.ui);
 
     EXPECT_EQ(result.Outcome, ClientLogOutcome::Converted);
     EXPECT_EQ(result.MapStarts, 2);
@@ -265,9 +264,9 @@ TEST(ClientLog, ControlKindsWriteTheirLines)
         "\" fragged \", \"\", \"Kill\", 2, \"Gun\", 1",
     }));
     const std::string longName(50, 'n');
-    run.Convert(Lines({kSep, "", "\x02M", "Al joined the Blue team", "Bo joined the red team", "Cy joined the green team",
-                       "Al switched to RED", longName + " connected", longName.substr(1) + " connected",
-                       "Dee fragged Al"}));
+    run.Convert(
+        Lines({kSep, "", "\x02M", "Al joined the Blue team", "Bo joined the red team", "Cy joined the green team",
+               "Al switched to RED", longName + " connected", longName.substr(1) + " connected", "Dee fragged Al"}));
     EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({
                                                 "\t\tPlayerTeamConnect\tAl\tBlue\t0",
                                                 "\t\tPlayerTeamConnect\tBo\tRed\t0",
@@ -288,13 +287,10 @@ TEST(ClientLog, FlagCarrierFragAfterGotflagKillAndLostflag)
         "\" was railed by \", \"\", \"Kill\", 1, \"Railgun\", 1",
         "\" was telefragged by \", \"\", \"Kill\", 1, \"Telefrag\", 1",
     }));
-    run.Convert(Lines({kSep, "", "\x02M",
+    run.Convert(Lines({kSep, "", "\x02M", "Vic got the blue flag", "Vic was railed by Kim", "Vic lost the blue flag",
+                       "Vic lost the blue flag", // the counter is 0 again
                        "Vic got the blue flag",
-                       "Vic was railed by Kim",
-                       "Vic lost the blue flag",
-                       "Vic lost the blue flag",  // the counter is 0 again
-                       "Vic got the blue flag",
-                       "Vic lost the blue flag",  // no frag since the gotflag
+                       "Vic lost the blue flag", // no frag since the gotflag
                        "Ann was telefragged by Vic"}));
     EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({"Kim\tVic\tKill\tRailgun\t1\t0", "Kim\t\tFC Frag\t\t2\t0",
                                                    "Vic\tAnn\tKill\tTelefrag\t1\t0"}));
@@ -310,9 +306,9 @@ TEST(ClientLog, TeamGuessesComeFromFlagsAndKills)
     }));
     run.Convert(Lines({kSep, "", "\x02M", "Vic got the RED flag", "Vic was railed by Kim", "Vic was railed by Kim",
                        kSep, "", "\x02N", "Vic was railed by Kim"}));
-    EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({"\t\tPlayerStartedAsTeam\tVic\tBlue\t0",
-                                                   "\t\tPlayerStartedAsTeam\tKim\tRed\t0",
-                                                   "Kim\tVic\tKill\tRailgun\t1\t0", "Kim\tVic\tKill\tRailgun\t1\t0"}) +
+    EXPECT_EQ(run.StdLog(), MapStart("M") +
+                                Lines({"\t\tPlayerStartedAsTeam\tVic\tBlue\t0", "\t\tPlayerStartedAsTeam\tKim\tRed\t0",
+                                       "Kim\tVic\tKill\tRailgun\t1\t0", "Kim\tVic\tKill\tRailgun\t1\t0"}) +
                                 MapStart("N") + "Kim\tVic\tKill\tRailgun\t1\t0\r\n");
 }
 
@@ -325,18 +321,14 @@ TEST(ClientLog, HolyWarsScoresSaintsAndHeretics)
         "\" was killed by \", \"\", \"Kill\", 1, \"Gun\", 1",
         "\" killed himself\", \"\", \"Suicide\", 2, \"Gun\", -1",
     }));
-    run.Convert(Lines({kSep, "", "\x02M",
-                       "Holy Wars",
+    run.Convert(Lines({kSep, "", "\x02M", "Holy Wars", "Her is a heretic", "Sam got the halo",
+                       "Ann was killed by Bob", // two ordinary players: nothing
+                       "Ann was killed by Sam", // the saint kills an ordinary player
+                       "Her was killed by Sam", // the saint kills a heretic
                        "Her is a heretic",
-                       "Sam got the halo",
-                       "Ann was killed by Bob",  // two ordinary players: nothing
-                       "Ann was killed by Sam",  // the saint kills an ordinary player
-                       "Her was killed by Sam",  // the saint kills a heretic
-                       "Her is a heretic",
-                       "Her was killed by Ann",  // an ordinary player kills a heretic
-                       "Sam was killed by Bob",  // the saint is killed
-                       "Bob got the halo",
-                       "Bob killed himself"}));  // the saint's suicide ends his halo
+                       "Her was killed by Ann",                     // an ordinary player kills a heretic
+                       "Sam was killed by Bob",                     // the saint is killed
+                       "Bob got the halo", "Bob killed himself"})); // the saint's suicide ends his halo
     EXPECT_EQ(run.StdLog(), MapStart("M") + Lines({
                                                 "Sam\t\tHalo\tHalo\t5\t0",
                                                 "Sam\tAnn\tKill\tGun\t1\t0",
@@ -363,12 +355,11 @@ TEST(ClientLog, ShippedDataFilesRecogniseEveryObituary)
         SCOPED_TRACE(game);
         const std::string dataFile = game == "quake1" ? "Quake1Data.kvl" : "Quake2Data.kvl";
         ClientLogRun run;
-        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data" / dataFile,
-                      run.home.path() / dataFile);
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data" / dataFile, run.home.path() / dataFile);
         run.settings.DeathDataFileName = dataFile;
         run.settings.PatchName = "Standard";
-        const auto result = logimport::ConvertClientLog(run.state, run.settings,
-                                                        kFixtures / (game + "-obituaries.log"), run.ui);
+        const auto result =
+            logimport::ConvertClientLog(run.state, run.settings, kFixtures / (game + "-obituaries.log"), run.ui);
         ASSERT_EQ(result.Outcome, ClientLogOutcome::Converted);
         EXPECT_EQ(run.StdLog(), ReadFileBytes(kFixtures / (game + "-obituaries.expected")));
         EXPECT_EQ(run.Unmatched(), "");

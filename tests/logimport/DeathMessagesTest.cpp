@@ -48,7 +48,7 @@ TEST(DeathMessages, LoadsMessagesInFileOrderWithMapMarker)
     const Expected expected[] = {
         {" was fragged by ", "", "Kill", 1, "Gun", 1},
         {" took ", "'s flag", "GotFlag", 2, "", 0},
-        {" left", "", "playerleft", 2, "", 0}, // an indented line is a message line; order 2.4 rounds to 2
+        {" left", "", "playerleft", 2, "", 0},   // an indented line is a message line; order 2.4 rounds to 2
         {" fell", "", "Suicide", 2, "Fall", -2}, // -1.5 rounds to the even -2
         {" wins", "", "kill", 2, "", 0},         // only "Kill" spelled so needs a score
     };
@@ -96,7 +96,8 @@ TEST(DeathMessages, FileNameIsMatchedCaseBlindAndMustBeBare)
 TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
 {
     const std::string wrongVersion = "The Quake1 or Quake2 data file has a wrong version number!";
-    const std::string readFailure = "Something went wrong while reading the death data config file!\nLast read Line was:";
+    const std::string readFailure =
+        "Something went wrong while reading the death data config file!\nLast read Line was:";
     struct Case
     {
         const char* name;
@@ -153,7 +154,7 @@ TEST(DeathMessages, ListingFollowsTheRoundedVersion)
     home.Write("b.KVL", file("1.5", "OneFive"));
     home.Write("c.kvl", file("2.5", "TwoFive"));
     home.Write("d.kvl", file("1.3", "OneThree"));
-    home.Write("e.kvl", "\"Vers\", 2, \"Game\", \"Short\", \"Patch\"\r\n"); // five items only
+    home.Write("e.kvl", "\"Vers\", 2, \"Game\", \"Short\", \"Patch\"\r\n");                    // five items only
     home.Write("f.kvl", "\"vers\", 2\r\n\"Game\", \"Lower\"\r\n\"Patch\", \"\xE9t\xE9\"\r\n"); // item 1 plays no part
     home.Write("g.txt", file("2", "NotAKvl"));
 

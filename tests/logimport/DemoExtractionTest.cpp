@@ -31,13 +31,11 @@ std::string Print(int level, const std::string& text) { return std::string{'\x0A
 // A demo as a game writes it: the server data, then blocks of messages, then the end marker.
 std::string Demo(const std::string& folder, const std::string& level)
 {
-    return ServerData(folder, level) +
-           Block(Print(1, "Al was railed by Bob\n") + '\0') +
+    return ServerData(folder, level) + Block(Print(1, "Al was railed by Bob\n") + '\0') +
            Block(Print(0, "level 0 is not a console line\n") + '\0') +
            Block("\x05\x01\x02" + Print(2, "a print after another message\n") + '\0') +
            Block(Print(2, "Bob ate Al's rocket\n") + '\0' + Print(2, "second print of the block\n") + '\0') +
-           Block(Print(3, "Bob: gg\n") + '\0') +
-           Block(Print(2, "\xC2\xEF\xE2 disconnected")) + // ends with its block
+           Block(Print(3, "Bob: gg\n") + '\0') + Block(Print(2, "\xC2\xEF\xE2 disconnected")) + // ends with its block
            std::string("\xFF\xFF\xFF\xFF", 4);
 }
 
@@ -56,7 +54,7 @@ TEST(DemoExtraction, ReadsTheLevelNameAndThePrintsThatOpenABlock)
                                             "\xC2\xEF\xE2 disconnected"}));
     }
     for (const std::string& broken : {std::string(), std::string("\x05\0\0\0\x0C", 5),
-                                     Block(Print(1, "no server data\n")), ServerData("baseq2", "x").substr(0, 20)})
+                                      Block(Print(1, "no server data\n")), ServerData("baseq2", "x").substr(0, 20)})
         EXPECT_EQ(logimport::DemoLevelName(broken), "");
 }
 
@@ -64,11 +62,13 @@ TEST(DemoExtraction, WritesTheConsoleTextOfTheDemo)
 {
     testsupport::TempHome home;
     testsupport::ImportFixture f;
-    const auto extraction = logimport::ExtractDemoConsoleText(f.context, home.Write("d.dm2", Demo("baseq2", "The Edge")));
+    const auto extraction =
+        logimport::ExtractDemoConsoleText(f.context, home.Write("d.dm2", Demo("baseq2", "The Edge")));
     EXPECT_EQ(extraction.Error, "");
     EXPECT_EQ(extraction.TextPath, home.path() / "TempDemo.log");
-    EXPECT_EQ(ReadFileBytes(extraction.TextPath), kBanner + "\r\n\r\n\x02The Edge\r\nAl was railed by Bob\r\n"
-                                                            "Bob ate Al's rocket\r\nBob: gg\r\n\xC2\xEF\xE2 disconnected\r\n");
+    EXPECT_EQ(ReadFileBytes(extraction.TextPath),
+              kBanner + "\r\n\r\n\x02The Edge\r\nAl was railed by Bob\r\n"
+                        "Bob ate Al's rocket\r\nBob: gg\r\n\xC2\xEF\xE2 disconnected\r\n");
 
     // Not a demo, or no demo at all: a message and no console text.
     for (const fs::path& path : {home.Write("e.dm2", "plain text, not a demo"), home.path() / "missing.dm2"}) {

@@ -95,7 +95,9 @@ public:
             NamedRow n;
             n.Killer = Player(c, f.Killer);
             n.Target = Player(c, f.Target);
-            n.Weapon = f.Weapon > 0 && static_cast<std::size_t>(f.Weapon) < c.WeaponNames.size() ? c.WeaponNames[f.Weapon] : "";
+            n.Weapon = f.Weapon > 0 && static_cast<std::size_t>(f.Weapon) < c.WeaponNames.size()
+                           ? c.WeaponNames[f.Weapon]
+                           : "";
             if (f.Art == shared::FragKind::Suicide)
                 n.Art = "Suicide";
             else if (f.Art >= 1 && f.Art <= shared::TypeOfScoreId::BuiltInCount)
@@ -126,8 +128,10 @@ public:
         if (s.LogMapName.empty())
             s.UnknownMapNameFound = true;
         map.Patch = s.LogPatchName;
-        map.Team1 = s.LogTeamCount >= 1 && !s.LogTeamMembers[1].empty() ? logimport::ConvertName(s.LogTeamMembers[1]) : "None";
-        map.Team2 = s.LogTeamCount >= 2 && !s.LogTeamMembers[2].empty() ? logimport::ConvertName(s.LogTeamMembers[2]) : "None";
+        map.Team1 =
+            s.LogTeamCount >= 1 && !s.LogTeamMembers[1].empty() ? logimport::ConvertName(s.LogTeamMembers[1]) : "None";
+        map.Team2 =
+            s.LogTeamCount >= 2 && !s.LogTeamMembers[2].empty() ? logimport::ConvertName(s.LogTeamMembers[2]) : "None";
         for (shared::Index i = 0; i < s.TempFragCount; ++i) {
             const auto& r = s.TempFragList[i];
             map.Rows.push_back(r);

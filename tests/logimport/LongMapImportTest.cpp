@@ -100,7 +100,8 @@ protected:
     {
         std::ofstream(logPath, std::ios::binary) << log.text;
         c.KVOptions.DataDir = home.path().string();
-        logimport::ImportStore& writers = GetParam().background ? static_cast<logimport::ImportStore&>(background) : atOnce;
+        logimport::ImportStore& writers =
+            GetParam().background ? static_cast<logimport::ImportStore&>(background) : atOnce;
         logimport::ImportContext context{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
         return logimport::AnalyseStandardLog(context, "long", logPath, 1);
     }
@@ -116,7 +117,8 @@ protected:
         for (std::size_t m = 0; m < maps.size(); ++m) {
             const auto id = rows->Rows[m][0].AsLong();
             EXPECT_EQ(rows->Rows[m][1].AsText(), maps[m].first);
-            EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM \"" + std::to_string(id) + "\" WHERE Art < 10000"), maps[m].second);
+            EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM \"" + std::to_string(id) + "\" WHERE Art < 10000"),
+                      maps[m].second);
             EXPECT_EQ(c.MapIDs[m], id);
             EXPECT_EQ(c.MapFragRange[m].Last - c.MapFragRange[m].First + 1, maps[m].second + 6);
         }

@@ -55,8 +55,11 @@ TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
     EXPECT_TRUE(result.Ok());
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(Column("SELECT GameName FROM Games"), std::vector<std::string>{"Q3A Server Log"});
-    EXPECT_EQ(Column("SELECT MapName || '|' || PatchName || '|' || Team1 || Team2 || Team3 || Team4 FROM Maps ORDER BY MapID"),
-              (std::vector<std::string>{"q3dm17|Quake III Arena|NoneNoneNoneNone", "q3dm6|Quake III Arena|NoneNoneNoneNone"}));
+    EXPECT_EQ(
+        Column(
+            "SELECT MapName || '|' || PatchName || '|' || Team1 || Team2 || Team3 || Team4 FROM Maps ORDER BY MapID"),
+        (std::vector<std::string>{"q3dm17|Quake III Arena|NoneNoneNoneNone",
+                                  "q3dm6|Quake III Arena|NoneNoneNoneNone"}));
     // The fixture database holds the 31 weapons every new collection starts with.
     EXPECT_EQ(Column("SELECT WeaponName FROM Weapon WHERE WeaponID > 31 ORDER BY WeaponID"),
               (std::vector<std::string>{"Unknown", "Plasma Gun", "Crushed", "Target Laser", "Trigger Hurt"}));
@@ -69,7 +72,8 @@ TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
         {"2", "0", 20, 32, 25, 12},  {"1", "2", 1, 11, 1, 20},    {"1", "0", 2, 26, -1, 25},
         {"2", "2", 2, 28, -1, 30},   {"2", "1", 1, 0, 1, 31},     {"0", "1", 1, 14, 1, 40},
     };
-    const std::vector<FragTableRow> second = {{"1", "2", 1, 14, 1, 3}, {"2", "0", 10004, 32, 0, 4}, {"2", "1", 1, 6, 1, 5}};
+    const std::vector<FragTableRow> second = {
+        {"1", "2", 1, 14, 1, 3}, {"2", "0", 10004, 32, 0, 4}, {"2", "1", 1, 6, 1, 5}};
     const auto mapIds = Column("SELECT MapID FROM Maps ORDER BY MapID");
     ASSERT_EQ(mapIds.size(), 2u);
     EXPECT_EQ(FragTable(std::stoll(mapIds[0])), first);

@@ -37,7 +37,10 @@ struct Q3Import
     }
 };
 
-std::string FixturePath(const std::string& name) { return std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/" + name; }
+std::string FixturePath(const std::string& name)
+{
+    return std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/" + name;
+}
 
 TEST(Q3ArenaLogText, SplitsFixedColumns)
 {
@@ -131,13 +134,9 @@ TEST(Q3ArenaLogEvents, KillsSuicidesAndWorldDeaths)
     EXPECT_EQ(logimport::Q3LogKill(q3, "9 9 1: nobody twice", 13), ""); // never announced: slot 0 on both sides
     EXPECT_EQ(logimport::Q3LogKill(q3, "9 4 1: nobody killed Four", 14), "");
     const std::vector<Q3Event> expected = {
-        {1, 0, 10004, 1, 0, 0},  // connected at 0:00 gets second 1
-        {2, 0, 10004, 7, 0, 0},
-        {1, 0, 2, 10, 19, -1},   // the world's kill is the victim's suicide
-        {1, 1, 2, 11, 7, -1},
-        {2, 1, 1, 12, 99, 1},
-        {0, 0, 2, 13, 1, -1},
-        {0, 2, 1, 14, 1, 1},
+        {1, 0, 10004, 1, 0, 0},                        // connected at 0:00 gets second 1
+        {2, 0, 10004, 7, 0, 0}, {1, 0, 2, 10, 19, -1}, // the world's kill is the victim's suicide
+        {1, 1, 2, 11, 7, -1},   {2, 1, 1, 12, 99, 1},  {0, 0, 2, 13, 1, -1}, {0, 2, 1, 14, 1, 1},
     };
     EXPECT_EQ(q3.Q3Events, expected);
     EXPECT_EQ(q3.Q3MapKills, 2);
@@ -251,7 +250,7 @@ TEST(Q3ArenaLogImport, TwoMapsStoreOneGameWithTheirRows)
         {"Isgal", "Zeh", "Rocket Launcher", "Kill", 1, 20},
         {"Isgal", "", "Fell", "Suicide", -1, 25},
         {"Zeh", "Zeh", "Rocket Splash", "Suicide", -1, 30},
-        {"Zeh", "Isgal", "", "Kill", 1, 31},  // means of death beyond the table: no weapon
+        {"Zeh", "Isgal", "", "Kill", 1, 31},     // means of death beyond the table: no weapon
         {"", "Isgal", "Railgun", "Kill", 1, 40}, // a client never announced is nobody
     };
     EXPECT_EQ(run.store.maps[0].Named, first);
@@ -314,12 +313,37 @@ TEST(Q3ArenaLogImport, EachImportAddsItsOwnGameAndReusesPlayersByExactName)
 
 TEST(Q3ArenaLogImport, ANewCollectionGainsTheFiveMissingWeaponsInOrder)
 {
-    const std::vector<std::string> initial = {
-        "Axe",           "Shotgun",        "Blaster",   "Super Shotgun", "Nailgun",      "Machinegun",   "Super Nailgun",
-        "Chaingun",      "Handgrenade",    "Grenade Launcher", "Rocket Launcher", "Lightning Gun", "Hyperblaster", "Railgun",
-        "BFG10K",        "Telefrag",       "Gravity Well", "Autosentry", "AirFist",    "Grappling Hook", "Beartrap",
-        "TeamMateKill",  "Lava",           "Water",     "Slime",         "Fell",         "Squished",     "Rocket Splash",
-        "Plasmagun",     "Gauntlet",       "Grapple"};
+    const std::vector<std::string> initial = {"Axe",
+                                              "Shotgun",
+                                              "Blaster",
+                                              "Super Shotgun",
+                                              "Nailgun",
+                                              "Machinegun",
+                                              "Super Nailgun",
+                                              "Chaingun",
+                                              "Handgrenade",
+                                              "Grenade Launcher",
+                                              "Rocket Launcher",
+                                              "Lightning Gun",
+                                              "Hyperblaster",
+                                              "Railgun",
+                                              "BFG10K",
+                                              "Telefrag",
+                                              "Gravity Well",
+                                              "Autosentry",
+                                              "AirFist",
+                                              "Grappling Hook",
+                                              "Beartrap",
+                                              "TeamMateKill",
+                                              "Lava",
+                                              "Water",
+                                              "Slime",
+                                              "Fell",
+                                              "Squished",
+                                              "Rocket Splash",
+                                              "Plasmagun",
+                                              "Gauntlet",
+                                              "Grapple"};
     ASSERT_EQ(initial.size(), 31u);
     Q3Import run;
     run.collection.WeaponNames.assign(1, "");
@@ -328,8 +352,9 @@ TEST(Q3ArenaLogImport, ANewCollectionGainsTheFiveMissingWeaponsInOrder)
     Q3ArenaLogState q3;
     EXPECT_EQ(logimport::Q3LoadWeapons(q3, run.context), "");
     ASSERT_EQ(run.collection.WeaponCount, 36);
-    EXPECT_THAT(std::vector<std::string>(run.collection.WeaponNames.begin() + 32, run.collection.WeaponNames.begin() + 37),
-                ::testing::ElementsAre("Unknown", "Plasma Gun", "Crushed", "Target Laser", "Trigger Hurt"));
+    EXPECT_THAT(
+        std::vector<std::string>(run.collection.WeaponNames.begin() + 32, run.collection.WeaponNames.begin() + 37),
+        ::testing::ElementsAre("Unknown", "Plasma Gun", "Crushed", "Target Laser", "Trigger Hurt"));
     EXPECT_EQ(q3.Q3MeansOfDeath[3 + 1].WeaponID, 6);   // MACHINEGUN is Machinegun
     EXPECT_EQ(q3.Q3MeansOfDeath[16 + 1].WeaponID, 23); // LAVA is Lava
     EXPECT_EQ(q3.Q3MeansOfDeath[20 + 1].WeaponID, 32); // the second "Unknown" is the first
@@ -355,7 +380,8 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
         EXPECT_EQ(run.store.maps[0].Name, "Unknown Map Name");
         EXPECT_EQ(run.store.maps[1].Name, "q3dm1");
     }
-    for (const std::string& bytes : {std::string(), early + game, std::string("0.0 ----------------------------\n") + game}) {
+    for (const std::string& bytes :
+         {std::string(), early + game, std::string("0.0 ----------------------------\n") + game}) {
         Q3Import run;
         run.context.Settings.AutoExecRunning = true;
         const auto result = run.Run(home.Write("no-header.log", bytes));
@@ -380,7 +406,8 @@ TEST(Q3ArenaLogImport, HostileValuesAreCountedAndManySlotsFit)
     std::string log = Header + "  0:00 InitGame: \\mapname\\big\n";
     for (int i = 0; i < 600; ++i)
         log += "  0:01 ClientUserinfoChanged: " + std::to_string(i % 100) + " n\\P" + std::to_string(i) + "\n";
-    log += "  0:02 Kill: 5000 1 1: x\n  0:02 Kill: 1 5000 1: x\n  0:02 Kill: 1 2 1000: x\n  0:02 Item: 70000 item_health\n";
+    log += "  0:02 Kill: 5000 1 1: x\n  0:02 Kill: 1 5000 1: x\n  0:02 Kill: 1 2 1000: x\n  0:02 Item: 70000 "
+           "item_health\n";
     log += "  0:03 ClientUserinfoChanged: 7 n\\^1^2\n"; // a name of colour codes only
     for (int i = 0; i < 12000; ++i)
         log += "  0:04 Kill: " + std::to_string(i % 10) + " 7 6: x\n";

@@ -45,9 +45,9 @@ TEST(ServerLog, ThreeFragsMakeOneMapNamedLikeTheGame)
     ASSERT_EQ(run.f.fakeStore.maps.size(), 1u);
     EXPECT_EQ(run.f.fakeStore.games, std::vector<std::string>{"Fr\xC3\xA9g"});
     EXPECT_EQ(run.f.fakeStore.maps[0].Patch, "Server Log");
-    EXPECT_EQ(run.Frags(0), (std::vector<NamedRow>{{"A", "B", "", "Kill", 1, 0},
-                                                   {"B", "A", "", "Kill", 1, 0},
-                                                   {"A", "", "", "Suicide", -1, 0}}));
+    EXPECT_EQ(run.Frags(0),
+              (std::vector<NamedRow>{
+                  {"A", "B", "", "Kill", 1, 0}, {"B", "A", "", "Kill", 1, 0}, {"A", "", "", "Suicide", -1, 0}}));
 }
 
 TEST(ServerLog, LinesAreCutAtTheFirstTwoBackslashesAfterTheFirstCharacter)
@@ -81,12 +81,13 @@ TEST(ServerLog, NamesDifferingInCaseAreOnePlayerAndAKill)
 {
     ServerLogImport run;
     // LF-only lines, control characters and highlighted letters are cleaned like a console line.
-    run.Import("\\Bob\\bob\\\n\\\x01" "Bob\\Al\\\n\\Al\\\xC2o\xE2\\\n");
+    run.Import("\\Bob\\bob\\\n\\\x01"
+               "Bob\\Al\\\n\\Al\\\xC2o\xE2\\\n");
     ASSERT_EQ(run.f.fakeStore.maps.size(), 1u);
     EXPECT_EQ(run.f.fakeStore.maps[0].Name, "frag");
-    EXPECT_EQ(run.Frags(0), (std::vector<NamedRow>{{"Bob", "Bob", "", "Kill", 1, 0},
-                                                   {"Bob", "Al", "", "Kill", 1, 0},
-                                                   {"Al", "Bob", "", "Kill", 1, 0}}));
+    EXPECT_EQ(run.Frags(0),
+              (std::vector<NamedRow>{
+                  {"Bob", "Bob", "", "Kill", 1, 0}, {"Bob", "Al", "", "Kill", 1, 0}, {"Al", "Bob", "", "Kill", 1, 0}}));
 }
 
 TEST(ServerLog, ALogWithoutFragsSaysNoDataAndStoresNothing)

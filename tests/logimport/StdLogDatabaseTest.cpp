@@ -60,17 +60,21 @@ protected:
 // Weapons of the fixture database: Railgun 14, Rocket Launcher 11, Lava 23. Categories: Kill 1,
 // a suicide 2, F. Capture 12, and TeamScore, which the import adds as 23.
 const std::vector<FragTableRow> FirstMap = {
-    {"0", "0", 10000, 0, 0, 0}, {"1", "0", 10004, 0, 0, 1}, {"2", "0", 10009, 0, 1, 2}, {"3", "0", 10009, 0, 2, 3},
-    {"1", "2", 1, 14, 1, 10},   {"2", "1", 1, 14, 1, 12},   {"3", "0", 2, 23, -1, 15},  {"2", "0", 12, 0, 5, 20},
+    {"0", "0", 10000, 0, 0, 0},  {"1", "0", 10004, 0, 0, 1}, {"2", "0", 10009, 0, 1, 2},  {"3", "0", 10009, 0, 2, 3},
+    {"1", "2", 1, 14, 1, 10},    {"2", "1", 1, 14, 1, 12},   {"3", "0", 2, 23, -1, 15},   {"2", "0", 12, 0, 5, 20},
     {"2", "0", 10007, 0, 5, 20}, {"1", "0", 10007, 0, 0, 0}, {"1", "0", 10006, 0, 2, 25}, {"3", "0", 10003, 0, 0, 30},
 };
 const std::vector<FragTableRow> SecondMap = {
-    {"0", "0", 10000, 0, 0, 0}, {"4", "2", 1, 11, 1, 5}, {"2", "4", 1, 11, 1, 8}, {"2", "0", 2, 0, -1, 9},
+    {"0", "0", 10000, 0, 0, 0},
+    {"4", "2", 1, 11, 1, 5},
+    {"2", "4", 1, 11, 1, 8},
+    {"2", "0", 2, 0, -1, 9},
 };
 
 TEST_F(StdLogDatabaseTest, BothLineEndsStoreTheSameGameMapsAndFrags)
 {
-    for (const auto& [file, kind] : std::vector<std::pair<std::string, int>>{{"two-maps-crlf.log", 1}, {"two-maps-lf.log", 2}}) {
+    for (const auto& [file, kind] :
+         std::vector<std::pair<std::string, int>>{{"two-maps-crlf.log", 1}, {"two-maps-lf.log", 2}}) {
         SCOPED_TRACE(file);
         const auto gamesBefore = Long(c.DB, "SELECT count(*) FROM Games");
         const auto result = Import(file, kind);
@@ -78,10 +82,12 @@ TEST_F(StdLogDatabaseTest, BothLineEndsStoreTheSameGameMapsAndFrags)
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Games"), gamesBefore + 1);
         const auto gameId = Long(c.DB, "SELECT max(GameID) FROM Games");
-        EXPECT_EQ(storetest::Text(c.DB, "SELECT GameName FROM Games WHERE GameID = ?1", {storetest::Value(gameId)}), "two-maps");
+        EXPECT_EQ(storetest::Text(c.DB, "SELECT GameName FROM Games WHERE GameID = ?1", {storetest::Value(gameId)}),
+                  "two-maps");
 
-        const auto maps = Texts("SELECT MapID, MapName, PatchName, Team1, Team2, Team3, Team4 FROM Maps WHERE GameID = " +
-                                std::to_string(gameId) + " ORDER BY MapID");
+        const auto maps =
+            Texts("SELECT MapID, MapName, PatchName, Team1, Team2, Team3, Team4 FROM Maps WHERE GameID = " +
+                  std::to_string(gameId) + " ORDER BY MapID");
         ASSERT_EQ(maps.size(), 2u);
         EXPECT_EQ(std::vector<std::string>(maps[0].begin() + 1, maps[0].end()),
                   (std::vector<std::string>{"q2ctf1", "CTF 4.2", "Bob\x0C", "Carol\x0C", "None", "None"}));

@@ -22,17 +22,22 @@ TEST(ConvertName, MapsTheConsoleCharacterSetToPlainText)
     };
     const std::vector<Case> cases = {
         {"Plain-Name_1", "Plain-Name_1"},
-        {"\xC1\xC2\xDA", "ABZ"},                         // highlighted letters
-        {"\x92\x93\x9B", "019"},                         // highlighted digits
-        {"\x12\x1B", "09"},                              // console digits
-        {std::string("\x10\xC8\xC9\x11"), "[HI]"},       // brackets around highlighted letters
+        {"\xC1\xC2\xDA", "ABZ"},                   // highlighted letters
+        {"\x92\x93\x9B", "019"},                   // highlighted digits
+        {"\x12\x1B", "09"},                        // console digits
+        {std::string("\x10\xC8\xC9\x11"), "[HI]"}, // brackets around highlighted letters
         {"\x90x\x91", "[x]"},
         {"\x1D\x1E\x1F", "<=>"},
         {"\x80\x81\x82\x8D\x9D\x9E\x9F", "<=>><=>"},
-        {"a\x05" "b\x85" "c", "a\xC2\xB7" "b\xC2\xB7" "c"}, // dots become U+00B7 in UTF-8
-        {"  \x01\xA0pad\x7F\xFF ", "pad"},               // unprintable bytes are spaces, trimmed
+        {"a\x05"
+         "b\x85"
+         "c",
+         "a\xC2\xB7"
+         "b\xC2\xB7"
+         "c"},                             // dots become U+00B7 in UTF-8
+        {"  \x01\xA0pad\x7F\xFF ", "pad"}, // unprintable bytes are spaces, trimmed
         {"two\x09words", "two words"},
-        {"m1\x0Cm2\x0C", "m1\x0Cm2\x0C"},                // the member separator survives
+        {"m1\x0Cm2\x0C", "m1\x0Cm2\x0C"}, // the member separator survives
         {"\x01\x02\x20\xA0", ""},
     };
     for (const Case& c : cases)
@@ -94,8 +99,8 @@ TEST(IsStdLogHeader, NeedsExactKeywordAndAVersionAboveOnePointOne)
         bool header;
     };
     const std::vector<Case> cases = {
-        {"\t\tStdLog\t1.22", true}, {"\t\tStdLog\t1.2", true},  {"\t\tStdLog\t1.1", false},
-        {"\t\tStdLog\t1.10", false}, {"\t\tstdlog\t1.22", false}, {"\t\tStdLog\t", false},
+        {"\t\tStdLog\t1.22", true},       {"\t\tStdLog\t1.2", true},   {"\t\tStdLog\t1.1", false},
+        {"\t\tStdLog\t1.10", false},      {"\t\tstdlog\t1.22", false}, {"\t\tStdLog\t", false},
         {"x\ty\tStdLog\t2\textra", true},
     };
     for (const Case& c : cases) {
@@ -127,17 +132,18 @@ TEST(LogLineSplitter, CutsLinesByTheLogKindWhateverTheChunkSize)
     };
     const std::vector<Case> cases = {
         {1, "a\r\nb\rc\r\n", {"a", "b", "c"}},
-        {1, "a\nb\r\n", {"a\nb"}},              // a lone LF stays inside the line
-        {1, "a\r\n\r\nb", {"a", "", "b"}},       // empty line kept, last line without end read
+        {1, "a\nb\r\n", {"a\nb"}},         // a lone LF stays inside the line
+        {1, "a\r\n\r\nb", {"a", "", "b"}}, // empty line kept, last line without end read
         {1, "a\r\r\nb", {"a", "", "b"}},
-        {2, "a\r\nb\nc\r", {"a", "b", "c"}},     // one CR before LF dropped; last line read
-        {2, "a\rb\n", {"a\rb"}},                 // a CR elsewhere stays
+        {2, "a\r\nb\nc\r", {"a", "b", "c"}}, // one CR before LF dropped; last line read
+        {2, "a\rb\n", {"a\rb"}},             // a CR elsewhere stays
         {2, "a\r\r\n", {"a\r"}},
         {2, "x\r\ny\r\n", {"x", "y"}},
     };
     for (const Case& c : cases) {
         for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1000)})
-            EXPECT_EQ(SplitLines(c.logType, c.bytes, chunk, true), c.lines) << "kind " << c.logType << " chunk " << chunk;
+            EXPECT_EQ(SplitLines(c.logType, c.bytes, chunk, true), c.lines)
+                << "kind " << c.logType << " chunk " << chunk;
     }
 }
 

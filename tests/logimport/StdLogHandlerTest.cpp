@@ -10,12 +10,12 @@
 
 namespace {
 
+using logimport::TempFragRow;
 using testsupport::Frag;
 using testsupport::ImportFixture;
 using testsupport::Kw;
 using testsupport::Line;
 using testsupport::NamedRow;
-using logimport::TempFragRow;
 
 TEST(StdLogHandler, CollectsAMapWithEventsFragsCapturesAndTeams)
 {
@@ -24,10 +24,10 @@ TEST(StdLogHandler, CollectsAMapWithEventsFragsCapturesAndTeams)
             Kw("PlayerConnect", "Alice", "", "1"), Kw("PlayerTeamConnect", "Bob", "Blue", "2"),
             Kw("player", "Carol", "blue", "3"), // team names are exact: "blue" is no team here
             Kw("PlayerStartedAsTeam", "Bob", "Blue"), Kw("PlayerStartedAsTeam", "Carol  ", "Red"),
-            Frag("Alice", "Bob", "Kill", "Railgun", "1", "10") + "\t50", Frag("Carol", "", "Suicide", "Lava", "-1", "15.5"),
-            Line({"Bob", "", "kvf. capture", "", "5", "20"}), Kw("kvCaptureTeamScore", "2"),
-            Kw("PlayerTeamChange", "Alice", "RED", "25"), Kw("PlayerTeamChange", "Carol", "green", "26"),
-            Kw("PlayerLeft", "Carol", "", "30"), Kw("GameEnd")});
+            Frag("Alice", "Bob", "Kill", "Railgun", "1", "10") + "\t50",
+            Frag("Carol", "", "Suicide", "Lava", "-1", "15.5"), Line({"Bob", "", "kvf. capture", "", "5", "20"}),
+            Kw("kvCaptureTeamScore", "2"), Kw("PlayerTeamChange", "Alice", "RED", "25"),
+            Kw("PlayerTeamChange", "Carol", "green", "26"), Kw("PlayerLeft", "Carol", "", "30"), Kw("GameEnd")});
 
     ASSERT_EQ(f.fakeStore.maps.size(), 1u);
     const auto& map = f.fakeStore.maps[0];
@@ -36,9 +36,9 @@ TEST(StdLogHandler, CollectsAMapWithEventsFragsCapturesAndTeams)
     EXPECT_EQ(map.Team1, "Bob\x0C");
     EXPECT_EQ(map.Team2, "Carol\x0C");
     const std::vector<TempFragRow> rows = {
-        {0, 0, 0, 10000, 0, 0}, {1, 0, 0, 10004, 0, 1},  {2, 0, 0, 10009, 1, 2},   {3, 0, 0, 10004, 0, 3},
-        {1, 2, 1, 0, 1, 10},    {3, 0, 2, 1, -1, 16},     {2, 0, 0, 2, 5, 20},       {2, 0, 0, 10007, 5, 20},
-        {2, 0, 0, 10007, 0, 0}, {1, 0, 0, 10006, 2, 25},  {3, 0, 0, 10003, 0, 30},
+        {0, 0, 0, 10000, 0, 0}, {1, 0, 0, 10004, 0, 1},  {2, 0, 0, 10009, 1, 2},  {3, 0, 0, 10004, 0, 3},
+        {1, 2, 1, 0, 1, 10},    {3, 0, 2, 1, -1, 16},    {2, 0, 0, 2, 5, 20},     {2, 0, 0, 10007, 5, 20},
+        {2, 0, 0, 10007, 0, 0}, {1, 0, 0, 10006, 2, 25}, {3, 0, 0, 10003, 0, 30},
     };
     EXPECT_EQ(map.Rows, rows);
     EXPECT_EQ(f.state.LogTypeCount, 4); // Kill, Suicide, F. Capture, TeamScore
@@ -64,12 +64,9 @@ TEST(StdLogHandler, MinimumKillsRuleCountsFragAndCaptureRowsOnly)
         bool stored;
     };
     const std::vector<Case> cases = {
-        {"5 frags, minimum 5", 5, 5, 0, 3, false},
-        {"6 frags, minimum 5", 5, 6, 0, 0, true},
-        {"a capture counts 2", 5, 4, 1, 0, true},
-        {"events count nothing", 0, 0, 0, 10, false},
-        {"minimum 0 needs one frag", 0, 1, 0, 0, true},
-        {"negative minimum still needs one", -3, 0, 0, 1, false},
+        {"5 frags, minimum 5", 5, 5, 0, 3, false},      {"6 frags, minimum 5", 5, 6, 0, 0, true},
+        {"a capture counts 2", 5, 4, 1, 0, true},       {"events count nothing", 0, 0, 0, 10, false},
+        {"minimum 0 needs one frag", 0, 1, 0, 0, true}, {"negative minimum still needs one", -3, 0, 0, 1, false},
     };
     for (const Case& c : cases) {
         for (const char* ender : {"GameEnd", "Map"}) {
@@ -91,8 +88,8 @@ TEST(StdLogHandler, MapLifecycle)
 {
     // "gamestart" drops what came since "map"; the first stored row is the game start.
     ImportFixture f;
-    f.Feed({Kw("Map", "m1"), Kw("PlayerConnect", "early"), Frag("a", "b", "Kill", "", "1", "1"), Kw("GameStart", "", "", "7"),
-            Frag("a", "b", "Kill", "", "1", "9"), Kw("GameEnd")});
+    f.Feed({Kw("Map", "m1"), Kw("PlayerConnect", "early"), Frag("a", "b", "Kill", "", "1", "1"),
+            Kw("GameStart", "", "", "7"), Frag("a", "b", "Kill", "", "1", "9"), Kw("GameEnd")});
     ASSERT_EQ(f.fakeStore.maps.size(), 1u);
     EXPECT_EQ(f.fakeStore.maps[0].Rows.front(), (TempFragRow{0, 0, 0, 10000, 0, 7}));
     EXPECT_EQ(f.fakeStore.maps[0].Rows.size(), 2u);
@@ -215,7 +212,8 @@ TEST(StdLogHandler, TeamMemberStringsHoldEachNameOnce)
     f.Feed({Kw("map", "m"), Kw("PlayerStartedAsTeam", "superbob", "Blue"), Kw("PlayerStartedAsTeam", "bob  ", "Blue"),
             Kw("PlayerStartedAsTeam", "bob", "Blue"), Kw("PlayerStartedAsTeam", "eve", "red"),
             Kw("PlayerStartedAsTeam", "", "Blue"), Kw("PlayerStartedAsTeam", "eve", "Red")});
-    EXPECT_EQ(f.state.LogTeamMembers[1], "superbob\x0C" "bob\x0C");
+    EXPECT_EQ(f.state.LogTeamMembers[1], "superbob\x0C"
+                                         "bob\x0C");
     EXPECT_EQ(f.state.LogTeamMembers[2], "eve\x0C");
     EXPECT_EQ(f.state.LogTeamCount, 2);
     EXPECT_EQ(f.collection.PlayerCount, 0); // member names are not looked up
@@ -258,7 +256,8 @@ TEST(NameLookup, PlayersAreFoundCaseBlindThroughTheTree)
 
     // Rebuilding the tree over the grown table finds the same ids.
     logimport::SortPlayersForLogAnalysis(f.collection, f.state);
-    for (const auto& [text, id] : std::vector<std::pair<std::string, shared::Id>>{{"MIKE", 1}, {"bravo", 6}, {"Zed", 5}}) {
+    for (const auto& [text, id] :
+         std::vector<std::pair<std::string, shared::Id>>{{"MIKE", 1}, {"bravo", 6}, {"Zed", 5}}) {
         std::string n = text;
         EXPECT_EQ(logimport::FindPlayerID(f.context, n), id) << text;
     }
@@ -343,11 +342,18 @@ TEST(StdLogHandler, AMapLongerThanTheStartingTableIsKeptWhole)
 TEST(StdLogHandler, AnyBytesFedLineByLineNeverBreakTheState)
 {
     std::mt19937 random(20261214);
-    const std::vector<std::string> pieces = {"\t",    "map",  "GameStart", "gameend", "Kill",  "PlayerConnect",
-                                             "kvf. capture", "kvcaptureteamscore", "Blue", "Red", "1.5", "-7",
-                                             "99999999999", "PlayerStartedAsTeam", "PlayerRename", "\x0C", "\xFF", ""};
-    const std::vector<std::string> good = {Kw("map", "m"), Kw("GameStart", "", "", "0"), Frag("a", "b", "Kill", "w", "1", "2"),
-                                           Line({"a", "", "kvf. capture", "", "5", "20"}), Kw("PlayerTeamChange", "a", "red", "3")};
+    const std::vector<std::string> pieces = {"\t",           "map",
+                                             "GameStart",    "gameend",
+                                             "Kill",         "PlayerConnect",
+                                             "kvf. capture", "kvcaptureteamscore",
+                                             "Blue",         "Red",
+                                             "1.5",          "-7",
+                                             "99999999999",  "PlayerStartedAsTeam",
+                                             "PlayerRename", "\x0C",
+                                             "\xFF",         ""};
+    const std::vector<std::string> good = {
+        Kw("map", "m"), Kw("GameStart", "", "", "0"), Frag("a", "b", "Kill", "w", "1", "2"),
+        Line({"a", "", "kvf. capture", "", "5", "20"}), Kw("PlayerTeamChange", "a", "red", "3")};
     ImportFixture f;
     for (int n = 0; n < 5000; ++n) {
         std::string line;

@@ -18,11 +18,18 @@ const std::string DataDir = std::string(KORVALO_TEST_DATA_DIR) + "/logimport/";
 
 // The two maps of the fixture log, rows by name; the stored row order is the log's.
 const std::vector<NamedRow> FirstMapRows = {
-    {"", "", "", "10000", 0, 0},          {"Alice", "", "", "10004", 0, 1},  {"Bob", "", "", "10009", 1, 2},
-    {"Carol", "", "", "10009", 2, 3},     {"Alice", "Bob", "Railgun", "Kill", 1, 10},
-    {"Bob", "Alice", "Railgun", "Kill", 1, 12}, {"Carol", "", "Lava", "Suicide", -1, 15},
-    {"Bob", "", "", "F. Capture", 5, 20}, {"Bob", "", "", "10007", 5, 20},   {"Alice", "", "", "10007", 0, 0},
-    {"Alice", "", "", "10006", 2, 25},    {"Carol", "", "", "10003", 0, 30},
+    {"", "", "", "10000", 0, 0},
+    {"Alice", "", "", "10004", 0, 1},
+    {"Bob", "", "", "10009", 1, 2},
+    {"Carol", "", "", "10009", 2, 3},
+    {"Alice", "Bob", "Railgun", "Kill", 1, 10},
+    {"Bob", "Alice", "Railgun", "Kill", 1, 12},
+    {"Carol", "", "Lava", "Suicide", -1, 15},
+    {"Bob", "", "", "F. Capture", 5, 20},
+    {"Bob", "", "", "10007", 5, 20},
+    {"Alice", "", "", "10007", 0, 0},
+    {"Alice", "", "", "10006", 2, 25},
+    {"Carol", "", "", "10003", 0, 30},
 };
 const std::vector<NamedRow> SecondMapRows = {
     {"", "", "", "10000", 0, 0},
@@ -238,14 +245,15 @@ logimport::LogReaders RecordingReaders(std::vector<DriverCall>& calls, const std
         calls.push_back({"client", game, patch, path.string()});
         return logimport::LogImportResult{};
     };
-    readers.StandardLog = [&calls](logimport::ImportContext&, const std::string& game, const std::filesystem::path& path,
-                                   int logType) {
+    readers.StandardLog = [&calls](logimport::ImportContext&, const std::string& game,
+                                   const std::filesystem::path& path, int logType) {
         calls.push_back({"standard", game, "", path.string(), logType});
         if (game == "throws")
             throw std::runtime_error("disk gone");
         return logimport::LogImportResult{};
     };
-    readers.ServerLog = [&calls](logimport::ImportContext&, const std::string& game, const std::filesystem::path& path) {
+    readers.ServerLog = [&calls](logimport::ImportContext&, const std::string& game,
+                                 const std::filesystem::path& path) {
         calls.push_back({"server", game, "", path.string()});
         return logimport::LogImportResult{};
     };
@@ -258,7 +266,8 @@ logimport::LogReaders RecordingReaders(std::vector<DriverCall>& calls, const std
         }
         return extraction;
     };
-    readers.Q3ArenaLog = [&calls](logimport::ImportContext&, const std::string& game, const std::filesystem::path& path) {
+    readers.Q3ArenaLog = [&calls](logimport::ImportContext&, const std::string& game,
+                                  const std::filesystem::path& path) {
         calls.push_back({"q3", game, "", path.string()});
         logimport::LogImportResult result;
         result.EndProgram = game == "fatal";
@@ -282,9 +291,13 @@ TEST(AnalyseSelectedLogs, HandsEachLogToTheReaderOfItsKind)
         std::vector<std::string> readersCalled;
     };
     const std::vector<Case> cases = {
-        {0, {"client", "client"}},   {1, {"standard", "standard"}}, {2, {"standard", "standard"}},
-        {3, {"server", "server"}},   {4, {"demo", "client", "demo", "client"}},
-        {5, {"q3", "q3"}},           {6, {}},
+        {0, {"client", "client"}},
+        {1, {"standard", "standard"}},
+        {2, {"standard", "standard"}},
+        {3, {"server", "server"}},
+        {4, {"demo", "client", "demo", "client"}},
+        {5, {"q3", "q3"}},
+        {6, {}},
         {-1, {}},
     };
     for (const Case& c : cases) {
@@ -325,7 +338,8 @@ TEST(AnalyseSelectedLogs, GoesOnAfterAFailedLogAndStopsOnAbortOrAFatalResult)
     EXPECT_EQ(f.ui.messages, results[0].Messages);
 
     calls.clear();
-    results = logimport::AnalyseSelectedLogs(f.context, {"/l/nolevel.dm2", "/l/fatal.log", "/l/after.log"}, 4, "", readers);
+    results =
+        logimport::AnalyseSelectedLogs(f.context, {"/l/nolevel.dm2", "/l/fatal.log", "/l/after.log"}, 4, "", readers);
     EXPECT_EQ(calls.size(), 5u); // a demo without a level is skipped: no client-log call for it
     calls.clear();
     results = logimport::AnalyseSelectedLogs(f.context, {"/l/fatal.log", "/l/after.log"}, 5, "", readers);
@@ -354,7 +368,8 @@ TEST(AnalyseSelectedLogs, ALogThatCannotBeReadFailsWithAMessageWhateverItsKind)
     testsupport::TempHome home;
     for (int kind : {0, 1, 2, 3, 4, 5}) {
         ImportFixture f;
-        const auto results = logimport::AnalyseSelectedLogs(f.context, {(home.path() / "missing.log").string()}, kind, "");
+        const auto results =
+            logimport::AnalyseSelectedLogs(f.context, {(home.path() / "missing.log").string()}, kind, "");
         ASSERT_EQ(results.size(), 1u) << kind;
         EXPECT_FALSE(results[0].Ok()) << kind;
         EXPECT_FALSE(results[0].Messages.empty()) << kind;

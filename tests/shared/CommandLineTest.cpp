@@ -52,9 +52,8 @@ TEST(CommandLine, OtherEndingsAndMissingFilesGiveTheirMessages)
         testsupport::RecordingUserInterface missingUi;
         line = shared::ReadCommandLine(missing, home.path(), missingUi);
         EXPECT_FALSE(line.IsAutoExec || line.IsDataBase);
-        EXPECT_EQ(missingUi.messages,
-                  std::vector<std::string>{"Could not find the file (" + std::string(missing) +
-                                           ") with autoexec information!"});
+        EXPECT_EQ(missingUi.messages, std::vector<std::string>{"Could not find the file (" + std::string(missing) +
+                                                               ") with autoexec information!"});
     }
 }
 

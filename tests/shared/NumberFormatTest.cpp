@@ -10,32 +10,34 @@
 
 namespace {
 
-struct Case {
+struct Case
+{
     double value;
     std::string text;
 };
 
 TEST(FormatNumber, WritesDigitPlaceholderPatterns)
 {
-    struct PatternCase {
+    struct PatternCase
+    {
         double value;
         const char* pattern;
         std::string text;
     };
     const PatternCase cases[] = {
         {5, "0", "5"},
-        {2.5, "0", "3"},            // halves away from zero in patterns
+        {2.5, "0", "3"}, // halves away from zero in patterns
         {-2.5, "0", "-3"},
         {0.4, "0", "0"},
-        {-0.4, "0", "0"},           // no minus in front of a zero
+        {-0.4, "0", "0"}, // no minus in front of a zero
         {5, "00", "05"},
         {1234567890123.0, "0", "1234567890123"},
         {12.345, "0.##", "12.35"},
-        {12.001, "0.##", "12."},    // the point stays when the decimals drop out
+        {12.001, "0.##", "12."}, // the point stays when the decimals drop out
         {12, "0.##", "12."},
         {0.5, "0.###", "0.5"},
         {1.0005, "0.###", "1.001"},
-        {1.005, "0.00", "1.01"},    // decimal halves, not the binary value below them
+        {1.005, "0.00", "1.01"}, // decimal halves, not the binary value below them
         {2.675, "0.00", "2.68"},
         {0.5, "#.00", ".50"},
         {100, "#.00", "100.00"},
@@ -52,7 +54,7 @@ TEST(FormatNumber, WritesDigitPlaceholderPatterns)
         {1234.5678, "0000.000", "1234.568"},
         {1.5, "0000.000", "0001.500"},
         {0.25, "##0.000", "0.250"},
-        {0.125, "0.#0", "0.13"},    // a required decimal after an optional one
+        {0.125, "0.#0", "0.13"}, // a required decimal after an optional one
     };
     for (const PatternCase& c : cases) {
         EXPECT_EQ(shared::FormatNumber(c.value, c.pattern), c.text) << c.value << " with " << c.pattern;
@@ -78,20 +80,11 @@ TEST(NumberTexts, NonFiniteValuesAreVisible)
 TEST(FormatSecondsAsTime, WritesHoursMinutesSeconds)
 {
     const Case cases[] = {
-        {0, "0:00:00"},
-        {59, "0:00:59"},
-        {3661, "1:01:01"},
-        {36000, "10:00:00"},
-        {360000, "100:00:00"},
-        {90.5, "0:01:30"},    // halves to even
-        {91.5, "0:01:32"},
-        {0.4, "0:00:00"},
-        {0.6, "0:00:01"},
-        {59.9, "0:01:00"},
-        {3599.6, "1:00:00"},  // never "0:60:00"
-        {3599.4, "0:59:59"},
-        {7199.5, "2:00:00"},
-        {-90, "-0:01:30"},
+        {0, "0:00:00"},      {59, "0:00:59"},       {3661, "1:01:01"},
+        {36000, "10:00:00"}, {360000, "100:00:00"}, {90.5, "0:01:30"}, // halves to even
+        {91.5, "0:01:32"},   {0.4, "0:00:00"},      {0.6, "0:00:01"},
+        {59.9, "0:01:00"},   {3599.6, "1:00:00"}, // never "0:60:00"
+        {3599.4, "0:59:59"}, {7199.5, "2:00:00"},   {-90, "-0:01:30"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shared::FormatSecondsAsTime(c.value), c.text) << c.value;
@@ -100,22 +93,18 @@ TEST(FormatSecondsAsTime, WritesHoursMinutesSeconds)
 
 TEST(Efficiency, IsAPercentageWithTwoDecimals)
 {
-    struct EfficiencyCase {
+    struct EfficiencyCase
+    {
         double frags;
         double deaths;
         double value;
         std::string text;
     };
     const EfficiencyCase cases[] = {
-        {8, 4, 66.67, "66.67"},
-        {1, 199, 0.5, ".50"},
-        {10, 0, 100, "100.00"},
-        {0, 5, 0, ".00"},
-        {0, 0, 0, "0"},       // nothing counted
-        {-3, 2, 0, "0"},      // negative frags outweigh the deaths
-        {-3, 5, -150, "-150.00"},
-        {1, 2, 33.33, "33.33"},
-        {2, 1, 66.67, "66.67"},
+        {8, 4, 66.67, "66.67"},   {1, 199, 0.5, ".50"},   {10, 0, 100, "100.00"},
+        {0, 5, 0, ".00"},         {0, 0, 0, "0"}, // nothing counted
+        {-3, 2, 0, "0"},                          // negative frags outweigh the deaths
+        {-3, 5, -150, "-150.00"}, {1, 2, 33.33, "33.33"}, {2, 1, 66.67, "66.67"},
     };
     for (const EfficiencyCase& c : cases) {
         EXPECT_DOUBLE_EQ(shared::Efficiency(c.frags, c.deaths), c.value) << c.frags << "/" << c.deaths;
@@ -134,7 +123,7 @@ TEST(FormatValueForCell, ChoosesThePatternByTheValue)
         {10.5, "10.5"},
         {10.0001, "10."},
         {12.001, "12."},
-        {10.25, "10.25"},     // exactly 10 and below keep three decimals
+        {10.25, "10.25"}, // exactly 10 and below keep three decimals
         {9.8765, "9.877"},
         {0.5, "0.5"},
         {0.33333, "0.333"},
@@ -150,7 +139,8 @@ TEST(FormatValueForCell, ChoosesThePatternByTheValue)
 
 TEST(NumberTexts, GeneralFormBesidePlainText)
 {
-    struct TwoForms {
+    struct TwoForms
+    {
         double value;
         std::string general;
         std::string plain;
@@ -164,8 +154,8 @@ TEST(NumberTexts, GeneralFormBesidePlainText)
         {0, "0", "0"},
         {-0.0, "0", "0"},
         {-3, "-3", "-3"},
-        {12345678, "12345678", "12345678"},       // whole numbers keep every digit
-        {12345678.9, "12345679", "12345679"},     // a fraction is cut to the whole digits
+        {12345678, "12345678", "12345678"},   // whole numbers keep every digit
+        {12345678.9, "12345679", "12345679"}, // a fraction is cut to the whole digits
         {1234567.89, "1234568", "1234568"},
         {9999999.5, "10000000", "10000000"},
         {0.99999999, "1", "1"},
@@ -182,7 +172,8 @@ TEST(NumberTexts, GeneralFormBesidePlainText)
     }
 }
 
-struct CommaPoint : std::numpunct<char> {
+struct CommaPoint : std::numpunct<char>
+{
     char do_decimal_point() const override { return ','; }
     char do_thousands_sep() const override { return '.'; }
     std::string do_grouping() const override { return "\3"; }

@@ -22,10 +22,7 @@ public:
     void SetTreeViewChecked(bool checked) override { treeChecked = checked; }
 };
 
-fs::path IniFile(const testsupport::TempHome& home)
-{
-    return home.path() / "Korvalo.ini";
-}
+fs::path IniFile(const testsupport::TempHome& home) { return home.path() / "Korvalo.ini"; }
 
 } // namespace
 
@@ -47,9 +44,10 @@ TEST(ProgramIni, RoundTripsEveryValueWithTheWindowsRectangle)
     ASSERT_TRUE(shared::KorvaloIniSave(home.path(), ini, window.Rect()));
 
     EXPECT_EQ(testsupport::ReadFileBytes(IniFile(home)),
-              "\"" + home.path().string() + "/stats/clan w\xE4r.kvd\"\r\n"
-                                            "3500.5\r\n#FALSE#\r\n2500\r\n-300\r\n2500000\r\n7000\r\n9000\r\n3\r\n"
-                                            "\"/a/one.kvd\"\r\n\"/a/two.kvd\"\r\n\"/a/Two.kvd\"\r\n");
+              "\"" + home.path().string() +
+                  "/stats/clan w\xE4r.kvd\"\r\n"
+                  "3500.5\r\n#FALSE#\r\n2500\r\n-300\r\n2500000\r\n7000\r\n9000\r\n3\r\n"
+                  "\"/a/one.kvd\"\r\n\"/a/two.kvd\"\r\n\"/a/Two.kvd\"\r\n");
 
     ProgramIni read;
     ASSERT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::Read);
@@ -124,7 +122,8 @@ TEST(ProgramIni, ReadingChecksTheDatabaseAndTheTreeMode)
 
 TEST(ProgramIni, DamagedFileIsDeletedAndTheDefaultsTaken)
 {
-    const std::string good = "\"\"\r\n3000\r\n#TRUE#\r\n2100\r\n10\r\n20\r\n30\r\n40\r\n2\r\n\"/a.kvd\"\r\n\"/b.kvd\"\r\n";
+    const std::string good =
+        "\"\"\r\n3000\r\n#TRUE#\r\n2100\r\n10\r\n20\r\n30\r\n40\r\n2\r\n\"/a.kvd\"\r\n\"/b.kvd\"\r\n";
     struct Case
     {
         std::string what;

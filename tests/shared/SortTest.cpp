@@ -31,25 +31,19 @@ std::string Names(const SortTable& table)
     return names;
 }
 
-std::string Reversed(std::string s)
-{
-    return {s.rbegin(), s.rend()};
-}
+std::string Reversed(std::string s) { return {s.rbegin(), s.rend()}; }
 
 TEST(Sort, EqualKeysEndInTheOrderTheRankingsShow)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<double> keys;
         bool descending;
         std::string order;
     };
     const Case cases[] = {
-        {{7, 7, 3}, true, "BAC"},
-        {{10, 7, 7, 3, 7}, false, "DECBA"},
-        {{5, 5, 5, 5}, false, "CDAB"},
-        {{5, 5}, false, "BA"},
-        {{1, 2, 3, 4, 5}, true, "EDCBA"},
-        {{3, 1, 2}, false, "BCA"},
+        {{7, 7, 3}, true, "BAC"}, {{10, 7, 7, 3, 7}, false, "DECBA"}, {{5, 5, 5, 5}, false, "CDAB"},
+        {{5, 5}, false, "BA"},    {{1, 2, 3, 4, 5}, true, "EDCBA"},   {{3, 1, 2}, false, "BCA"},
     };
     for (const Case& c : cases) {
         SortTable table = Table(c.keys);

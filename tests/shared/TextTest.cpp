@@ -22,7 +22,8 @@ TEST(Cp1252, EveryHighByteRoundTripsThroughUtf8)
 
 TEST(Cp1252, MapsBytesToTheirCharacters)
 {
-    struct Case {
+    struct Case
+    {
         std::string cp1252;
         std::string utf8;
     };
@@ -45,18 +46,19 @@ TEST(Cp1252, MapsBytesToTheirCharacters)
 
 TEST(Cp1252, CharactersItLacksAndBrokenUtf8BecomeQuestionMarks)
 {
-    struct Case {
+    struct Case
+    {
         std::string utf8;
         std::string cp1252;
     };
     const Case cases[] = {
-        {"Ω", "?"},                    // no Greek in 1252
-        {"a😀b", "a?b"},               // four-byte character
-        {"\u0080\u0085", "??"},        // C1 controls that are not one of the five
-        {"x\xC3", "x?"},               // cut-off sequence at the end
-        {"\xC3(", "?("},               // lead byte without continuation
-        {"\xC0\xAF", "??"},            // overlong form of '/'
-        {"\xED\xA0\x80", "???"},       // surrogate
+        {"Ω", "?"},              // no Greek in 1252
+        {"a😀b", "a?b"},          // four-byte character
+        {"\u0080\u0085", "??"},  // C1 controls that are not one of the five
+        {"x\xC3", "x?"},         // cut-off sequence at the end
+        {"\xC3(", "?("},         // lead byte without continuation
+        {"\xC0\xAF", "??"},      // overlong form of '/'
+        {"\xED\xA0\x80", "???"}, // surrogate
         {"\xFF", "?"},
     };
     for (const Case& c : cases) {
@@ -82,7 +84,8 @@ TEST(CaseBlind, FoldsAsciiAndTheLatinLettersOf1252)
 
 TEST(CaseBlind, ComparesAndOrders)
 {
-    struct Case {
+    struct Case
+    {
         std::string a;
         std::string b;
         int sign;
@@ -106,29 +109,15 @@ TEST(CaseBlind, ComparesAndOrders)
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         double value;
     };
     const Case cases[] = {
-        {" 12.5x", 12.5},
-        {"x1", 0},
-        {"-.5", -0.5},
-        {"+3", 3},
-        {"\t 42\t7", 42},
-        {"007", 7},
-        {"1.2.3", 1.2},
-        {"5.", 5},
-        {"1e3", 1},
-        {"1,5", 1},
-        {"- 1", 0},
-        {"--1", 0},
-        {".", 0},
-        {"-", 0},
-        {"", 0},
-        {"   ", 0},
-        {"0.1", 0.1},
-        {"123456789012", 123456789012.0},
+        {" 12.5x", 12.5}, {"x1", 0}, {"-.5", -0.5}, {"+3", 3},  {"\t 42\t7", 42}, {"007", 7},
+        {"1.2.3", 1.2},   {"5.", 5}, {"1e3", 1},    {"1,5", 1}, {"- 1", 0},       {"--1", 0},
+        {".", 0},         {"-", 0},  {"", 0},       {"   ", 0}, {"0.1", 0.1},     {"123456789012", 123456789012.0},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(shared::LeadingNumber(c.text), c.value) << '"' << c.text << '"';
@@ -146,13 +135,25 @@ TEST(LeadingNumber, HugeAndTinyNumbersStayFinite)
 
 TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour)
 {
-    struct Case {
+    struct Case
+    {
         double value;
         std::int64_t whole;
     };
     const Case cases[] = {
-        {12.5, 12}, {13.5, 14}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {-0.5, 0}, {1.5, 2},
-        {2.4999, 2}, {2.5001, 3}, {-7.6, -8}, {7, 7}, {0, 0}, {4503599627370495.5, 4503599627370496},
+        {12.5, 12},
+        {13.5, 14},
+        {-2.5, -2},
+        {-3.5, -4},
+        {0.5, 0},
+        {-0.5, 0},
+        {1.5, 2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {-7.6, -8},
+        {7, 7},
+        {0, 0},
+        {4503599627370495.5, 4503599627370496},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shared::RoundHalfEven(c.value), c.whole) << c.value;

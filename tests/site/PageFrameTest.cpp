@@ -216,12 +216,9 @@ TEST(PageFrame, CreationStampIgnoresTheLocale)
 TEST(PageFrame, EscapeHtmlMakesEveryMarkupCharacterText)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"plain Name", "plain Name"},
-        {"<b>Eve", "&lt;b&gt;Eve"},
-        {"<<x<", "&lt;&lt;x&lt;"},
-        {"a&b", "a&amp;b"},
-        {"&lt;", "&amp;lt;"},
-        {"\"quoted\" 'single'", "&quot;quoted&quot; &#39;single&#39;"},
+        {"plain Name", "plain Name"},   {"<b>Eve", "&lt;b&gt;Eve"},
+        {"<<x<", "&lt;&lt;x&lt;"},      {"a&b", "a&amp;b"},
+        {"&lt;", "&amp;lt;"},           {"\"quoted\" 'single'", "&quot;quoted&quot; &#39;single&#39;"},
         {"J\xC3\xB6rg", "J\xC3\xB6rg"},
     };
     for (const auto& [in, out] : cases)
@@ -266,10 +263,7 @@ TEST(PageFrame, ExportRangeSetsTheSelection)
         shared::Index mapIndex;
     };
     const Case cases[] = {
-        {0, -1, -1, -1},
-        {1, 20, -1, -1},
-        {2, 10, 300, 2},
-        {7, 5, 6, 7}, // unknown range: untouched
+        {0, -1, -1, -1}, {1, 20, -1, -1}, {2, 10, 300, 2}, {7, 5, 6, 7}, // unknown range: untouched
     };
     for (const auto& c : cases) {
         store::KVOptions options;

@@ -72,8 +72,7 @@ TEST(RankingPages, TwentyRowsAPageAndANextLinkOnlyWhenAPageFollows)
         EXPECT_EQ(f.Pages(), expected) << c.players;
         for (std::size_t p = 0; p < c.rowsPerPage.size(); ++p) {
             const auto page = f.Read("rank" + std::to_string(p) + ".html");
-            EXPECT_EQ(testsupport::CountOf(page, "<TR align=right>"), c.rowsPerPage[p])
-                << c.players << " page " << p;
+            EXPECT_EQ(testsupport::CountOf(page, "<TR align=right>"), c.rowsPerPage[p]) << c.players << " page " << p;
             EXPECT_EQ(testsupport::CountOf(page, "<TR align=left>"), 1u);
             const bool last = p + 1 == c.rowsPerPage.size();
             const std::string next = "<a href=rank" + std::to_string(p + 1) + ".html>Next 20 Players</a></center>";
@@ -90,7 +89,7 @@ TEST(RankingPages, RowsCarrySortColumnFirstSafeNamesAndTimes)
     f.fragTot(1, 9) = 3725; // 1:02:05
     f.table.LinkPlayerPages = true;
     f.writing.WrittenPages.insert("pl1.html"); // only the first player's page exists
-    f.table.SortedBy = 1; // the sort category had no data: the title names what was sorted by
+    f.table.SortedBy = 1;                      // the sort category had no data: the title names what was sorted by
     ASSERT_TRUE(site::WriteRankingPages(f.options, f.style, f.table, f.writing));
     const auto page = f.Read("rank0.html");
     EXPECT_NE(page.find("<br><h2>Ranking by Kill</h2>"), std::string::npos);

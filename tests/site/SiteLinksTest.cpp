@@ -65,8 +65,8 @@ TEST(SiteLinks, ReportsEachLocalLinkThatNamesNoFileOfTheSite)
 
     EXPECT_THAT(testsupport::BrokenSiteLinks(site),
                 ElementsAre("main.html: background=\"images/wall.jpg\"", "main.html: href=\"rank0.html\"",
-                            "main.html: href=\"../outside.html\"", "main.html: href=\"images\"",
-                            "main.html: href=\"\"", "sub/p.html: src=\"logo.jpg\""));
+                            "main.html: href=\"../outside.html\"", "main.html: href=\"images\"", "main.html: href=\"\"",
+                            "sub/p.html: src=\"logo.jpg\""));
     EXPECT_EQ(testsupport::LocalLinkCount(site), 10u);
 
     home.Write("site/rank0.html", "<a href=\"main.html\">back</a>");

@@ -45,7 +45,7 @@ TEST(ClanScores, SumsRoundEachAdditionAndRecomputeEfficiencySkillAndTotal)
         b.SetClan(p, 1);
     }
     b.Tot(1, Cat::Kill) = 1.5f;
-    b.Tot(2, Cat::Kill) = 1.5f;    // 1.5 -> 2, 2 + 1.5 = 3.5 -> 4
+    b.Tot(2, Cat::Kill) = 1.5f; // 1.5 -> 2, 2 + 1.5 = 3.5 -> 4
     b.Tot(1, Cat::Suicide) = 0.5f;
     b.Tot(2, Cat::Suicide) = 0.5f; // 0.5 -> 0, 0 + 0.5 -> 0
     b.Tot(1, Cat::Frags) = 6;
@@ -93,7 +93,8 @@ TEST(ClanScores, EveryMemberOfALargeClanIsListedAndSummed)
 
 TEST(ClanScores, FormsNoGroupWhereThereIsNothingToGroup)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         TableView view;
         Index selectedMap;

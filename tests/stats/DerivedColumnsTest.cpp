@@ -144,7 +144,8 @@ TEST(DerivedColumns, HooksRunLastInOrder)
     Calculation calc(b.c);
     std::vector<std::string> calls;
     calc.context.Hooks.CalculateAllFormulars = [&](stats::CalculationContext& context) {
-        calls.push_back("formulas frags=" + std::to_string(static_cast<int>(context.Results.FragTot(a, TypeId::Frags))));
+        calls.push_back("formulas frags=" +
+                        std::to_string(static_cast<int>(context.Results.FragTot(a, TypeId::Frags))));
     };
     calc.context.Hooks.DataPresentInTypeOfScore = [&](stats::CalculationContext&) { calls.push_back("columns"); };
     calc.Recalculate();

@@ -14,28 +14,19 @@ using stats::eval::EvalError;
 
 TEST(CEval, EvaluatesByPrecedenceAndAssociativity)
 {
-    struct Case {
+    struct Case
+    {
         const char* infix;
         double value;
     };
     const Case cases[] = {
-        {"", 0},
-        {"   ", 0},
-        {"1+2*3", 7},
-        {"(1+2)*3", 9},
-        {"2^3^2", 64},   // left-associative
-        {"-2^2", 4},     // unary minus binds tighter than ^
-        {"2*-3", -6},
-        {"+5", 5},
-        {"-(2+3)*2", -10},
-        {"10-4-3", 3},
-        {"12/5", 2.4},
-        {"1 +\t2", 3},   // blanks and tabs between tokens
-        {"1.5+1,5", 3},  // both separators read as the decimal point
-        {".5*4", 2},
-        {"10/0", 0},     // the division leaves the stack empty
-        {"((7))", 7},
-        {"0012", 12},
+        {"", 0},        {"   ", 0},   {"1+2*3", 7},      {"(1+2)*3", 9}, {"2^3^2", 64}, // left-associative
+        {"-2^2", 4}, // unary minus binds tighter than ^
+        {"2*-3", -6},   {"+5", 5},    {"-(2+3)*2", -10}, {"10-4-3", 3},  {"12/5", 2.4},
+        {"1 +\t2", 3},               // blanks and tabs between tokens
+        {"1.5+1,5", 3},              // both separators read as the decimal point
+        {".5*4", 2},    {"10/0", 0}, // the division leaves the stack empty
+        {"((7))", 7},   {"0012", 12},
     };
     CEval eval;
     for (const Case& c : cases) {
@@ -45,7 +36,8 @@ TEST(CEval, EvaluatesByPrecedenceAndAssociativity)
 
 TEST(CEval, SyntaxErrorsNameTheirMessageAndColumn)
 {
-    struct Case {
+    struct Case
+    {
         const char* infix;
         const char* message;
         std::int64_t column;
@@ -86,7 +78,8 @@ TEST(CEval, SyntaxErrorsNameTheirMessageAndColumn)
 
 TEST(CEval, WritesPostfixWithASpaceAfterEveryToken)
 {
-    struct Case {
+    struct Case
+    {
         const char* infix;
         const char* postfix;
     };
@@ -108,7 +101,8 @@ TEST(CEval, WritesPostfixWithASpaceAfterEveryToken)
 
 TEST(CEval, RuntimeFailuresRaiseTheirErrors)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool postfix; // evaluate as postfix text rather than infix
         const char* message;

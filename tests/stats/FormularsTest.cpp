@@ -14,7 +14,8 @@ constexpr int Kills = 3, Suicides = 4, Deaths = 5, Frags = 6;
 
 TEST(Formulars, EvaluatesEachElementKindForARow)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<store::FormularElement> elements;
         float value;
@@ -39,10 +40,13 @@ TEST(Formulars, EvaluatesEachElementKindForARow)
         {"two minus signs at the start", {Op('-'), Value(-3)}, 0},
         {"division by zero last", {Value(10), Op('/'), Value(0)}, 0},
         {"division by zero then more", {Value(10), Op('/'), Value(0), Op('+'), Value(5)}, 0},
-        {"brackets, any content but 1 closes", {Bracket(1), Value(2), Op('+'), Value(3), Bracket(5), Op('*'), Value(2)}, 10},
+        {"brackets, any content but 1 closes",
+         {Bracket(1), Value(2), Op('+'), Value(3), Bracket(5), Op('*'), Value(2)},
+         10},
         {"no elements", {}, 0},
         {"unknown category and operator add nothing",
-         {Category(Id_::Kill), Op('+'), Category(999), OpCode(9), Value(1)}, 13},
+         {Category(Id_::Kill), Op('+'), Category(999), OpCode(9), Value(1)},
+         13},
         {"unknown weapon adds nothing", {Value(4), WeaponElement(Kills, 99)}, 4},
         {"large values stay readable", {Category(Id_::Time), Op('/'), Value(1000)}, 10000},
         {"small fractions are not written with an exponent", {Category(Id_::RelFrags), Op('*'), Value(100000)}, 2},
@@ -75,7 +79,7 @@ TEST(Formulars, ComputesOnlyRowsThatTookPartAndInTableOrder)
     ASSERT_EQ(doubled, 24);
     b.Tot(1, Id_::Kill) = 3;
     b.Tot(b.collection.PlayerCount + 1, Id_::Kill) = 5; // a clan listed as a player
-    b.results.FragTot(2, doubled) = 77;                  // Bob took no part
+    b.results.FragTot(2, doubled) = 77;                 // Bob took no part
 
     stats::eval::CEval evaluator;
     stats::CalculateAllFormulars(b.collection, b.results, evaluator);
@@ -90,13 +94,20 @@ TEST(Formulars, ComputesOnlyRowsThatTookPartAndInTableOrder)
 
 TEST(Formulars, WritesValuesInPlainFixedNotation)
 {
-    struct Case {
+    struct Case
+    {
         float value;
         const char* text;
     };
     const Case cases[] = {
-        {12, "12"}, {2.5f, "2.5"}, {-3, "-3"}, {0.25f, "0.25"}, {10'000'000, "10000000"},
-        {123456792.0f, "123456792"}, {0.00002f, "0.00002"}, {2.0f / 3.0f, "0.6666667"},
+        {12, "12"},
+        {2.5f, "2.5"},
+        {-3, "-3"},
+        {0.25f, "0.25"},
+        {10'000'000, "10000000"},
+        {123456792.0f, "123456792"},
+        {0.00002f, "0.00002"},
+        {2.0f / 3.0f, "0.6666667"},
     };
     ResultsBuilder b({"Ann"});
     for (const Case& c : cases) {

@@ -36,8 +36,7 @@ TEST(MapReplay, TimeInMapFollowsJoinsLeavesAndReconnects)
               // Connected, but no kill, death or suicide: no time.
               Event(Ev::PlayerConnected, quiet, 600),
               // A leave as the first row: joins and leaves at once.
-              Event(Ev::PlayerLeft, gone, 700), Kill(gone, v, 800), Event(Ev::PlayerLeft, gone, 900),
-              GameEnd(1200)});
+              Event(Ev::PlayerLeft, gone, 700), Kill(gone, v, 800), Event(Ev::PlayerLeft, gone, 900), GameEnd(1200)});
     Calculation calc(b.c);
     ReplayAll(calc);
     EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Time), 200);    // 100 .. 300, the map end adds nothing
@@ -66,8 +65,8 @@ TEST(MapReplay, RelativeFragsAndMapsPlayed)
     // V has 0 net frags but a death: he counts as active and lowers the average.
     b.AddMap(first);
     // Net frags 5 and -5 sum to 0: nothing changes.
-    b.AddMap({Kill(a, v, 1), Kill(a, v, 2), Kill(a, v, 3), Kill(a, v, 4), Kill(a, v, 5), Suicide(c, 6),
-              Suicide(c, 7), Suicide(c, 8), Suicide(c, 9), Suicide(c, 10)});
+    b.AddMap({Kill(a, v, 1), Kill(a, v, 2), Kill(a, v, 3), Kill(a, v, 4), Kill(a, v, 5), Suicide(c, 6), Suicide(c, 7),
+              Suicide(c, 8), Suicide(c, 9), Suicide(c, 10)});
     Calculation calc(b.c);
     ReplayAll(calc);
     // First map: net 10, 2 and 0 over 3 active rows, average 4.
@@ -102,8 +101,8 @@ TEST(MapReplay, WeaponFilterGatesTheColumnsButNotTheWeaponCounts)
     CollectionBuilder b;
     const Id a = b.AddPlayer("A");
     const Id v = b.AddPlayer("V");
-    b.AddMap({Kill(a, v, 10, 1), Kill(a, v, 20, 2), Suicide(v, 25, 2),
-              ScoreEvent(TypeId::FCapture, a, v, 3, 30, 2), ScoreEvent(TypeId::FCapture, a, 0, 2, 40, 0)});
+    b.AddMap({Kill(a, v, 10, 1), Kill(a, v, 20, 2), Suicide(v, 25, 2), ScoreEvent(TypeId::FCapture, a, v, 3, 30, 2),
+              ScoreEvent(TypeId::FCapture, a, 0, 2, 40, 0)});
     struct Case
     {
         Id filter;
@@ -313,8 +312,8 @@ TEST(MapReplay, FragsOfUnknownPlayersCountNothingButTheirTime)
     CollectionBuilder b;
     const Id a = b.AddPlayer("A");
     const Id v = b.AddPlayer("V");
-    b.AddMap({Kill(a, v, 10), Kill(a, 40000, 20), Kill(-3, v, 30), Kill(a, v, 40, 99),
-              ScoreEvent(9000, a, v, 2, 50), GameEnd(100)});
+    b.AddMap({Kill(a, v, 10), Kill(a, 40000, 20), Kill(-3, v, 30), Kill(a, v, 40, 99), ScoreEvent(9000, a, v, 2, 50),
+              GameEnd(100)});
     Calculation calc(b.c);
     ReplayAll(calc);
     EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Kill), 2); // the kill with an unknown weapon still counts
@@ -422,8 +421,9 @@ TEST(MapReplay, AWholeMapCountsPairsAsFragByFragDoes)
             stats::EndMapReplay(calc.context, map);
         }
         std::vector<Pair> pairs;
-        calc.results.PlayerVsPlayer.ForEach(
-            [&](const stats::PairTable::Entry& e) { pairs.push_back({e.First, e.Second, e.Value}); });
+        calc.results.PlayerVsPlayer.ForEach([&](const stats::PairTable::Entry& e) {
+            pairs.push_back({e.First, e.Second, e.Value});
+        });
         std::vector<float> cells;
         for (Index row = 0; row <= calc.results.FragTot.RowTop(); ++row)
             for (Id column : {TypeId::Kill, TypeId::Deaths, TypeId::Skill, TypeId::Time})

@@ -104,13 +104,13 @@ TEST(BuiltInCategories, InitDataSetsUpTheTwentyTwoCategories)
     using Totals = shared::TypeOfScoreAvOrSumTotal;
     // id: kind, totals
     const std::pair<Kind, Totals> attributes[] = {
-        {Kind::ScoreEvent, Totals::Sum},     {Kind::ScoreEvent, Totals::Sum},     {Kind::ScoreEvent, Totals::Sum},
-        {Kind::Computed, Totals::Sum},       {Kind::Computed, Totals::Average},   {Kind::Computed, Totals::Average},
-        {Kind::Computed, Totals::Average},   {Kind::Computed, Totals::Average},   {Kind::Computed, Totals::Average},
-        {Kind::Computed, Totals::Average},   {Kind::Computed, Totals::Average},   {Kind::ScoreEvent, Totals::Sum},
-        {Kind::ScoreEvent, Totals::Sum},     {Kind::ScoreEvent, Totals::Sum},     {Kind::ScoreEvent, Totals::Sum},
-        {Kind::ScoreEvent, Totals::Sum},     {Kind::ScoreEvent, Totals::Sum},     {Kind::ScoreEvent, Totals::Sum},
-        {Kind::Computed, Totals::Average},   {Kind::Computed, Totals::Average},   {Kind::Computed, Totals::Sum},
+        {Kind::ScoreEvent, Totals::Sum},   {Kind::ScoreEvent, Totals::Sum},   {Kind::ScoreEvent, Totals::Sum},
+        {Kind::Computed, Totals::Sum},     {Kind::Computed, Totals::Average}, {Kind::Computed, Totals::Average},
+        {Kind::Computed, Totals::Average}, {Kind::Computed, Totals::Average}, {Kind::Computed, Totals::Average},
+        {Kind::Computed, Totals::Average}, {Kind::Computed, Totals::Average}, {Kind::ScoreEvent, Totals::Sum},
+        {Kind::ScoreEvent, Totals::Sum},   {Kind::ScoreEvent, Totals::Sum},   {Kind::ScoreEvent, Totals::Sum},
+        {Kind::ScoreEvent, Totals::Sum},   {Kind::ScoreEvent, Totals::Sum},   {Kind::ScoreEvent, Totals::Sum},
+        {Kind::Computed, Totals::Average}, {Kind::Computed, Totals::Average}, {Kind::Computed, Totals::Sum},
         {Kind::Computed, Totals::Sum}};
     for (std::size_t id = 1; id <= 22; ++id) {
         SCOPED_TRACE(table.TypeOfScoreNames[id]);

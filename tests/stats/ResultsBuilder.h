@@ -104,7 +104,10 @@ struct ResultsBuilder
         results.PlayerVsPlayer.Add(killer, target, count);
     }
     void SetClan(Index player, Id clan) { collection.PlayerClanIDs[static_cast<std::size_t>(player)] = clan; }
-    void SetTeam(Index row, shared::TeamCode team) { results.Map.Touch(row).PlayerTeam = static_cast<std::int32_t>(team); }
+    void SetTeam(Index row, shared::TeamCode team)
+    {
+        results.Map.Touch(row).PlayerTeam = static_cast<std::int32_t>(team);
+    }
 
     // Adds a formula with a new category id after the others; returns its id.
     Id AddFormula(const std::string& name, const std::vector<store::FormularElement>& elements)

@@ -131,8 +131,7 @@ TEST(SinglePlayer, HighScoreLinesOfThePlayer)
     stats::CalculateSinglePlayer(0, b.collection, b.results, display, columns);
     const stats::StatisticsResults& r = b.results;
     EXPECT_EQ(r.SinglePlayerHighScoreCount, 3);
-    EXPECT_EQ(r.SinglePlayerHighScores,
-              (std::vector<std::string>{"", "Kill [12]", "Time [0:12:05]", "Axe [3]"}));
+    EXPECT_EQ(r.SinglePlayerHighScores, (std::vector<std::string>{"", "Kill [12]", "Time [0:12:05]", "Axe [3]"}));
     EXPECT_GT(r.HighScoreCount, 3); // the high-score table was rebuilt on the way
 
     stats::CalculateSinglePlayer(2, b.collection, b.results, display, columns);
@@ -182,7 +181,8 @@ TEST(SinglePlayer, PerMapSeriesTotalsBestWorstAverageAndLastThree)
 
 TEST(SinglePlayer, NegativeAveragesStayOnlyWithoutAZeroBeforeThem)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<float> e1m1; // played twice
         std::size_t kept;
     };

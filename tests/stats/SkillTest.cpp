@@ -18,8 +18,8 @@ TEST(Skill, FactorsByPlayersInTheMap)
         Index from, to;
         float d, c;
     };
-    const Row table[] = {{2, 3, 1.0f, 1.0f},    {4, 4, 0.9f, 1.05f},   {5, 5, 0.8f, 1.1f},  {6, 7, 0.7f, 1.2f},
-                         {8, 9, 0.6f, 1.3f},    {10, 11, 0.5f, 1.4f},  {12, 14, 0.4f, 1.5f}, {15, 40, 0.3f, 1.6f}};
+    const Row table[] = {{2, 3, 1.0f, 1.0f}, {4, 4, 0.9f, 1.05f},  {5, 5, 0.8f, 1.1f},   {6, 7, 0.7f, 1.2f},
+                         {8, 9, 0.6f, 1.3f}, {10, 11, 0.5f, 1.4f}, {12, 14, 0.4f, 1.5f}, {15, 40, 0.3f, 1.6f}};
     for (const Row& row : table)
         for (Index n = row.from; n <= row.to; ++n) {
             const stats::SkillFactors f = stats::SkillFactorsFor(n);
@@ -43,7 +43,11 @@ TEST(Skill, MovesBetweenKillerVictimAndTheOthersInTheMap)
         {"a kill of score 2 doubles the move", {1500, 1500}, 1, 2, 2, {1501.0f, 1499.0f}},
         {"a kill of score 0 moves nothing", {1500, 1500}, 1, 2, 0, {1500, 1500}},
         {"suicide with three present", {1500, 1500, 1500}, 2, 0, -1, {1500.25f, 1499.5f, 1500.25f}},
-        {"victimless score 3 with four present", {1500, 1500, 1500, 1500}, 1, 0, 3,
+        {"victimless score 3 with four present",
+         {1500, 1500, 1500, 1500},
+         1,
+         0,
+         3,
          {1501.35f, 1499.55f, 1499.55f, 1499.55f}},
         {"the victim rated 200 above the killer", {1400, 1600}, 1, 2, 1, {1400.75975f, 1599.24025f}},
         {"the killer rated 200 above the victim", {1600, 1400}, 1, 2, 1, {1600.24025f, 1399.75975f}},

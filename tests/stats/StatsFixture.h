@@ -39,14 +39,8 @@ inline FragRecord ScoreEvent(Id category, Id scorer, Id target, std::int32_t sco
 {
     return {scorer, target, category, weapon, score, time};
 }
-inline FragRecord GameStart(std::int32_t time = 0)
-{
-    return Event(shared::EventCode::GameStart, 0, time);
-}
-inline FragRecord GameEnd(std::int32_t time)
-{
-    return Event(shared::EventCode::GameEnd, 0, time);
-}
+inline FragRecord GameStart(std::int32_t time = 0) { return Event(shared::EventCode::GameStart, 0, time); }
+inline FragRecord GameEnd(std::int32_t time) { return Event(shared::EventCode::GameEnd, 0, time); }
 
 inline std::string Members(std::initializer_list<const char*> names)
 {

@@ -39,21 +39,11 @@ TEST(ViewTablesOnReplay, HighScoresOfTheReferenceMapWithAllMapsSelected)
     stats::CalculateHighScores(f.collection, f.results, display, columns);
 
     const std::vector<HighScoreEntry> expected = {
-        {"Carl", "1", "Deaths", ""},
-        {"Carl", "0:10:00", "Time", ""},
-        {"Carl", "1", "Rocket (Deaths)", ""},
-        {"Bob", "1", "Deaths", ""},
-        {"Bob", "1", "Suicide", ""},
-        {"Bob", "0:10:00", "Time", ""},
-        {"Bob", "1", "Rocket (Deaths)", ""},
-        {"Bob", "1", "Lava (Suicides)", ""},
-        {"Alice", "2", "Kill", ""},
-        {"Alice", "2", "Frags", ""},
-        {"Alice", "100", "Efficiency", ""},
-        {"Alice", "1501.25", "Skill", ""},
-        {"Alice", "6", "Rel. Frags", ""},
-        {"Alice", "100", "Rank", ""},
-        {"Alice", "12", "FPH", ""},
+        {"Carl", "1", "Deaths", ""},         {"Carl", "0:10:00", "Time", ""},     {"Carl", "1", "Rocket (Deaths)", ""},
+        {"Bob", "1", "Deaths", ""},          {"Bob", "1", "Suicide", ""},         {"Bob", "0:10:00", "Time", ""},
+        {"Bob", "1", "Rocket (Deaths)", ""}, {"Bob", "1", "Lava (Suicides)", ""}, {"Alice", "2", "Kill", ""},
+        {"Alice", "2", "Frags", ""},         {"Alice", "100", "Efficiency", ""},  {"Alice", "1501.25", "Skill", ""},
+        {"Alice", "6", "Rel. Frags", ""},    {"Alice", "100", "Rank", ""},        {"Alice", "12", "FPH", ""},
         {"Alice", "2", "Rocket", ""},
     };
     EXPECT_EQ(f.results.HighScoreCount, static_cast<shared::Index>(expected.size()));
@@ -81,7 +71,8 @@ TEST(ViewTablesOnReplay, CtfGroupsComeFromTheMapsTeamStrings)
 {
     StoredMap map = ReferenceMap();
     map.team1 = "Alice\x0C";
-    map.team2 = "Bob\x0C" "Carl\x0C";
+    map.team2 = "Bob\x0C"
+                "Carl\x0C";
     ReplayFixture f({"Alice", "Bob", "Carl", "Dave"}, {"Rocket", "Lava"}, {map});
     f.selection.CurrentView = shared::TableView::CtfTeamScores;
     f.selection.SelectedMapID = 1;
@@ -116,15 +107,15 @@ TEST(ViewTablesOnReplay, SinglePlayerDebriefOfAReplayedSelection)
     // Frags per map is the sort key: Alice 2 on dm3, 1 on DM3, -1 on e1m1.
     ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"},
                     {ReferenceMap(),
-                     {"DM3", {Kill(Alice, Bob, Rocket, 5), Kill(Bob, Alice, Lava, 6), Kill(Alice, Carl, Lava, 7),
-                              Suicide(Alice, Lava, 8)}},
+                     {"DM3",
+                      {Kill(Alice, Bob, Rocket, 5), Kill(Bob, Alice, Lava, 6), Kill(Alice, Carl, Lava, 7),
+                       Suicide(Alice, Lava, 8)}},
                      {"e1m1", {Suicide(Alice, Rocket, 3), Kill(Carl, Bob, Rocket, 4)}}});
     f.collection.SortTypeID = f.collection.SortByTypeOfScore = Cat::Frags;
     f.selection.CurrentView = shared::TableView::SinglePlayer;
     f.Recalculate();
 
-    EXPECT_EQ(f.results.SinglePlayerMaps[Alice],
-              (std::vector<stats::SinglePlayerMapEntry>{{2, 0}, {1, 1}, {-1, 2}}));
+    EXPECT_EQ(f.results.SinglePlayerMaps[Alice], (std::vector<stats::SinglePlayerMapEntry>{{2, 0}, {1, 1}, {-1, 2}}));
     EXPECT_EQ(f.results.SinglePlayerMaps[Bob], (std::vector<stats::SinglePlayerMapEntry>{{-1, 0}, {1, 1}}));
     // The result tables hold the totals of the whole selection afterwards.
     EXPECT_FLOAT_EQ(f.results.FragTot(Alice, Cat::Frags), 2);

@@ -55,8 +55,8 @@ TEST_F(DaoTest, FilesThatAreNoCollectionAreRefusedAndLeftAlone)
         std::string bytes;
     };
     const std::string jetHeader = std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(200, '\0');
-    for (const Case& c : {Case{"text", "GameID;MapID\r\nnot a database\r\n"}, Case{"empty", ""},
-                          Case{"jet", jetHeader}}) {
+    for (const Case& c :
+         {Case{"text", "GameID;MapID\r\nnot a database\r\n"}, Case{"empty", ""}, Case{"jet", jetHeader}}) {
         SCOPED_TRACE(c.name);
         const fs::path path = home.Write(std::string(c.name) + ".kvd", c.bytes);
         Database other;
@@ -407,8 +407,8 @@ TEST_F(DaoTest, TableExistsFindsTablesOfTheFileOnlyInAnyCase)
     {
         const char* Name;
         bool Exists;
-    } cases[] = {{"Players", true},      {"pLAYERS", true},        {"extra", true}, {"PlayerView", false},
-                 {"Scratch", false},     {"Gone", false},          {"", false},     {"sqlite_master", false},
+    } cases[] = {{"Players", true},        {"pLAYERS", true},     {"extra", true}, {"PlayerView", false},
+                 {"Scratch", false},       {"Gone", false},       {"", false},     {"sqlite_master", false},
                  {"kv_properties", false}, {"Players\"--", false}};
     for (const auto& c : cases)
         EXPECT_EQ(db.TableExists(c.Name), c.Exists) << c.Name;

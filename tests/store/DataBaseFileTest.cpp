@@ -146,7 +146,8 @@ TEST_F(DataBaseFileTest, OldCollectionsAreUpgradedInTheWorkingCopyOnly)
         const char* script;
         std::int64_t typeRows;
     };
-    for (const Case& fixture : {Case{"version-2.4", 22}, Case{"version-2.5", 5}, Case{"no-weapon-no-typeofscore", 22}}) {
+    for (const Case& fixture :
+         {Case{"version-2.4", 22}, Case{"version-2.5", 5}, Case{"no-weapon-no-typeofscore", 22}}) {
         SCOPED_TRACE(fixture.script);
         const fs::path file = FromFixture(fixture.script);
         const std::string before = testsupport::ReadFileBytes(file);
@@ -191,8 +192,8 @@ TEST_F(DataBaseFileTest, TheStepTo25DerivesKindsFromNames)
     ASSERT_EQ(rows->Rows.size(), 22u);
     for (const auto& row : rows->Rows) {
         SCOPED_TRACE(row[0].AsText());
-        EXPECT_EQ(row[2], row[1]);       // the order is the id
-        EXPECT_EQ(row[5], Value(0));     // nothing sorts until the person chooses
+        EXPECT_EQ(row[2], row[1]);   // the order is the id
+        EXPECT_EQ(row[5], Value(0)); // nothing sorts until the person chooses
     }
     const auto& armor = rows->Rows[18];
     EXPECT_EQ(armor[3], Value(1)); // an upgraded "Armor" counts as a score event and is summed
@@ -350,9 +351,7 @@ TEST_F(DataBaseFileTest, OpeningsThatCannotCompleteLeaveAConsistentCollection)
     EXPECT_TRUE(c.DB.IsOpen());
 
     // Escape while loading: a new untitled collection, the file untouched.
-    hooks.LoadTables = [](store::Collection&, shared::UserInterface&) -> store::dao::Result<bool> {
-        return false;
-    };
+    hooks.LoadTables = [](store::Collection&, shared::UserInterface&) -> store::dao::Result<bool> { return false; };
     const std::string goodBytes = testsupport::ReadFileBytes(good);
     const auto result = Open(good);
     EXPECT_EQ(result, store::LoadResult::Aborted);

@@ -10,10 +10,10 @@
 
 namespace {
 
+using store::dao::Value;
 using storetest::Exec;
 using storetest::Long;
 using storetest::Text;
-using store::dao::Value;
 
 class GameMapEditingTest : public storetest::StoreTest
 {
@@ -39,7 +39,8 @@ TEST_F(GameMapEditingTest, DeletingAGameRemovesItsMapsAndKeepsTheOthersInOrder)
     const store::FragRange rangeOfMap7 = c.MapFragRange[6];
     ASSERT_TRUE(store::DeleteGame(c, 2));
     ASSERT_EQ(c.MapCount, 5);
-    EXPECT_EQ(std::vector<shared::Id>(c.MapIDs.begin(), c.MapIDs.begin() + 5), (std::vector<shared::Id>{1, 3, 4, 7, 8}));
+    EXPECT_EQ(std::vector<shared::Id>(c.MapIDs.begin(), c.MapIDs.begin() + 5),
+              (std::vector<shared::Id>{1, 3, 4, 7, 8}));
     EXPECT_EQ(c.MapNames[3], "map7");
     EXPECT_EQ(c.MapFragRange[3], rangeOfMap7);
     EXPECT_EQ(c.FragListCount, frags);
@@ -145,12 +146,24 @@ TEST_F(GameMapEditingTest, MenuCommandsRefuseTheTotalsAndMarkChanges)
     };
     const std::string renameAll = "You cannot rename 'All ...'!\nChoose a Game and a Map!";
     const Case cases[] = {
-        {"all games, all maps", {0, 0, "All Games", -1, -1}, "You cannot delete all games. Choose a game!",
-         "You can't delete the totals!", renameAll, renameAll},
-        {"all games, one map", {0, 2, "All Games", -1, 3}, "You cannot delete all games. Choose a game!",
-         "You can't delete from here! Choose a Game and a Map!\nDo not choose 'All ...'.", renameAll, ""},
-        {"server logs", {1, 1, "Server Logs", 1, 1}, "", "",
-         "You cannot rename this Game!\nServer logs may only be stored in the game 'Server Logs'", ""},
+        {"all games, all maps",
+         {0, 0, "All Games", -1, -1},
+         "You cannot delete all games. Choose a game!",
+         "You can't delete the totals!",
+         renameAll,
+         renameAll},
+        {"all games, one map",
+         {0, 2, "All Games", -1, 3},
+         "You cannot delete all games. Choose a game!",
+         "You can't delete from here! Choose a Game and a Map!\nDo not choose 'All ...'.",
+         renameAll,
+         ""},
+        {"server logs",
+         {1, 1, "Server Logs", 1, 1},
+         "",
+         "",
+         "You cannot rename this Game!\nServer logs may only be stored in the game 'Server Logs'",
+         ""},
         {"nothing chosen", {-1, -1, "", 1, 1}, "", "", renameAll, renameAll},
         {"a game and a map", {2, 1, "Doomed", 2, 2}, "", "", "", ""},
     };

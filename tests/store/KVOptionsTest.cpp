@@ -63,10 +63,10 @@ TEST_F(KVOptionsTest, MissingPropertiesReadTheirDefaultsAndAreCreated)
 TEST_F(KVOptionsTest, SavedValuesComeBackWithTheStoredFormRules)
 {
     store::KVOptions options = store::StartupKVOptions();
-    options.GameName = "none";          // "none" is the stored form of the empty text
-    options.TopText = "None";           // a capital N is an ordinary value
+    options.GameName = "none"; // "none" is the stored form of the empty text
+    options.TopText = "None";  // a capital N is an ordinary value
     options.RTSLogFileName = "None";
-    options.LinkCol = "";               // empty texts are stored as their own default
+    options.LinkCol = ""; // empty texts are stored as their own default
     options.HTMLDir = "";
     options.GraphFormat = "png";
     options.MissionParameters[3] = "Capture the flag";
@@ -105,9 +105,9 @@ TEST_F(KVOptionsTest, ValuesThatWouldBreakTheirUsersAreRepaired)
         int expected; // GraphRes, MaxGraphPlayer or the view
     };
     const Case cases[] = {
-        {"ViewTable", 0, 1},        {"ViewTable", 7, 1},        {"ViewTable", 6, 6},  {"ViewTable", -3, 1},
-        {"GraphRes", 19, 400},      {"GraphRes", 20, 20},       {"MaxGraphPlayer", 1, 16},
-        {"MaxGraphPlayer", 0, 16},  {"MaxGraphPlayer", 2, 2},
+        {"ViewTable", 0, 1},       {"ViewTable", 7, 1},       {"ViewTable", 6, 6},
+        {"ViewTable", -3, 1},      {"GraphRes", 19, 400},     {"GraphRes", 20, 20},
+        {"MaxGraphPlayer", 1, 16}, {"MaxGraphPlayer", 0, 16}, {"MaxGraphPlayer", 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.stored.AsText());
@@ -116,7 +116,7 @@ TEST_F(KVOptionsTest, ValuesThatWouldBreakTheirUsersAreRepaired)
         store::SaveKVOptions(db, options, view, ui);
         ASSERT_TRUE(db.SetProperty(c.key, c.stored));
         store::LoadKVOptions(db, options, view, ui);
-        const int got = std::string(c.key) == "ViewTable" ? static_cast<int>(view)
+        const int got = std::string(c.key) == "ViewTable"  ? static_cast<int>(view)
                         : std::string(c.key) == "GraphRes" ? options.GraphRes
                                                            : options.MaxGraphPlayer;
         EXPECT_EQ(got, c.expected);

@@ -9,9 +9,9 @@
 
 namespace {
 
+using store::dao::Value;
 using storetest::Exec;
 using storetest::Long;
-using store::dao::Value;
 
 class LoaderTest : public storetest::StoreTest
 {
@@ -83,7 +83,8 @@ TEST_F(LoaderTest, ClansWithoutAbbreviationFieldReadNoneInEveryRow)
 {
     using namespace store::dao;
     ASSERT_TRUE(c.DB.DeleteTable("Clans"));
-    ASSERT_TRUE(c.DB.CreateTable({"Clans", {CounterField("ClanID"), TextField("ClanName", 50), TextField("ClanAb", 50)}}));
+    ASSERT_TRUE(
+        c.DB.CreateTable({"Clans", {CounterField("ClanID"), TextField("ClanName", 50), TextField("ClanAb", 50)}}));
     Exec(c.DB, "INSERT INTO Clans (ClanName) VALUES ('Blue Knights'), ('Reds')");
     Load();
     EXPECT_EQ(c.ClanNames[1].Abr, "None");

@@ -33,8 +33,13 @@ std::vector<std::string> Texts(const std::vector<store::MapNameEntry>& list)
 
 TEST(MapNameList, OneEntryPerNameCaseBlindInFirstMapOrderWithFirstSpelling)
 {
-    const store::MapTable maps = Maps({{"dm4", "1.06"}, {"q2dm1", "1.06"}, {"DM4", "2.0"}, {"", "1.06"},
-                                       {"Dm4", "1.06"}, {"e1m1", ""}, {"Q2DM1", "2.0"}});
+    const store::MapTable maps = Maps({{"dm4", "1.06"},
+                                       {"q2dm1", "1.06"},
+                                       {"DM4", "2.0"},
+                                       {"", "1.06"},
+                                       {"Dm4", "1.06"},
+                                       {"e1m1", ""},
+                                       {"Q2DM1", "2.0"}});
 
     const auto all = store::DistinctMapNames(maps, "All Patches");
     EXPECT_EQ(Texts(all), (std::vector<std::string>{"dm4 [3]", "q2dm1 [2]", "e1m1 [1]"}));

@@ -10,10 +10,10 @@
 
 namespace {
 
+using store::dao::Value;
 using storetest::Exec;
 using storetest::Long;
 using storetest::Text;
-using store::dao::Value;
 
 class MapWriterTest : public storetest::StoreTest
 {
@@ -167,7 +167,7 @@ TEST_F(MapWriterTest, CategoriesFromTheLogBecomeFragKindsOrCategoryIds)
         const char* logName;
         std::int32_t art;
     };
-    const Case cases[] = {{"suicide", 2}, {"SUICIDE", 2}, {"Suicide", 2}, {"kill", 1},
+    const Case cases[] = {{"suicide", 2}, {"SUICIDE", 2}, {"Suicide", 2},     {"kill", 1},
                           {"Deaths", 2},  {"deaths", 2},  {"f. capture", 12}, {"Flag Touch", 23}};
     for (const Case& k : cases)
         AddRows(1, 0, static_cast<std::int32_t>(Category(k.logName)));

@@ -8,10 +8,10 @@
 
 namespace {
 
+using store::dao::Value;
 using storetest::Exec;
 using storetest::Long;
 using storetest::Text;
-using store::dao::Value;
 
 class RegistrationTest : public storetest::StoreTest
 {
@@ -117,10 +117,10 @@ TEST_F(RegistrationTest, ACategoryTableWithoutTheDisplayLimitsStillTakesANewCate
     // An older table being upgraded has no limit fields yet.
     ASSERT_TRUE(c.DB.DeleteTable("TypeOfScore"));
     using namespace store::dao;
-    ASSERT_TRUE(c.DB.CreateTable({"TypeOfScore",
-                                  {TextField("TypeOfScore", 50), IntegerField("TypeOfScoreID"), BooleanField("Display"),
-                                   BooleanField("SortBy"), LongField("TypeOfScoreOrder"), LongField("TypeOfScoreType"),
-                                   LongField("TypeOfScoreAvOrSumTotal")}}));
+    ASSERT_TRUE(c.DB.CreateTable(
+        {"TypeOfScore",
+         {TextField("TypeOfScore", 50), IntegerField("TypeOfScoreID"), BooleanField("Display"), BooleanField("SortBy"),
+          LongField("TypeOfScoreOrder"), LongField("TypeOfScoreType"), LongField("TypeOfScoreAvOrSumTotal")}}));
     Exec(c.DB, "INSERT INTO TypeOfScore (TypeOfScore, TypeOfScoreID) VALUES ('Kill', 1)");
     auto id = store::AddTypeofScoreToTypeofScoreDataBase(c, "Mod Total", 2, 2);
     ASSERT_TRUE(id) << id.error().Description;

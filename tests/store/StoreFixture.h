@@ -71,8 +71,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(c.DB.Create(home.path() / "fixture.kvd", store::DataBaseLocale));
-        for (const auto& def : {store::GamesTableDef(), store::MapsTableDef(), store::PlayersTableDef(),
-                                store::ClansTableDef()})
+        for (const auto& def :
+             {store::GamesTableDef(), store::MapsTableDef(), store::PlayersTableDef(), store::ClansTableDef()})
             ASSERT_TRUE(c.DB.CreateTable(def));
         ASSERT_TRUE(store::AddNewTablesToDataBase(c));
         ASSERT_TRUE(store::CreateFormularTables(c));
@@ -94,8 +94,9 @@ protected:
     // A stored map with its frag table; rows are (Killer, Target, Art, Weapon, Score, Time).
     void AddMap(shared::Id gameId, const std::string& name, const std::vector<std::vector<Value>>& rows)
     {
-        Exec(c.DB, "INSERT INTO Maps (GameID, MapName, PatchID, Team1, Team2, Team3, Team4) "
-                   "VALUES (?1, ?2, 0, 'None', 'None', 'None', 'None')",
+        Exec(c.DB,
+             "INSERT INTO Maps (GameID, MapName, PatchID, Team1, Team2, Team3, Team4) "
+             "VALUES (?1, ?2, 0, 'None', 'None', 'None', 'None')",
              {Value(gameId), Value(name)});
         const auto mapId = static_cast<shared::Id>(Long(c.DB, "SELECT max(MapID) FROM Maps"));
         CreateFragTable(c.DB, mapId);

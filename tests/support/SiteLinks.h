@@ -30,15 +30,9 @@ struct SiteLink
 
 namespace sitelinks_detail {
 
-inline char Lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
+inline char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-inline bool IsHtmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+inline bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 inline void AppendUtf8(std::string& out, std::uint32_t code)
 {
@@ -121,10 +115,7 @@ inline std::string Trim(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
-inline bool IsLinkAttribute(const std::string& name)
-{
-    return name == "href" || name == "src" || name == "background";
-}
+inline bool IsLinkAttribute(const std::string& name) { return name == "href" || name == "src" || name == "background"; }
 
 // Reads the attributes of one tag body (the text after the tag name up to ">").
 inline void ReadAttributes(std::string_view tag, const std::filesystem::path& page, std::vector<SiteLink>& links)

@@ -142,8 +142,8 @@ TEST(ExampleSite, WithEverySwitchOnThePagesBuiltSoFarAreAllLinkedAndResolve)
     request.FirstPatchName = std::string(shared::AllPatches);
     exporting::SetBuiltInSections(request.Sections, view);
     templatesite::PlugTemplateSite(request, view, templatesite::TemplateSiteSwitches{1, 1, 1});
-    EXPECT_EQ(exporting::ExportHtml(request), exporting::ExportOutcome::Done) << ::testing::PrintToString(ui.messages)
-                                                                             << ::testing::PrintToString(ui.statusTexts);
+    EXPECT_EQ(exporting::ExportHtml(request), exporting::ExportOutcome::Done)
+        << ::testing::PrintToString(ui.messages) << ::testing::PrintToString(ui.statusTexts);
     store::DeleteWorkingCopy(collection);
 
     const fs::path& site = imported.site;

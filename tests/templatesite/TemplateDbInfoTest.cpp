@@ -19,10 +19,7 @@ using Row = std::vector<std::string>;
 
 namespace {
 
-shared::FragRecord Join(Id player)
-{
-    return Event(shared::EventCode::PlayerConnected, player, 0);
-}
+shared::FragRecord Join(Id player) { return Event(shared::EventCode::PlayerConnected, player, 0); }
 
 // Four maps of three names, each name with its own number of player appearances:
 //   "dm4" and "DM4" (one name, stored first as "dm4"): Alice and Bob, then Alice and Carl: 4;

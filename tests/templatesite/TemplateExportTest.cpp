@@ -53,7 +53,8 @@ struct Fixture
         home.Write("program/templates/korvalo.css", "body { margin: 0 }");
         settings.View = &view;
         settings.TemplateFolder = templatesite::DefaultTemplateFolder(request.ProgramFolder);
-        settings.Abort = {[this] { return abort; }, [this] {
+        settings.Abort = {[this] { return abort; },
+                          [this] {
                               abort = false;
                               ++abortClears;
                           }};
@@ -151,10 +152,11 @@ TEST(TemplateExport, OnlyOurOwnPagesAreDeleted)
 
 TEST(TemplateExport, PageNamesOfTheSite)
 {
-    for (const char* ours : {"indmain.html", "legend.html", "dbinfo.html", "indmbn.html", "rank0.html", "rank17.html",
-                             "rankmn1-0.html", "rankmn12-3.html", "high4.html", "highw2.html", "highpl.html",
-                             "indhigh.html", "game0.html", "gameall.html", "map31.html", "indmap.html", "indmap2.html",
-                             "selboxga.html", "selboxag.html", "selboxm5.html", "debrief7.html", "inddeb.html"})
+    for (const char* ours :
+         {"indmain.html",   "legend.html",     "dbinfo.html",   "indmbn.html", "rank0.html",   "rank17.html",
+          "rankmn1-0.html", "rankmn12-3.html", "high4.html",    "highw2.html", "highpl.html",  "indhigh.html",
+          "game0.html",     "gameall.html",    "map31.html",    "indmap.html", "indmap2.html", "selboxga.html",
+          "selboxag.html",  "selboxm5.html",   "debrief7.html", "inddeb.html"})
         EXPECT_TRUE(templatesite::IsTemplateSitePageName(ours)) << ours;
     for (const char* theirs : {"notes.html", "index.html", "main.html", "rank.html", "rankx.html", "rank1.htm",
                                "rank1.html.bak", "rankmn1.html", "rankmn1-.html", "rankmn-1.html", "map-1.html",
@@ -244,8 +246,9 @@ TEST(TemplateExport, OnlyAnInteractiveRunOrAnUnattendedRunThatStaysOpenAsksForTh
                           Case{ExportRunMode::Unattended, 1, false}, Case{ExportRunMode::Unattended, 0, true}}) {
         Fixture f;
         f.options.ExCloseKorvalo = c.closeAfter;
-        exporting::ExportSession session{f.request, f.options, f.collection, f.selection, f.ui, {}, {},
-                                         site::PageWriting(f.ui, c.mode == ExportRunMode::Unattended)};
+        exporting::ExportSession session{
+            f.request, f.options, f.collection, f.selection,
+            f.ui,      {},        {},           site::PageWriting(f.ui, c.mode == ExportRunMode::Unattended)};
         f.request.Mode = c.mode;
         EXPECT_TRUE(templatesite::ExportHTMLWithTemplates(session, f.settings));
         EXPECT_EQ(f.ui.questions.size(), c.asks ? 1u : 0u) << static_cast<int>(c.mode) << c.closeAfter;

@@ -6,10 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-using testsupport::BodyOf;
-using testsupport::TemplatePagesRun;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testsupport::BodyOf;
+using testsupport::TemplatePagesRun;
 
 namespace {
 
@@ -18,7 +18,8 @@ void AddSections(templatesite::TemplateSiteRun& run)
     run.ExportIndexTable = {
         {"Ranking", "rank0.html", "The over all ranking of players."},
         {"Scores by Games and Maps", "indmap.html", "Ranking of players for each game and map played."},
-        {"Scores by Games and Maps", "indmap2.html", "Ranking of players for each game and map playered (java script)."},
+        {"Scores by Games and Maps", "indmap2.html",
+         "Ranking of players for each game and map playered (java script)."},
     };
     // The ranking and the map index were written; the frameset page was not.
     run.Writing().WrittenPages.insert("rank0.html");
@@ -92,15 +93,15 @@ TEST(TemplateLegend, FormulasReadAsTextWithTheNamesOfTheirPieces)
     // Slots in order; formula 30 has slots 1, 3 and 5, formula 31 slots 2, 4 and 6, slot 7 is free.
     c.FormularElements = {
         {},
-        {30, 0, 4, 1},  // Frags
+        {30, 0, 4, 1},   // Frags
         {31, 1, 100, 2}, // 100
-        {30, 2, 4, 3},  // /
-        {31, 2, 3, 4},  // *
-        {30, 0, 2, 5},  // Deaths
-        {31, 3, 1, 6},  // Kills with Railgun
+        {30, 2, 4, 3},   // /
+        {31, 2, 3, 4},   // *
+        {30, 0, 2, 5},   // Deaths
+        {31, 3, 1, 6},   // Kills with Railgun
         {-1, 0, 1, 7},
-        {32, 7, 1, 8},  // (
-        {32, 5, 2, 9},  // Deaths with the hostile weapon
+        {32, 7, 1, 8}, // (
+        {32, 5, 2, 9}, // Deaths with the hostile weapon
         {32, 1, -7, 10},
         {32, 7, 2, 11}, // )
         {32, 9, 1, 12}, // no such kind: an empty piece
@@ -139,8 +140,8 @@ TEST(TemplateLegend, FixedEntriesThenOneEntryPerFormulaThenTheComment)
     const std::string body = BodyOf(fixture.Page("legend.html"));
 
     EXPECT_EQ(body.substr(0, body.find("<TR>")), "<TABLE cellpadding=3 cellspacing=5>\r\n");
-    const char* categories[] = {"Kills", "Deaths", "Suicides", "Frags", "Efficiency", "Rel. Frags", "Rank", "FPH",
-                                "Maps Played"};
+    const char* categories[] = {"Kills",      "Deaths", "Suicides", "Frags",      "Efficiency",
+                                "Rel. Frags", "Rank",   "FPH",      "Maps Played"};
     std::size_t at = 0;
     for (const char* category : categories) {
         const auto found = body.find(std::string("<TD class='category' valign='top'>") + category + "</TD>", at);

@@ -29,10 +29,10 @@ struct TemplatePagesRun
     views::DisplayState display;
     views::MainControls controls;
     views::ViewContext view{collection, selection, results, display, controls, ui};
-    exporting::ExportRequest request{exporting::ExportRunMode::Unattended, collection.KVOptions, collection,
-                                     selection, ui};
-    exporting::ExportSession session{request, collection.KVOptions, collection, selection, ui, {}, {},
-                                     site::PageWriting(ui, true)};
+    exporting::ExportRequest request{exporting::ExportRunMode::Unattended, collection.KVOptions, collection, selection,
+                                     ui};
+    exporting::ExportSession session{request, collection.KVOptions,       collection, selection, ui, {},
+                                     {},      site::PageWriting(ui, true)};
 
     TemplatePagesRun()
     {

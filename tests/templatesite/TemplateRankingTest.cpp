@@ -13,11 +13,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using exporting::ExportOutcome;
 using statstest::GameEnd;
 using statstest::GameStart;
 using statstest::Kill;
 using statstest::Suicide;
-using exporting::ExportOutcome;
 
 // A template export of a collection built in memory into home/site. The front page is left to
 // its own tests: here it writes nothing.
@@ -126,8 +126,7 @@ TEST(TemplateRanking, FortyFivePlayersGiveThreePagesNumberedThroughout)
     EXPECT_NE(first.find("<TD class='highscorecolor'>45</td>"), std::string::npos) << first;
     EXPECT_EQ(first.find("debrief"), std::string::npos);
     // The hostile name (row 7, seventh from the end: 39.) is text.
-    EXPECT_NE(second.find("<tr><td>39.</td><TD class='celltext'>&lt;b&gt;Gr&amp;nt&lt;/b&gt;</td>"),
-              std::string::npos)
+    EXPECT_NE(second.find("<tr><td>39.</td><TD class='celltext'>&lt;b&gt;Gr&amp;nt&lt;/b&gt;</td>"), std::string::npos)
         << second;
     EXPECT_EQ(second.find("<b>Gr"), std::string::npos);
     EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), ::testing::IsEmpty());
@@ -194,7 +193,9 @@ TEST(TemplateRanking, OneRankingPerMapNameWithTwoOrMorePlayersLinkedFromTheIndex
     EXPECT_EQ(dm1.rfind("<html><body>\r\nMBNTOP\r\n<h1>dm1 [2]</h1>\r\n<H1>Ranking by Frags</H1><BR>\r\n", 0), 0u)
         << dm1;
     // Both spellings count together, the other names do not.
-    EXPECT_NE(dm1.find("<tr><td>1.</td><TD class='celltext'>Ann</td>\r\n<TD class='highscorecolor'>2</td>"), std::string::npos) << dm1;
+    EXPECT_NE(dm1.find("<tr><td>1.</td><TD class='celltext'>Ann</td>\r\n<TD class='highscorecolor'>2</td>"),
+              std::string::npos)
+        << dm1;
     EXPECT_NE(dm1.find("<TD class='celltext'>Cy</td>\r\n<td>1</td>"), std::string::npos) << dm1;
     EXPECT_NE(dm1.find("<TD class='celltext'>Bob</td>"), std::string::npos);
     EXPECT_EQ(dm1.find("Dee"), std::string::npos);
@@ -204,11 +205,10 @@ TEST(TemplateRanking, OneRankingPerMapNameWithTwoOrMorePlayersLinkedFromTheIndex
     EXPECT_EQ(xy.find("Ann"), std::string::npos);
 
     const std::string index = e.Read("indmbn.html");
-    EXPECT_EQ(index,
-              "<html><body>\r\nINDEXTOP\r\n<table>\r\n"
-              "<tr><td><a href='rankmn1-0.html '>dm1 [2]</a></td></tr>\r\n"
-              "<tr><td><a href='rankmn3-0.html '>&lt;i&gt;x&amp;y [1]</a></td></tr>\r\n</table>\r\n" +
-                  templatesite::CreditLine() + "\r\n</body></html>\r\n");
+    EXPECT_EQ(index, "<html><body>\r\nINDEXTOP\r\n<table>\r\n"
+                     "<tr><td><a href='rankmn1-0.html '>dm1 [2]</a></td></tr>\r\n"
+                     "<tr><td><a href='rankmn3-0.html '>&lt;i&gt;x&amp;y [1]</a></td></tr>\r\n</table>\r\n" +
+                         templatesite::CreditLine() + "\r\n</body></html>\r\n");
     EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), ::testing::IsEmpty());
     // The export leaves the plain selection behind.
     EXPECT_EQ(e.selection.SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
@@ -231,9 +231,9 @@ TEST(TemplateRanking, TheSiteOfTheBuiltSectionsLinksOnlyItsOwnFiles)
     e.b.AddMap({GameStart(0), Kill(bob, ann, 1), GameEnd(100)}, 1, "<x>&map");
     ASSERT_EQ(e.Run({1, 0, 1}), ExportOutcome::Done) << (e.ui.messages.empty() ? "" : e.ui.messages.front());
 
-    EXPECT_EQ(e.Pages(), (std::set<std::string>{"indmain.html", "legend.html", "rank0.html", "rank1.html",
-                                                "indmbn.html", "rankmn1-0.html", "rankmn1-1.html",
-                                                "rankmn2-0.html", "rankmn3-0.html"}));
+    EXPECT_EQ(e.Pages(),
+              (std::set<std::string>{"indmain.html", "legend.html", "rank0.html", "rank1.html", "indmbn.html",
+                                     "rankmn1-0.html", "rankmn1-1.html", "rankmn2-0.html", "rankmn3-0.html"}));
     EXPECT_TRUE(fs::is_regular_file(e.site / "korvalo.css"));
     const std::string front = e.Read("indmain.html");
     EXPECT_NE(front.find("href='rank0.html'"), std::string::npos) << front;

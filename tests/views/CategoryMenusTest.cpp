@@ -91,7 +91,8 @@ TEST_F(MenusTest, TheLastShownCategoryWithDataCannotBeHidden)
     views::DisplayData(v.context, true, true);
 
     views::mnPopUpDispCate_Click(v.context, TypeId::Kill - 1);
-    ASSERT_EQ(v.ui.messages, (std::vector<std::string>{"You have to display at least one category which contains data!"}));
+    ASSERT_EQ(v.ui.messages,
+              (std::vector<std::string>{"You have to display at least one category which contains data!"}));
     EXPECT_TRUE(v.collection.TypeDisplay[TypeId::Kill]);
 
     // A shown category without data can go, and a hidden one comes back; the marks follow.
@@ -209,8 +210,9 @@ TEST_F(LastXTest, TheAnswersForTheNumberOfKills)
         std::optional<std::string> typed;
         Index x;
     };
-    for (const Case& c : {Case{"5", 5}, Case{"39", 39}, Case{"40", 2}, Case{"0", 2}, Case{"x", 2}, Case{std::nullopt, 2},
-                          Case{"12345678", 2}, Case{"123456789", 2}, Case{"00000039", 39}, Case{"000000039", 2}}) {
+    for (const Case& c :
+         {Case{"5", 5}, Case{"39", 39}, Case{"40", 2}, Case{"0", 2}, Case{"x", 2}, Case{std::nullopt, 2},
+          Case{"12345678", 2}, Case{"123456789", 2}, Case{"00000039", 39}, Case{"000000039", 2}}) {
         SCOPED_TRACE(c.typed.value_or("<cancelled>"));
         answer = c.typed;
         Enter(views::LastXMapsItem::LastXKills);

@@ -16,11 +16,8 @@ TEST(CalculateFragTotColor, GradesByColumnMaximumAndAverage)
         std::vector<std::int32_t> grades;
     };
     const Case cases[] = {
-        {{10, 20, 20, 5}, {3, 1, 1, 3}},
-        {{10, 20, 15}, {3, 1, 2}},
-        {{0, 0, 0}, {1, 1, 1}},
-        {{-2, -3, -4}, {2, 2, 3}},
-        {{-2, 0, -4}, {2, 1, 3}},
+        {{10, 20, 20, 5}, {3, 1, 1, 3}}, {{10, 20, 15}, {3, 1, 2}}, {{0, 0, 0}, {1, 1, 1}},
+        {{-2, -3, -4}, {2, 2, 3}},       {{-2, 0, -4}, {2, 1, 3}},
     };
     for (const Case& c : cases) {
         CollectionBuilder b;

@@ -68,8 +68,8 @@ TEST(DisplayData, AClickDuringTheReplayWaitsForItsEnd)
     };
     EXPECT_EQ(views::DisplayData(v.context, false, true), views::DisplayOutcome::Done);
     // Both calls that arrived while the display ran were kept, then run once after it.
-    EXPECT_EQ(inner, (std::vector<views::DisplayOutcome>{views::DisplayOutcome::Deferred,
-                                                         views::DisplayOutcome::Deferred}));
+    EXPECT_EQ(inner,
+              (std::vector<views::DisplayOutcome>{views::DisplayOutcome::Deferred, views::DisplayOutcome::Deferred}));
     EXPECT_FALSE(v.display.PendingDisplay);
     EXPECT_EQ(v.display.BusyState, views::Busy::Idle);
     // The deferred recalculation ran: the tables hold all three maps.

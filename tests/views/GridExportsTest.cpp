@@ -30,11 +30,12 @@ TEST(GridExports, RowLinesOfTheHtmlTable)
     grid.SetTextMatrix(0, 1, "Frags");
     grid.SetTextMatrix(1, 0, "1.");
     grid.SetTextMatrix(1, 1, "12");
-    EXPECT_EQ(views::GridAsHtmlTable(grid), "<TR><TD align=right><LEFT></LEFT><TD align=right><LEFT>Frags</LEFT></TR>\r\n"
-                                            "\r\n"
-                                            "<TR><TD align=right><LEFT>1.</LEFT><TD align=right>12</TD></TR>\r\n"
-                                            "\r\n"
-                                            "</TABLE>\r\n");
+    EXPECT_EQ(views::GridAsHtmlTable(grid),
+              "<TR><TD align=right><LEFT></LEFT><TD align=right><LEFT>Frags</LEFT></TR>\r\n"
+              "\r\n"
+              "<TR><TD align=right><LEFT>1.</LEFT><TD align=right>12</TD></TR>\r\n"
+              "\r\n"
+              "</TABLE>\r\n");
     EXPECT_EQ(views::GridAsTabTable(OneCellGrid("x"), "All Games", "All Maps"),
               "Game: All Games\r\nMap: All Maps\r\nx\t\r\n");
 }
@@ -127,7 +128,8 @@ TEST(GridExports, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays)
     ui.messages.clear();
     home.Write("program/velm.jpg", "v");
     options.HTMLDir = (home.path() / "blocked" / "html").string() + "/";
-    const views::GridExportResult page = views::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui);
+    const views::GridExportResult page =
+        views::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui);
     EXPECT_FALSE(page.Written);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.front(), "Some file could not be copied to the html dir!");

@@ -10,14 +10,11 @@
 namespace {
 
 using namespace viewstest;
-using statstest::Event;
 using shared::DataSelectionMode;
 using shared::TableView;
+using statstest::Event;
 
-shared::FragRecord Join(Id player)
-{
-    return Event(shared::EventCode::PlayerConnected, player, 0);
-}
+shared::FragRecord Join(Id player) { return Event(shared::EventCode::PlayerConnected, player, 0); }
 
 // Three maps of two names: "dm4" (stored first) and "DM4" count as one name, "q2dm1" is the other.
 // Everybody joins at 0 and stays to the end, so each one's time is the map's length.
@@ -31,13 +28,14 @@ struct MapNamesCollection
         alice = b.AddPlayer("Alice");
         bob = b.AddPlayer("Bob");
         carl = b.AddPlayer("Carl");
-        b.AddMap({Join(alice), Join(bob), Kill(alice, bob, 10), Kill(alice, bob, 20), Kill(bob, alice, 30), GameEnd(600)},
-                 1, "dm4");
+        b.AddMap(
+            {Join(alice), Join(bob), Kill(alice, bob, 10), Kill(alice, bob, 20), Kill(bob, alice, 30), GameEnd(600)}, 1,
+            "dm4");
         b.AddMap({Join(alice), Join(carl), Kill(alice, carl, 10), Kill(carl, alice, 20), Kill(carl, alice, 30),
                   GameEnd(1200)},
                  1, "DM4");
-        b.AddMap({Join(bob), Join(carl), Kill(bob, carl, 10), Kill(bob, carl, 20), Kill(bob, carl, 30), Suicide(carl, 40),
-                  GameEnd(280)},
+        b.AddMap({Join(bob), Join(carl), Kill(bob, carl, 10), Kill(bob, carl, 20), Kill(bob, carl, 30),
+                  Suicide(carl, 40), GameEnd(280)},
                  2, "q2dm1");
     }
     CollectionBuilder b;
@@ -70,8 +68,8 @@ TEST_F(MapStatsTest, OneRowPerMapNameOrderedByPlayersWithTotals)
     // both played 280 s.
     // Totals: sums, except FPH, the rows' average (18 + 25) / 2.
     ASSERT_EQ(stats().MapStatRowCount, 2);
-    EXPECT_EQ(v.GridRow(0), (std::vector<std::string>{"Map Name", "Players", "Kill", "Deaths", "Suicide", "Frags", "Time",
-                                                      "FPH"}));
+    EXPECT_EQ(v.GridRow(0),
+              (std::vector<std::string>{"Map Name", "Players", "Kill", "Deaths", "Suicide", "Frags", "Time", "FPH"}));
     EXPECT_EQ(v.GridRow(1), (std::vector<std::string>{"dm4 [2]", "4", "6", "6", "0", "6", "1:00:00", "18"}));
     EXPECT_EQ(v.GridRow(2), (std::vector<std::string>{"q2dm1 [1]", "2", "3", "3", "1", "2", "0:09:20", "25"}));
     EXPECT_EQ(v.GridRow(3), (std::vector<std::string>{"Totals/ Av", "6", "9", "9", "1", "8", "1:09:20", "21.5"}));
@@ -80,9 +78,10 @@ TEST_F(MapStatsTest, OneRowPerMapNameOrderedByPlayersWithTotals)
 
     // Efficiency, Skill, Rel. Frags, Rank and Maps Played are never value columns; Mod Total and
     // Total add up to 0 and get none either.
-    EXPECT_EQ(std::vector<Id>(stats().MapStatColumns.begin() + 1,
-                              stats().MapStatColumns.begin() + 1 + stats().MapStatColumnCount),
-              (std::vector<Id>{TypeId::Kill, TypeId::Deaths, TypeId::Suicide, TypeId::Frags, TypeId::Time, TypeId::FPH}));
+    EXPECT_EQ(
+        std::vector<Id>(stats().MapStatColumns.begin() + 1,
+                        stats().MapStatColumns.begin() + 1 + stats().MapStatColumnCount),
+        (std::vector<Id>{TypeId::Kill, TypeId::Deaths, TypeId::Suicide, TypeId::Frags, TypeId::Time, TypeId::FPH}));
     EXPECT_EQ(stats().MapStatValues(1, TypeId::Skill), 0.0f);
     EXPECT_EQ(stats().MapStatValues(1, TypeId::MapsPlayed), 0.0f);
 
@@ -101,8 +100,9 @@ TEST_F(MapStatsTest, OneRowPerMapNameOrderedByPlayersWithTotals)
 
     // A name stored later with more appearances than "q2dm1" moves before it.
     const Id dave = fixture.b.AddPlayer("Dave");
-    fixture.b.AddMap({Join(alice()), Join(dave), Join(bob()), Kill(alice(), dave, 10), Kill(bob(), dave, 20), GameEnd(60)},
-                     3, "e1m1");
+    fixture.b.AddMap(
+        {Join(alice()), Join(dave), Join(bob()), Kill(alice(), dave, 10), Kill(bob(), dave, 20), GameEnd(60)}, 3,
+        "e1m1");
     views::DisplayData(v.context, true, true);
     EXPECT_EQ(v.grid().TextMatrix(1, 0), "dm4 [2]");
     EXPECT_EQ(v.grid().TextMatrix(2, 0), "e1m1 [1]");
@@ -122,7 +122,8 @@ TEST_F(MapStatsTest, EachNameSumsTheRowsItsOwnScoresByMapsTableLists)
         std::int32_t topX;
         std::int32_t fragLimit;
     };
-    for (const Case& c : {Case{"no limits", 0, 0, 0}, Case{"top row only", 1, 1, 0}, Case{"two frags at least", 0, 0, 2}}) {
+    for (const Case& c :
+         {Case{"no limits", 0, 0, 0}, Case{"top row only", 1, 1, 0}, Case{"two frags at least", 0, 0, 2}}) {
         SCOPED_TRACE(c.what);
         fixture.b.c.KVOptions.OnlyTopXPlayer = c.onlyTop;
         fixture.b.c.KVOptions.TopXPlayer = c.topX;

@@ -29,11 +29,10 @@ struct Debrief
                   Suicide(alice, 80, 3), Kill(bob, alice, 90, 3), Kill(bob, alice, 100, 3), Kill(bob, alice, 110, 3),
                   GameEnd(600)},
                  1, "dm4");
-        b.AddMap({GameStart(0), Kill(alice, bob, 10, 2), Kill(alice, bob, 20, 2), GameEnd(600)},
-                 1, "q2dm1");
-        b.AddMap({GameStart(0), Kill(alice, bob, 10, 1), Kill(alice, bob, 20, 1), Kill(bob, alice, 30, 1),
-                  GameEnd(600)},
-                 1, "DM4");
+        b.AddMap({GameStart(0), Kill(alice, bob, 10, 2), Kill(alice, bob, 20, 2), GameEnd(600)}, 1, "q2dm1");
+        b.AddMap(
+            {GameStart(0), Kill(alice, bob, 10, 1), Kill(alice, bob, 20, 1), Kill(bob, alice, 30, 1), GameEnd(600)}, 1,
+            "DM4");
         b.c.SortTypeID = b.c.SortByTypeOfScore = TypeId::Kill;
     }
     CollectionBuilder b;
@@ -117,7 +116,8 @@ TEST(SinglePlayerView, WeaponSummarySeparatorAndCategoryRows)
     };
     EXPECT_EQ(grid.TextMatrix(categoryRow(TypeId::Kill), 1), "9");
     EXPECT_EQ(grid.TextMatrix(categoryRow(TypeId::Suicide), 1), "2");
-    EXPECT_EQ(grid.TextMatrix(categoryRow(TypeId::Time), 1), "0:29:30") << "in from her first frag at 10 s, three maps to 600 s";
+    EXPECT_EQ(grid.TextMatrix(categoryRow(TypeId::Time), 1), "0:29:30")
+        << "in from her first frag at 10 s, three maps to 600 s";
 
     EXPECT_EQ(grid.ToolTipText, views::SinglePlayerGridTip);
     EXPECT_EQ(grid.FixedRows, 1);
@@ -153,12 +153,12 @@ TEST(SinglePlayerView, PerMapTableByNameHighestTotalFirstAndBack)
     ASSERT_TRUE(v.display.SinglePlayer.SinglePlayerMapMode);
     views::GridModel& grid = v.grid();
     // dm4 and DM4 are one name: 5 then 2, average 3.5; q2dm1 once.
-    EXPECT_EQ(GridRows(grid), (std::vector<Row>{
-                                  {"Mapname", "Total", "Played", "Best", "Worst", "Av. Score", "Last Score", "2nd Last",
-                                   "3rd Last"},
-                                  {"dm4", "7", "2", "5", "2", "3.5", "2", "5", "Empty"},
-                                  {"q2dm1", "2", "1", "2", "2", "Empty", "2", "Empty", "Empty"},
-                              }));
+    EXPECT_EQ(GridRows(grid),
+              (std::vector<Row>{
+                  {"Mapname", "Total", "Played", "Best", "Worst", "Av. Score", "Last Score", "2nd Last", "3rd Last"},
+                  {"dm4", "7", "2", "5", "2", "3.5", "2", "5", "Empty"},
+                  {"q2dm1", "2", "1", "2", "2", "Empty", "2", "Empty", "Empty"},
+              }));
     EXPECT_EQ(grid.CellForeColor(1, 6), views::ColorRed) << "below the average";
     EXPECT_EQ(grid.CellForeColor(1, 7), views::ColorBlack);
     EXPECT_EQ(grid.CellForeColor(1, 8), views::DefaultColor) << "an empty score is not coloured";
@@ -217,7 +217,8 @@ TEST(SinglePlayerView, PlayerWithoutKillsOrOpponents)
     EXPECT_EQ(v.grid().ColWidth(0), 150);
     EXPECT_TRUE(v.grid().Visible);
     // No opponent: the header alone, not a fixed row.
-    EXPECT_EQ(GridRows(v.controls.flxOpponents), (std::vector<Row>{{"Name", "Kills", "Deaths", "Efficiency", "Balance"}}));
+    EXPECT_EQ(GridRows(v.controls.flxOpponents),
+              (std::vector<Row>{{"Name", "Kills", "Deaths", "Efficiency", "Balance"}}));
     EXPECT_EQ(v.controls.flxOpponents.FixedRows, 0);
 }
 
@@ -406,8 +407,8 @@ TEST(OpponentDrillDown, LevelsWeaponsMapsAndBack)
 struct OppMapCase
 {
     const char* name;
-    std::vector<std::string> mapNames;             // by map index
-    std::vector<stats::SinglePlayerMapEntry> player;   // value, map index
+    std::vector<std::string> mapNames;               // by map index
+    std::vector<stats::SinglePlayerMapEntry> player; // value, map index
     std::vector<stats::SinglePlayerMapEntry> opponent;
     std::vector<Row> rows; // below the header
 };

@@ -13,8 +13,8 @@
 namespace {
 
 using namespace viewstest;
-using statstest::Members;
 using shared::TableView;
+using statstest::Members;
 using store::dao::Value;
 
 // The reference map with Alice in Blue and Bob in Red, stored in a Maps table of a real database.
@@ -31,10 +31,10 @@ struct TeamAssignmentTest : ::testing::Test
         c.MapTeam2[0] = Members({"Bob"});
         ASSERT_TRUE(c.DB.Create(home.path() / "teams.kvd", store::DataBaseLocale));
         ASSERT_TRUE(c.DB.CreateTable(store::MapsTableDef()));
-        ASSERT_TRUE(c.DB.Execute("INSERT INTO Maps (MapID, GameID, MapName, PatchID, Team1, Team2, Team3, Team4) "
-                                 "VALUES (?1, 1, 'dm1', 0, ?2, ?3, 'None', 'None')",
-                                 {Value(static_cast<std::int64_t>(c.MapIDs[0])), Value(c.MapTeam1[0]),
-                                  Value(c.MapTeam2[0])}));
+        ASSERT_TRUE(
+            c.DB.Execute("INSERT INTO Maps (MapID, GameID, MapName, PatchID, Team1, Team2, Team3, Team4) "
+                         "VALUES (?1, 1, 'dm1', 0, ?2, ?3, 'None', 'None')",
+                         {Value(static_cast<std::int64_t>(c.MapIDs[0])), Value(c.MapTeam1[0]), Value(c.MapTeam2[0])}));
     }
     std::vector<std::string> Stored()
     {
@@ -117,8 +117,9 @@ TEST_F(TeamAssignmentTest, ThePopupAssignsTheCurrentRowsPlayerOnlyForOneMapInANo
     v.grid().Row = 1; // Alice, first in the ranking
 
     views::mnPopUpAssignTeam_Click(v.context, 1);
-    EXPECT_EQ(v.ui.messages, (std::vector<std::string>{
-                                 "You can only assign players to maps, not to games!\rSelect a map first! Then select a player!"}));
+    EXPECT_EQ(v.ui.messages,
+              (std::vector<std::string>{
+                  "You can only assign players to maps, not to games!\rSelect a map first! Then select a player!"}));
 
     fixture.SelectTheMap(v.selection);
     v.selection.CurrentView = TableView::HighScores;

@@ -42,7 +42,8 @@ struct Views
     {
         std::vector<std::string> names;
         for (Index k = 0; k < display.DisplayCount; ++k)
-            names.push_back(collection.PlayerNames[static_cast<std::size_t>(display.DisplayList[static_cast<std::size_t>(k)])]);
+            names.push_back(
+                collection.PlayerNames[static_cast<std::size_t>(display.DisplayList[static_cast<std::size_t>(k)])]);
         return names;
     }
     // The listed category ids in column order.

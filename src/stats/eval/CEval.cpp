@@ -207,15 +207,9 @@ double CEval::EvaluatePostfix(std::string_view postfix) const
             const double right = PopNumber(values);
             const double left = PopNumber(values);
             switch (token[0]) {
-            case '+':
-                values.Push(Checked(left + right));
-                break;
-            case '-':
-                values.Push(Checked(left - right));
-                break;
-            case '*':
-                values.Push(Checked(left * right));
-                break;
+            case '+': values.Push(Checked(left + right)); break;
+            case '-': values.Push(Checked(left - right)); break;
+            case '*': values.Push(Checked(left * right)); break;
             case '/':
                 // A division by 0 leaves nothing behind: alone it reads as 0, and an
                 // operator after it runs out of operands.

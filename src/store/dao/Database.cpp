@@ -49,21 +49,16 @@ Error SqliteError(sqlite3* db, int rc, std::string_view what)
     const int primary = rc & 0xFF;
     std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     switch (primary) {
-    case SQLITE_NOTADB:
-        return {ErrorNumber::UnrecognizedFormat, "Unrecognized database format. " + text};
-    case SQLITE_CORRUPT:
-        return {ErrorNumber::DatabaseCorrupt, "The database is damaged. " + text};
+    case SQLITE_NOTADB: return {ErrorNumber::UnrecognizedFormat, "Unrecognized database format. " + text};
+    case SQLITE_CORRUPT: return {ErrorNumber::DatabaseCorrupt, "The database is damaged. " + text};
     case SQLITE_IOERR:
     case SQLITE_FULL:
-    case SQLITE_READONLY:
-        return {ErrorNumber::DiskError, "Disk or network error. " + text};
+    case SQLITE_READONLY: return {ErrorNumber::DiskError, "Disk or network error. " + text};
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return {ErrorNumber::CannotOpenFile, "Couldn't open or lock the file. " + text};
-    default:
-        return {ErrorNumber::Generic, text};
+    case SQLITE_LOCKED: return {ErrorNumber::CannotOpenFile, "Couldn't open or lock the file. " + text};
+    default: return {ErrorNumber::Generic, text};
     }
 }
 
@@ -83,12 +78,9 @@ void Bind(sqlite3_stmt* stmt, int index, const Value& value)
 Value ColumnValue(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(stmt, column));
-    case SQLITE_NULL:
-        return Value();
+    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL: return Value();
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         return Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
@@ -131,8 +123,7 @@ Result<sqlite3_stmt*> Connection::Prepare(std::string_view sql)
         ClearCache();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                &tail);
+    int rc = sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK)
         return tl::unexpected(SqliteError(db, rc, "Preparing a statement"));
     if (!stmt)
@@ -198,20 +189,16 @@ bool ReservedName(std::string_view name)
 std::string TypeSql(const FieldDef& def)
 {
     switch (def.Type) {
-    case FieldType::Boolean:
-        return "BOOLEAN";
-    case FieldType::Integer:
-        return "SMALLINT";
+    case FieldType::Boolean: return "BOOLEAN";
+    case FieldType::Integer: return "SMALLINT";
     case FieldType::Long:
         if (!def.AutoIncrement)
             return "INTEGER";
         return def.NumbersFromLastRow ? "INTEGER PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-    case FieldType::Double:
-        return "DOUBLE";
+    case FieldType::Double: return "DOUBLE";
     case FieldType::Text:
         return "VARCHAR(" + std::to_string(def.Size > 0 ? def.Size : DefaultTextSize) + ") COLLATE NOCASE";
-    case FieldType::Memo:
-        return "TEXT COLLATE NOCASE";
+    case FieldType::Memo: return "TEXT COLLATE NOCASE";
     }
     return "TEXT";
 }
@@ -365,8 +352,8 @@ std::string CreatedTableName(Connection& c, std::string_view table)
     if (sqlite3_table_column_metadata(c.db, "main", name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr) != SQLITE_OK)
         return {};
-    auto rows = RunQuery(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE",
-                         {Value(table)});
+    auto rows =
+        RunQuery(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", {Value(table)});
     if (!rows || rows->Rows.empty())
         return {};
     return rows->Rows.front().front().AsText();
@@ -417,7 +404,8 @@ Status Database::Create(const fs::path& path, std::string_view locale)
     if (fs::exists(path, ec))
         return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + path.string());
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Error e = SqliteError(db, rc, "Creating " + path.string());
         sqlite3_close_v2(db);
@@ -438,8 +426,9 @@ Status Database::Create(const fs::path& path, std::string_view locale)
                               "CREATE TABLE kv_info(Key TEXT NOT NULL PRIMARY KEY, Value);"
                               "COMMIT;");
     if (made)
-        made = RunQuery(*conn_, "INSERT INTO kv_info(Key, Value) VALUES('locale', ?1)", {Value(locale)})
-                   .map([](auto&&) {});
+        made =
+            RunQuery(*conn_, "INSERT INTO kv_info(Key, Value) VALUES('locale', ?1)", {Value(locale)}).map([](auto&&) {
+            });
     if (!made) {
         conn_->Close();
         fs::remove(path, ec);
@@ -466,8 +455,7 @@ Status Database::Open(const fs::path& path)
     sqlite3_update_hook(db, RowChanged, conn_.get());
     // Reading the header tells a collection of ours from any other file without writing to it.
     auto id = RunQuery(*conn_, "PRAGMA application_id", {});
-    const Error notOurs{ErrorNumber::UnrecognizedFormat,
-                        "Unrecognized database format '" + path.string() + "'."};
+    const Error notOurs{ErrorNumber::UnrecognizedFormat, "Unrecognized database format '" + path.string() + "'."};
     if (!id || id->Rows.empty() || id->Rows.front().front().AsLong() != CollectionApplicationId) {
         Error e = id ? notOurs : id.error();
         if (e.Number != ErrorNumber::UnrecognizedFormat && e.Number != ErrorNumber::DatabaseCorrupt)
@@ -515,7 +503,8 @@ Result<std::vector<FieldDef>> ReadFields(Connection& c, std::string_view table)
 {
     const std::string created = CreatedTableName(c, table);
     if (created.empty())
-        return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+        return Fail(ErrorNumber::ItemNotFound,
+                    "Item not found in this collection: table '" + std::string(table) + "'.");
     auto rows = RunQuery(c, "SELECT name, type, dflt_value, pk FROM pragma_table_info(?1)", {Value(created)});
     if (!rows)
         return tl::unexpected(rows.error());
@@ -582,7 +571,8 @@ Status Database::DeleteTable(std::string_view table)
         return st;
     const std::string created = CreatedTableName(*conn_, table);
     if (created.empty())
-        return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+        return Fail(ErrorNumber::ItemNotFound,
+                    "Item not found in this collection: table '" + std::string(table) + "'.");
     // A cached statement on the table would keep it locked.
     conn_->ClearCache();
     auto st = conn_->Exec("DROP TABLE " + QuoteName(created));
@@ -626,22 +616,16 @@ struct RowFeed
         }
         const auto& slot = slots[static_cast<std::size_t>(column)];
         switch (slot.kind) {
-        case RowValues::Kind::Integer:
-            sqlite3_result_int64(context, slot.integer);
-            break;
+        case RowValues::Kind::Integer: sqlite3_result_int64(context, slot.integer); break;
         case RowValues::Kind::Digits:
             // The digit store outlives the statement's run (see InsertRows).
             sqlite3_result_text(context, slot.digits.data(), static_cast<int>(slot.digits.size()), SQLITE_STATIC);
             break;
-        case RowValues::Kind::Double:
-            sqlite3_result_double(context, slot.real);
-            break;
+        case RowValues::Kind::Double: sqlite3_result_double(context, slot.real); break;
         case RowValues::Kind::Text:
             sqlite3_result_text(context, slot.text.data(), static_cast<int>(slot.text.size()), SQLITE_TRANSIENT);
             break;
-        case RowValues::Kind::Null:
-            sqlite3_result_null(context);
-            break;
+        case RowValues::Kind::Null: sqlite3_result_null(context); break;
         }
     }
 
@@ -728,7 +712,8 @@ int RowFeedBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 {
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
-        if (constraint.iColumn == static_cast<int>(Database::MaxRowFields) && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+        if (constraint.iColumn == static_cast<int>(Database::MaxRowFields) &&
+            constraint.op == SQLITE_INDEX_CONSTRAINT_EQ) {
             if (!constraint.usable)
                 return SQLITE_CONSTRAINT;
             info->aConstraintUsage[i].argvIndex = 1;
@@ -907,8 +892,8 @@ Result<std::int64_t> Database::Execute(std::string_view sql, const std::vector<V
     } else {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        int rc = sqlite3_prepare_v3(c.db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                    &stmt, &tail);
+        int rc = sqlite3_prepare_v3(c.db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                    &tail);
         if (rc != SQLITE_OK)
             return tl::unexpected(SqliteError(c.db, rc, "Preparing a statement"));
         if (stmt && IsBlank(tail)) {
@@ -969,14 +954,10 @@ int RowView::Columns() const { return sqlite3_column_count(static_cast<sqlite3_s
 RowView::Kind RowView::KindOf(int column) const
 {
     switch (sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column)) {
-    case SQLITE_INTEGER:
-        return Kind::Integer;
-    case SQLITE_FLOAT:
-        return Kind::Double;
-    case SQLITE_NULL:
-        return Kind::Null;
-    default:
-        return Kind::Text;
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Double;
+    case SQLITE_NULL: return Kind::Null;
+    default: return Kind::Text;
     }
 }
 
@@ -991,7 +972,8 @@ std::string_view RowView::Text(int column) const
 {
     auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string_view();
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string_view();
 }
 
 Value RowView::Get(int column) const { return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), column); }
@@ -1062,9 +1044,9 @@ Status Database::Rollback()
     // Statements still stepping would keep the rollback from running.
     for (auto& [sql, stmt] : conn_->cache)
         sqlite3_reset(stmt);
-    auto st = conn_->Exec(level == 0 ? std::string("ROLLBACK")
-                                     : "ROLLBACK TO kv_" + std::to_string(level) + "; RELEASE kv_" +
-                                           std::to_string(level));
+    auto st =
+        conn_->Exec(level == 0 ? std::string("ROLLBACK")
+                               : "ROLLBACK TO kv_" + std::to_string(level) + "; RELEASE kv_" + std::to_string(level));
     --conn_->depth;
     conn_->TouchAll();
     return st;

@@ -41,7 +41,7 @@ struct FieldDef
 {
     std::string Name;
     FieldType Type = FieldType::Long;
-    int Size = 0;              // Text only; 0 = DefaultTextSize. Ignored for Memo.
+    int Size = 0;               // Text only; 0 = DefaultTextSize. Ignored for Memo.
     bool AutoIncrement = false; // Long only: rows are numbered 1, 2, 3, ...
     Value DefaultValue;         // Null = none; applies to rows added later
     // With AutoIncrement: a new row takes the largest number + 1, with no record kept of the

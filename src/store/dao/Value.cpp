@@ -92,10 +92,9 @@ Result<Value> ConvertForField(const Value& value, FieldType type, int size, std:
             return Fail(ErrorNumber::ZeroLengthString, "Field '" + name + "' can't be a zero-length string.");
         const int limit = size > 0 ? size : DefaultTextSize;
         if (type == FieldType::Text && CharacterCount(text) > static_cast<std::size_t>(limit))
-            return Fail(ErrorNumber::FieldTooSmall, "The field '" + name + "' is too small to accept the " +
-                                                         std::to_string(CharacterCount(text)) +
-                                                         " characters of the value (at most " +
-                                                         std::to_string(limit) + ").");
+            return Fail(ErrorNumber::FieldTooSmall,
+                        "The field '" + name + "' is too small to accept the " + std::to_string(CharacterCount(text)) +
+                            " characters of the value (at most " + std::to_string(limit) + ").");
         return Value(std::move(text));
     }
     case FieldType::Double: {
