@@ -1,27 +1,72 @@
 #include "mainwindow/QtUserInterface.h"
 
+#include "widgets/Conversions.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace mainwindow {
 
+using widgets::FromUtf8;
+using widgets::ToUtf8;
+
 namespace {
-QString FromUtf8(const std::string& text)
+
+// The core ends lines with a carriage return, as message boxes of old did.
+QString MessageText(const std::string& text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = FromUtf8(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
 }
+
+QString FilterText(const std::string& pattern)
+{
+    if (pattern.empty())
+        return {};
+    return FromUtf8(pattern) + QStringLiteral(";;") + QObject::tr("All files (*)");
+}
+
+// The proposed file in the initial folder; a pattern proposes no name.
+QString ProposedPath(const widgets::FileRequest& request)
+{
+    QString folder = FromUtf8(request.InitialFolder);
+    const bool named = !request.FileName.empty() && request.FileName.find('*') == std::string::npos;
+    if (!named)
+        return folder;
+    const QString name = FromUtf8(request.FileName);
+    if (QFileInfo(name).isAbsolute() || folder.isEmpty())
+        return name;
+    return QDir(folder).filePath(name);
+}
+
 } // namespace
 
 void QtUserInterface::Message(const std::string& text, const std::string& title)
 {
-    QMessageBox::information(parent_, FromUtf8(title.empty() ? std::string("Korvalo") : title), FromUtf8(text));
+    seam_.Messages.push_back(text);
+    if (seam_.On)
+        return;
+    QMessageBox::information(parent_, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title), MessageText(text));
 }
 
 shared::Answer QtUserInterface::Ask(const std::string& text, shared::QuestionButtons buttons,
                                     shared::Answer defaultAnswer)
 {
+    seam_.QuestionsAsked.push_back(text);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.Questions).value_or(defaultAnswer);
+
     QMessageBox::StandardButtons set;
     switch (buttons) {
     case shared::QuestionButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
@@ -38,7 +83,7 @@ shared::Answer QtUserInterface::Ask(const std::string& text, shared::QuestionBut
         return QMessageBox::NoButton;
     };
     const auto pressed =
-        QMessageBox::question(parent_, QStringLiteral("Korvalo"), FromUtf8(text), set, toButton(defaultAnswer));
+        QMessageBox::question(parent_, QStringLiteral("Korvalo"), MessageText(text), set, toButton(defaultAnswer));
     switch (pressed) {
     case QMessageBox::Yes: return shared::Answer::Yes;
     case QMessageBox::No: return shared::Answer::No;
@@ -62,10 +107,56 @@ void QtUserInterface::Progress(long long value, long long max)
         // QProgressBar takes int; scale long work down to keep within range.
         const long long scale = max > 1000000 ? max / 1000000 + 1 : 1;
         progressBar_->setMaximum(static_cast<int>(max / scale));
-        progressBar_->setValue(static_cast<int>(std::min(value, max) / scale));
+        progressBar_->setValue(static_cast<int>(std::clamp(value, 0LL, max) / scale));
     }
 }
 
-void QtUserInterface::ProcessEvents() { QApplication::processEvents(); }
+void QtUserInterface::ProcessEvents()
+{
+    if (beforeProcessEvents_)
+        beforeProcessEvents_();
+    QApplication::processEvents();
+}
+
+std::optional<std::string> QtUserInterface::OpenFile(const widgets::FileRequest& request)
+{
+    seam_.FileDialogTitles.push_back(request.Title);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.Files).value_or(std::nullopt);
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent_, FromUtf8(request.Title), ProposedPath(request), FilterText(request.Filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return ToUtf8(chosen);
+}
+
+std::optional<std::string> QtUserInterface::SaveFile(const widgets::FileRequest& request)
+{
+    seam_.FileDialogTitles.push_back(request.Title);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.Files).value_or(std::nullopt);
+    QFileDialog dialog(parent_, FromUtf8(request.Title), ProposedPath(request), FilterText(request.Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(FromUtf8(request.DefaultSuffix));
+    // The program asks about an existing file itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ToUtf8(dialog.selectedFiles().front());
+}
+
+std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,
+                                                     const std::string& text)
+{
+    seam_.InputPrompts.push_back(prompt);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.Inputs).value_or(std::nullopt);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent_, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title),
+                                                 MessageText(prompt), QLineEdit::Normal, FromUtf8(text), &ok);
+    if (!ok)
+        return std::nullopt;
+    return ToUtf8(answer);
+}
 
 } // namespace mainwindow

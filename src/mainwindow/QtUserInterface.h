@@ -1,7 +1,13 @@
 #pragma once
-// The core's UserInterface on Qt widgets: message boxes, the status bar, the progress bar.
+// The core's UserInterface on Qt widgets: message boxes, questions, the status bar, the progress
+// bar, file dialogs and input boxes. Tests switch on its answer seam: nothing modal opens, the
+// answers come from the seam's queues and everything shown is recorded there.
 
 #include "shared/UserInterface.h"
+#include "widgets/AnswerSeam.h"
+#include "widgets/Dialogs.h"
+
+#include <functional>
 
 class QWidget;
 class QStatusBar;
@@ -9,29 +15,44 @@ class QProgressBar;
 
 namespace mainwindow {
 
-class QtUserInterface : public shared::UserInterface
+class QtUserInterface : public shared::UserInterface, public widgets::Dialogs
 {
 public:
     explicit QtUserInterface(QWidget* parent = nullptr) : parent_(parent) {}
 
+    void SetParent(QWidget* parent) { parent_ = parent; }
     void SetStatusBar(QStatusBar* statusBar) { statusBar_ = statusBar; }
     void SetProgressBar(QProgressBar* progressBar) { progressBar_ = progressBar; }
-    // Escape pressed during long work.
+    // Where the abort request is read: the window's display state, which Escape sets. Without
+    // one the interface's own flag counts.
+    void SetAbortSource(std::function<bool()> source) { abortSource_ = std::move(source); }
     void RequestAbort() { abort_ = true; }
     void ClearAbort() { abort_ = false; }
+    // Runs before pending events are let run during long work (the window shows its hourglass).
+    void SetBeforeProcessEvents(std::function<void()> hook) { beforeProcessEvents_ = std::move(hook); }
+
+    widgets::AnswerSeam& Seam() { return seam_; }
 
     void Message(const std::string& text, const std::string& title) override;
     shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override;
     void StatusText(const std::string& text) override;
     void Progress(long long value, long long max) override;
-    bool AbortRequested() override { return abort_; }
+    bool AbortRequested() override { return abortSource_ ? abortSource_() : abort_; }
     void ProcessEvents() override;
+
+    std::optional<std::string> OpenFile(const widgets::FileRequest& request) override;
+    std::optional<std::string> SaveFile(const widgets::FileRequest& request) override;
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& text) override;
 
 private:
     QWidget* parent_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    std::function<bool()> abortSource_;
+    std::function<void()> beforeProcessEvents_;
     bool abort_ = false;
+    widgets::AnswerSeam seam_;
 };
 
 } // namespace mainwindow

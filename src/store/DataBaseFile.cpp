@@ -283,6 +283,9 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
     if (made)
         made = CreateSchema(c, side, currentView, ui);
     CloseDataBase(c);
+    // The new file is complete on the disk before it takes the place of one of its name.
+    if (made)
+        made = SyncFile(side);
     if (made)
         made = Replace(side, target, hooks);
     if (!made) {

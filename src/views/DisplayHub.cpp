@@ -106,18 +106,22 @@ DisplayOutcome RunDisplay(ViewContext& context, bool recalculate, bool redraw)
         stats::PrepareArraysForCalculation(calculation);
         if (context.Selection.CurrentView == TableView::SinglePlayer)
             stats::ReDimSinglePlayerData(context.Collection, context.Results);
-        const bool stopped = stats::ReplaySelection(calculation);
-        if (stopped || display.AbortRequested) {
+        bool stopped = stats::ReplaySelection(calculation) || display.AbortRequested;
+        if (!stopped && context.Selection.CurrentView == TableView::SinglePlayer) {
+            context.Selection.CurrentView = TableView::Ranking;
+            // An Escape in the accumulated pass stops the whole display: its totals would be
+            // partial.
+            stopped = RunDisplay(context, true, false) == DisplayOutcome::Aborted;
+            context.Selection.CurrentView = TableView::SinglePlayer;
+        }
+        if (stopped) {
             display.AbortRequested = false;
+            display.ResultsStale = true;
             display.BusyState = nested ? busyBefore : Busy::Idle;
             return DisplayOutcome::Aborted;
         }
-        if (context.Selection.CurrentView == TableView::SinglePlayer) {
-            context.Selection.CurrentView = TableView::Ranking;
-            RunDisplay(context, true, false);
-            context.Selection.CurrentView = TableView::SinglePlayer;
-        }
         stats::CalculateTotofFragDisplay(calculation);
+        display.ResultsStale = false;
     }
 
     CheckSortCrit(context);
@@ -146,6 +150,8 @@ DisplayOutcome RunDisplay(ViewContext& context, bool recalculate, bool redraw)
 DisplayOutcome DisplayData(ViewContext& context, bool recalculate, bool redraw)
 {
     DisplayState& display = context.Display;
+    // Partial results from a stopped replay are never drawn or read as complete.
+    recalculate = recalculate || display.ResultsStale;
     if (display.BusyState == Busy::Displaying) {
         display.PendingDisplay = true;
         display.PendingRecalculate = display.PendingRecalculate || recalculate;
@@ -196,28 +202,35 @@ void ViewTable_Click(ViewContext& context, int index)
     if (index >= 0 && index < static_cast<int>(display.ViewTable.size()))
         display.ViewTable[static_cast<std::size_t>(index)] = true;
 
-    // Each view calculates what only it shows, then draws as DisplayData would.
-    switch (static_cast<TableView>(index)) {
-    case TableView::SinglePlayer:
-        // The list's selection draws the view.
-        DisplayData(context, true, false);
-        if (context.Hooks.UpDateSinglePlayerList)
-            context.Hooks.UpDateSinglePlayerList(context);
-        break;
-    case TableView::HighScores:
-        CalculateHighScores(context);
-        DrawCurrentView(context);
-        break;
-    case TableView::ClanTeamScores:
-    case TableView::CtfTeamScores:
-        CalculateClanScores(context);
-        DrawCurrentView(context);
-        break;
-    case TableView::MapStatistics:
-        CalculateAllMapStats(context);
-        DrawCurrentView(context);
-        break;
-    default: DrawCurrentView(context); break;
+    // Each view calculates what only it shows, then draws as DisplayData would. After a stopped
+    // replay the results are recalculated first: the view is drawn by that display.
+    const bool stale = display.ResultsStale && static_cast<TableView>(index) != TableView::SinglePlayer &&
+                       static_cast<TableView>(index) != TableView::MapStatistics;
+    if (stale) {
+        DisplayData(context, true, true);
+    } else {
+        switch (static_cast<TableView>(index)) {
+        case TableView::SinglePlayer:
+            // The list's selection draws the view.
+            DisplayData(context, true, false);
+            if (context.Hooks.UpDateSinglePlayerList)
+                context.Hooks.UpDateSinglePlayerList(context);
+            break;
+        case TableView::HighScores:
+            CalculateHighScores(context);
+            DrawCurrentView(context);
+            break;
+        case TableView::ClanTeamScores:
+        case TableView::CtfTeamScores:
+            CalculateClanScores(context);
+            DrawCurrentView(context);
+            break;
+        case TableView::MapStatistics:
+            CalculateAllMapStats(context);
+            DrawCurrentView(context);
+            break;
+        default: DrawCurrentView(context); break;
+        }
     }
 
     display.mnPopUpTableView = display.ViewTable;

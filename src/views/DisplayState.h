@@ -101,6 +101,9 @@ struct DisplayState
     // Escape while BusyState is Displaying or Loading (see EscapePressed); polled by the replay,
     // cleared by DisplayData after it.
     bool AbortRequested = false;
+    // A replay was stopped by Escape: the result tables hold part of the selection. The next
+    // drawing recalculates instead of showing them as complete.
+    bool ResultsStale = false;
 
     // Check marks of the menus: "&Sort" > "&By" and the popup's sort items (index = category id
     // - 1; sized by whoever builds the menus), View > Table and the popup's view items 0 .. 6.

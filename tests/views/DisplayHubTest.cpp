@@ -106,6 +106,67 @@ TEST(DisplayData, EscapeStopsTheReplayAndKeepsTheDrawing)
     EXPECT_EQ(v.controls.Players.TextMatrix(1, 2), "4");
 }
 
+TEST(DisplayData, AfterAStoppedReplayTheNextDrawingRecalculates)
+{
+    ThreeMaps maps;
+    HubViews v(maps.b.c);
+    v.selection.CurrentView = shared::TableView::Ranking;
+    views::DisplayData(v.context, true, true);
+    maps.b.AddMap({GameStart(0), Kill(maps.a, maps.c, 10), GameEnd(600)});
+    int events = 0;
+    const auto escapeAfterTheFirstMap = [&] {
+        events = 0;
+        v.ui.onEvents = [&] {
+            if (++events == 2)
+                views::EscapePressed(v.display);
+        };
+    };
+
+    // A view switch draws from the results without a replay of its own, unless they are partial.
+    escapeAfterTheFirstMap();
+    ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Aborted);
+    EXPECT_TRUE(v.display.ResultsStale);
+    v.ui.onEvents = nullptr;
+    views::ViewTable_Click(v.context, static_cast<int>(shared::TableView::Regular));
+    EXPECT_FALSE(v.display.ResultsStale);
+    EXPECT_FLOAT_EQ(v.results.FragTot.Get(maps.a, TypeId::Kill), 4.0f);
+    EXPECT_EQ(v.selection.CurrentView, shared::TableView::Regular);
+    // A's column, C's row: A's kills of C.
+    EXPECT_EQ(v.controls.Players.TextMatrix(0, 1), "A");
+    EXPECT_EQ(v.controls.Players.TextMatrix(2, 0), "C");
+    EXPECT_EQ(v.controls.Players.TextMatrix(2, 1), "4");
+    EXPECT_EQ(v.display.BusyState, views::Busy::Idle);
+
+    // A redraw without recalculation after a stopped replay recalculates too.
+    v.selection.CurrentView = shared::TableView::Ranking;
+    escapeAfterTheFirstMap();
+    ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Aborted);
+    v.ui.onEvents = nullptr;
+    EXPECT_EQ(views::DisplayData(v.context, false, true), views::DisplayOutcome::Done);
+    EXPECT_FLOAT_EQ(v.results.FragTot.Get(maps.a, TypeId::Kill), 4.0f);
+    EXPECT_EQ(v.controls.Players.TextMatrix(1, 2), "4");
+}
+
+TEST(DisplayData, EscapeInTheSinglePlayerTotalsPassStopsTheWholeDisplay)
+{
+    ThreeMaps maps;
+    maps.b.c.SortTypeID = maps.b.c.SortByTypeOfScore = TypeId::Kill;
+    HubViews v(maps.b.c);
+    v.selection.CurrentView = shared::TableView::SinglePlayer;
+    int drawn = 0;
+    v.context.Hooks.DisplaySinglePlayer = [&](views::ViewContext&) { ++drawn; };
+    // The totals pass runs as the Ranking view.
+    v.ui.onEvents = [&] {
+        if (v.selection.CurrentView == shared::TableView::Ranking)
+            views::EscapePressed(v.display);
+    };
+    EXPECT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Aborted);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(v.display.ResultsStale);
+    EXPECT_EQ(v.selection.CurrentView, shared::TableView::SinglePlayer);
+    EXPECT_EQ(v.display.BusyState, views::Busy::Idle);
+}
+
 TEST(DisplayData, RecalculateWithoutRedrawLeavesTheGrid)
 {
     ThreeMaps maps;

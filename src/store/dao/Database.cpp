@@ -282,18 +282,6 @@ FieldDef ParseField(std::string name, std::string type, const Value& defaultSql,
     return def;
 }
 
-Status SyncFile(const fs::path& file)
-{
-    int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0)
-        return Fail(ErrorNumber::DiskError, "Could not open " + file.string() + " to flush it.");
-    int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0)
-        return Fail(ErrorNumber::DiskError, "Could not flush " + file.string() + " to the disk.");
-    return {};
-}
-
 Status RunStatement(Connection& c, sqlite3_stmt* stmt, const std::vector<Value>& params, QueryResult* out)
 {
     StatementUse use(stmt);
@@ -1160,6 +1148,18 @@ Status Database::Compact(const fs::path& source, const fs::path& target)
     if (!result)
         fs::remove(target, ec);
     return result;
+}
+
+Status SyncFile(const fs::path& file)
+{
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0)
+        return Fail(ErrorNumber::DiskError, "Could not open " + file.string() + " to flush it.");
+    int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0)
+        return Fail(ErrorNumber::DiskError, "Could not flush " + file.string() + " to the disk.");
+    return {};
 }
 
 } // namespace store::dao

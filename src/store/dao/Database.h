@@ -247,4 +247,7 @@ private:
     std::shared_ptr<Connection> conn_;
 };
 
+// Flushes a closed file to the disk, so that a rename can put it in place of another.
+Status SyncFile(const std::filesystem::path& file);
+
 } // namespace store::dao

@@ -1,0 +1,43 @@
+#pragma once
+// Answers that a test gives in advance to the questions, input boxes and file dialogs a window
+// would show, and the record of what was shown. While the seam is on, no modal dialog opens: a
+// question with no answer queued takes its default, an input box or file dialog with none is
+// cancelled.
+
+#include "shared/UserInterface.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace widgets {
+
+struct AnswerSeam
+{
+    bool On = false;
+
+    // Next answers, taken in order.
+    std::deque<shared::Answer> Questions;
+    std::deque<std::optional<std::string>> Inputs; // nullopt = cancelled
+    std::deque<std::optional<std::string>> Files;  // nullopt = cancelled
+
+    // What was shown, seam on or off: message texts, question texts, input prompts, file dialog
+    // titles.
+    std::vector<std::string> Messages;
+    std::vector<std::string> QuestionsAsked;
+    std::vector<std::string> InputPrompts;
+    std::vector<std::string> FileDialogTitles;
+
+    template <typename T>
+    static std::optional<T> Take(std::deque<T>& queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return value;
+    }
+};
+
+} // namespace widgets

@@ -1,0 +1,31 @@
+#pragma once
+// The file dialogs and the input box, behind an interface: a window asks through it, the main
+// window's QtUserInterface answers with the real dialogs, and tests answer through its seam.
+
+#include <optional>
+#include <string>
+
+namespace widgets {
+
+struct FileRequest
+{
+    std::string Title;
+    std::string Filter;        // a pattern such as "*.kvd"
+    std::string InitialFolder; // "" = the dialog's own choice
+    std::string FileName;      // the name proposed; "" or a pattern proposes none
+    std::string DefaultSuffix; // added to a typed name without one, "" = none
+};
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    // The chosen file's full path, nullopt when cancelled.
+    virtual std::optional<std::string> OpenFile(const FileRequest& request) = 0;
+    virtual std::optional<std::string> SaveFile(const FileRequest& request) = 0;
+    // The typed text, nullopt when cancelled.
+    virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                                const std::string& text) = 0;
+};
+
+} // namespace widgets

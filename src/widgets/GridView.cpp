@@ -1,0 +1,204 @@
+#include "widgets/GridView.h"
+
+#include "widgets/Conversions.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace widgets {
+
+namespace {
+
+// A column the grid leaves at its default width.
+constexpr int DefaultColumnPixels = 64;
+
+void SetUpTable(QTableView& view)
+{
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    view.setWordWrap(false);
+    view.verticalHeader()->hide();
+    view.horizontalHeader()->setSectionsClickable(true);
+    view.horizontalHeader()->setHighlightSections(false);
+    view.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view.horizontalHeader()->setMinimumSectionSize(0);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+    view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+} // namespace
+
+GridView::GridView(views::GridModel& grid, QWidget* parent) : QTableView(parent), grid_(grid), model_(grid)
+{
+    SetUpTable(*this);
+    setModel(&model_);
+
+    frozen_ = new QTableView(this);
+    SetUpTable(*frozen_);
+    frozen_->setModel(&model_);
+    frozen_->setSelectionModel(selectionModel());
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    viewport()->stackUnder(frozen_);
+    frozen_->hide();
+
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section < frozenCols_) {
+            frozen_->setColumnWidth(section, size);
+            UpdateFrozenGeometry();
+        }
+    });
+
+    for (QTableView* view : {static_cast<QTableView*>(this), frozen_}) {
+        connect(view, &QAbstractItemView::clicked, this, &GridView::CellClicked);
+        connect(view, &QAbstractItemView::doubleClicked, this, &GridView::CellDoubleClicked);
+        connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::HeaderClicked);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { emit RightButtonPressed(view->viewport()->mapToGlobal(pos)); });
+    }
+}
+
+void GridView::ApplyColumns(QTableView& view)
+{
+    view.horizontalHeader()->setVisible(model_.HeaderRow() >= 0);
+    for (int col = 0; col < model_.columnCount(); ++col) {
+        const double twips = grid_.ColWidth(col);
+        // A width of 0 hides the column, as in the grid the views were written for.
+        view.setColumnHidden(col, twips == 0);
+        view.setColumnWidth(col, twips < 0 ? DefaultColumnPixels : std::max(TwipsToPixels(twips), 1));
+    }
+}
+
+void GridView::Refresh()
+{
+    model_.Refresh();
+    ApplyColumns(*this);
+    frozenCols_ = static_cast<int>(std::clamp<views::Index>(grid_.FixedCols, 0, grid_.Cols()));
+    if (frozenCols_ > 0 && frozenCols_ < model_.columnCount()) {
+        ApplyColumns(*frozen_);
+        for (int col = frozenCols_; col < model_.columnCount(); ++col)
+            frozen_->setColumnHidden(col, true);
+        frozen_->show();
+        UpdateFrozenGeometry();
+    } else {
+        frozenCols_ = 0;
+        frozen_->hide();
+    }
+
+    setToolTip(FromUtf8(grid_.ToolTipText));
+    frozen_->setToolTip(toolTip());
+    setMaximumWidth(grid_.Width > 0 ? TwipsToPixels(grid_.Width) : QWIDGETSIZE_MAX);
+
+    const int row = model_.ModelRow(grid_.Row);
+    if (row >= 0 && row < model_.rowCount() && grid_.Col >= 0 && grid_.Col < model_.columnCount())
+        selectionModel()->setCurrentIndex(model_.index(row, static_cast<int>(grid_.Col)),
+                                          QItemSelectionModel::ClearAndSelect);
+    setVisible(grid_.Visible);
+}
+
+int GridView::FrozenWidth() const
+{
+    int width = 0;
+    for (int col = 0; col < frozenCols_; ++col)
+        if (!isColumnHidden(col))
+            width += columnWidth(col);
+    return width;
+}
+
+void GridView::UpdateFrozenGeometry()
+{
+    if (frozenCols_ == 0)
+        return;
+    frozen_->setGeometry(frameWidth(), frameWidth(), FrozenWidth(),
+                         viewport()->height() + (horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0));
+}
+
+void GridView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    UpdateFrozenGeometry();
+}
+
+QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Keeps the current cell out from under the frozen columns when the keys move it left.
+    QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    if (frozenCols_ > 0 && cursorAction == MoveLeft && current.column() >= frozenCols_ &&
+        visualRect(current).topLeft().x() < FrozenWidth()) {
+        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - FrozenWidth();
+        horizontalScrollBar()->setValue(newValue);
+    }
+    return current;
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (index.column() >= frozenCols_)
+        QTableView::scrollTo(index, hint);
+}
+
+void GridView::SetCurrentCell(const QModelIndex& index)
+{
+    grid_.Row = model_.GridRow(index.row());
+    grid_.Col = index.column();
+    grid_.RowSel = grid_.Row;
+    grid_.ColSel = grid_.Col;
+}
+
+void GridView::CellClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    SetCurrentCell(index);
+    emit Clicked();
+}
+
+void GridView::CellDoubleClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    SetCurrentCell(index);
+    emit DoubleClicked();
+}
+
+void GridView::HeaderClicked(int section)
+{
+    if (section < 0 || section >= model_.columnCount())
+        return;
+    // A click on a header cell selects its whole column: the current cell is the first row
+    // below the fixed row and the selection reaches the last row.
+    grid_.Row = std::min<views::Index>(grid_.FixedRows, std::max<views::Index>(grid_.Rows() - 1, 0));
+    grid_.RowSel = grid_.Rows() - 1;
+    grid_.Col = section;
+    grid_.ColSel = section;
+    emit Clicked();
+}
+
+GridView::ClickPoint GridView::CellPoint(views::Index row, views::Index col) const
+{
+    const QTableView* view = col < frozenCols_ ? frozen_ : this;
+    if (col < 0 || col >= model_.columnCount())
+        return {};
+    if (row == 0 && model_.HeaderRow() == 0) {
+        const QHeaderView* header = view->horizontalHeader();
+        const int x = header->sectionViewportPosition(static_cast<int>(col)) + header->sectionSize(static_cast<int>(col)) / 2;
+        return {header->viewport(), QPoint(x, header->height() / 2)};
+    }
+    const QModelIndex index = model_.index(model_.ModelRow(row), static_cast<int>(col));
+    if (!index.isValid())
+        return {};
+    return {view->viewport(), view->visualRect(index).center()};
+}
+
+} // namespace widgets

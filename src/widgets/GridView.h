@@ -1,0 +1,65 @@
+#pragma once
+// A table widget that shows a grid of the core (views::GridModel) as the grid describes it:
+// texts, colours, alignments, column widths in twips, the first fixed row as a header and the
+// fixed columns frozen at the left while the rest scrolls, visibility, tooltip and current cell.
+// Clicks write the grid's current cell and selection (a header click selects the whole column,
+// as the views expect) and are then signalled, so that the window calls the views' handler.
+
+#include "views/GridModel.h"
+#include "widgets/GridTableModel.h"
+
+#include <QTableView>
+
+namespace widgets {
+
+class GridView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit GridView(views::GridModel& grid, QWidget* parent = nullptr);
+
+    views::GridModel& Grid() { return grid_; }
+    GridTableModel& TableModel() { return model_; }
+    // The view of the frozen fixed columns; hidden while the grid has none to freeze.
+    QTableView* FrozenColumns() const { return frozen_; }
+
+    // Reads the grid afresh.
+    void Refresh();
+
+    // Where a person clicks on the grid's cell (row 0 is the header when the grid has a fixed
+    // row): the widget that takes the mouse there and the point in it; no widget when the cell is
+    // not shown.
+    struct ClickPoint
+    {
+        QWidget* Widget = nullptr;
+        QPoint Position;
+    };
+    ClickPoint CellPoint(views::Index row, views::Index col) const;
+
+signals:
+    void Clicked();
+    void DoubleClicked();
+    // The right mouse button, at this global position.
+    void RightButtonPressed(const QPoint& globalPos);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+private:
+    views::GridModel& grid_;
+    GridTableModel model_;
+    QTableView* frozen_ = nullptr;
+    int frozenCols_ = 0;
+
+    void SetCurrentCell(const QModelIndex& index);
+    void CellClicked(const QModelIndex& index);
+    void CellDoubleClicked(const QModelIndex& index);
+    void HeaderClicked(int section);
+    void ApplyColumns(QTableView& view);
+    void UpdateFrozenGeometry();
+    int FrozenWidth() const;
+};
+
+} // namespace widgets
