@@ -44,6 +44,20 @@ struct MenuState
     std::string mnAPlayerCaption = "Assign Player to";
     bool mnAPlayerEnabled = false;
 
+    // The entries that need a game and a map (set by the menu rules, MenuRules.h); "&Export
+    // Data" is enabled in every state. "&Save Database" and "Save Database &As ..." share one
+    // flag.
+    bool MnSortEnabled = true;
+    bool MnDelEnabled = true;
+    bool MnSaveEnabled = true;
+    bool MnTableEnabled = true;
+    bool MnRenEnabled = true;
+    bool MnInfoEnabled = true;
+    bool MnGraphEnabled = true;
+    bool MnEditEnabled = true;
+    bool MnExportEnabled = true;
+    bool mnClansAsPlayersEnabled = true;
+
     // What the selection modes switch in the window.
     bool TreeView1Enabled = true;
     bool ChooseDateVisible = true;

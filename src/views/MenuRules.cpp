@@ -1,0 +1,59 @@
+#include "views/MenuRules.h"
+
+#include "views/CellGrades.h"
+
+namespace views {
+
+namespace {
+
+constexpr std::size_t ClanView = static_cast<std::size_t>(shared::TableView::ClanTeamScores);
+constexpr std::size_t CtfView = static_cast<std::size_t>(shared::TableView::CtfTeamScores);
+
+} // namespace
+
+void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAsPlayers)
+{
+    MenuState& m = display.Menus;
+
+    const bool data = facts.GameCount >= 1 && facts.MapCount >= 1;
+    m.MnSortEnabled = m.MnDelEnabled = m.MnSaveEnabled = m.MnTableEnabled = m.MnRenEnabled = m.MnInfoEnabled =
+        m.MnGraphEnabled = m.MnEditEnabled = data;
+    m.MnLastXMapsEnabled.fill(data);
+    m.ViewTableEnabled[ClanView] = m.ViewTableEnabled[CtfView] = data;
+    m.mnPopUpTableViewEnabled[ClanView] = m.mnPopUpTableViewEnabled[CtfView] = data;
+    m.MnExportEnabled = true;
+
+    if (facts.MapCount > 0) {
+        const bool ctf = facts.SelectedMapIndex != -1 && facts.TeamsPresent;
+        m.ViewTableEnabled[CtfView] = m.mnPopUpTableViewEnabled[CtfView] = ctf;
+    }
+
+    if (facts.ClanCount != 0 && facts.CurrentView != shared::TableView::MapStatistics) {
+        m.ViewTableEnabled[ClanView] = m.mnPopUpTableViewEnabled[ClanView] = true;
+        m.mnClansAsPlayersEnabled = true;
+    } else {
+        display.ViewTable[ClanView] = display.mnPopUpTableView[ClanView] = false;
+        m.ViewTableEnabled[ClanView] = m.mnPopUpTableViewEnabled[ClanView] = false;
+        m.mnClansAsPlayersEnabled = false;
+        clansAsPlayers = false;
+    }
+
+    if (m.MnLastXMaps[0] && facts.MapCount > 0)
+        m.MnDelEnabled = m.MnRenEnabled = false;
+}
+
+void MnControl(ViewContext& context)
+{
+    const store::Collection& c = context.Collection;
+    MenuFacts facts;
+    facts.GameCount = c.GameCount;
+    facts.MapCount = c.MapCount;
+    facts.ClanCount = c.ClanCount;
+    facts.SelectedMapIndex = context.Selection.SelectedMapIndex;
+    facts.CurrentView = context.Selection.CurrentView;
+    // Only rule 2 needs the teams, and only for a single map.
+    facts.TeamsPresent = facts.MapCount > 0 && facts.SelectedMapIndex != -1 && TeamsPresent(context);
+    ApplyMenuRules(facts, context.Display, context.Selection.ClansAsPlayers);
+}
+
+} // namespace views

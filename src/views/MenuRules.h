@@ -1,0 +1,33 @@
+#pragma once
+// Which entries of the main window's menus are available for the data loaded and the view shown.
+// The window draws its menus from the MenuState these rules write.
+
+#include "shared/Types.h"
+#include "views/DisplayState.h"
+
+namespace views {
+
+// What the rules look at.
+struct MenuFacts
+{
+    Index GameCount = 0;
+    Index MapCount = 0;
+    Index ClanCount = 0;
+    Index SelectedMapIndex = -1; // -1 = no single map
+    shared::TableView CurrentView = shared::TableView::Regular;
+    bool TeamsPresent = false; // a listed row has a team in the last calculation
+};
+
+// The four rules in order, a later one overriding an earlier for the entries it names:
+// 1. with a game and a map the entries that need data are enabled, else disabled; "&Export Data"
+//    always enabled;
+// 2. with maps, "CTF Team Scores" (menu and popup) only for a single map whose table has teams;
+// 3. "Clan / Team Scores" (menu and popup) and "Clans as Players" only with clans outside Map
+//    Statistics; otherwise they are also unchecked and clans are no longer listed as players;
+// 4. while "Scores by Maps" is checked (with maps), "&Delete" and "&Rename" are disabled.
+void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAsPlayers);
+
+// The rules for the collection, selection and table of the context.
+void MnControl(ViewContext& context);
+
+} // namespace views
