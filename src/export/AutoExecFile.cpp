@@ -1,5 +1,6 @@
 #include "export/AutoExecFile.h"
 
+#include "shared/FileReplacing.h"
 #include "shared/Text.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -525,25 +525,9 @@ AutoExecWriteResult WriteAutoExecFile(const std::string& fileName, const AutoExe
         bytes += "\r\n";
     }
 
-    // Written beside the target and renamed over it, so a failed write leaves any older file whole.
-    const fs::path target(fileName);
-    const fs::path temp = target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return {"Could not write the autoexec file " + fileName + "!"};
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return {"Could not write the autoexec file " + fileName + "!"};
-    }
+    // A failed write leaves any older file whole.
+    if (const shared::FileResult written = shared::WriteFileReplacing(fileName, bytes); !written)
+        return {"Could not write the autoexec file " + fileName + ": " + written.Reason};
     return {};
 }
 
