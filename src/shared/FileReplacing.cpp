@@ -17,7 +17,10 @@ FileResult Failed(std::string reason) { return {false, std::move(reason)}; }
 std::string SystemReason(int error) { return std::strerror(error); }
 
 // Two processes writing one target each get their own side file.
-fs::path SideFile(const fs::path& target) { return fs::path(target.string() + "." + std::to_string(::getpid()) + ".tmp"); }
+fs::path SideFile(const fs::path& target)
+{
+    return fs::path(target.string() + "." + std::to_string(::getpid()) + ".tmp");
+}
 
 class Descriptor
 {
