@@ -164,6 +164,8 @@ ExportOutcome ExportHtml(ExportRequest& request)
     } else {
         SetHTMLSpecificVarsAccordingToOps(request.Options, request.Collection, request.FirstPatchName, session.Style);
     }
+    if (request.BuiltStyle != nullptr)
+        *request.BuiltStyle = session.Style;
 
     std::error_code error;
     if (!IsUsableHtmlFolder(request.Options.HTMLDir) ||

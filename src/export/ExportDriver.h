@@ -81,6 +81,9 @@ struct ExportRequest
     PlainSiteSections Sections{};
     SectionWriter TemplateSite; // the whole site when UseTemplate is 1
     ExportWindowHooks Windows{};
+    // Receives the page style the export builds, for the pages written later from the main
+    // window (the grid's HTML page); nullptr: nobody keeps it.
+    site::PageStyle* BuiltStyle = nullptr;
 };
 
 // What a section writer works with.

@@ -3,6 +3,9 @@
 #include "export/ProgramStart.h"
 #include "logimport/ImportDriver.h"
 #include "stats/BuiltInCategories.h"
+#include "views/ClanScoresView.h"
+#include "views/HighScoresView.h"
+#include "views/MenuRules.h"
 
 #include <system_error>
 #include <utility>
@@ -20,6 +23,14 @@ Program::Program(fs::path programFolder, shared::UserInterface& ui)
     stats::InitData(collection_);
     // A new collection shows the Ranking view; an opened one the view stored with it.
     selection_.CurrentView = shared::TableView::Ranking;
+    // The views that need the collection's options, and the menu rules after every view change.
+    view_.Hooks.DisplayHighScores = [this](views::ViewContext& view) {
+        views::DisplayHighScores(view, collection_.KVOptions);
+    };
+    view_.Hooks.DisplayClanScores = [this](views::ViewContext& view) {
+        views::DisplayClanScores(view, collection_.KVOptions);
+    };
+    view_.Hooks.MnControl = &views::MnControl;
 }
 
 shared::IniLoadOutcome Program::LoadIni() { return shared::KorvaloIniLoad(programFolder_, ini_); }
@@ -119,6 +130,7 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     request.FirstPatchName = call.FirstPatchName;
     request.ProgramFolder = programFolder_;
     request.Windows = hooks_.Export;
+    request.BuiltStyle = &pageStyle_;
     exporting::SetBuiltInSections(request.Sections, view_);
     templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
     return exporting::ExportHtml(request);

@@ -17,6 +17,7 @@
 #include "shared/ProgramIni.h"
 #include "shared/SelectionState.h"
 #include "shared/UserInterface.h"
+#include "site/PageStyle.h"
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"
 #include "store/DataBaseFile.h"
@@ -44,6 +45,11 @@ struct ProgramHooks
     // The main window's rectangle as it is now, for the INI file; empty: the rectangle the INI
     // file held at the start.
     std::function<shared::WindowRect()> WindowRect;
+    // The Save As dialog ("*.kvd", title "Save database ..."), opened in initialFolder with the
+    // name proposed (a pattern proposes none): the chosen path, or nothing when cancelled.
+    // Empty: nobody can choose a name.
+    std::function<std::optional<std::string>(const std::string& initialFolder, const std::string& proposed)>
+        ChooseSaveFile;
 };
 
 // Passes every call on to the interface in front now: the main window's, or the status sink of
@@ -119,6 +125,9 @@ public:
     // The bundle every view routine takes; its Hooks are the display hooks the windows bind.
     views::ViewContext& View() { return view_; }
     shared::ProgramIni& Ini() { return ini_; }
+    // The page style the last site export built (a default one before any export); the grid's
+    // HTML page takes it.
+    const site::PageStyle& PageStyle() const { return pageStyle_; }
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
     ProgramHooks& Hooks() { return hooks_; }
     // The interface every operation reports through.
@@ -183,6 +192,7 @@ private:
     views::DisplayState display_;
     views::MainControls controls_;
     shared::ProgramIni ini_;
+    site::PageStyle pageStyle_;
     ProgramHooks hooks_;
     bool autoExecRunning_ = false;
     views::ViewContext view_; // last: it refers to the members above

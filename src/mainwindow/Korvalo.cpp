@@ -1,0 +1,347 @@
+#include "mainwindow/Korvalo.h"
+
+#include "mainwindow/About.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/TableArea.h"
+#include "program/FileCommands.h"
+#include "views/CategoryMenus.h"
+#include "views/GridExports.h"
+#include "views/MapStatsView.h"
+#include "views/MenuRules.h"
+#include "views/OpponentDrillDown.h"
+#include "views/PlayerVsPlayerView.h"
+#include "views/SinglePlayerView.h"
+#include "views/TeamAssignment.h"
+#include "widgets/Conversions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace mainwindow {
+
+using widgets::FromUtf8;
+
+namespace {
+
+// The texts the game and map choosers show for the selection.
+std::pair<std::string, std::string> ChooserTexts(const store::Collection& c, const shared::SelectionState& s)
+{
+    std::string game = "All Games";
+    std::string map = "All Maps";
+    if (const shared::Index g = s.SelectedGameID == -1 ? -1 : store::FindGameIndex(c, s.SelectedGameID); g >= 0)
+        game = c.GameNames[static_cast<std::size_t>(g)];
+    if (s.SelectedMapIndex >= 0 && s.SelectedMapIndex < c.MapCount)
+        map = c.MapNames[static_cast<std::size_t>(s.SelectedMapIndex)];
+    return {game, map};
+}
+
+} // namespace
+
+Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
+    : QMainWindow(parent), ui_(this), program_(std::make_unique<program::Program>(programFolder, ui_))
+{
+    setObjectName(QStringLiteral("Korvalo"));
+    setWindowTitle(QStringLiteral("Korvalo"));
+    menus_ = new MainMenus(*this);
+    table_ = new TableArea(program_->Controls(), this);
+    setCentralWidget(table_);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("ProgressBar"));
+    progress_->setTextVisible(false);
+    progress_->setMaximumWidth(240);
+    progress_->hide();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(progress_);
+    ui_.SetStatusBar(statusBar());
+    ui_.SetProgressBar(progress_);
+    BindHooks();
+    ConnectMenus();
+    ConnectTable();
+    Refresh();
+}
+
+Korvalo::~Korvalo() = default;
+
+void Korvalo::BindHooks()
+{
+    program::Program& p = *program_;
+    // The views measure their texts in the grid's font, in twips.
+    p.Controls().TextWidth = [this](std::string_view text) {
+        const QFontMetricsF metrics(table_->Players().font());
+        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) *
+               widgets::TwipsPerPixel;
+    };
+
+    store::DataBaseHooks& db = p.Hooks().DataBase;
+    db.DisableEnableForm = [this](bool enable) { DisableEnableForm(enable); };
+    db.StopSplashTimer = [this] {
+        if (splash_)
+            splash_->StopTimer();
+    };
+    db.SetBusyState = [this](int state) {
+        views::DisplayState& display = program_->Display();
+        display.BusyState = static_cast<std::int16_t>(state);
+        // The loaders have acted on an Escape by now; it must not stop the next opening.
+        if (state == views::Busy::Idle)
+            display.AbortRequested = false;
+        SyncBusyCursor();
+    };
+    db.SetCaption = [this](const std::string& caption) { setWindowTitle(FromUtf8(caption)); };
+    db.Opened = [this](const store::Collection&) {
+        program::Opened(*program_);
+        Refresh();
+    };
+    db.ChooseDataBase = [this](const std::string& folder) {
+        return ui_.OpenFile({"Choose a database ...", "*.kvd", folder, "*.kvd", ""});
+    };
+    p.Hooks().ChooseSaveFile = [this](const std::string& folder, const std::string& proposed) {
+        return ui_.SaveFile({std::string(program::SaveDialogTitle), "*.kvd", folder, proposed, "kvd"});
+    };
+    p.Hooks().WindowRect = [this] { return Rect(); };
+
+    views::DisplayHooks& view = p.View().Hooks;
+    view.DisableEnableForm = [this](views::ViewContext&, bool enable) { DisableEnableForm(enable); };
+    view.FormResize = [this](views::ViewContext&) { table_->Refresh(program_->Selection().CurrentView); };
+    view.InputBox = [this](views::ViewContext&, const std::string& prompt) { return ui_.InputBox(prompt, "", ""); };
+
+    // Escape sets the display's flag; the store's loaders read it through this interface.
+    ui_.SetAbortSource([this] { return program_->Display().AbortRequested; });
+    ui_.SetBeforeProcessEvents([this] { SyncBusyCursor(); });
+}
+
+void Korvalo::ConnectMenus()
+{
+    MainMenus& m = *menus_;
+    views::ViewContext& view = program_->View();
+    connect(m.MnNew, &QAction::triggered, this, &Korvalo::MnNew_Click);
+    connect(m.MnLoad, &QAction::triggered, this, &Korvalo::MnLoad_Click);
+    connect(m.MnSave[0], &QAction::triggered, this, [this] { MnSave_Click(0); });
+    connect(m.MnSave[1], &QAction::triggered, this, [this] { MnSave_Click(1); });
+    connect(m.mnCompressDB, &QAction::triggered, this, &Korvalo::mnCompressDB_Click);
+    connect(m.MnQuit, &QAction::triggered, this, &Korvalo::MnQuit_Click);
+    m.OnRecentDataBase = [this](int index) { MnLastXDB_Click(index); };
+    connect(m.MnHTML, &QAction::triggered, this, &Korvalo::ExportGridAsHtml);
+    connect(m.MnTab, &QAction::triggered, this, &Korvalo::ExportGridAsTable);
+
+    for (std::size_t v = 0; v < m.ViewTable.size(); ++v) {
+        const int index = static_cast<int>(v);
+        connect(m.ViewTable[v], &QAction::triggered, this,
+                [this, &view, index] { Do([&] { views::ViewTable_Click(view, index); }); });
+        connect(m.mnPopUpTableView[v], &QAction::triggered, this,
+                [this, &view, index] { Do([&] { views::mnPopUpTableView_Click(view, index); }); });
+    }
+    connect(m.mnClansAsPlayers, &QAction::triggered, this,
+            [this, &view] { Do([&] { views::mnClansAsPlayers_Click(view); }); });
+    for (std::size_t k = 0; k < m.MnLastXMaps.size(); ++k) {
+        const int index = static_cast<int>(k);
+        connect(m.MnLastXMaps[k], &QAction::triggered, this,
+                [this, &view, index] { Do([&] { views::MnLastXMaps_Click(view, index); }); });
+    }
+    connect(m.MnAllMapStats, &QAction::triggered, this,
+            [this, &view] { Do([&] { views::MnAllMapStats_Click(view); }); });
+    for (std::size_t k = 0; k < m.MnSortAscDes.size(); ++k) {
+        const int index = static_cast<int>(k);
+        connect(m.MnSortAscDes[k], &QAction::triggered, this,
+                [this, &view, index] { Do([&] { views::MnSortAscDes_Click(view, index); }); });
+    }
+    m.OnSortByItem = [this, &view](int index) { Do([&] { views::MnSortByItem_Click(view, index); }); };
+    m.OnPopUpSortBy = [this, &view](int index) { Do([&] { views::mnPopUpSortBy_Click(view, index); }); };
+    m.OnPopUpDispCate = [this, &view](int index) { Do([&] { views::mnPopUpDispCate_Click(view, index); }); };
+    for (std::size_t k = 0; k < m.mnPopUpAssignTeam.size(); ++k) {
+        const int index = static_cast<int>(k);
+        connect(m.mnPopUpAssignTeam[k], &QAction::triggered, this,
+                [this, &view, index] { Do([&] { views::mnPopUpAssignTeam_Click(view, index); }); });
+    }
+}
+
+void Korvalo::ConnectTable()
+{
+    views::ViewContext& view = program_->View();
+    widgets::GridView& players = table_->Players();
+    connect(&players, &widgets::GridView::Clicked, this, [this, &view] { Do([&] { views::Players_Click(view); }); });
+    connect(&players, &widgets::GridView::DoubleClicked, this,
+            [this, &view] { Do([&] { views::Players_DblClick(view); }); });
+    connect(&players, &widgets::GridView::RightButtonPressed, this, &Korvalo::OpenPopUp);
+    widgets::GridView& opponents = table_->flxOpponents();
+    connect(&opponents, &widgets::GridView::Clicked, this,
+            [this, &view] { Do([&] { views::flxOpponents_Click(view); }); });
+    connect(&opponents, &widgets::GridView::DoubleClicked, this,
+            [this, &view] { Do([&] { views::flxOpponents_DblClick(view); }); });
+    table_->OnPlayerListClick = [this, &view](int index) { Do([&] { views::PlayerList_Click(view, index); }); };
+}
+
+void Korvalo::OpenPopUp(const QPoint& globalPos)
+{
+    views::ViewContext& view = program_->View();
+    if (!views::Players_MouseDown(view, 2))
+        return;
+    views::mnPopUp_Click(view);
+    Refresh();
+    menus_->mnPopUp->popup(globalPos);
+}
+
+void Korvalo::Form_Load(const std::string& dataBase)
+{
+    program::Program& p = *program_;
+    const shared::IniLoadOutcome ini = p.LoadIni();
+    shared::SetOptionsToVariables(p.Ini(), *this);
+    p.Selection().TreeMode = p.Ini().TreeMode;
+    QApplication::processEvents();
+
+    // The collection to start with: the command line's, else the INI file's last one (a damaged
+    // INI file names none), else a new untitled one.
+    std::string path = dataBase;
+    if (path.empty() && ini != shared::IniLoadOutcome::ReadError)
+        path = p.Ini().DataBaseFileName;
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
+        // An opening that fails starts a new untitled collection itself.
+        p.Open(path);
+    } else {
+        if (splash_) {
+            splash_->StopTimer();
+            splash_->hide();
+        }
+        program::MnNew_Click(p);
+    }
+    views::CheckCateAndSortByMenus(p.View());
+    Refresh();
+}
+
+void Korvalo::ShowAfterUnattendedRun()
+{
+    program::Program& p = *program_;
+    views::InitCategoryAndSortByMenu(p.View());
+    p.RecalculateAndDisplay(true, true);
+    views::MnControl(p.View());
+    views::CheckCateAndSortByMenus(p.View());
+    const std::string& file = p.Collection().DataBaseFileName;
+    setWindowTitle(FromUtf8(file.empty() ? std::string("Korvalo") : "Korvalo: " + file));
+    Refresh();
+}
+
+void Korvalo::MnNew_Click()
+{
+    Do([this] { program::MnNew_Click(*program_); });
+}
+
+void Korvalo::MnLoad_Click()
+{
+    Do([this] { program::MnLoad_Click(*program_); });
+}
+
+void Korvalo::MnSave_Click(int index)
+{
+    Do([this, index] { program::MnSave_Click(*program_, index); });
+}
+
+void Korvalo::MnLastXDB_Click(int index)
+{
+    const auto& recent = program_->Ini().RecentDatabases;
+    if (index < 0 || index >= static_cast<int>(recent.size()))
+        return;
+    const std::string path = recent[static_cast<std::size_t>(index)];
+    Do([this, &path] { program::MnLastXDB_Click(*program_, path); });
+}
+
+void Korvalo::mnCompressDB_Click()
+{
+    Do([this] { program::mnCompressDB_Click(*program_); });
+}
+
+bool Korvalo::MnQuit_Click()
+{
+    close();
+    return quitting_;
+}
+
+void Korvalo::closeEvent(QCloseEvent* event)
+{
+    if (!quitting_) {
+        quitting_ = program::MnQuit_Click(*program_);
+        Refresh();
+    }
+    if (!quitting_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void Korvalo::ExportGridAsHtml()
+{
+    program::Program& p = *program_;
+    views::MnHTML_Click(p.Controls().Players, p.Options(), p.PageStyle(), p.ProgramFolder(), p.Ui());
+}
+
+void Korvalo::ExportGridAsTable()
+{
+    program::Program& p = *program_;
+    const auto [game, map] = ChooserTexts(p.Collection(), p.Selection());
+    views::MnTab_Click(p.Controls().Players, p.Options(), p.ProgramFolder(), game, map, p.Ui());
+}
+
+void Korvalo::DisableEnableForm(bool enable)
+{
+    formEnabled_ = enable;
+    table_->setEnabled(enable);
+    menus_->SetEnabled(enable);
+    SyncBusyCursor();
+    QApplication::processEvents();
+}
+
+void Korvalo::SyncBusyCursor()
+{
+    const std::int16_t busy = program_->Display().BusyState;
+    if (!formEnabled_ || busy == views::Busy::Displaying || busy == views::Busy::Loading)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void Korvalo::Refresh()
+{
+    program::Program& p = *program_;
+    menus_->Refresh(p.Display(), p.Selection(), p.Selection().TreeMode, p.Ini().RecentDatabases);
+    table_->Refresh(p.Selection().CurrentView);
+    SyncBusyCursor();
+}
+
+void Korvalo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        views::EscapePressed(program_->Display());
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool Korvalo::IsMaximised() const { return isMaximized(); }
+
+shared::WindowRect Korvalo::Rect() const
+{
+    const auto twips = [](int pixels) { return static_cast<std::int32_t>(widgets::PixelsToTwips(pixels)); };
+    return {twips(pos().y()), twips(pos().x()), twips(height()), twips(width())};
+}
+
+void Korvalo::SetRect(const shared::WindowRect& rect)
+{
+    move(widgets::TwipsToPixels(rect.Left), widgets::TwipsToPixels(rect.Top));
+    resize(widgets::TwipsToPixels(rect.Width), widgets::TwipsToPixels(rect.Height));
+}
+
+void Korvalo::SetTreeViewChecked(bool checked)
+{
+    program_->Selection().TreeMode = checked;
+    Refresh();
+}
+
+} // namespace mainwindow

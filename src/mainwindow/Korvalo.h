@@ -1,0 +1,95 @@
+#pragma once
+// The main window. It holds the program's one owner object and calls its operations: every menu
+// command, click and key makes one call into the core and then brings the widgets up to date
+// from the core's state. Nothing of statistics, files or the database is done here.
+
+#include "mainwindow/QtUserInterface.h"
+#include "program/Program.h"
+#include "shared/ProgramIni.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class QProgressBar;
+
+namespace mainwindow {
+
+class About;
+class MainMenus;
+class TableArea;
+
+class Korvalo : public QMainWindow, public shared::IniWindow
+{
+    Q_OBJECT
+public:
+    explicit Korvalo(const std::filesystem::path& programFolder, QWidget* parent = nullptr);
+    ~Korvalo() override;
+
+    program::Program& Program() { return *program_; }
+    QtUserInterface& Ui() { return ui_; }
+    MainMenus& Menus() { return *menus_; }
+    TableArea& Table() { return *table_; }
+    QProgressBar& ProgressBar() { return *progress_; }
+    // The start-up form, whose timer a failed opening stops; nullptr when there is none.
+    void SetSplash(About* splash) { splash_ = splash; }
+
+    // The window's load: the INI file and its window rectangle, then the collection named by
+    // dataBase (else the INI file's last one, else a new untitled one) with its stored view.
+    void Form_Load(const std::string& dataBase = {});
+    // After an unattended run on this window's program that keeps the program open: the
+    // category menus and the table for the run's collection, as the run left it.
+    void ShowAfterUnattendedRun();
+
+    // The File commands.
+    void MnNew_Click();
+    void MnLoad_Click();
+    void MnSave_Click(int index);
+    void MnLastXDB_Click(int index);
+    void mnCompressDB_Click();
+    // Quit: asks about unsaved changes; false when the program goes on.
+    bool MnQuit_Click();
+
+    // The working area and the menus on or off, with the hourglass while off.
+    void DisableEnableForm(bool enable);
+    // Every widget from the core's state.
+    void Refresh();
+
+    bool IsMaximised() const override;
+    shared::WindowRect Rect() const override;
+    void SetRect(const shared::WindowRect& rect) override;
+    void SetTreeViewChecked(bool checked) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QtUserInterface ui_; // before the program, which reports through it
+    std::unique_ptr<program::Program> program_;
+    MainMenus* menus_ = nullptr;
+    TableArea* table_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    About* splash_ = nullptr;
+    bool formEnabled_ = true;
+    bool quitting_ = false;
+
+    void BindHooks();
+    void ConnectMenus();
+    void ConnectTable();
+    void SyncBusyCursor();
+    // Runs one call into the core, then draws the new state.
+    template <typename Call>
+    void Do(Call&& call)
+    {
+        call();
+        Refresh();
+    }
+    void OpenPopUp(const QPoint& globalPos);
+    void ExportGridAsHtml();
+    void ExportGridAsTable();
+};
+
+} // namespace mainwindow

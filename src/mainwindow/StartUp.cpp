@@ -1,0 +1,69 @@
+#include "mainwindow/StartUp.h"
+
+#include "mainwindow/About.h"
+#include "mainwindow/Korvalo.h"
+#include "widgets/Conversions.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace mainwindow {
+
+bool DesktopOpener::Open(const std::string& fileOrUrl)
+{
+    const QString text = widgets::FromUtf8(fileOrUrl);
+    const QUrl url = QFileInfo::exists(text) ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
+                                             : QUrl::fromUserInput(text);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+namespace {
+
+// Installed for as long as the windows run.
+class OpenerInstalled
+{
+public:
+    OpenerInstalled() { shared::SetDocumentOpener(&opener_); }
+    ~OpenerInstalled() { shared::SetDocumentOpener(nullptr); }
+    OpenerInstalled(const OpenerInstalled&) = delete;
+    OpenerInstalled& operator=(const OpenerInstalled&) = delete;
+
+private:
+    DesktopOpener opener_;
+};
+
+} // namespace
+
+int RunWindows(const std::filesystem::path& programFolder, const std::string& dataBase)
+{
+    OpenerInstalled opener;
+    About about;
+    Korvalo window(programFolder);
+    window.SetSplash(&about);
+    about.SetMainWindow(&window);
+    about.ShowAsSplash();
+    window.Form_Load(dataBase);
+    about.MainWindowLoaded();
+    return QApplication::exec();
+}
+
+int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
+                          exporting::StatusSink& status)
+{
+    OpenerInstalled opener;
+    Korvalo window(programFolder);
+    program::Program& program = window.Program();
+    program.LoadIni();
+    shared::SetOptionsToVariables(program.Ini(), window);
+    const exporting::AutoExecRunResult result = program.RunUnattended(autoExecFile, status, true);
+    if (!result.ProgramStaysOpen)
+        return result.ExitStatus;
+    window.ShowAfterUnattendedRun();
+    window.show();
+    QApplication::exec();
+    return result.ExitStatus;
+}
+
+} // namespace mainwindow

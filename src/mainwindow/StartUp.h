@@ -1,0 +1,30 @@
+#pragma once
+// The program's start with its windows.
+
+#include "export/StatusSink.h"
+#include "shared/OpenDocument.h"
+
+#include <filesystem>
+#include <string>
+
+namespace mainwindow {
+
+// Opens files and addresses with the desktop's programs.
+class DesktopOpener : public shared::DocumentOpener
+{
+public:
+    bool Open(const std::string& fileOrUrl) override;
+};
+
+// The interactive start: the splash while the main window loads the collection dataBase (the
+// command line's; "" for the INI file's last one), then the windows until Quit. Returns the
+// exit status.
+int RunWindows(const std::filesystem::path& programFolder, const std::string& dataBase);
+
+// An autoexec file started where windows can be shown: the run works on the main window's
+// program, every message on status; when its file keeps the program open, the main window shows
+// the run's collection and the program goes on until Quit. Returns the run's exit status.
+int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
+                          exporting::StatusSink& status);
+
+} // namespace mainwindow
