@@ -1,6 +1,7 @@
 #include "program/Program.h"
 #include "export/StatusSink.h"
 #include "mainwindow/QtUserInterface.h"
+#include "mainwindow/StartUp.h"
 #include "shared/CommandLine.h"
 #include "shared/ProgramFolder.h"
 #include "shared/SingleInstance.h"
@@ -54,7 +55,9 @@ int main(int argc, char** argv)
                                 screen ? shared::CommandLineMessages::Boxes : shared::CommandLineMessages::Lines);
 
     if (line.IsAutoExec) {
-        // The main window does not exist yet: a run that would keep the program open ends.
+        // With a screen, a run whose file keeps the program open goes on in the main window.
+        if (screen)
+            return mainwindow::RunAutoExecWithWindow(folder, line.File, status);
         const auto result = program::RunUnattended(line.File, folder, status, false);
         return result.ExitStatus;
     }
@@ -66,5 +69,5 @@ int main(int argc, char** argv)
         std::cerr << shared::UsageLine << '\n';
         return shared::UsageExitStatus;
     }
-    return 0;
+    return mainwindow::RunWindows(folder, line.IsDataBase ? line.File : std::string());
 }

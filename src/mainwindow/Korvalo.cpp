@@ -67,7 +67,11 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     Refresh();
 }
 
-Korvalo::~Korvalo() = default;
+Korvalo::~Korvalo()
+{
+    // The working area reads the program's controls until it is gone: it goes first.
+    delete takeCentralWidget();
+}
 
 void Korvalo::BindHooks()
 {

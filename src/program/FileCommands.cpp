@@ -88,6 +88,8 @@ void Opened(Program& program)
     program.Ini().DataBaseFileName = c.DataBaseFileName;
     shared::UpdateLastDataBases(program.Ini().RecentDatabases, c.DataBaseFileName);
     views::InitCategoryAndSortByMenu(program.View());
+    // The results belong to the collection before: the view is drawn from a fresh calculation.
+    program.Display().ResultsStale = true;
     views::ViewTable_Click(program.View(), static_cast<int>(program.Selection().CurrentView));
 }
 

@@ -1,0 +1,207 @@
+#include "WindowFixture.h"
+
+#include "program/FileCommands.h"
+#include "store/DataBaseFile.h"
+#include "store/dao/Error.h"
+#include "views/CategoryMenus.h"
+#include "views/MenuRules.h"
+
+#include <algorithm>
+
+namespace mainwindowtest {
+namespace {
+
+using testsupport::ReadFileBytes;
+
+bool Has(const std::vector<std::string>& texts, std::string_view text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class FileCommandsTest : public WindowTest
+{
+protected:
+    // The reference log imported into the open collection, as an import would leave it.
+    void ImportReference()
+    {
+        P().ImportLogs({{Data("mainwindow/reference.log").string()}, "", 1, std::nullopt});
+        views::InitCategoryAndSortByMenu(P().View());
+        P().RecalculateAndDisplay();
+        views::MnControl(P().View());
+        window->Refresh();
+    }
+    // The names column of the Ranking view without its totals line.
+    std::vector<std::string> RankingNames()
+    {
+        std::vector<std::string> names = ShownColumn(Grid(), 1);
+        if (!names.empty())
+            names.pop_back();
+        return names;
+    }
+};
+
+TEST_F(FileCommandsTest, StartUpShowsTheStoredViewAndOpenEndsInRanking)
+{
+    const fs::path file = home.path() / "ref.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")}, shared::TableView::HighScores);
+    Start(file.string());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + file.string());
+    EXPECT_EQ(P().Selection().CurrentView, shared::TableView::HighScores);
+    EXPECT_TRUE(Menus().ViewTable[4]->isChecked());
+    // The HighScores view is drawn: its holders head their blocks.
+    ASSERT_TRUE(Grid().isVisible());
+    EXPECT_EQ(Shown(Grid(), 0, 1), "Dicipline");
+    EXPECT_TRUE(Has(ShownColumn(Grid(), 0), "Alice"));
+    ASSERT_FALSE(Menus().MnLastXDB.empty());
+    EXPECT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), file.string());
+
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(Seam().FileDialogTitles.back(), "Choose a database ...");
+    EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
+    EXPECT_TRUE(Menus().ViewTable[1]->isChecked());
+    EXPECT_FALSE(Menus().ViewTable[4]->isChecked());
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+}
+
+TEST_F(FileCommandsTest, AFileThatIsNoDatabaseIsLeftAsItWas)
+{
+    const std::string text = "These are my notes, not a collection.\n";
+    const fs::path notes = home.Write("notes.kvd", text);
+    Start();
+    Seam().Files = {notes.string()};
+    Trigger("MnLoad");
+    EXPECT_TRUE(Has(Seam().Messages, store::NotADataBaseMessage));
+    EXPECT_EQ(ReadFileBytes(notes), text);
+    EXPECT_NE(P().Collection().DataBaseFileName.find(store::UntitledName), std::string::npos);
+    EXPECT_EQ(P().Collection().MapCount, 0);
+    for (QAction* recent : Menus().MnLastXDB)
+        EXPECT_NE(recent->data().toString().toStdString(), notes.string());
+}
+
+TEST_F(FileCommandsTest, ARecentDatabaseThatIsGone)
+{
+    const fs::path file = home.path() / "gone.kvd";
+    MakeCollection(file, {});
+    Start(file.string());
+    fs::remove(file);
+    ASSERT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), file.string());
+    Menus().MnLastXDB[0]->trigger();
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{std::string(program::FileNotFoundMessage)}));
+    EXPECT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), file.string());
+}
+
+TEST_F(FileCommandsTest, SaveAsAndReopenKeepEveryRow)
+{
+    Start();
+    ImportReference();
+    ASSERT_TRUE(P().Collection().DataBaseChanged);
+    ASSERT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+
+    // Save on the untitled collection asks for a name.
+    const fs::path copy = home.path() / "saved" / "copy.kvd";
+    fs::create_directories(copy.parent_path());
+    Seam().Files = {copy.string()};
+    Trigger("MnSave0");
+    EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{std::string(program::SaveDialogTitle)}));
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + copy.string());
+    EXPECT_EQ(P().Options().DataDir, copy.parent_path().string() + "/");
+
+    // A new collection (no question: nothing unsaved), then the saved one again.
+    Trigger("MnNew");
+    EXPECT_TRUE(Seam().QuestionsAsked.empty());
+    EXPECT_EQ(P().Collection().MapCount, 0);
+    EXPECT_TRUE(ShownColumn(Grid(), 1).empty() || Grid().isHidden());
+    Seam().Files = {copy.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+    EXPECT_EQ(P().Collection().PlayerCount, 3);
+}
+
+TEST_F(FileCommandsTest, SaveAsRefusesNamesThatWouldLoseData)
+{
+    const fs::path other = home.path() / "other.kvd";
+    MakeCollection(other, {});
+    const std::string otherBytes = ReadFileBytes(other);
+    Start();
+    ImportReference();
+
+    // A pattern, then the working copy itself, then an existing file not to be replaced.
+    Seam().Files = {"*.kvd", store::WorkingCopyPath().string(), other.string()};
+    Seam().Questions = {shared::Answer::No};
+    Trigger("MnSave1");
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{std::string(store::InvalidFileNameMessage),
+                                                         std::string(program::SaveOverWorkingCopyMessage)}));
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::OverwriteQuestion)}));
+    EXPECT_EQ(ReadFileBytes(other), otherBytes);
+    EXPECT_TRUE(fs::exists(store::WorkingCopyPath()));
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(P().Collection().MapCount, 1);
+}
+
+TEST_F(FileCommandsTest, QuitAsksOnlyWithUnsavedChangesAndACancelledSaveKeepsTheProgram)
+{
+    Start();
+    ImportReference();
+    const fs::path workingCopy = store::WorkingCopyPath();
+    ASSERT_TRUE(fs::exists(workingCopy));
+
+    // Yes, then the Save As dialog cancelled: back to the program, nothing deleted.
+    Seam().Questions = {shared::Answer::Yes};
+    Trigger("MnQuit");
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::SaveYourQuestion)}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(fs::exists(workingCopy));
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(P().Collection().MapCount, 1);
+
+    // New with unsaved changes and the save cancelled: nothing happens either.
+    Seam().Questions = {shared::Answer::Yes};
+    Trigger("MnNew");
+    EXPECT_EQ(Seam().QuestionsAsked.back(), program::SaveCurrentQuestion);
+    EXPECT_EQ(P().Collection().MapCount, 1);
+
+    // Saved, the program ends without a question and takes the working copy with it.
+    const fs::path file = home.path() / "kept.kvd";
+    Seam().Files = {file.string()};
+    Trigger("MnSave1");
+    ASSERT_FALSE(P().Collection().DataBaseChanged);
+    Seam().QuestionsAsked.clear();
+    Trigger("MnQuit");
+    EXPECT_TRUE(Seam().QuestionsAsked.empty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(fs::exists(workingCopy));
+    // The INI file names the collection for the next start.
+    shared::ProgramIni ini;
+    ASSERT_EQ(shared::KorvaloIniLoad(folder, ini), shared::IniLoadOutcome::Read);
+    EXPECT_EQ(ini.DataBaseFileName, file.string());
+}
+
+TEST_F(FileCommandsTest, AFailedSaveKeepsTheChanges)
+{
+    const fs::path file = home.path() / "ref.kvd";
+    MakeCollection(file, {});
+    const std::string before = ReadFileBytes(file);
+    Start(file.string());
+    ImportReference();
+    P().Hooks().DataBase.BeforeReplace = [](const fs::path&) -> store::dao::Status {
+        return store::dao::Fail(store::dao::ErrorNumber::DiskError, "The disk is full.");
+    };
+    Trigger("MnSave0");
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_NE(Seam().Messages[0].find("The disk is full."), std::string::npos) << Seam().Messages[0];
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(ReadFileBytes(file), before);
+
+    // Quit: Yes, and the save fails again: the program goes on.
+    Seam().Questions = {shared::Answer::Yes};
+    Trigger("MnQuit");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(fs::exists(store::WorkingCopyPath()));
+}
+
+} // namespace
+} // namespace mainwindowtest

@@ -1,0 +1,134 @@
+#pragma once
+// The main window over a fresh program folder, its answer seam on, and small collections made
+// from fixture logs before the window opens them.
+
+#include "mainwindow/Korvalo.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/TableArea.h"
+#include "program/Program.h"
+#include "shared/ProgramFolder.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+#include "widgets/GridView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mainwindowtest {
+
+namespace fs = std::filesystem;
+
+inline fs::path Data(const std::string& relative) { return fs::path(KORVALO_TEST_DATA_DIR) / relative; }
+
+// A collection file with the logs imported (standard logs), saved with the view given as its
+// stored view. Made through a Program of its own: call it before a window opens a collection,
+// since both work on the program folder's one working copy.
+inline void MakeCollection(const fs::path& file, const std::vector<fs::path>& logs,
+                           shared::TableView storedView = shared::TableView::Ranking)
+{
+    testsupport::RecordingUserInterface ui;
+    program::Program program(shared::ProgramFolder(), ui);
+    ASSERT_TRUE(program.New().has_value());
+    std::vector<std::string> paths;
+    for (const fs::path& log : logs)
+        paths.push_back(log.string());
+    if (!paths.empty())
+        program.ImportLogs({paths, "", 1, std::nullopt});
+    program.Selection().CurrentView = storedView;
+    ASSERT_TRUE(program.SaveAs(file.string()).has_value()) << (ui.messages.empty() ? "" : ui.messages.back());
+    store::DeleteWorkingCopy(program.Collection());
+}
+
+// A standard log of `maps` small maps, each with the same three players.
+inline fs::path WriteManyMaps(const testsupport::TempHome& home, const std::string& name, int maps)
+{
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    for (int m = 0; m < maps; ++m) {
+        log += "\t\tMap\tdm" + std::to_string(m % 7) + "\r\n\t\tGameStart\t\t\t0\r\n";
+        log += "Ann\tBen\tKill\tRailgun\t1\t10\r\nBen\tCid\tKill\tShotgun\t1\t20\r\n";
+        log += "Cid\tAnn\tKill\tRailgun\t1\t30\r\nAnn\tCid\tKill\tRailgun\t1\t40\r\n\t\tGameEnd\t\t\t600\r\n";
+    }
+    return home.Write(name, log);
+}
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    testsupport::TempHome home;
+    fs::path folder = shared::ProgramFolder();
+    std::unique_ptr<mainwindow::Korvalo> window;
+
+    // A new main window, its seam on, loaded as the program loads it.
+    mainwindow::Korvalo& Start(const std::string& dataBase = {})
+    {
+        window = std::make_unique<mainwindow::Korvalo>(folder);
+        window->Ui().Seam().On = true;
+        window->resize(1000, 640);
+        window->Form_Load(dataBase);
+        window->show();
+        return *window;
+    }
+
+    program::Program& P() { return window->Program(); }
+    widgets::AnswerSeam& Seam() { return window->Ui().Seam(); }
+    mainwindow::MainMenus& Menus() { return window->Menus(); }
+    widgets::GridView& Grid() { return window->Table().Players(); }
+
+    QAction* Action(const char* name)
+    {
+        QAction* action = window->findChild<QAction*>(QString::fromUtf8(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    void Trigger(const char* name)
+    {
+        if (QAction* action = Action(name))
+            action->trigger();
+    }
+
+    // What the grid widget shows at the grid's row and column (row 0: the header).
+    static std::string Shown(widgets::GridView& grid, int row, int col, int role = Qt::DisplayRole)
+    {
+        widgets::GridTableModel& model = grid.TableModel();
+        const QVariant value = row == 0 && model.HeaderRow() == 0 ? model.headerData(col, Qt::Horizontal, role)
+                                                                    : model.index(model.ModelRow(row), col).data(role);
+        return value.toString().toStdString();
+    }
+    static QVariant ShownValue(widgets::GridView& grid, int row, int col, int role)
+    {
+        widgets::GridTableModel& model = grid.TableModel();
+        return model.index(model.ModelRow(row), col).data(role);
+    }
+    // A column of the grid widget below the header.
+    static std::vector<std::string> ShownColumn(widgets::GridView& grid, int col)
+    {
+        std::vector<std::string> texts;
+        for (int r = 0; r < grid.TableModel().rowCount(); ++r)
+            texts.push_back(grid.TableModel().index(r, col).data().toString().toStdString());
+        return texts;
+    }
+
+    static void Click(widgets::GridView& grid, int row, int col)
+    {
+        const auto point = grid.CellPoint(row, col);
+        ASSERT_NE(point.Widget, nullptr) << row << "," << col;
+        QTest::mouseClick(point.Widget, Qt::LeftButton, {}, point.Position);
+    }
+    static void DoubleClick(widgets::GridView& grid, int row, int col)
+    {
+        const auto point = grid.CellPoint(row, col);
+        ASSERT_NE(point.Widget, nullptr) << row << "," << col;
+        QTest::mouseDClick(point.Widget, Qt::LeftButton, {}, point.Position);
+    }
+};
+
+} // namespace mainwindowtest

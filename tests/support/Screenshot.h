@@ -1,0 +1,40 @@
+#pragma once
+// Pictures of real windows for people to look at: QWidget::grab() saved as PNG into
+// $KORVALO_SCREENSHOTS, else the build's "screenshots" folder. Screenshots are never committed.
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#ifndef KORVALO_SCREENSHOT_DIR
+#define KORVALO_SCREENSHOT_DIR "screenshots"
+#endif
+
+namespace testsupport {
+
+inline std::filesystem::path ScreenshotFolder()
+{
+    if (const char* folder = std::getenv("KORVALO_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+        return folder;
+    return KORVALO_SCREENSHOT_DIR;
+}
+
+// Saves the widget as it draws itself now under name + ".png"; the file's path, or an empty path
+// when it could not be written.
+inline std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& name)
+{
+    const std::filesystem::path folder = ScreenshotFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / (name + ".png");
+    if (!widget.grab().save(QString::fromStdString(file.string()), "PNG"))
+        return {};
+    return file;
+}
+
+} // namespace testsupport
