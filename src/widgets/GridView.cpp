@@ -6,6 +6,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 namespace widgets {
 
@@ -28,6 +30,34 @@ void SetUpTable(QTableView& view)
     view.horizontalHeader()->setMinimumSectionSize(0);
     view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
     view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+// Everything of the grid that the table shows, folded into one number.
+std::size_t Fingerprint(const views::GridModel& grid)
+{
+    std::size_t seed = 1;
+    const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const std::hash<std::string> text;
+    const std::hash<double> number;
+    mix(static_cast<std::size_t>(grid.Rows()));
+    mix(static_cast<std::size_t>(grid.Cols()));
+    mix(static_cast<std::size_t>(grid.FixedRows));
+    mix(static_cast<std::size_t>(grid.FixedCols));
+    mix(number(grid.Width));
+    for (views::Index col = 0; col < grid.Cols(); ++col) {
+        mix(number(grid.ColWidth(col)));
+        mix(static_cast<std::size_t>(grid.ColAlignment(col)));
+        mix(static_cast<std::size_t>(grid.FixedAlignment(col)));
+    }
+    for (views::Index row = 0; row < grid.Rows(); ++row)
+        for (views::Index col = 0; col < grid.Cols(); ++col) {
+            const views::GridCell* cell = grid.Cell(row, col);
+            mix(text(cell->Text));
+            mix(cell->ForeColor);
+            mix(cell->BackColor);
+            mix(static_cast<std::size_t>(cell->CellAlignment));
+        }
+    return seed;
 }
 
 } // namespace
@@ -82,6 +112,15 @@ void GridView::ApplyColumns(QTableView& view)
 
 void GridView::Refresh()
 {
+    const std::size_t fingerprint = Fingerprint(grid_);
+    const bool changed = fingerprint != shownFingerprint_;
+    shownFingerprint_ = fingerprint;
+    setToolTip(FromUtf8(grid_.ToolTipText));
+    frozen_->setToolTip(toolTip());
+    setVisible(grid_.Visible);
+    if (!changed)
+        return;
+
     model_.Refresh();
     ApplyColumns(*this);
     frozenCols_ = static_cast<int>(std::clamp<views::Index>(grid_.FixedCols, 0, grid_.Cols()));
@@ -96,15 +135,12 @@ void GridView::Refresh()
         frozen_->hide();
     }
 
-    setToolTip(FromUtf8(grid_.ToolTipText));
-    frozen_->setToolTip(toolTip());
     setMaximumWidth(grid_.Width > 0 ? TwipsToPixels(grid_.Width) : QWIDGETSIZE_MAX);
 
     const int row = model_.ModelRow(grid_.Row);
     if (row >= 0 && row < model_.rowCount() && grid_.Col >= 0 && grid_.Col < model_.columnCount())
         selectionModel()->setCurrentIndex(model_.index(row, static_cast<int>(grid_.Col)),
                                           QItemSelectionModel::ClearAndSelect);
-    setVisible(grid_.Visible);
 }
 
 int GridView::FrozenWidth() const

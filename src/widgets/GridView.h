@@ -23,7 +23,8 @@ public:
     // The view of the frozen fixed columns; hidden while the grid has none to freeze.
     QTableView* FrozenColumns() const { return frozen_; }
 
-    // Reads the grid afresh.
+    // Reads the grid afresh. A grid whose contents did not change keeps its scroll position and
+    // current cell.
     void Refresh();
 
     // Where a person clicks on the grid's cell (row 0 is the header when the grid has a fixed
@@ -52,6 +53,7 @@ private:
     GridTableModel model_;
     QTableView* frozen_ = nullptr;
     int frozenCols_ = 0;
+    std::size_t shownFingerprint_ = 0;
 
     void SetCurrentCell(const QModelIndex& index);
     void CellClicked(const QModelIndex& index);

@@ -127,7 +127,11 @@ protected:
     {
         const auto point = grid.CellPoint(row, col);
         ASSERT_NE(point.Widget, nullptr) << row << "," << col;
+        // As a person's double click arrives: press and release, then the double click in place of
+        // the second press, and its release.
+        QTest::mouseClick(point.Widget, Qt::LeftButton, {}, point.Position);
         QTest::mouseDClick(point.Widget, Qt::LeftButton, {}, point.Position);
+        QTest::mouseRelease(point.Widget, Qt::LeftButton, {}, point.Position);
     }
 };
 

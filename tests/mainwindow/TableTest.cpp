@@ -1,0 +1,180 @@
+#include "WindowFixture.h"
+
+#include "shared/Types.h"
+
+#include <QAbstractItemModelTester>
+#include <QListWidget>
+#include <QMenu>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace mainwindowtest {
+namespace {
+
+using testsupport::ReadFileBytes;
+namespace TypeId = shared::TypeOfScoreId;
+
+const QColor Red(255, 0, 0);
+
+class TableTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path file = home.path() / "ref.kvd";
+        MakeCollection(file, {Data("mainwindow/reference.log")});
+        Start(file.string());
+    }
+    // The grid column whose header reads `caption`, -1 when none does.
+    int Column(const std::string& caption)
+    {
+        for (int col = 0; col < Grid().TableModel().columnCount(); ++col)
+            if (Shown(Grid(), 0, col) == caption)
+                return col;
+        return -1;
+    }
+    std::vector<std::string> RankingNames()
+    {
+        std::vector<std::string> names = ShownColumn(Grid(), 1);
+        if (!names.empty())
+            names.pop_back(); // the totals line
+        return names;
+    }
+};
+
+TEST_F(TableTest, RankingViewShowsTheGridWithItsColours)
+{
+    QAbstractItemModelTester tester(&Grid().TableModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+    EXPECT_EQ(Shown(Grid(), 1, 0), "1.");
+    const int kill = Column("Kill");
+    ASSERT_GT(kill, 1);
+    // The column maximum red, a value below the average in the grid's own colour.
+    EXPECT_EQ(ShownValue(Grid(), 1, kill, Qt::ForegroundRole).value<QColor>(), Red);
+    EXPECT_FALSE(ShownValue(Grid(), 2, kill, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(Shown(Grid(), 1, kill), "6");
+    // The rank column has the look of fixed cells and stays at the left while the rest scrolls.
+    EXPECT_EQ(ShownValue(Grid(), 1, 0, Qt::BackgroundRole).value<QColor>(), QApplication::palette().color(QPalette::Button));
+    EXPECT_TRUE(Grid().FrozenColumns()->isVisible());
+    EXPECT_TRUE(Grid().FrozenColumns()->isColumnHidden(2));
+    EXPECT_FALSE(Grid().FrozenColumns()->isColumnHidden(1));
+    // Numbers right, names left; widths from twips.
+    EXPECT_TRUE(ShownValue(Grid(), 1, kill, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_TRUE(ShownValue(Grid(), 1, 1, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    EXPECT_EQ(Grid().columnWidth(1), qRound(P().Controls().Players.ColWidth(1) / 15.0));
+    EXPECT_EQ(Grid().toolTip().toStdString(), "Click column header to sort.");
+}
+
+TEST_F(TableTest, AHeaderClickSortsByItsCategory)
+{
+    // Sort > By > Deaths first, then a click on the header "Kill".
+    Menus().MnSortByItem[TypeId::Deaths - 1]->trigger();
+    ASSERT_EQ(P().Collection().SortByTypeOfScore, TypeId::Deaths);
+    EXPECT_EQ(RankingNames().front(), "Bob");
+    Click(Grid(), 0, Column("Kill"));
+    EXPECT_EQ(P().Collection().SortByTypeOfScore, TypeId::Kill);
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+    EXPECT_TRUE(Menus().MnSortByItem[TypeId::Kill - 1]->isChecked());
+    EXPECT_FALSE(Menus().MnSortByItem[TypeId::Deaths - 1]->isChecked());
+}
+
+TEST_F(TableTest, RegularViewShowsWhoKilledWhomInRed)
+{
+    Trigger("ViewTable0");
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::Regular);
+    EXPECT_TRUE(Menus().ViewTable[0]->isChecked());
+    EXPECT_TRUE(Menus().mnPopUpTableView[0]->isChecked());
+    // Killers across, targets down: Alice's column, Bob's row.
+    ASSERT_EQ(Shown(Grid(), 0, 1), "Alice");
+    ASSERT_EQ(Shown(Grid(), 2, 0), "Bob");
+    EXPECT_EQ(Shown(Grid(), 2, 1), "5");
+    EXPECT_EQ(ShownValue(Grid(), 2, 1, Qt::ForegroundRole).value<QColor>(), Red);
+    // Bob's 2 kills of Alice are fewer than hers of him.
+    EXPECT_EQ(Shown(Grid(), 1, 2), "2");
+    EXPECT_NE(ShownValue(Grid(), 1, 2, Qt::ForegroundRole).value<QColor>(), Red);
+}
+
+TEST_F(TableTest, SinglePlayerViewSwitchesToItsMapsOnADoubleClick)
+{
+    Trigger("ViewTable3");
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::SinglePlayer);
+    QListWidget& players = window->Table().PlayerList(0);
+    ASSERT_TRUE(players.isVisible());
+    EXPECT_FALSE(window->Table().PlayerList(1).isVisible());
+    EXPECT_TRUE(window->Table().flxOpponents().isVisible());
+    ASSERT_EQ(players.count(), 3);
+    EXPECT_EQ(players.currentItem()->text(), QStringLiteral("Alice"));
+    EXPECT_EQ(Shown(Grid(), 0, 0), "Weapon");
+
+    DoubleClick(Grid(), 1, 0);
+    EXPECT_TRUE(P().Display().SinglePlayer.SinglePlayerMapMode);
+    EXPECT_EQ(Shown(Grid(), 0, 0), "Mapname");
+    EXPECT_EQ(Shown(Grid(), 1, 0), "dm1");
+
+    // Another player chosen in the list keeps the per-map table.
+    const QRect bob = players.visualItemRect(players.item(1));
+    QTest::mouseClick(players.viewport(), Qt::LeftButton, {}, bob.center());
+    EXPECT_EQ(P().Display().SelectedPlayer, 1);
+    EXPECT_EQ(Shown(Grid(), 0, 0), "Mapname");
+}
+
+TEST_F(TableTest, ThePopUpMenuHidesACategory)
+{
+    const int deaths = Column("Deaths");
+    ASSERT_GT(deaths, 1);
+    Click(Grid(), 1, 1); // Alice's row is the current row
+    const auto point = Grid().CellPoint(1, 1);
+    window->Table().Players().customContextMenuRequested(point.Position);
+    // The frozen columns took the click: their signal opens the menu too.
+    Grid().FrozenColumns()->customContextMenuRequested(point.Position);
+    ASSERT_TRUE(Menus().mnPopUp->isVisible());
+    EXPECT_EQ(Menus().mnAPlayer->title(), QStringLiteral("Assign Alice to"));
+    Menus().mnPopUpDispCate[TypeId::Deaths - 1]->trigger();
+    Menus().mnPopUp->hide();
+    EXPECT_EQ(Column("Deaths"), -1);
+    EXPECT_FALSE(Menus().mnPopUpDispCate[TypeId::Deaths - 1]->isChecked());
+}
+
+TEST_F(TableTest, TheGridExportsWriteWhatItShows)
+{
+    Trigger("MnTab");
+    const fs::path table = fs::path(P().Options().DataDir) / "qresults.xls";
+    const std::string text = ReadFileBytes(table);
+    EXPECT_EQ(text.rfind("Game: All Games\r\nMap: All Maps\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\tAlice\t"), std::string::npos);
+
+    Trigger("MnHTML");
+    const fs::path page = fs::path(P().Options().HTMLDir) / "qresult.html";
+    EXPECT_NE(ReadFileBytes(page).find("Alice"), std::string::npos);
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+}
+
+TEST_F(WindowTest, OverAHundredPlayersAreDrawnInTheRegularViewOnlyWhenAsked)
+{
+    std::string log = "\t\tStdLog\t1.22\r\n\t\tMap\tdm1\r\n\t\tGameStart\t\t\t0\r\n";
+    for (int p = 1; p <= 101; ++p)
+        log += "P" + std::to_string(p) + "\tP0\tKill\tRailgun\t1\t" + std::to_string(p) + "\r\n";
+    log += "\t\tGameEnd\t\t\t600\r\n";
+    const fs::path file = home.path() / "many.kvd";
+    MakeCollection(file, {home.Write("many.log", log)});
+    Start(file.string());
+    ASSERT_GT(P().Display().DisplayCount, 100);
+
+    Seam().Questions = {shared::Answer::Cancel};
+    Trigger("ViewTable0");
+    EXPECT_EQ(Seam().QuestionsAsked,
+              (std::vector<std::string>{"There are over 100 Players visible!\rThis is going to take a while!"}));
+    EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
+    EXPECT_TRUE(Menus().ViewTable[1]->isChecked());
+    EXPECT_FALSE(Menus().ViewTable[0]->isChecked());
+
+    Seam().Questions = {shared::Answer::Ok};
+    Trigger("ViewTable0");
+    EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Regular);
+    EXPECT_EQ(Grid().TableModel().columnCount(), P().Display().DisplayCount + 1);
+}
+
+} // namespace
+} // namespace mainwindowtest
