@@ -402,7 +402,9 @@ dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
         c.FragList.reserve(At(std::min<std::int64_t>(hint, MaxReservedFrags) + 1 + FragListHeadroom + 1));
     const std::size_t maps = At(c.MapCount);
     ui.StatusText(LoadingFrags);
-    ui.Progress(0, c.MapCount + 1);
+    // The bar reaches its end with the last map.
+    const long long progressEnd = std::max<long long>(c.MapCount, 1);
+    ui.Progress(0, progressEnd);
 
     std::vector<std::size_t> unreadable;
     auto& list = c.FragList;
@@ -432,7 +434,7 @@ dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
             unreadable.push_back(i);
         }
         c.MapFragRange[i] = FragRange{static_cast<shared::Index>(first), static_cast<shared::Index>(list.size()) - 1};
-        ui.Progress(static_cast<long long>(i + 1), c.MapCount + 1);
+        ui.Progress(static_cast<long long>(i + 1), progressEnd);
         ui.ProcessEvents();
         if (ui.AbortRequested()) {
             end = LoadEnd::Aborted;
