@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev libexpected-dev xvfb xauth locales
-          clang-format)
+          clang-format fonts-dejavu-core)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
   exit 0

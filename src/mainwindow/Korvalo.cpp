@@ -14,6 +14,8 @@
 #include "views/TeamAssignment.h"
 #include "widgets/Conversions.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +25,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace mainwindow {
 
@@ -76,11 +79,15 @@ Korvalo::~Korvalo()
 void Korvalo::BindHooks()
 {
     program::Program& p = *program_;
-    // The views measure their texts in the grid's font, in twips.
+    // The views measure their texts in the grid's font, in twips; a cell's own margins count in.
     p.Controls().TextWidth = [this](std::string_view text) {
-        const QFontMetricsF metrics(table_->Players().font());
-        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) *
-               widgets::TwipsPerPixel;
+        const widgets::GridView& grid = table_->Players();
+        const QFontMetricsF metrics(grid.font());
+        // The margins on both sides of a cell's text and its grid line.
+        const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 2;
+        const double advance =
+            std::ceil(metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+        return (advance + margins) * widgets::TwipsPerPixel;
     };
 
     store::DataBaseHooks& db = p.Hooks().DataBase;

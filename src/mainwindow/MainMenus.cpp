@@ -36,8 +36,8 @@ QMenu* AddMenu(QMenuBar* bar, const char* caption, const char* name)
 }
 
 // The captions of View > Table, also the popup's view items.
-constexpr const char* ViewCaptions[7] = {"Regular",          "Ranking",          "Player vs Player", "Single Player",
-                                         "HighScores",       "Clan / Team Scores", "CTF Team Scores"};
+constexpr const char* ViewCaptions[7] = {
+    "Regular", "Ranking", "Player vs Player", "Single Player", "HighScores", "Clan / Team Scores", "CTF Team Scores"};
 
 void SetFlag(QAction* action, bool checked, bool enabled)
 {

@@ -123,8 +123,8 @@ std::optional<std::string> QtUserInterface::OpenFile(const widgets::FileRequest&
     seam_.FileDialogTitles.push_back(request.Title);
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Files).value_or(std::nullopt);
-    const QString chosen =
-        QFileDialog::getOpenFileName(parent_, FromUtf8(request.Title), ProposedPath(request), FilterText(request.Filter));
+    const QString chosen = QFileDialog::getOpenFileName(parent_, FromUtf8(request.Title), ProposedPath(request),
+                                                        FilterText(request.Filter));
     if (chosen.isEmpty())
         return std::nullopt;
     return ToUtf8(chosen);

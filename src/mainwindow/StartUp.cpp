@@ -14,8 +14,8 @@ namespace mainwindow {
 bool DesktopOpener::Open(const std::string& fileOrUrl)
 {
     const QString text = widgets::FromUtf8(fileOrUrl);
-    const QUrl url = QFileInfo::exists(text) ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
-                                             : QUrl::fromUserInput(text);
+    const QUrl url =
+        QFileInfo::exists(text) ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath()) : QUrl::fromUserInput(text);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 

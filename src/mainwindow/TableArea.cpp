@@ -6,8 +6,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -95,7 +98,13 @@ void TableArea::Refresh(shared::TableView view)
 
     const bool lists = playerVsPlayer || singlePlayer;
     rightColumn_->setVisible(lists || (clans && !clanTree_->isHidden()));
-    rightColumn_->setFixedWidth(widgets::TwipsToPixels(clans ? ClanTreeTwips : ListColumnTwips));
+    // At least the width the layout gives the column; wider when an entry would be cut off.
+    int width = widgets::TwipsToPixels(clans ? ClanTreeTwips : ListColumnTwips);
+    for (QListWidget* list : {playerList_[0], playerList_[1], fav_[2]})
+        if (!list->isHidden() && list->count() > 0)
+            width = std::max(width, list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                                        list->verticalScrollBar()->sizeHint().width());
+    rightColumn_->setFixedWidth(std::min(width, widgets::TwipsToPixels(2 * ListColumnTwips)));
 }
 
 } // namespace mainwindow

@@ -69,7 +69,7 @@ std::optional<std::string> ChooseSaveName(Program& program)
         }
         std::error_code ec;
         if (fs::exists(*chosen, ec) && program.Ui().Ask(std::string(OverwriteQuestion), shared::QuestionButtons::YesNo,
-                                                         shared::Answer::No) != shared::Answer::Yes)
+                                                        shared::Answer::No) != shared::Answer::Yes)
             return std::nullopt;
         return chosen;
     }

@@ -13,7 +13,7 @@ namespace program {
 
 inline constexpr std::string_view SaveCurrentQuestion = "Do you want to save current database?";        // New
 inline constexpr std::string_view SaveTheCurrentQuestion = "Do you want to save the current database?"; // Open
-inline constexpr std::string_view SaveYourQuestion = "Do you want to save your database?";             // Quit
+inline constexpr std::string_view SaveYourQuestion = "Do you want to save your database?";              // Quit
 inline constexpr std::string_view OverwriteQuestion = "This file exists. Overwrite it?";
 inline constexpr std::string_view FileNotFoundMessage = "File not found!";
 inline constexpr std::string_view SaveOverWorkingCopyMessage =

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <functional>
@@ -101,12 +102,21 @@ GridView::GridView(views::GridModel& grid, QWidget* parent) : QTableView(parent)
 
 void GridView::ApplyColumns(QTableView& view)
 {
-    view.horizontalHeader()->setVisible(model_.HeaderRow() >= 0);
+    QHeaderView* header = view.horizontalHeader();
+    header->setVisible(model_.HeaderRow() >= 0);
     for (int col = 0; col < model_.columnCount(); ++col) {
         const double twips = grid_.ColWidth(col);
         // A width of 0 hides the column, as in the grid the views were written for.
         view.setColumnHidden(col, twips == 0);
-        view.setColumnWidth(col, twips < 0 ? DefaultColumnPixels : std::max(TwipsToPixels(twips), 1));
+        int pixels = twips < 0 ? DefaultColumnPixels : std::max(TwipsToPixels(twips), 1);
+        // The widths were chosen for a narrower font than this screen's: a header keeps its text.
+        if (header->isVisible() && twips != 0) {
+            const QString text = model_.headerData(col, Qt::Horizontal).toString();
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            if (!text.isEmpty())
+                pixels = std::max(pixels, header->fontMetrics().horizontalAdvance(text) + 2 * margin + 2);
+        }
+        view.setColumnWidth(col, pixels);
     }
 }
 
@@ -137,10 +147,14 @@ void GridView::Refresh()
 
     setMaximumWidth(grid_.Width > 0 ? TwipsToPixels(grid_.Width) : QWIDGETSIZE_MAX);
 
-    const int row = model_.ModelRow(grid_.Row);
-    if (row >= 0 && row < model_.rowCount() && grid_.Col >= 0 && grid_.Col < model_.columnCount())
-        selectionModel()->setCurrentIndex(model_.index(row, static_cast<int>(grid_.Col)),
-                                          QItemSelectionModel::ClearAndSelect);
+    // The grid's current cell is where its views last wrote, not a place to show: the table
+    // scrolls to the first scrollable row and column the grid names instead.
+    verticalScrollBar()->setValue(std::max(model_.ModelRow(grid_.TopRow), 0));
+    const int left =
+        static_cast<int>(std::clamp<views::Index>(grid_.LeftCol, 0, std::max(model_.columnCount() - 1, 0)));
+    horizontalScrollBar()->setValue(left <= frozenCols_ || model_.columnCount() == 0
+                                        ? 0
+                                        : horizontalHeader()->sectionPosition(left) - FrozenWidth());
 }
 
 int GridView::FrozenWidth() const
@@ -228,7 +242,8 @@ GridView::ClickPoint GridView::CellPoint(views::Index row, views::Index col) con
         return {};
     if (row == 0 && model_.HeaderRow() == 0) {
         const QHeaderView* header = view->horizontalHeader();
-        const int x = header->sectionViewportPosition(static_cast<int>(col)) + header->sectionSize(static_cast<int>(col)) / 2;
+        const int x =
+            header->sectionViewportPosition(static_cast<int>(col)) + header->sectionSize(static_cast<int>(col)) / 2;
         return {header->viewport(), QPoint(x, header->height() / 2)};
     }
     const QModelIndex index = model_.index(model_.ModelRow(row), static_cast<int>(col));

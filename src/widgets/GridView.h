@@ -1,7 +1,8 @@
 #pragma once
 // A table widget that shows a grid of the core (views::GridModel) as the grid describes it:
 // texts, colours, alignments, column widths in twips, the first fixed row as a header and the
-// fixed columns frozen at the left while the rest scrolls, visibility, tooltip and current cell.
+// fixed columns frozen at the left while the rest scrolls, visibility, tooltip and the first
+// scrollable row and column shown.
 // Clicks write the grid's current cell and selection (a header click selects the whole column,
 // as the views expect) and are then signalled, so that the window calls the views' handler.
 

@@ -38,7 +38,7 @@ void ShowTree(QTreeWidget& tree, const views::TreeModel& model)
     for (const views::TreeNode& node : model.Nodes) {
         const auto parent = byKey.find(node.ParentKey);
         auto* item = parent != byKey.end() && !node.ParentKey.empty() ? new QTreeWidgetItem(parent->second)
-                                                                       : new QTreeWidgetItem(&tree);
+                                                                      : new QTreeWidgetItem(&tree);
         item->setText(0, FromUtf8(node.Text));
         item->setData(0, Qt::UserRole, FromUtf8(node.Key));
         byKey.emplace(node.Key, item);

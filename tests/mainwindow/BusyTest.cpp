@@ -44,8 +44,8 @@ TEST_F(BusyTest, OpeningShowsItsProgressUnderTheHourglass)
             return;
         values.push_back(value);
         maximum = std::max(maximum, window->ProgressBar().maximum());
-        hourglassWhileLoading = hourglassWhileLoading && window->cursor().shape() == Qt::WaitCursor &&
-                                window->ProgressBar().isVisible();
+        hourglassWhileLoading =
+            hourglassWhileLoading && window->cursor().shape() == Qt::WaitCursor && window->ProgressBar().isVisible();
     });
 
     Seam().Files = {file.string()};

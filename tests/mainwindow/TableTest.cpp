@@ -56,7 +56,8 @@ TEST_F(TableTest, RankingViewShowsTheGridWithItsColours)
     EXPECT_FALSE(ShownValue(Grid(), 2, kill, Qt::ForegroundRole).isValid());
     EXPECT_EQ(Shown(Grid(), 1, kill), "6");
     // The rank column has the look of fixed cells and stays at the left while the rest scrolls.
-    EXPECT_EQ(ShownValue(Grid(), 1, 0, Qt::BackgroundRole).value<QColor>(), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(ShownValue(Grid(), 1, 0, Qt::BackgroundRole).value<QColor>(),
+              QApplication::palette().color(QPalette::Button));
     EXPECT_TRUE(Grid().FrozenColumns()->isVisible());
     EXPECT_TRUE(Grid().FrozenColumns()->isColumnHidden(2));
     EXPECT_FALSE(Grid().FrozenColumns()->isColumnHidden(1));

@@ -100,7 +100,7 @@ protected:
     {
         widgets::GridTableModel& model = grid.TableModel();
         const QVariant value = row == 0 && model.HeaderRow() == 0 ? model.headerData(col, Qt::Horizontal, role)
-                                                                    : model.index(model.ModelRow(row), col).data(role);
+                                                                  : model.index(model.ModelRow(row), col).data(role);
         return value.toString().toStdString();
     }
     static QVariant ShownValue(widgets::GridView& grid, int row, int col, int role)

@@ -2,6 +2,7 @@
 // Pictures of real windows for people to look at: QWidget::grab() saved as PNG into
 // $KORVALO_SCREENSHOTS, else the build's "screenshots" folder. Screenshots are never committed.
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -32,6 +33,9 @@ inline std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / (name + ".png");
+    // Layouts and paints still pending are done first: the picture shows the window as a person
+    // would see it.
+    QCoreApplication::processEvents();
     if (!widget.grab().save(QString::fromStdString(file.string()), "PNG"))
         return {};
     return file;

@@ -15,9 +15,18 @@ constexpr std::size_t Ctf = 6;
 // The entries rule 1 switches, as one list of flags in the menus' order.
 std::vector<bool> DataEntries(const views::MenuState& m)
 {
-    return {m.MnSortEnabled,         m.MnDelEnabled,          m.MnSaveEnabled,         m.MnTableEnabled,
-            m.MnRenEnabled,          m.MnInfoEnabled,         m.MnGraphEnabled,        m.MnEditEnabled,
-            m.MnLastXMapsEnabled[0], m.MnLastXMapsEnabled[1], m.MnLastXMapsEnabled[2], m.ViewTableEnabled[Ctf],
+    return {m.MnSortEnabled,
+            m.MnDelEnabled,
+            m.MnSaveEnabled,
+            m.MnTableEnabled,
+            m.MnRenEnabled,
+            m.MnInfoEnabled,
+            m.MnGraphEnabled,
+            m.MnEditEnabled,
+            m.MnLastXMapsEnabled[0],
+            m.MnLastXMapsEnabled[1],
+            m.MnLastXMapsEnabled[2],
+            m.ViewTableEnabled[Ctf],
             m.mnPopUpTableViewEnabled[Ctf]};
 }
 
@@ -66,8 +75,8 @@ TEST(MenuRules, LaterRulesOverrideEarlierOnes)
     };
     const Case cases[] = {
         {"all maps: no CTF", Loaded(), false, false, false, false, false, true},
-        {"one map with teams", with([](auto& f) { f.SelectedMapIndex = 1, f.TeamsPresent = true; }), false, true,
-         false, false, false, true},
+        {"one map with teams", with([](auto& f) { f.SelectedMapIndex = 1, f.TeamsPresent = true; }), false, true, false,
+         false, false, true},
         {"one map without teams", with([](auto& f) { f.SelectedMapIndex = 1; }), false, false, false, false, false,
          true},
         {"teams but all maps", with([](auto& f) { f.TeamsPresent = true; }), false, false, false, false, false, true},

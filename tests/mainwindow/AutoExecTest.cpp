@@ -1,0 +1,83 @@
+#include "WindowFixture.h"
+
+#include "export/StatusSink.h"
+#include "mainwindow/StartUp.h"
+#include "support/TempHome.h"
+
+#include <QTimer>
+
+#include <sstream>
+
+namespace mainwindowtest {
+namespace {
+
+using testsupport::ReadFileBytes;
+
+// The complete autoexec fixture with some of its values replaced, written beside the logs.
+fs::path WriteAutoExec(const testsupport::TempHome& home,
+                       const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::string text = ReadFileBytes(Data("export/complete.kvc"));
+    for (std::size_t pos; (pos = text.find("@DIR@")) != std::string::npos;)
+        text.replace(pos, 5, home.path().string());
+    for (const auto& [key, value] : values) {
+        const std::size_t start = text.find(key + "=");
+        const std::size_t end = text.find("\r\n", start);
+        text.replace(start, end - start, key + "=" + value);
+    }
+    return home.Write("run.kvc", text);
+}
+
+TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
+{
+    const fs::path file = home.path() / "stats.kvd";
+    MakeCollection(file, {});
+    const fs::path log = home.Write("logs/ref.log", ReadFileBytes(Data("mainwindow/reference.log")));
+    fs::create_directories(home.path() / "html");
+    const fs::path run = WriteAutoExec(home, {{"DatabaseFile", file.string()},
+                                              {"LogFile", log.string()},
+                                              {"DeleteLogAfterReading", "0"},
+                                              {"ExportToHTML", "0"},
+                                              {"SaveDataBase", "0"},
+                                              {"CloseKorvalo", "0"}});
+    std::ostringstream lines;
+    exporting::StatusSink status(lines);
+
+    // Looks at the window once the program runs with it (the run lets events run too, before the
+    // window is shown), then quits without saving. A timer of this test only: it must not fire in
+    // another test should the run end early.
+    bool shown = false;
+    std::string title;
+    std::vector<std::string> names;
+    bool changed = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* main = qobject_cast<mainwindow::Korvalo*>(top);
+            if (main == nullptr || !main->isVisible())
+                continue;
+            look.stop();
+            shown = true;
+            title = main->windowTitle().toStdString();
+            names = ShownColumn(main->Table().Players(), 1);
+            changed = main->Program().Collection().DataBaseChanged;
+            main->Ui().Seam().On = true;
+            main->Ui().Seam().Questions = {shared::Answer::No};
+            main->close();
+        }
+    });
+    look.start(10);
+    const int exitStatus = mainwindow::RunAutoExecWithWindow(folder, run.string(), status);
+    EXPECT_EQ(exitStatus, 0) << lines.str();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(title, "Korvalo: " + file.string());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alice", "Bob", "Carl", "Totals / Av."}));
+    // Imported and not saved, as the file asked.
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(fs::exists(log));
+    // The quit afterwards is an ordinary one: the working copy goes.
+    EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+}
+
+} // namespace
+} // namespace mainwindowtest
