@@ -23,8 +23,10 @@ StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
 {
     collection_.DataBaseFileName = path;
     const store::LoadResult result = store::LoadDataBase(collection_, currentView_, status_, hooks_);
-    if (result == store::LoadResult::Opened)
+    if (result == store::LoadResult::Opened) {
+        firstImportedMap_ = collection_.MapCount;
         return {};
+    }
     // The load has said "Creating new!": the run does not, so the next line says what happens.
     return {"The database " + path +
             " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
@@ -34,6 +36,7 @@ StepResult ProgramAutoExecWork::NewDataBase()
 {
     if (const store::dao::Status made = store::NewUntitledDataBase(collection_, currentView_, status_, hooks_); !made)
         return {"No new database could be created: " + made.error().Description};
+    firstImportedMap_ = collection_.MapCount;
     return {};
 }
 
@@ -69,9 +72,10 @@ ImportCounts CountNewMaps(const store::Collection& c, shared::Index firstMap)
 
 } // namespace
 
+ImportCounts ProgramAutoExecWork::Imported() const { return CountNewMaps(collection_, firstImportedMap_); }
+
 LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const AutoExecSettings& settings)
 {
-    const shared::Index mapsBefore = collection_.MapCount;
     collection_.KVOptions.Quake1Or2Log = settings.Quake1Or2Log;
     logimport::ImportContext context{collection_, importState_, importStore_, status_,
                                      logimport::ImportSettingsFromOptions(collection_, true)};
@@ -80,7 +84,7 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const Auto
     const auto results = logimport::AnalyseSelectedLogs(context, {path}, settings.LogType, settings.PatchName);
     collection_.DataBaseChanged = true;
     if (results.empty())
-        return {false, "The log " + path + " was not imported.", false, {}};
+        return {false, "The log " + path + " was not imported."};
     const logimport::LogImportResult& result = results.front();
     // A log that stores no map is not read either: it stays for a run with the right settings.
     const bool read = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
@@ -100,12 +104,12 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const Auto
             why += (why.empty() ? "" : "\n") + message;
     }
     if (read)
-        return {true, {}, false, CountNewMaps(collection_, mapsBefore)};
+        return {true, {}};
     if (why.empty() && !anyShown)
         why = (result.HeaderFound && !result.Aborted && !result.EndProgram ? "The log stored no map: "
                                                                            : "Could not read the log ") +
               path;
-    return {false, why, anyShown, {}};
+    return {false, why, anyShown};
 }
 
 StepResult ProgramAutoExecWork::ExportHtml(const AutoExecSettings& settings)

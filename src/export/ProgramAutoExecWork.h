@@ -23,6 +23,7 @@ public:
     std::string DataBaseFileName() const override { return collection_.DataBaseFileName; }
     void SetMinKillsPerMap(int minKills) override;
     LogReadResult ImportLog(const std::string& path, const AutoExecSettings& settings) override;
+    ImportCounts Imported() const override;
     long long PlayerCount() const override { return collection_.PlayerCount; }
     StepResult ExportHtml(const AutoExecSettings& settings) override;
     StepResult SaveDataBase() override;
@@ -34,6 +35,8 @@ private:
     logimport::DataBaseImportStore importStore_;
     shared::TableView currentView_ = shared::TableView::Ranking;
     store::DataBaseHooks hooks_;
+    // The maps from this index on came in by this run's imports.
+    shared::Index firstImportedMap_ = 0;
 };
 
 } // namespace exporting
