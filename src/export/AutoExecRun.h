@@ -44,7 +44,7 @@ struct LogReadResult
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the
-// HTML export. ProgramAutoExecWork is the program's own.
+// HTML export. program::ProgramAutoExecWork is the program's own.
 class AutoExecWork
 {
 public:
