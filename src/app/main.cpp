@@ -1,4 +1,4 @@
-#include "export/ProgramStart.h"
+#include "program/Program.h"
 #include "export/StatusSink.h"
 #include "mainwindow/QtUserInterface.h"
 #include "shared/CommandLine.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
 
     std::filesystem::path folder;
     try {
-        folder = shared::ProgramFolder();
+        folder = shared::ProgramFolder(ui);
     } catch (const std::exception& error) {
         ui.Message(error.what());
         return shared::FailureExitStatus;
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
 
     if (line.IsAutoExec) {
         // The main window does not exist yet: a run that would keep the program open ends.
-        const auto result = exporting::RunUnattended(line.File, folder, status, false);
+        const auto result = program::RunUnattended(line.File, folder, status, false);
         return result.ExitStatus;
     }
     if (!screen) {

@@ -1,7 +1,7 @@
 #include "program/Program.h"
 
-#include "export/ProgramStart.h"
 #include "logimport/ImportDriver.h"
+#include "program/UnattendedRun.h"
 #include "stats/BuiltInCategories.h"
 
 #include <system_error>
@@ -11,12 +11,31 @@ namespace fs = std::filesystem;
 
 namespace program {
 
+void CheckIniStartOptions(store::KVOptions& o)
+{
+    if (o.LineThickness < 1 || o.LineThickness > 100)
+        o.LineThickness = 25;
+    if (o.MinKillsPerMap < 0)
+        o.MinKillsPerMap = 1;
+    if (o.ColWidth < 10 || o.ColWidth > 3000)
+        o.ColWidth = 1000;
+    if (o.GraphRes < 0 || o.GraphRes > 20000)
+        o.GraphRes = 400;
+    std::error_code ec;
+    if (!fs::is_directory(o.DataDir, ec))
+        o.DataDir = store::AppDir();
+    if (!fs::is_directory(o.LogDir, ec))
+        o.LogDir = store::AppDir();
+    if (o.OnlyTopXPlayer != 0 && o.OnlyTopXPlayer != 1)
+        o.OnlyTopXPlayer = 0;
+}
+
 Program::Program(fs::path programFolder, shared::UserInterface& ui)
     : programFolder_(std::move(programFolder)),
       ui_(ui), view_{collection_, selection_, results_, display_, controls_, ui_}
 {
     collection_.KVOptions = store::StartupKVOptions();
-    exporting::CheckIniStartOptions(collection_.KVOptions);
+    CheckIniStartOptions(collection_.KVOptions);
     stats::InitData(collection_);
     // A new collection shows the Ranking view; an opened one the view stored with it.
     selection_.CurrentView = shared::TableView::Ranking;
@@ -124,6 +143,33 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     return exporting::ExportHtml(request);
 }
 
+exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecFile, exporting::StatusSink& status,
+                                                    bool windowAvailable)
+{
+    // Whatever the run comes to, the windows get their interface back and may ask again.
+    struct RunScope
+    {
+        Program& program;
+        shared::UserInterface& before;
+        RunScope(Program& p, shared::UserInterface& status) : program(p), before(p.ui_.Target())
+        {
+            program.ui_.SetTarget(status);
+            program.autoExecRunning_ = true;
+        }
+        ~RunScope()
+        {
+            program.autoExecRunning_ = false;
+            program.ui_.SetTarget(before);
+        }
+    } scope(*this, status);
+
+    exporting::AutoExecRunContext context{programFolder_, ini_, windowAvailable};
+    ProgramAutoExecWork work(*this, status);
+    exporting::AutoExecRunResult result = exporting::RunAutoExec(autoExecFile, context, work, status);
+    ini_ = std::move(context.Ini);
+    return result;
+}
+
 shared::FileResult Program::WriteIni()
 {
     return shared::KorvaloIniSave(programFolder_, ini_, hooks_.WindowRect ? hooks_.WindowRect() : ini_.Window);
@@ -135,6 +181,16 @@ shared::FileResult Program::Quit()
         return {};
     store::DeleteWorkingCopy(collection_);
     return WriteIni();
+}
+
+exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, const fs::path& programFolder,
+                                           exporting::StatusSink& status, bool windowAvailable)
+{
+    Program program(programFolder, status);
+    // A damaged INI file is deleted and its defaults taken; the run's collection comes from the
+    // autoexec file in any case.
+    program.LoadIni();
+    return program.RunUnattended(autoExecFile, status, windowAvailable);
 }
 
 } // namespace program

@@ -8,8 +8,10 @@
 // The questions and dialogs around the file commands ("Do you want to save ...?", the Save As
 // dialog) belong to the caller; the operations here do the work once those are answered.
 
+#include "export/AutoExecRun.h"
 #include "export/AutoExecSettings.h"
 #include "export/ExportDriver.h"
+#include "export/StatusSink.h"
 #include "logimport/DataBaseImportStore.h"
 #include "logimport/ImportContext.h"
 #include "logimport/ImportState.h"
@@ -162,6 +164,13 @@ public:
     // option is on, else the plain site.
     exporting::ExportOutcome Export(const ExportCall& call);
 
+    // The unattended run of an autoexec file on this program's state, every message on status
+    // while it runs. The caller has read the INI file (LoadIni); the run leaves its values as it
+    // changed them. When the result says ProgramStaysOpen, the windows go on with the collection
+    // the run worked on.
+    exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, exporting::StatusSink& status,
+                                               bool windowAvailable);
+
     // Quit, once the person has answered about unsaved changes: closes the collection and
     // deletes its working copy, then writes the INI file. An unattended run leaves both alone.
     shared::FileResult Quit();
@@ -187,5 +196,14 @@ private:
     bool autoExecRunning_ = false;
     views::ViewContext view_; // last: it refers to the members above
 };
+
+// Repairs the start values of the options before any collection is opened, so that a collection
+// created at the start takes valid ones.
+void CheckIniStartOptions(store::KVOptions& options);
+
+// The unattended run as the program starts it without its windows: a Program over the program
+// folder, its INI file read, running the autoexec file with every message on status.
+exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, const std::filesystem::path& programFolder,
+                                           exporting::StatusSink& status, bool windowAvailable);
 
 } // namespace program

@@ -1,3 +1,4 @@
+#include "export/AutoExecFixture.h"
 #include "program/Program.h"
 #include "shared/ProgramFolder.h"
 #include "support/RecordingUserInterface.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,4 +142,44 @@ TEST(ProgramSession, MessagesGoWhereTheInterfaceInFrontSays)
     program.View().Ui.Message("drawn");
     EXPECT_EQ(status.messages, std::vector<std::string>{std::string(store::CouldNotFindDataBaseMessage)});
     EXPECT_EQ(window.messages, std::vector<std::string>{"drawn"});
+}
+
+TEST(ProgramSession, AnUnattendedRunThatKeepsTheProgramOpenLeavesItsCollectionToTheWindows)
+{
+    testsupport::RunFolder folder;
+    const fs::path database = folder.home.path() / "stats.kvd";
+    testsupport::MakeEmptyCollection(database);
+    fs::copy_file(Data("export/server1.log"), folder.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> lines = folder.CompleteLines();
+    lines[3] = "DeleteLogAfterReading=0";
+    lines[6] = "ExportToHTML=0";
+    lines[11] = "MinKillsOfPlayer=0";
+    lines[26] = "SaveDataBase=0";
+    lines[27] = "CloseKorvalo=0";
+    folder.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    testsupport::RecordingUserInterface window;
+    program::Program program(folder.home.path(), window);
+    program.LoadIni();
+    std::ostringstream out;
+    exporting::StatusSink status(out);
+    const exporting::AutoExecRunResult result = program.RunUnattended("run.kvc", status, true);
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
+    EXPECT_TRUE(result.ProgramStaysOpen);
+    EXPECT_FALSE(program.AutoExecRunning());
+
+    // The windows go on with the run's collection, unsaved, and their own interface again.
+    EXPECT_EQ(program.Collection().DataBaseFileName, database.string());
+    EXPECT_EQ(program.Collection().MapCount, 1);
+    EXPECT_TRUE(program.Collection().DataBaseChanged);
+    EXPECT_EQ(program.Ini().RecentDatabases, std::vector<std::string>{database.string()});
+    EXPECT_TRUE(window.messages.empty()) << window.messages.front();
+    program.Ui().Message("back");
+    EXPECT_EQ(window.messages, std::vector<std::string>{"back"});
+    EXPECT_EQ(program.RecalculateAndDisplay(), views::DisplayOutcome::Done);
+    EXPECT_TRUE(NamesColumn(program.Controls().Players).count("Ranger"));
+
+    ASSERT_TRUE(program.Save().has_value());
+    EXPECT_EQ(testsupport::Count(database, "SELECT count(*) FROM Maps"), 1);
 }

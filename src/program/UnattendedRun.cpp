@@ -1,30 +1,22 @@
-#include "export/ProgramAutoExecWork.h"
-
-#include "export/AutoExecExport.h"
-#include "logimport/ImportDriver.h"
+#include "program/UnattendedRun.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <set>
 #include <vector>
 
-namespace exporting {
+namespace program {
 
-ProgramAutoExecWork::ProgramAutoExecWork(StatusSink& status) : status_(status)
-{
-    collection_.KVOptions = store::StartupKVOptions();
-    // A database that cannot be opened ends the run; it never falls back to a new untitled one.
-    hooks_.StartNewUntitled = [] {};
-    // The run writes the INI file itself after its save.
-    hooks_.KorvaloIniSave = [] {};
-}
+using exporting::ImportCounts;
+using exporting::LogReadResult;
+using exporting::StepResult;
 
 StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
 {
-    collection_.DataBaseFileName = path;
-    const store::LoadResult result = store::LoadDataBase(collection_, currentView_, status_, hooks_);
-    if (result == store::LoadResult::Opened)
+    if (program_.Open(path) == store::LoadResult::Opened) {
+        firstImportedMap_ = program_.Collection().MapCount;
         return {};
+    }
     // The load has said "Creating new!": the run does not, so the next line says what happens.
     return {"The database " + path +
             " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
@@ -32,14 +24,15 @@ StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
 
 StepResult ProgramAutoExecWork::NewDataBase()
 {
-    if (const store::dao::Status made = store::NewUntitledDataBase(collection_, currentView_, status_, hooks_); !made)
+    if (const store::dao::Status made = program_.New(); !made)
         return {"No new database could be created: " + made.error().Description};
+    firstImportedMap_ = program_.Collection().MapCount;
     return {};
 }
 
 void ProgramAutoExecWork::SetMinKillsPerMap(int minKills)
 {
-    collection_.KVOptions.MinKillsPerMap = static_cast<std::int16_t>(minKills);
+    program_.Options().MinKillsPerMap = static_cast<std::int16_t>(minKills);
 }
 
 namespace {
@@ -69,18 +62,15 @@ ImportCounts CountNewMaps(const store::Collection& c, shared::Index firstMap)
 
 } // namespace
 
-LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const AutoExecSettings& settings)
+ImportCounts ProgramAutoExecWork::Imported() const { return CountNewMaps(program_.Collection(), firstImportedMap_); }
+
+LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const exporting::AutoExecSettings& settings)
 {
-    const shared::Index mapsBefore = collection_.MapCount;
-    collection_.KVOptions.Quake1Or2Log = settings.Quake1Or2Log;
-    logimport::ImportContext context{collection_, importState_, importStore_, status_,
-                                     logimport::ImportSettingsFromOptions(collection_, true)};
-    context.Settings.DeathDataFileName = settings.DeathDataFile;
+    program_.Options().Quake1Or2Log = settings.Quake1Or2Log;
     const std::size_t shownBefore = status_.Messages().size();
-    const auto results = logimport::AnalyseSelectedLogs(context, {path}, settings.LogType, settings.PatchName);
-    collection_.DataBaseChanged = true;
+    const auto results = program_.ImportLogs({{path}, settings.PatchName, settings.LogType, settings.DeathDataFile});
     if (results.empty())
-        return {false, "The log " + path + " was not imported.", false, {}};
+        return {false, "The log " + path + " was not imported."};
     const logimport::LogImportResult& result = results.front();
     // A log that stores no map is not read either: it stays for a run with the right settings.
     const bool read = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
@@ -90,7 +80,7 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const Auto
     bool anyShown = false;
     std::string why;
     for (const std::string& message : result.Messages) {
-        if (std::find(shown.begin(), shown.end(), StatusLines(message)) != shown.end()) {
+        if (std::find(shown.begin(), shown.end(), exporting::StatusLines(message)) != shown.end()) {
             anyShown = true;
             continue;
         }
@@ -100,25 +90,47 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const Auto
             why += (why.empty() ? "" : "\n") + message;
     }
     if (read)
-        return {true, {}, false, CountNewMaps(collection_, mapsBefore)};
+        return {true, {}};
     if (why.empty() && !anyShown)
         why = (result.HeaderFound && !result.Aborted && !result.EndProgram ? "The log stored no map: "
                                                                            : "Could not read the log ") +
               path;
-    return {false, why, anyShown, {}};
+    return {false, why, anyShown};
 }
 
-StepResult ProgramAutoExecWork::ExportHtml(const AutoExecSettings& settings)
+StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& settings)
 {
-    return ExportHtmlForAutoExec(settings, collection_, status_);
+    ExportCall call;
+    call.Mode = exporting::ExportRunMode::Unattended;
+    call.AutoExec = &settings;
+    // The legend, database and map-name switches belong to the export dialog: 0 here. Escape on
+    // the status window stops the template site.
+    call.Abort = {[this] { return status_.AbortExport(); }, [this] { status_.ClearAbortExport(); }};
+    call.Status = {[this](const std::string& caption) { status_.SetCaption(caption); },
+                   [this](bool visible) { status_.SetCancelVisible(visible); }};
+    // Anything short of a complete export is a failure: its message says what went wrong (the
+    // driver has already told the status window the details).
+    switch (program_.Export(call)) {
+    case exporting::ExportOutcome::Done: return {};
+    case exporting::ExportOutcome::DoneWithFailures:
+        return {"The HTML export ran to its end, but some of the pages asked for were not written."};
+    case exporting::ExportOutcome::FolderNotFound:
+        return {"The HTML export wrote no pages: the HTML folder " + settings.HTMLDir + " was not found."};
+    case exporting::ExportOutcome::InvalidSortCategory:
+        return {"The HTML export wrote no pages: the sort category \"" + settings.SortTableBy +
+                "\" of the autoexec file names no category."};
+    case exporting::ExportOutcome::TemplateSiteNotAvailable:
+        return {std::string(exporting::TemplateSiteNotAvailableMessage)};
+    }
+    return {"The HTML export did not complete."};
 }
 
 StepResult ProgramAutoExecWork::SaveDataBase()
 {
-    if (const store::dao::Status saved = store::SaveDataBase(collection_, currentView_, status_, hooks_); !saved)
+    // The run writes the INI file itself once the save has succeeded.
+    if (const store::dao::Status saved = program_.SaveDataBase(); !saved)
         return {"The database was not saved: " + saved.error().Description};
-    collection_.DataBaseChanged = false;
     return {};
 }
 
-} // namespace exporting
+} // namespace program
