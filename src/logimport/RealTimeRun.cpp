@@ -122,8 +122,9 @@ void PrepareLogArrays(ImportState& state) { ResetImportState(state); }
 
 RealTimeRun::RealTimeRun(store::Collection& collection, ImportState& state, ImportStore& store,
                          shared::UserInterface& ui, RealTimeClock clock)
-    : collection_(collection), state_(state), ui_(ui),
-      context_{collection, state, store, ui, ImportSettingsFromOptions(collection, false)}, clock_(std::move(clock))
+    : collection_(collection), state_(state),
+      ui_(ui), context_{collection, state, store, ui, ImportSettingsFromOptions(collection, false)},
+      clock_(std::move(clock))
 {
 }
 
@@ -261,7 +262,8 @@ bool RealTimeRun::ReadPass(std::FILE* file, bool firstPass)
     const auto onOverlong = [&] { ++overlongLines_; };
     std::unique_ptr<char[]> buffer(new char[ChunkBytes]);
     while (ok && left != 0) {
-        const std::size_t want = left < 0 ? ChunkBytes : std::min<std::size_t>(ChunkBytes, static_cast<std::size_t>(left));
+        const std::size_t want =
+            left < 0 ? ChunkBytes : std::min<std::size_t>(ChunkBytes, static_cast<std::size_t>(left));
         const std::size_t got = std::fread(buffer.get(), 1, want, file);
         if (got == 0) {
             ok = !std::ferror(file);
@@ -334,8 +336,7 @@ void RealTimeRun::ListenFailed(const std::string& reason)
     socketError_ = true;
     panels_.State = RealTimeText::IpError;
     panels_.Source = RealTimeText::NotAvailable;
-    ui_.Message("Could not listen on port " + Trimmed(portNr_) + ": " + reason,
-                RealTimeText::IpError);
+    ui_.Message("Could not listen on port " + Trimmed(portNr_) + ": " + reason, RealTimeText::IpError);
 }
 
 void RealTimeRun::PeerConnected(const std::string& peer)

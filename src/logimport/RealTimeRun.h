@@ -42,12 +42,12 @@ enum class RealTimeFeed { None, File, Tcp };
 // The status bar texts a run keeps current.
 struct RealTimePanels
 {
-    std::string State = RealTimeText::Off; // panel 1
-    std::string LineCount = "0";           // panel 2
+    std::string State = RealTimeText::Off;           // panel 1
+    std::string LineCount = "0";                     // panel 2
     std::string Source = RealTimeText::NotAvailable; // panel 4: the file, the listening address or the peer
-    std::string FragsPerHour = "0";        // panel 6
-    std::string ExportSchedule;            // panel 7
-    std::string ExportScheduleTip;         // panel 7's tool tip
+    std::string FragsPerHour = "0";                  // panel 6
+    std::string ExportSchedule;                      // panel 7
+    std::string ExportScheduleTip;                   // panel 7's tool tip
 };
 
 // A timer as the window's timer shows it: whether it ticks and how often.

@@ -59,7 +59,10 @@ void SizeTable(LiveFragTableState& live, const store::Collection& collection)
     live.LiveFragTable.resize(static_cast<std::size_t>(top + 1), LiveFragTableState::Row{});
 }
 
-void Clear(LiveFragTableState& live) { std::fill(live.LiveFragTable.begin(), live.LiveFragTable.end(), LiveFragTableState::Row{}); }
+void Clear(LiveFragTableState& live)
+{
+    std::fill(live.LiveFragTable.begin(), live.LiveFragTable.end(), LiveFragTableState::Row{});
+}
 
 } // namespace
 

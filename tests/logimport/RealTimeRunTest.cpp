@@ -200,9 +200,9 @@ TEST_F(RealTimeRunTest, ALogCutShorterOrReplacedIsReadAgainFromItsStart)
         }
         Pass();
         run->Stop();
-        EXPECT_EQ(RunMaps(), (std::vector<NamedMap>{
-                                 {"old", {Kill("Ann", "Bob", 1), Kill("Ann", "Bob", 2), Kill("Ann", "Bob", 3)}},
-                                 {"new", newFrags}}));
+        EXPECT_EQ(RunMaps(),
+                  (std::vector<NamedMap>{{"old", {Kill("Ann", "Bob", 1), Kill("Ann", "Bob", 2), Kill("Ann", "Bob", 3)}},
+                                         {"new", newFrags}}));
     }
 }
 
@@ -241,9 +241,8 @@ TEST_F(RealTimeRunTest, ReceivedBytesAreAppliedAsWholeLinesOnly)
     run->PeerConnected("127.0.0.1:40001");
     run->ApplyReceivedBytes(FragLine("Bob", "Ann", 14) + "\n");
     run->Stop();
-    EXPECT_EQ(RunMaps(), (std::vector<NamedMap>{{"q2dm1",
-                                                 {Kill("Ann", "Bob", 10), Kill("Bob", "Ann", 12),
-                                                  Kill("Bob", "Ann", 14)}}}));
+    EXPECT_EQ(RunMaps(), (std::vector<NamedMap>{
+                             {"q2dm1", {Kill("Ann", "Bob", 10), Kill("Bob", "Ann", 12), Kill("Bob", "Ann", 14)}}}));
     EXPECT_EQ(testsupport::PlayerNamesOf(c), (std::vector<std::string>{"Ann", "Bob"}));
 }
 

@@ -88,8 +88,8 @@ TEST(LiveFragTable, CountsTheOpenMapsRowsByTheirCategoryNames)
     EXPECT_EQ(f.RowOf("Ann")[TotalScore], 5);
     EXPECT_EQ(f.live.CurMapTime, 60);
 
-    EXPECT_EQ(f.GridRow(0), (std::vector<std::string>{"Place", "Name", "Kills", "Deaths", "Suicides", "Frags",
-                                                      "Efficiency", ""}));
+    EXPECT_EQ(f.GridRow(0),
+              (std::vector<std::string>{"Place", "Name", "Kills", "Deaths", "Suicides", "Frags", "Efficiency", ""}));
     EXPECT_EQ(f.GridRow(1), (std::vector<std::string>{"1.", "Ann", "3", "1", "0", "3", "75", ""}));
     EXPECT_EQ(f.GridRow(2), (std::vector<std::string>{"2.", "Bob", "1", "2", "1", "0", "0", ""}));
     // The player who only joined is not shown.
