@@ -69,6 +69,11 @@ RealTimeSession::RealTimeSession(program::Program& program, logimport::RealTimeC
 
 RealTimeSession::~RealTimeSession()
 {
+    // A run that goes on when its window goes stores its open map, as a stop would.
+    if (run_.Running() && run_.MayApplyLines()) {
+        ReadPeer();
+        run_.Stop();
+    }
     // The peer's signals must not reach a half-destroyed session.
     if (peer_)
         peer_->disconnect(this);

@@ -30,6 +30,7 @@ public:
     explicit RealTimeSession(program::Program& program,
                              logimport::RealTimeClock clock = logimport::SystemClockSeconds,
                              QObject* parent = nullptr);
+    // Ends a run still going on, storing its open map.
     ~RealTimeSession() override;
 
     // "Start Real Time Stats": a run with the feed the options choose; a TCP run then listens.

@@ -183,6 +183,19 @@ TEST(RealTimeSession, OnePeerAtATime)
     EXPECT_EQ(testsupport::PlayerNamesOf(f.program->Collection()), (std::vector<std::string>{"Ann", "Bob"}));
 }
 
+TEST(RealTimeSession, ClosingTheSessionDuringARunStoresItsOpenMap)
+{
+    SessionFixture f;
+    ASSERT_TRUE(f.session->Start());
+    auto client = Connect(f.port);
+    Send(*client, MapLine("q2dm1") + "\n" + FragLine("Ann", "Bob", 10) + "\n");
+    ASSERT_TRUE(f.LinesApplied(2));
+    f.session.reset();
+    EXPECT_FALSE(f.program->ImportState().RealTimeRunning);
+    EXPECT_EQ(f.RunMaps(), (std::vector<NamedMap>{{"q2dm1", {Kill("Ann", "Bob", 10)}}}));
+    EXPECT_TRUE(ClosedByServer(*client));
+}
+
 TEST(RealTimeSession, OnlyTheGameServersAddressIsServedWhenOneIsSet)
 {
     SessionFixture f;
