@@ -74,9 +74,9 @@ bool ClanDataByMap(ClanSection& s, ClanMatchRecord& record)
     const auto clans = static_cast<std::size_t>(std::max<Index>(collection.ClanCount, 0) + 1);
     record.Won.assign(clans, {});
     record.Lost.assign(clans, {});
-    const Index maps = std::min<Index>(
-        {collection.MapCount, static_cast<Index>(collection.MapIDs.size()),
-         static_cast<Index>(collection.MapGameIDs.size()), static_cast<Index>(collection.MapNames.size())});
+    const Index maps = std::min<Index>({collection.MapCount, static_cast<Index>(collection.MapIDs.size()),
+                                        static_cast<Index>(collection.MapGameIDs.size()),
+                                        static_cast<Index>(collection.MapNames.size())});
     for (Index i = 0; i < maps; ++i) {
         const auto m = static_cast<std::size_t>(i);
         selection.SelectedMapID = collection.MapIDs[m];
@@ -107,7 +107,8 @@ bool ClanDataByMap(ClanSection& s, ClanMatchRecord& record)
         if (!written)
             return false;
 
-        const std::string map = " (" + EscapeHtml(FirstCharacters(collection.MapNames[m], ClanMatchMapNameLength)) + ")";
+        const std::string map =
+            " (" + EscapeHtml(FirstCharacters(collection.MapNames[m], ClanMatchMapNameLength)) + ")";
         record.Won[static_cast<std::size_t>(winner)].push_back({pageName, At(s.HTMLClanNames, loser) + map});
         record.Lost[static_cast<std::size_t>(loser)].push_back({pageName, At(s.HTMLClanNames, winner) + map});
     }
@@ -118,8 +119,9 @@ void MatchLinks(HtmlPage& page, const std::string& q, const std::vector<std::vec
                 Index clan)
 {
     page.Line("<TD>");
-    const std::vector<ClanMatchPage>* list =
-        clan >= 0 && static_cast<std::size_t>(clan) < matches.size() ? &matches[static_cast<std::size_t>(clan)] : nullptr;
+    const std::vector<ClanMatchPage>* list = clan >= 0 && static_cast<std::size_t>(clan) < matches.size()
+                                                 ? &matches[static_cast<std::size_t>(clan)]
+                                                 : nullptr;
     if (list == nullptr || list->empty()) {
         page.Line("&nbsp;");
     } else {
@@ -131,7 +133,7 @@ void MatchLinks(HtmlPage& page, const std::string& q, const std::vector<std::vec
 std::size_t CountOf(const std::vector<std::vector<ClanMatchPage>>& matches, Index clan)
 {
     return clan >= 0 && static_cast<std::size_t>(clan) < matches.size() ? matches[static_cast<std::size_t>(clan)].size()
-                                                                         : 0;
+                                                                        : 0;
 }
 
 } // namespace
@@ -142,8 +144,8 @@ bool ClanFrontPage(const store::KVOptions& options, const PageStyle& style, cons
     // (won matches, ClanID); a deleted clan stands as an empty row without matches.
     std::vector<std::pair<std::size_t, Index>> rows;
     for (Index n = 1; n <= clans.ClanCount; ++n) {
-        const bool deleted =
-            static_cast<std::size_t>(n) >= clans.ClanNames.size() || clans.ClanNames[static_cast<std::size_t>(n)].Name.empty();
+        const bool deleted = static_cast<std::size_t>(n) >= clans.ClanNames.size() ||
+                             clans.ClanNames[static_cast<std::size_t>(n)].Name.empty();
         rows.push_back(deleted ? std::pair<std::size_t, Index>{0, 0} : std::pair{CountOf(record.Won, n), n});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -175,12 +177,8 @@ bool ClanTeamTablesToHTML(const store::KVOptions& options, const PageStyle& styl
     if (view.Collection.ClanCount < 1)
         return true;
     writing.Ui.StatusText("Clans ...");
-    ClanSection section{options,
-                        style,
-                        htmlPlayerNames,
-                        ConvertClanNamesToHTMLClanNames(view.Collection),
-                        view,
-                        writing};
+    ClanSection section{options, style,  htmlPlayerNames, ConvertClanNamesToHTMLClanNames(view.Collection),
+                        view,    writing};
     ClanMatchRecord record;
     const bool ok = ClanRankingBySortBy(section) && ClanDataByMap(section, record) &&
                     ClanFrontPage(options, style, view.Collection, section.HTMLClanNames, record, writing);

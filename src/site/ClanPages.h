@@ -33,8 +33,7 @@ struct ClanMatchRecord
 // Writes "clmain.html": every clan, most won matches first (equal counts in ClanID order, a
 // deleted clan among them as an empty row), with its score and the links to its matches.
 bool ClanFrontPage(const store::KVOptions& options, const PageStyle& style, const store::ClanTable& clans,
-                   const std::vector<std::string>& htmlClanNames, const ClanMatchRecord& record,
-                   PageWriting& writing);
+                   const std::vector<std::string>& htmlClanNames, const ClanMatchRecord& record, PageWriting& writing);
 
 // Writes the clan section when the collection has clans (nothing otherwise). It stops at the
 // first page that cannot be written (the pages before stay) and returns false then. Leaves the

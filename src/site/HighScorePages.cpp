@@ -77,9 +77,9 @@ bool IndexOfHighScoresToHTML(const store::KVOptions& options, const PageStyle& s
     for (std::size_t i = 0; i <= rows; ++i) {
         page.Line("<TR>");
         page.Line(i < weaponLinks.size() ? "<TD><LI>" + weaponLinks[i] + "</TD>" : "<TD>&nbsp;</TD>");
-        page.Line(i < pages.size() ? "<TD><LI><a href=" + q + pages[i].Page + q + ">" + EscapeHtml(pages[i].Name) +
-                                         "</A></TD>"
-                                   : "<TD>&nbsp;</TD>");
+        page.Line(i < pages.size()
+                      ? "<TD><LI><a href=" + q + pages[i].Page + q + ">" + EscapeHtml(pages[i].Name) + "</A></TD>"
+                      : "<TD>&nbsp;</TD>");
         page.Line("<TD>&nbsp;</TD>");
         page.Line("</TR>");
     }
@@ -100,10 +100,10 @@ bool HTMLHighScores(const store::KVOptions& options, const PageStyle& style,
     views::DisplayData(view, true, false);
     stats::CalculateHighScores(collection, view.Results, view.Display.ListedRows(), view.Display.ListedColumns());
     // The weapon rankings recalculate: "highs.html" is written from this table.
-    const Index entries = std::min<Index>(view.Results.HighScoreCount,
-                                          static_cast<Index>(view.Results.HighScores.size()) - 1);
-    const std::vector<stats::HighScoreEntry> highScores(view.Results.HighScores.begin(),
-                                                        view.Results.HighScores.begin() + 1 + std::max<Index>(entries, 0));
+    const Index entries =
+        std::min<Index>(view.Results.HighScoreCount, static_cast<Index>(view.Results.HighScores.size()) - 1);
+    const std::vector<stats::HighScoreEntry> highScores(
+        view.Results.HighScores.begin(), view.Results.HighScores.begin() + 1 + std::max<Index>(entries, 0));
 
     ui.StatusText(writing.Unattended ? "Writing Highscores ..." : "HighScores");
     bool ok = true;

@@ -31,14 +31,9 @@ shared::Index Listed(const TableSource& source)
 TableSource CurrentTable(const views::ViewContext& view, const std::vector<std::string>& htmlPlayerNames,
                          const std::vector<std::string>& htmlClanNames)
 {
-    return TableSource{view.Display,
-                       view.Results,
-                       view.Collection.TypeOfScoreNames,
-                       view.Collection.SortByTypeOfScore,
-                       htmlPlayerNames,
-                       htmlClanNames,
-                       view.Collection.PlayerCount,
-                       view.Selection.ClansAsPlayers};
+    return TableSource{
+        view.Display,    view.Results,  view.Collection.TypeOfScoreNames, view.Collection.SortByTypeOfScore,
+        htmlPlayerNames, htmlClanNames, view.Collection.PlayerCount,      view.Selection.ClansAsPlayers};
 }
 
 void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index n)

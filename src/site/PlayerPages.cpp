@@ -170,8 +170,8 @@ bool PlayersToHTML(const store::KVOptions& options, const PageStyle& style,
     const auto shown = view.Display.ListedColumns();
     const std::vector<shared::Id> columns(shown.begin(), shown.end());
     const auto n = static_cast<Index>(rows.size());
-    const PlayerTables tables{rows,           columns,         view.Collection, view.Results, htmlPlayerNames,
-                              style.PageQuote, style.PageTableStart};
+    const PlayerTables tables{
+        rows, columns, view.Collection, view.Results, htmlPlayerNames, style.PageQuote, style.PageTableStart};
 
     ui.StatusText("Writing Players ...");
     bool ok = true;
@@ -194,9 +194,8 @@ bool PlayersToHTML(const store::KVOptions& options, const PageStyle& style,
     for (const Index row : rows) {
         const std::string name = At(htmlPlayerNames, row);
         const std::string playerPage = PlayerPageName(row);
-        const std::string cell = writing.WrittenPages.contains(playerPage)
-                                     ? "<a href=" + playerPage + ">" + name + "</a>"
-                                     : name;
+        const std::string cell =
+            writing.WrittenPages.contains(playerPage) ? "<a href=" + playerPage + ">" + name + "</a>" : name;
         index.Line("<TR><TD>" + cell + "</TD><TD align=right>" +
                    Number(view.Results.FragTot.Get(row, style.ExportSortID)) + "</TD></TR>");
     }

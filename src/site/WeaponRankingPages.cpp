@@ -32,8 +32,8 @@ void Recalculate(views::ViewContext& view, shared::Id sortTypeID, shared::Id wea
 
 } // namespace
 
-double CalcAvWeaponScore(const stats::StatisticsResults& results, const views::DisplayState& display,
-                         shared::Id weapon, std::int64_t grandTotal)
+double CalcAvWeaponScore(const stats::StatisticsResults& results, const views::DisplayState& display, shared::Id weapon,
+                         std::int64_t grandTotal)
 {
     std::int64_t sum = 0;
     for (const Index row : display.ListedRows())
@@ -111,8 +111,7 @@ WeaponRankingResult WeaponRankingsToHTML(const store::KVOptions& options, const 
         const Index n = std::min<Index>(WeaponRankingRows, static_cast<Index>(listed.size()));
         for (Index i = 0; i < n; ++i) {
             const Index p = listed[static_cast<std::size_t>(i)];
-            std::string line =
-                "<TR align=right><TD>" + Number(static_cast<double>(i + 1)) + ".</TD><TD align=left>";
+            std::string line = "<TR align=right><TD>" + Number(static_cast<double>(i + 1)) + ".</TD><TD align=left>";
             const std::string playerPage = PlayerPageName(p);
             const bool linked = options.ExIndvPlayer == 1 && writing.WrittenPages.contains(playerPage);
             if (linked)

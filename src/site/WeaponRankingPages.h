@@ -19,8 +19,8 @@ inline constexpr shared::Index WeaponRankingRows = 20;
 
 // The weapon's share of grandTotal in per cent, rounded to two decimals: the listed rows' kills
 // minus suicides with the weapon over grandTotal; 0 when either is not above 0.
-double CalcAvWeaponScore(const stats::StatisticsResults& results, const views::DisplayState& display,
-                         shared::Id weapon, std::int64_t grandTotal);
+double CalcAvWeaponScore(const stats::StatisticsResults& results, const views::DisplayState& display, shared::Id weapon,
+                         std::int64_t grandTotal);
 
 struct WeaponRankingResult
 {

@@ -120,9 +120,9 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     // A page per player, the high scores with the weapon rankings, the ranking; no clan page
     // without clans.
     const auto files = s.Files();
-    for (const char* page : {"images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html",
-                             "legend.html", "rank0.html", "rank1.html", "rank2.html", "plmain.html", "highs.html",
-                             "highsma.html", "highs6.html", "wrank1.html"})
+    for (const char* page :
+         {"images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html", "legend.html", "rank0.html",
+          "rank1.html", "rank2.html", "plmain.html", "highs.html", "highsma.html", "highs6.html", "wrank1.html"})
         EXPECT_TRUE(files.contains(page)) << page;
     std::size_t playerPages = 0;
     for (const auto& file : files) {

@@ -64,23 +64,21 @@ TEST(ClanPages, WonAndLostMatchesWithTheirLinksMostWinsFirst)
     Clans s;
     s.selection.WeaponFilter = 2; // as the weapon rankings leave it: the clan pages count every weapon
     ASSERT_TRUE(s.Write());
-    EXPECT_EQ(s.Pages(), (std::set<std::string>{"clrank.html", "clmap0.html", "clmap1.html", "clmap2.html",
-                                                "clmain.html"}));
+    EXPECT_EQ(s.Pages(),
+              (std::set<std::string>{"clrank.html", "clmap0.html", "clmap1.html", "clmap2.html", "clmain.html"}));
     const std::vector<std::string> expected = {
         // A: two won (the long map name cut to 15 characters), one lost; each link names the
         // other clan.
         "<TR><TD><B>", "&lt;b&gt;A&amp;", "</B></TD>", "<TD>", "2 : 1", "</TD>", "<TD>",
         "<A href=\"clmap0.html\">B (q3dm17-the-long)</A><BR>", "<A href=\"clmap2.html\">B (dm3)</A><BR>", "</TD>",
-        "<TD>", "<A href=\"clmap1.html\">B (dm2)</A><BR>", "</TD></TR>",
-        "<TR><TD><B>", "B", "</B></TD>", "<TD>", "1 : 2", "</TD>", "<TD>",
-        "<A href=\"clmap1.html\">&lt;b&gt;A&amp; (dm2)</A><BR>", "</TD>", "<TD>",
+        "<TD>", "<A href=\"clmap1.html\">B (dm2)</A><BR>", "</TD></TR>", "<TR><TD><B>", "B", "</B></TD>", "<TD>",
+        "1 : 2", "</TD>", "<TD>", "<A href=\"clmap1.html\">&lt;b&gt;A&amp; (dm2)</A><BR>", "</TD>", "<TD>",
         "<A href=\"clmap0.html\">&lt;b&gt;A&amp; (q3dm17-the-long)</A><BR>",
         "<A href=\"clmap2.html\">&lt;b&gt;A&amp; (dm3)</A><BR>", "</TD></TR>",
         // The deleted clan, then the one that never met another.
         "<TR><TD><B>", "", "</B></TD>", "<TD>", "0 : 0", "</TD>", "<TD>", "&nbsp;", "</TD>", "<TD>", "&nbsp;",
-        "</TD></TR>",
-        "<TR><TD><B>", "Never", "</B></TD>", "<TD>", "0 : 0", "</TD>", "<TD>", "&nbsp;", "</TD>", "<TD>", "&nbsp;",
-        "</TD></TR>"};
+        "</TD></TR>", "<TR><TD><B>", "Never", "</B></TD>", "<TD>", "0 : 0", "</TD>", "<TD>", "&nbsp;", "</TD>", "<TD>",
+        "&nbsp;", "</TD></TR>"};
     EXPECT_EQ(LinesBetween(s.Read("clmain.html"), "<TD><B>Lost</B></TD></TR>", "</TABLE>"), expected);
     EXPECT_NE(s.Read("clmain.html").find("<br><h2>Clan Results</h2>"), std::string::npos);
 }
@@ -99,8 +97,7 @@ TEST(ClanPages, MatchPagesRankTheTwoClansThenThePlayersOfTheMap)
     EXPECT_NE(match.find("<BR><BR><H2><CENTER>Ranking of Players</CENTER></H2>\r\n"
                          "<center><TABLE BORDER=1 cellpadding=3 cellspacing=1 align=middle>\r\n"),
               std::string::npos);
-    const auto players =
-        LinesBetween(match, "Ranking of Players</CENTER></H2>", "</TABLE></center>");
+    const auto players = LinesBetween(match, "Ranking of Players</CENTER></H2>", "</TABLE></center>");
     ASSERT_EQ(players.size(), 4u); // the table start, the header, a1, b1
     EXPECT_NE(players[2].find("<TD>1.</TD><TD align=left>a1</TD><TD>3</TD>"), std::string::npos);
     EXPECT_NE(players[3].find("<TD>2.</TD><TD align=left>b1</TD><TD>1</TD>"), std::string::npos);

@@ -234,9 +234,7 @@ TEST(PageFrame, FirstCharactersNeverCutsACharacterInTwo)
         const char* first;
     };
     const Case cases[] = {
-        {"q3dm17-the-longest-yard", 15, "q3dm17-the-long"},
-        {"dm2", 15, "dm2"},
-        {"", 15, ""},
+        {"q3dm17-the-longest-yard", 15, "q3dm17-the-long"},        {"dm2", 15, "dm2"}, {"", 15, ""},
         {"\xC3\xA9t\xC3\xA9\xE2\x82\xAC", 3, "\xC3\xA9t\xC3\xA9"}, // two-byte letters, a three-byte sign after
         {"\xE2\x82\xAC\xE2\x82\xAC", 1, "\xE2\x82\xAC"},
     };

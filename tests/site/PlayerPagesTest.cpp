@@ -85,16 +85,22 @@ TEST(PlayerPages, ValuesWeaponsAndHighScoresOfThePlayerOrNoneRows)
     const std::string ann = s.Read("pl1.html");
     EXPECT_NE(ann.find("<TR  ALIGN=RIGHT><TD ALIGN=LEFT>\r\nFrags\r\n</TD><TD>\r\n4\r\n</TD></TR>"), std::string::npos);
     // Weapon 1: 4 kills, 2 deaths, efficiency 66.67 as a whole number. No kill with weapon 2.
-    const std::vector<std::string> weapons = {
-        "<TR align=right><TD align=left>", "Weapon1", "</TD><TD>", "4", "</TD><TD>", "2", "</TD><TD>", "67",
-        "</TD></TR>"};
+    const std::vector<std::string> weapons = {"<TR align=right><TD align=left>",
+                                              "Weapon1",
+                                              "</TD><TD>",
+                                              "4",
+                                              "</TD><TD>",
+                                              "2",
+                                              "</TD><TD>",
+                                              "67",
+                                              "</TD></TR>"};
     EXPECT_EQ(LinesAfter(ann, "Weapon Efficiency</TD></TR>", "</Table>"), weapons);
     EXPECT_NE(ann.find("<TR><TD>\r\nWeapon1 [4]\r\n</TD></TR>"), std::string::npos);
 
     // Dan killed nobody and holds no record.
     const std::string dan = s.Read("pl4.html");
-    const std::vector<std::string> noWeapon = {"<TR  align=left><TD>", "None", "</TD><TD>", "None", "</TD><TD>",
-                                               "None", "</TD><TD>", "None", "</TD></TR>"};
+    const std::vector<std::string> noWeapon = {
+        "<TR  align=left><TD>", "None", "</TD><TD>", "None", "</TD><TD>", "None", "</TD><TD>", "None", "</TD></TR>"};
     EXPECT_EQ(LinesAfter(dan, "Weapon Efficiency</TD></TR>", "</Table>"), noWeapon);
     EXPECT_EQ(LinesAfter(dan, "Category [Score]</TD></TR>", "</Table>"),
               (std::vector<std::string>{"<TR><TD>", "None", "</TD></TR>"}));
@@ -105,12 +111,22 @@ TEST(PlayerPages, TargetsAndKillersMostFirstWithNoneForAnEmptyColumn)
     Players s;
     ASSERT_TRUE(s.Write());
     // Ann's targets by kills, her killers by deaths; Eve, whom she never killed, fills no target.
-    const std::vector<std::string> ann = {
-        "<TR>", "<TD><A HREF=\"pl2.html\" > ", "Bob [3]</A></TD>", "<TD><A HREF=\"pl3.html\" > ",
-        "&lt;b&gt;Eve&amp; [2]</A></TD>", "</TR>",
-        "<TR>", "<TD><A HREF=\"pl4.html\" > ", "Dan [1]</A></TD>", "<TD><A HREF=\"pl2.html\" > ", "Bob [1]</A></TD>",
-        "</TR>",
-        "<TR>", "<TD>&nbsp;</TD>", "<TD>&nbsp;</TD>", "</TR>"};
+    const std::vector<std::string> ann = {"<TR>",
+                                          "<TD><A HREF=\"pl2.html\" > ",
+                                          "Bob [3]</A></TD>",
+                                          "<TD><A HREF=\"pl3.html\" > ",
+                                          "&lt;b&gt;Eve&amp; [2]</A></TD>",
+                                          "</TR>",
+                                          "<TR>",
+                                          "<TD><A HREF=\"pl4.html\" > ",
+                                          "Dan [1]</A></TD>",
+                                          "<TD><A HREF=\"pl2.html\" > ",
+                                          "Bob [1]</A></TD>",
+                                          "</TR>",
+                                          "<TR>",
+                                          "<TD>&nbsp;</TD>",
+                                          "<TD>&nbsp;</TD>",
+                                          "</TR>"};
     EXPECT_EQ(s.Duels("pl1.html"), ann);
     // Nobody killed Eve.
     const std::vector<std::string> eve = {"<TR>", "<TD><A HREF=\"pl1.html\" > ", "Ann [2]</A></TD>", "<TD>None</TD>",
