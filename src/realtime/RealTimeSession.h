@@ -27,8 +27,7 @@ class RealTimeSession : public QObject
 public:
     // The run works on the program's collection, import state and selection; its game server's
     // address is the program INI file's. clock gives now in whole seconds (tests pass their own).
-    explicit RealTimeSession(program::Program& program,
-                             logimport::RealTimeClock clock = logimport::SystemClockSeconds,
+    explicit RealTimeSession(program::Program& program, logimport::RealTimeClock clock = logimport::SystemClockSeconds,
                              QObject* parent = nullptr);
     // Ends a run still going on, storing its open map.
     ~RealTimeSession() override;

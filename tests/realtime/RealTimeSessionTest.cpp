@@ -121,9 +121,8 @@ bool ClosedByServer(QTcpSocket& client)
     return PumpUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; });
 }
 
-const std::vector<std::string> GameLines = {MapLine("q2dm1"), FragLine("Ann", "Bob", 10),
-                                            FragLine("Bob", "Ann", 12), MapLine("q2dm2"),
-                                            FragLine("Cid", "Ann", 3)};
+const std::vector<std::string> GameLines = {MapLine("q2dm1"), FragLine("Ann", "Bob", 10), FragLine("Bob", "Ann", 12),
+                                            MapLine("q2dm2"), FragLine("Cid", "Ann", 3)};
 const std::vector<NamedMap> GameMaps = {{"q2dm1", {Kill("Ann", "Bob", 10), Kill("Bob", "Ann", 12)}},
                                         {"q2dm2", {Kill("Cid", "Ann", 3)}}};
 
