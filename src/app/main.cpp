@@ -37,7 +37,7 @@ int main(int argc, char** argv)
 
     std::filesystem::path folder;
     try {
-        folder = shared::ProgramFolder();
+        folder = shared::ProgramFolder(ui);
     } catch (const std::exception& error) {
         ui.Message(error.what());
         return shared::FailureExitStatus;

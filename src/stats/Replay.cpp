@@ -1,6 +1,7 @@
 // The map replay, the frag accumulation and the skill moves. They live in one file because the
 // replay runs the accumulation once for every stored frag of the selection: it must inline.
 
+#include "shared/TeamMembers.h"
 #include "shared/Types.h"
 #include "stats/FragAccumulation.h"
 #include "stats/MapReplay.h"
@@ -153,13 +154,6 @@ inline SkillFactors FactorsFor(Index n)
         else
             fragTot(row, TypeId::Skill) -= share;
     }
-}
-
-bool ContainsMember(const std::string& members, std::string_view name)
-{
-    std::string needle(name);
-    needle += shared::TeamMemberSeparator;
-    return members.find(needle) != std::string::npos;
 }
 
 std::string_view NameOfRow(const ReplaySettings& s, Index row)
@@ -324,31 +318,37 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
         if (weaponInTable)
             results.WeaponStats(p, weapon, WeaponStatKind::Suicides) += 1;
     } else if (shared::FragKind::IsScoreEvent(art)) {
+        const std::vector<std::int32_t>& kinds = s.Collection->TypeKind;
+        // Points of a computed category (the armour and health picked up in a Quake III game) are
+        // no kills: they fill their own column and nothing else.
+        const bool computed =
+            static_cast<std::size_t>(art) < kinds.size() &&
+            kinds[static_cast<std::size_t>(art)] == static_cast<std::int32_t>(shared::TypeOfScoreType::Computed);
         if (passes) {
             if (art <= s.ColumnTop)
                 fragTot(p, art) += static_cast<float>(score);
-            const std::vector<std::int32_t>& kinds = s.Collection->TypeKind;
-            if (s.SkillShown && static_cast<std::size_t>(art) < kinds.size() &&
-                kinds[static_cast<std::size_t>(art)] != static_cast<std::int32_t>(shared::TypeOfScoreType::Computed)) {
+            if (s.SkillShown && !computed) {
                 if (p != 0 && t != 0)
                     MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), fragTot(t, TypeId::Skill), score, p, t);
                 else if (p != 0)
                     MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), 0.0f, score, p, 0);
             }
         }
-        if (weapon != 0 && p != 0 && weaponInTable) {
-            results.WeaponStats(p, weapon, WeaponStatKind::Kills) += score;
-            if (s.SinglePlayerView && t != 0)
-                results.SinglePlayerPairs.AddWeaponData(p, t, weapon, score);
+        if (!computed) {
+            if (weapon != 0 && p != 0 && weaponInTable) {
+                results.WeaponStats(p, weapon, WeaponStatKind::Kills) += score;
+                if (s.SinglePlayerView && t != 0)
+                    results.SinglePlayerPairs.AddWeaponData(p, t, weapon, score);
+            }
+            if (weapon != 0 && t != 0 && weaponInTable)
+                results.WeaponStats(t, weapon, WeaponStatKind::Deaths) += score;
+            if (p != 0 && t != 0)
+                AddPair<Counting>(results, p, t, killerEntry->Place, targetEntry->Place, score);
+            if (p != 0)
+                killerEntry->MapKills += score;
+            if (t != 0)
+                targetEntry->MapDeaths += score;
         }
-        if (weapon != 0 && t != 0 && weaponInTable)
-            results.WeaponStats(t, weapon, WeaponStatKind::Deaths) += score;
-        if (p != 0 && t != 0)
-            AddPair<Counting>(results, p, t, killerEntry->Place, targetEntry->Place, score);
-        if (p != 0)
-            killerEntry->MapKills += score;
-        if (t != 0)
-            targetEntry->MapDeaths += score;
     } else {
         switch (art) {
         case shared::EventCode::PlayerLeft: {
@@ -379,9 +379,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             RowInMap& row = map.Touch(p);
             if (row.PlayerTeam >= 0 && row.PlayerTeam < static_cast<std::int32_t>(map.MapTeamMembers.size())) {
                 std::string& members = map.MapTeamMembers[static_cast<std::size_t>(row.PlayerTeam)];
-                const std::string_view name = NameOfRow(s, p);
-                if (ContainsMember(members, name))
-                    members = RemovePlayerFromString(members, name);
+                members = shared::RemovePlayerFromString(members, NameOfRow(s, p));
             }
             row.PlayerTeam = score;
             if (s.ResetOnTeamChange)
@@ -393,12 +391,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             break;
         case shared::EventCode::PlayerConnectedWithTeam: {
             if (score == 1 || score == 2) {
-                std::string& members = map.MapTeamMembers[static_cast<std::size_t>(score)];
-                const std::string_view name = NameOfRow(s, p);
-                if (!ContainsMember(members, name)) {
-                    members += name;
-                    members += shared::TeamMemberSeparator;
-                }
+                shared::AddTeamMember(map.MapTeamMembers[static_cast<std::size_t>(score)], NameOfRow(s, p));
             }
             if (s.ResetOnConnectAndLeave)
                 ResetRowCounting<Counting>(s, results, p);
@@ -491,17 +484,6 @@ void ClearResultsForNextMap(StatisticsResults& results, std::span<const std::int
 }
 
 void RemoveCurPlayersOfMap(MapReplayState& map, Index row) { RemoveCurrent(map, row); }
-
-std::string RemovePlayerFromString(std::string_view memberString, std::string_view name)
-{
-    std::string needle(name);
-    needle += shared::TeamMemberSeparator;
-    const std::size_t at = memberString.find(needle);
-    std::string result(memberString);
-    if (at != std::string_view::npos)
-        result.erase(at, needle.size());
-    return result;
-}
 
 void AddScoreToFragDisplay(CalculationContext& context, Index fragIndex)
 {
