@@ -4,6 +4,7 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
+#include "site/GridPage.h"
 #include "views/CategoryMenus.h"
 #include "views/GridExports.h"
 #include "views/MapStatsView.h"
@@ -290,7 +291,7 @@ void Korvalo::closeEvent(QCloseEvent* event)
 void Korvalo::ExportGridAsHtml()
 {
     program::Program& p = *program_;
-    views::MnHTML_Click(p.Controls().Players, p.Options(), p.PageStyle(), p.ProgramFolder(), p.Ui());
+    site::MnHTML_Click(p.Controls().Players, p.Options(), p.PageStyle(), p.ProgramFolder(), p.Ui());
 }
 
 void Korvalo::ExportGridAsTable()

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "program/FileCommands.h"
+#include "shared/Types.h"
 #include "store/DataBaseFile.h"
 #include "store/dao/Error.h"
 #include "views/CategoryMenus.h"
@@ -99,6 +100,12 @@ TEST_F(FileCommandsTest, SaveAsAndReopenKeepEveryRow)
     ASSERT_TRUE(P().Collection().DataBaseChanged);
     ASSERT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
 
+    // The newest category hidden and another sort category: the save keeps both.
+    const shared::Id newest = P().Collection().LastTypeOfScoreID;
+    Menus().mnPopUpDispCate.back()->trigger();
+    ASSERT_FALSE(P().Collection().TypeDisplay[static_cast<std::size_t>(newest)]);
+    Menus().MnSortByItem[shared::TypeOfScoreId::Deaths - 1]->trigger();
+
     // Save on the untitled collection asks for a name.
     const fs::path copy = home.path() / "saved" / "copy.kvd";
     fs::create_directories(copy.parent_path());
@@ -117,8 +124,11 @@ TEST_F(FileCommandsTest, SaveAsAndReopenKeepEveryRow)
     EXPECT_TRUE(ShownColumn(Grid(), 1).empty() || Grid().isHidden());
     Seam().Files = {copy.string()};
     Trigger("MnLoad");
-    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
     EXPECT_EQ(P().Collection().PlayerCount, 3);
+    EXPECT_FALSE(P().Collection().TypeDisplay[static_cast<std::size_t>(newest)]);
+    EXPECT_FALSE(Menus().mnPopUpDispCate.back()->isChecked());
+    EXPECT_EQ(P().Collection().SortByTypeOfScore, shared::TypeOfScoreId::Deaths);
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Bob", "Alice", "Carl"}));
 }
 
 TEST_F(FileCommandsTest, SaveAsRefusesNamesThatWouldLoseData)
