@@ -1,4 +1,4 @@
-#include "export/ProgramStart.h"
+#include "program/Program.h"
 #include "export/StatusSink.h"
 #include "mainwindow/QtUserInterface.h"
 #include "shared/CommandLine.h"
@@ -14,6 +14,11 @@
 
 int main(int argc, char** argv)
 {
+    if (shared::AsksForHelp(argc, argv)) {
+        std::cout << shared::UsageLine << '\n';
+        return 0;
+    }
+
     // An unattended run works without a display.
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
         std::getenv("QT_QPA_PLATFORM") == nullptr)
@@ -21,7 +26,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvalo"));
 
-    // Without a screen nobody could close a message box: messages go to stderr instead.
+    // Without a screen nobody could close a message box: messages go to stderr instead, and only an
+    // unattended run can do its work.
     const QString platform = QGuiApplication::platformName();
     const bool screen = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     exporting::StatusSink status;
@@ -30,25 +36,35 @@ int main(int argc, char** argv)
 
     std::filesystem::path folder;
     try {
-        folder = shared::ProgramFolder();
+        folder = shared::ProgramFolder(ui);
     } catch (const std::exception& error) {
         ui.Message(error.what());
-        return 1;
+        return shared::FailureExitStatus;
     }
 
     shared::SingleInstanceLock lock(folder);
     if (lock.HeldByAnother()) {
         ui.Message(std::string(shared::AlreadyRunningMessage));
-        return 1;
+        return shared::FailureExitStatus;
     }
 
     // QApplication has taken its own options out of argc and argv.
-    const shared::CommandLine line = shared::ReadCommandLine(shared::JoinArguments(argc, argv), folder, ui);
+    const shared::CommandLine line =
+        shared::ReadCommandLine(shared::JoinArguments(argc, argv), folder, ui,
+                                screen ? shared::CommandLineMessages::Boxes : shared::CommandLineMessages::Lines);
 
     if (line.IsAutoExec) {
         // The main window does not exist yet: a run that would keep the program open ends.
-        const auto result = exporting::RunUnattended(line.File, folder, status, false);
+        const auto result = program::RunUnattended(line.File, folder, status, false);
         return result.ExitStatus;
+    }
+    if (!screen) {
+        if (line.NotFound)
+            return shared::FailureExitStatus;
+        if (!line.WrongEnding)
+            std::cerr << "There is no display for the windows: without one Korvalo runs an autoexec file only.\n";
+        std::cerr << shared::UsageLine << '\n';
+        return shared::UsageExitStatus;
     }
     return 0;
 }

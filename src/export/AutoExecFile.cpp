@@ -1,5 +1,6 @@
 #include "export/AutoExecFile.h"
 
+#include "shared/FileReplacing.h"
 #include "shared/Text.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -137,6 +137,16 @@ private:
         return false;
     }
 
+    // A path the file names was not found: relative paths are read against the current folder,
+    // which the person reading the message may not know.
+    bool NotFound(std::string message, const fs::path& tried)
+    {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(tried, ec);
+        result_.TriedPath = (ec ? tried : absolute).string();
+        return Fail(std::move(message));
+    }
+
     bool Next(std::string& value)
     {
         auto v = lines_.ReadAutoExecValue();
@@ -198,7 +208,7 @@ private:
         if (EndsWithCaseBlind(trimmed, "last")) {
             const std::string folder = trimmed.substr(0, trimmed.size() - 4);
             if (!ListingFindsFile(folder))
-                return Fail("Could not fine log dir!");
+                return NotFound("Could not fine log dir!", folder);
             std::optional<fs::path> newest;
             fs::file_time_type newestTime{};
             for (const fs::path& file : FilesOfFolder(folder)) {
@@ -214,16 +224,16 @@ private:
                 }
             }
             if (!newest)
-                return Fail("Could not fine the specified log file!");
+                return NotFound("Could not fine the specified log file!", folder);
             s.LogPath = folder + newest->filename().string();
             if (!ListingFindsFile(s.LogPath))
-                return Fail("Could not find log! Check autoexec file!");
+                return NotFound("Could not find log! Check autoexec file!", s.LogPath);
             return true;
         }
         if (EndsWithCaseBlind(trimmed, "all")) {
             const std::string folder = trimmed.substr(0, trimmed.size() - 3);
             if (!ListingFindsFile(folder))
-                return Fail("Could not find directory!");
+                return NotFound("Could not find directory!", folder);
             s.LogPath = folder;
             s.AllLogs = -1;
             return true;
@@ -232,7 +242,7 @@ private:
         std::error_code ec;
         // A plain log line must name a file: a folder cannot be read as a log.
         if (EndsWithSeparator(s.LogPath) || !ListingFindsFile(s.LogPath) || !fs::is_regular_file(s.LogPath, ec))
-            return Fail("Could not find log! Check autoexec file!");
+            return NotFound("Could not find log! Check autoexec file!", s.LogPath);
         return true;
     }
 
@@ -267,7 +277,7 @@ private:
         s.HTMLDir = value;
         std::error_code ec;
         if (!fs::is_directory(value, ec))
-            return Fail("Could not find HTML directory! Check autoexec file!");
+            return NotFound("Could not find HTML directory! Check autoexec file!", value);
         // An export never writes into the file-system root or a folder the file did not name.
         if (s.ExportToHTML == 1 && (wasEmpty || fs::equivalent(value, "/", ec)))
             return Fail("Could not find HTML directory! Check autoexec file!");
@@ -283,7 +293,7 @@ private:
         if (!Next(s.DatabaseFile))
             return false;
         if (!s.DatabaseFile.empty() && !ListingFindsFile(s.DatabaseFile))
-            return Fail("Database not found! Check autoexec file!");
+            return NotFound("Database not found! Check autoexec file!", s.DatabaseFile);
         if (!LogLine())
             return false;
         if (!Number(number))
@@ -350,7 +360,7 @@ private:
             return false;
         std::error_code ec;
         if (!s.DeathDataFile.empty() && !fs::is_regular_file(programFolder_ / s.DeathDataFile, ec))
-            return Fail("Could not find death data file:" + s.DeathDataFile);
+            return NotFound("Could not find death data file:" + s.DeathDataFile, programFolder_ / s.DeathDataFile);
         if (!Number(number))
             return false;
         s.UseTemplate = To16(number);
@@ -515,25 +525,9 @@ AutoExecWriteResult WriteAutoExecFile(const std::string& fileName, const AutoExe
         bytes += "\r\n";
     }
 
-    // Written beside the target and renamed over it, so a failed write leaves any older file whole.
-    const fs::path target(fileName);
-    const fs::path temp = target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return {"Could not write the autoexec file " + fileName + "!"};
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return {"Could not write the autoexec file " + fileName + "!"};
-    }
+    // A failed write leaves any older file whole.
+    if (const shared::FileResult written = shared::WriteFileReplacing(fileName, bytes); !written)
+        return {"Could not write the autoexec file " + fileName + ": " + written.Reason};
     return {};
 }
 

@@ -45,6 +45,8 @@ struct AutoExecReadResult
     // read to its end; empty when the whole file passed.
     std::string Message;
     int Line = 0; // the line that failed; 0 when none did
+    // The file or folder a not-found message looked for, as an absolute path; empty otherwise.
+    std::string TriedPath;
     bool Ok() const { return Message.empty(); }
 };
 

@@ -24,10 +24,41 @@ std::vector<std::string> LogsOfFolder(const std::string& folder)
     return logs;
 }
 
-AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work,
-                              StatusSink& status)
+ImportCounts& ImportCounts::operator+=(const ImportCounts& other)
 {
-    AutoExecRunResult result;
+    Games += other.Games;
+    Maps += other.Maps;
+    Players += other.Players;
+    FragRows += other.FragRows;
+    return *this;
+}
+
+std::string RunSummaryLine(const AutoExecRunResult& result)
+{
+    std::string line = "Summary: ";
+    if (result.Collection.empty())
+        line += "no collection was opened";
+    else
+        line += "collection " + result.Collection + (result.Saved ? " (saved)" : " (not saved)");
+    const ImportCounts& n = result.Imported;
+    line += "; imported games " + std::to_string(n.Games) + ", maps " + std::to_string(n.Maps) + ", players " +
+            std::to_string(n.Players) + ", frag rows " + std::to_string(n.FragRows) + "; ";
+    switch (result.SiteOutcome) {
+    case AutoExecRunResult::Site::NotAsked: line += "no site written"; break;
+    case AutoExecRunResult::Site::TooFewPlayers:
+        line += "no site written: the collection has fewer than two players";
+        break;
+    case AutoExecRunResult::Site::Written: line += "site written to " + result.Settings.HTMLDir; break;
+    case AutoExecRunResult::Site::Failed: line += "the site in " + result.Settings.HTMLDir + " is not complete"; break;
+    }
+    return line;
+}
+
+namespace {
+
+void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work, StatusSink& status,
+              AutoExecRunResult& result)
+{
     auto fail = [&](const std::string& message) {
         status.Message(message);
         result.ExitStatus = 1;
@@ -40,7 +71,9 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
     const AutoExecReadResult read = ReadAutoExecFile(commandLineFile, context.ProgramFolder);
     if (!read.Ok()) {
         fail(read.Message);
-        return result;
+        if (!read.TriedPath.empty())
+            status.Note("Looked for: " + read.TriedPath);
+        return;
     }
     result.Settings = read.Settings;
     const AutoExecSettings& settings = result.Settings;
@@ -52,16 +85,17 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
         status.StatusText("Loading database!");
         if (const StepResult opened = work.OpenDataBase(settings.DatabaseFile); !opened.Ok()) {
             fail(opened.Message);
-            return result;
+            return;
         }
         shared::UpdateLastDataBases(context.Ini.RecentDatabases, work.DataBaseFileName());
     } else {
         status.StatusText("Creating new database!");
         if (const StepResult created = work.NewDataBase(); !created.Ok()) {
             fail(created.Message);
-            return result;
+            return;
         }
     }
+    result.Collection = work.DataBaseFileName();
     status.AppendTaskLine("OK");
 
     if (settings.MinKillofMap > 0)
@@ -79,6 +113,7 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
         const LogReadResult imported = work.ImportLog(log, settings);
         if (imported.Read) {
             result.LogsRead.push_back(log);
+            result.Imported += imported.Imported;
         } else {
             if (!imported.Message.empty())
                 fail(imported.Message);
@@ -93,13 +128,19 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
     // The one log of the file was not read: nothing more is worth doing, and the user's database
     // stays as it was so that the next run imports the log once.
     if (settings.AllLogs != -1 && result.LogsRead.empty())
-        return result;
+        return;
 
     // The export can fail without keeping the log: its maps are stored, and reading the log again
     // would store them twice.
-    if (settings.ExportToHTML == 1 && work.PlayerCount() > 1) {
-        if (const StepResult exported = work.ExportHtml(settings); !exported.Ok())
+    if (settings.ExportToHTML == 1) {
+        if (work.PlayerCount() <= 1) {
+            result.SiteOutcome = AutoExecRunResult::Site::TooFewPlayers;
+        } else if (const StepResult exported = work.ExportHtml(settings); !exported.Ok()) {
             fail(exported.Message);
+            result.SiteOutcome = AutoExecRunResult::Site::Failed;
+        } else {
+            result.SiteOutcome = AutoExecRunResult::Site::Written;
+        }
     }
 
     bool saveFailed = false;
@@ -119,10 +160,15 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
         }
     }
 
+    // A log goes only once its maps are safe in a saved collection: otherwise they would live
+    // nowhere but in the working copy and the site.
     if (settings.DeleteLogAfterReading == 1) {
         if (saveFailed) {
             for (const std::string& log : result.LogsRead)
                 status.Message("The log is kept because the database was not saved: " + log);
+        } else if (!result.Saved) {
+            for (const std::string& log : result.LogsRead)
+                status.Message(std::string(LogKeptUnsavedMessage) + log);
         } else {
             for (const std::string& log : result.LogsRead) {
                 std::error_code ec;
@@ -139,6 +185,16 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
         else
             status.Message("No window can be shown here, so the program ends after the run.");
     }
+}
+
+} // namespace
+
+AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work,
+                              StatusSink& status)
+{
+    AutoExecRunResult result;
+    RunSteps(commandLineFile, context, work, status, result);
+    status.Note(RunSummaryLine(result));
     return result;
 }
 

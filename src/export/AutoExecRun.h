@@ -20,19 +20,31 @@ struct StepResult
     bool Ok() const { return Message.empty(); }
 };
 
+// What one import added to the collection.
+struct ImportCounts
+{
+    long long Games = 0;    // games the new maps belong to
+    long long Maps = 0;     // maps stored
+    long long Players = 0;  // players met in the new maps' frags
+    long long FragRows = 0; // frag rows of the new maps
+    ImportCounts& operator+=(const ImportCounts& other);
+};
+
 struct LogReadResult
 {
-    // The log was read as its kind: it counts as read even when it stored no map.
+    // The log was read as its kind and stored at least one map. A log that stores nothing is not
+    // read: it is kept, so that a run with the right settings can still import it.
     bool Read = false;
     // Why it was not read; empty when it was, or when the reader has shown every reason itself.
     std::string Message;
     // The reader has shown its reasons already (an unattended run shows messages on the status
     // window as they come): the run counts the failure without showing them a second time.
     bool MessageShown = false;
+    ImportCounts Imported;
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the
-// HTML export. ProgramAutoExecWork is the program's own.
+// HTML export. program::ProgramAutoExecWork is the program's own.
 class AutoExecWork
 {
 public:
@@ -75,16 +87,27 @@ struct AutoExecRunResult
     std::vector<std::string> LogsRead; // imported (and deleted when the file asked for it)
     std::vector<std::string> LogsKept; // failed, kept for another run
     bool Saved = false;
+    // The collection the run worked on; empty when none was opened or created.
+    std::string Collection;
+    ImportCounts Imported; // summed over the logs read
+    enum class Site { NotAsked, TooFewPlayers, Written, Failed };
+    Site SiteOutcome = Site::NotAsked;
 };
 
 inline constexpr std::string_view UntitledSaveMessage =
     "The database has no name yet and nobody is there to choose one: it is not saved. "
     "Name the database in the first line of the autoexec file.";
 
+inline constexpr std::string_view LogKeptUnsavedMessage =
+    "The log is kept because the run does not save its collection (SaveDataBase=0): ";
+
 // The whole run for the autoexec file named on the command line (looked for as given, then in the
-// program folder).
+// program folder). Its last line on the status sink is RunSummaryLine of its result.
 AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work,
                               StatusSink& status);
+
+// One line that says what a run did: its collection, what it imported and where the site went.
+std::string RunSummaryLine(const AutoExecRunResult& result);
 
 // The logs of a folder that a run imports in folder mode: its "*.log" files in name order.
 std::vector<std::string> LogsOfFolder(const std::string& folder);

@@ -37,6 +37,8 @@ void StatusSink::AppendTaskLine(const std::string& line)
     Write(StatusLines(line));
 }
 
+void StatusSink::Note(const std::string& text) { Write(StatusLines(text)); }
+
 void StatusSink::EscapePressed()
 {
     abortExport_ = true;

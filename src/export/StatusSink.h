@@ -48,6 +48,10 @@ public:
     long long ProgressValue() const { return progress_; }
     long long ProgressMax() const { return progressMax_; }
 
+    // A line for the record only (the paths a message looked for, the summary of a run): written
+    // to the stream, never shown as a message.
+    void Note(const std::string& text);
+
     void Message(const std::string& text, const std::string& title = {}) override;
     // Never waits: answers No to a yes/no question and Cancel otherwise, so nothing is
     // overwritten, deleted or opened without a person.

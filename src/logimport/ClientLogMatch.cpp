@@ -1,21 +1,12 @@
 #include "logimport/ClientLogMatch.h"
 
-#include "shared/Types.h"
+#include "shared/TeamMembers.h"
 
 namespace logimport {
 
 namespace {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::string WithSeparator(std::string_view name)
-{
-    std::string member(name);
-    member += shared::TeamMemberSeparator;
-    return member;
-}
-
-bool IsMember(std::string_view members, std::string_view name) { return Contains(members, WithSeparator(name)); }
 
 void WriteStartedAsTeam(std::ostream& stdLog, std::string_view name, std::string_view colour)
 {
@@ -25,10 +16,8 @@ void WriteStartedAsTeam(std::ostream& stdLog, std::string_view name, std::string
 void AddToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view name, bool blue)
 {
     std::string& members = blue ? teams.ClientLogBlueMembers : teams.ClientLogRedMembers;
-    if (IsMember(members, name))
-        return;
-    members += WithSeparator(name);
-    WriteStartedAsTeam(stdLog, name, blue ? "Blue" : "Red");
+    if (shared::AddTeamMember(members, name))
+        WriteStartedAsTeam(stdLog, name, blue ? "Blue" : "Red");
 }
 
 } // namespace
@@ -92,16 +81,7 @@ std::string ClientLogGetTarget(const DeathMessageData& data, std::string_view li
     return {};
 }
 
-bool PlayerIsHeretic(std::string_view heretics, std::string_view name) { return IsMember(heretics, name); }
-
-std::string RemovePlayerFromString(std::string_view members, std::string_view name)
-{
-    const std::string member = WithSeparator(name);
-    std::string result(members);
-    if (const std::size_t at = result.find(member); at != std::string::npos)
-        result.erase(at, member.size());
-    return result;
-}
+bool PlayerIsHeretic(std::string_view heretics, std::string_view name) { return shared::IsTeamMember(heretics, name); }
 
 void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::ostream& stdLog, int id,
                      std::string_view line, std::string_view name)
@@ -109,7 +89,7 @@ void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::o
     // A nameless line tells nothing about anyone's team.
     if (name.empty() || id < 1 || id > data.DeathMessageCount())
         return;
-    if (Contains(teams.ClientLogBlueMembers, name) || Contains(teams.ClientLogRedMembers, name))
+    if (shared::IsTeamMember(teams.ClientLogBlueMembers, name) || shared::IsTeamMember(teams.ClientLogRedMembers, name))
         return;
     const std::string& kind = data.Message(id).Kind;
     const bool mentionsBlue = Contains(line, "blue") || Contains(line, "BLUE");
@@ -129,11 +109,12 @@ void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::st
 {
     if (weapon == "Telefrag" || player.empty() || other.empty())
         return;
-    if (IsMember(teams.ClientLogBlueMembers, player) || IsMember(teams.ClientLogRedMembers, player))
+    if (shared::IsTeamMember(teams.ClientLogBlueMembers, player) ||
+        shared::IsTeamMember(teams.ClientLogRedMembers, player))
         return;
-    if (IsMember(teams.ClientLogBlueMembers, other))
+    if (shared::IsTeamMember(teams.ClientLogBlueMembers, other))
         AddToTeam(teams, stdLog, player, false);
-    else if (IsMember(teams.ClientLogRedMembers, other))
+    else if (shared::IsTeamMember(teams.ClientLogRedMembers, other))
         AddToTeam(teams, stdLog, player, true);
 }
 

@@ -12,8 +12,8 @@
 
 namespace logimport {
 
-// The teams guessed while one console log is read, for the map being read: each name
-// followed by the team member separator (code 12).
+// The teams guessed while one console log is read, for the map being read: member strings
+// (shared/TeamMembers.h), so only whole names are members.
 struct ClientLogTeams
 {
     std::string ClientLogBlueMembers;
@@ -36,11 +36,8 @@ std::string ClientLogGetKiller(const DeathMessageData& data, std::string_view li
 // The target (the new name of a rename); empty when none can be taken.
 std::string ClientLogGetTarget(const DeathMessageData& data, std::string_view line, int id);
 
-// True when name followed by the separator stands in the heretic list.
+// True when name is an entry of the heretic list (a member string, see shared/TeamMembers.h).
 bool PlayerIsHeretic(std::string_view heretics, std::string_view name);
-
-// The member string without the first "name + separator"; unchanged when that does not occur.
-std::string RemovePlayerFromString(std::string_view members, std::string_view name);
 
 // A flag or team message naming the player: may add him to a team and write his
 // "PlayerStartedAsTeam" line to the temporary standard log.

@@ -3,6 +3,7 @@
 #include "logimport/StdLogReader.h"
 
 #include "shared/ProgramFolder.h"
+#include "shared/TeamMembers.h"
 #include "shared/Text.h"
 #include "shared/Types.h"
 
@@ -322,22 +323,22 @@ private:
             const std::string lowered = Lower(line);
             if (killer_.empty()) {
             } else if (Contains(lowered, "blue")) {
-                teams_.ClientLogBlueMembers += killer_ + shared::TeamMemberSeparator;
+                shared::AddTeamMember(teams_.ClientLogBlueMembers, killer_);
                 WriteLine({"", "", "PlayerTeamConnect", killer_, "Blue", "0"});
             } else if (Contains(lowered, "red")) {
-                teams_.ClientLogRedMembers += killer_ + shared::TeamMemberSeparator;
+                shared::AddTeamMember(teams_.ClientLogRedMembers, killer_);
                 WriteLine({"", "", "PlayerTeamConnect", killer_, "Red", "0"});
             }
         } else if (kind == "playerteamchange") {
             takePlayer();
             if (killer_.empty()) {
             } else if (mentionsBlue) {
-                teams_.ClientLogBlueMembers += killer_ + shared::TeamMemberSeparator;
-                teams_.ClientLogRedMembers = RemovePlayerFromString(teams_.ClientLogRedMembers, killer_);
+                shared::AddTeamMember(teams_.ClientLogBlueMembers, killer_);
+                teams_.ClientLogRedMembers = shared::RemovePlayerFromString(teams_.ClientLogRedMembers, killer_);
                 WriteLine({"", "", "PlayerTeamChange", killer_, "Blue", "0"});
             } else if (mentionsRed) {
-                teams_.ClientLogRedMembers += killer_ + shared::TeamMemberSeparator;
-                teams_.ClientLogBlueMembers = RemovePlayerFromString(teams_.ClientLogBlueMembers, killer_);
+                shared::AddTeamMember(teams_.ClientLogRedMembers, killer_);
+                teams_.ClientLogBlueMembers = shared::RemovePlayerFromString(teams_.ClientLogBlueMembers, killer_);
                 WriteLine({"", "", "PlayerTeamChange", killer_, "Red", "0"});
             }
         } else if (kind == "kvfcfragassist") {
@@ -356,8 +357,7 @@ private:
         } else if (kind == "kvheretic") {
             takePlayer();
             const std::string name = TrimLeadingBlanks(killer_);
-            if (!name.empty() && !PlayerIsHeretic(heretics_, name))
-                heretics_ += name + shared::TeamMemberSeparator;
+            shared::AddTeamMember(heretics_, name);
         } else if (holyWars_) {
             HolyWarsFrag(id, message, line);
         } else {
@@ -398,7 +398,7 @@ private:
             if (killerIsSaint) {
                 if (targetIsHeretic) {
                     WriteLine({killer_, target_, "Heretic Frag", message.Weapon, "2", "0"});
-                    heretics_ = RemovePlayerFromString(heretics_, target_);
+                    heretics_ = shared::RemovePlayerFromString(heretics_, target_);
                 } else {
                     WriteLine({killer_, target_, "Kill", message.Weapon, std::to_string(message.Score), "0"});
                     lastVictim_ = target_;
@@ -409,7 +409,7 @@ private:
                     saint_.clear();
                 } else if (targetIsHeretic) {
                     WriteLine({killer_, target_, "Heretic Frag", message.Weapon, "1", "0"});
-                    heretics_ = RemovePlayerFromString(heretics_, target_);
+                    heretics_ = shared::RemovePlayerFromString(heretics_, target_);
                 }
             } else if (targetIsSaint) {
                 saint_.clear();
@@ -418,13 +418,13 @@ private:
         }
         WriteLine({killer_, "", message.Kind, message.Weapon, std::to_string(message.Score), "0"});
         if (killerIsHeretic)
-            heretics_ = RemovePlayerFromString(heretics_, killer_);
+            heretics_ = shared::RemovePlayerFromString(heretics_, killer_);
         if (killerIsSaint && message.Kind == "Suicide")
             saint_.clear();
         if (message.Kind == "Halo") {
             saint_ = killer_;
             if (PlayerIsHeretic(heretics_, killer_))
-                heretics_ = RemovePlayerFromString(heretics_, killer_);
+                heretics_ = shared::RemovePlayerFromString(heretics_, killer_);
         }
     }
 

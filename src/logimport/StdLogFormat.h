@@ -33,52 +33,98 @@ LogSplit LogReadEntries(std::string_view line, std::span<std::string> fields);
 // A header line: field 2 exactly "StdLog" and a version in field 3 above 1.1.
 bool IsStdLogHeader(std::span<const std::string> fields);
 
+// The longest log line handed on, in bytes without its line end. A longer line is a broken
+// writer or a hostile peer, not a log entry; holding it whole would let one line take any
+// amount of memory.
+constexpr std::size_t MaxLogLineBytes = 65536;
+
 // Cuts a byte stream into log lines by the rule of the log kind:
 //  kind 1: a line ends at CR, or CR LF taken as one line end; a lone LF stays in the line.
 //  kind 2: a line ends at LF; one CR right before the LF is dropped.
 // Bytes are fed in chunks of any size (a line end may be split between chunks). Only whole
 // lines come out of Feed; Finish hands out a last line without its line end, which a whole
 // file has and a growing file (read on later) must keep for the next read.
+// A line longer than MaxLogLineBytes is dropped up to its next line end: onOverlong is called
+// once for it, in line order, as soon as it passes the cap, and OverlongLines() counts it.
+// The splitter never holds more than MaxLogLineBytes of a pending line.
 // The callback gets each line (without its line end) as a view valid during the call.
 class LogLineSplitter
 {
 public:
     explicit LogLineSplitter(int logType) : lfOnly_(logType == 2) {}
 
+    template <typename OnLine, typename OnOverlong>
+    void Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&& onOverlong);
     template <typename OnLine>
-    void Feed(std::string_view bytes, OnLine&& onLine);
+    void Feed(std::string_view bytes, OnLine&& onLine)
+    {
+        Feed(bytes, onLine, [] {});
+    }
     // Hands out the pending unterminated line, if any, and resets.
     template <typename OnLine>
     void Finish(OnLine&& onLine);
-    // Bytes of the pending unterminated line.
-    std::size_t PendingBytes() const { return pending_.size(); }
+    // Bytes of the pending unterminated line (at most MaxLogLineBytes, plus a CR held back in
+    // kind 2 until the next byte shows whether it ends the line).
+    std::size_t PendingBytes() const { return pending_.size() + (heldCr_ ? 1 : 0); }
+    // Lines dropped for passing MaxLogLineBytes since the splitter was made.
+    std::size_t OverlongLines() const { return overlong_; }
 
 private:
+    // Adds a piece of the pending line; past the cap the line is dropped instead.
+    template <typename OnOverlong>
+    void AppendPending(std::string_view piece, OnOverlong& onOverlong);
+
     bool lfOnly_;
-    bool skipLf_ = false; // kind 1: the previous chunk ended with CR; a leading LF belongs to it
+    bool skipLf_ = false;   // kind 1: the previous chunk ended with CR; a leading LF belongs to it
+    bool heldCr_ = false;   // kind 2: the previous chunk ended with CR, kept out of pending_
+    bool dropping_ = false; // the pending line passed the cap: skip to its line end
+    std::size_t overlong_ = 0;
     std::string pending_;
 };
 
-template <typename OnLine>
-void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine)
+template <typename OnOverlong>
+void LogLineSplitter::AppendPending(std::string_view piece, OnOverlong& onOverlong)
 {
+    if (dropping_)
+        return;
+    if (pending_.size() + piece.size() > MaxLogLineBytes) {
+        pending_.clear();
+        pending_.shrink_to_fit();
+        dropping_ = true;
+        ++overlong_;
+        onOverlong();
+        return;
+    }
+    pending_.append(piece);
+}
+
+template <typename OnLine, typename OnOverlong>
+void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&& onOverlong)
+{
+    if (bytes.empty())
+        return;
     const char terminator = lfOnly_ ? '\n' : '\r';
-    if (skipLf_ && !bytes.empty()) {
+    if (skipLf_) {
         if (bytes.front() == '\n')
             bytes.remove_prefix(1);
         skipLf_ = false;
     }
+    if (heldCr_) {
+        heldCr_ = false;
+        if (bytes.front() != '\n')
+            AppendPending("\r", onOverlong);
+    }
     while (!bytes.empty()) {
         const std::size_t end = bytes.find(terminator);
         if (end == std::string_view::npos) {
-            pending_.append(bytes);
+            if (lfOnly_ && bytes.back() == '\r') {
+                bytes.remove_suffix(1);
+                heldCr_ = true;
+            }
+            AppendPending(bytes, onOverlong);
             return;
         }
         std::string_view line = bytes.substr(0, end);
-        if (!pending_.empty()) {
-            pending_.append(line);
-            line = pending_;
-        }
         bytes.remove_prefix(end + 1);
         if (lfOnly_) {
             if (!line.empty() && line.back() == '\r')
@@ -88,6 +134,22 @@ void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine)
         } else if (bytes.front() == '\n') {
             bytes.remove_prefix(1);
         }
+        if (dropping_) {
+            dropping_ = false;
+            continue;
+        }
+        if (!pending_.empty()) {
+            AppendPending(line, onOverlong);
+            if (dropping_) {
+                dropping_ = false;
+                continue;
+            }
+            line = pending_;
+        } else if (line.size() > MaxLogLineBytes) {
+            ++overlong_;
+            onOverlong();
+            continue;
+        }
         onLine(line);
         pending_.clear();
     }
@@ -96,14 +158,12 @@ void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine)
 template <typename OnLine>
 void LogLineSplitter::Finish(OnLine&& onLine)
 {
-    if (!pending_.empty()) {
-        std::string_view line = pending_;
-        if (lfOnly_ && line.back() == '\r')
-            line.remove_suffix(1);
-        onLine(line);
-    }
+    if (!dropping_ && (!pending_.empty() || heldCr_))
+        onLine(std::string_view(pending_));
     pending_.clear();
     skipLf_ = false;
+    heldCr_ = false;
+    dropping_ = false;
 }
 
 } // namespace logimport

@@ -3,6 +3,7 @@
 #include "logimport/ConvertName.h"
 #include "logimport/NameLookup.h"
 #include "logimport/StdLogFormat.h"
+#include "shared/TeamMembers.h"
 #include "shared/Text.h"
 #include "store/Collection.h"
 
@@ -136,24 +137,6 @@ void AddRow(ImportState& state, shared::Id killer, shared::Id target, shared::In
 void Warn(ImportState& state, std::string text)
 {
     state.Warnings.push_back({state.LogPath, state.LogLineNumber, std::move(text)});
-}
-
-// Adds `name` to a member string unless it is already one of its members.
-void AddTeamMember(std::string& members, std::string_view name)
-{
-    if (name.empty())
-        return;
-    std::string_view rest = members;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(shared::TeamMemberSeparator);
-        if (rest.substr(0, end) == name)
-            return;
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
-    members.append(name);
-    members += shared::TeamMemberSeparator;
 }
 
 shared::Id TeamCode(std::string_view field)
@@ -309,7 +292,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
         state.LogTeamCount = 2;
         const shared::Id team = TeamCode(f[4]);
         if (team != 0)
-            AddTeamMember(state.LogTeamMembers[team], TrimTrailingBlanks(f[3]));
+            shared::AddTeamMember(state.LogTeamMembers[team], TrimTrailingBlanks(f[3]));
         break;
     }
     case Keyword::PatchName: state.LogPatchName = shared::Cp1252ToUtf8(f[3]); break;

@@ -42,7 +42,18 @@ std::string JoinArguments(int argc, const char* const* argv)
     return text;
 }
 
-CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, UserInterface& ui)
+bool AsksForHelp(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help")
+            return true;
+    }
+    return false;
+}
+
+CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, UserInterface& ui,
+                            CommandLineMessages style)
 {
     CommandLine result;
     if (!text.empty() && text.back() == '"')
@@ -59,9 +70,14 @@ CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, Use
     } else if (lowered == "kvd") {
         result.IsDataBase = true;
     } else {
-        ui.Message(ending);
-        ui.Message(text);
-        ui.Message("File has to have kvc (autoexec) or kvd (database) ending!");
+        result.WrongEnding = true;
+        if (style == CommandLineMessages::Boxes) {
+            ui.Message(ending);
+            ui.Message(text);
+            ui.Message(std::string(WrongEndingMessage));
+        } else {
+            ui.Message(std::string(WrongEndingMessage) + " (" + text + ")");
+        }
         return result;
     }
 
@@ -75,6 +91,13 @@ CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, Use
         return result;
     }
     ui.Message("Could not find the file (" + result.File + ") with autoexec information!");
+    if (style == CommandLineMessages::Lines) {
+        std::string tried = fs::absolute(text, ec).string();
+        if (fs::path(text).is_relative())
+            tried += " and " + inFolder.string();
+        ui.Message("Looked for: " + tried);
+    }
+    result.NotFound = true;
     result.IsAutoExec = false;
     result.IsDataBase = false;
     return result;

@@ -1,5 +1,8 @@
 #include "shared/ProgramFolder.h"
 
+#include "shared/FileReplacing.h"
+#include "shared/UserInterface.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -56,25 +59,49 @@ fs::path ShippedDataFolder()
 #endif
 }
 
-void SeedProgramFolder(const fs::path& folder)
+std::vector<std::string> SeedProgramFolder(const fs::path& folder)
 {
+    std::vector<std::string> failures;
     const fs::path source = ShippedDataFolder();
     std::error_code ec;
     if (source.empty() || !fs::is_directory(source, ec))
-        return;
+        return failures;
     for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         const fs::path relative = fs::relative(it->path(), source, ec);
         if (ec)
             break;
         const fs::path target = folder / relative;
-        if (it->is_directory(ec)) {
-            fs::create_directories(target, ec);
-        } else if (!fs::exists(target, ec)) {
-            fs::create_directories(target.parent_path(), ec);
-            fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec);
+        std::error_code fileError;
+        if (it->is_directory(fileError)) {
+            fs::create_directories(target, fileError);
+            continue;
         }
+        const bool present = fs::exists(target, fileError);
+        // An empty file where the shipped one has contents is what a copy cut short leaves behind.
+        if (present && !(fs::is_regular_file(target, fileError) && fs::file_size(target, fileError) == 0 &&
+                         it->file_size(fileError) > 0))
+            continue;
+        std::string reason;
+        if (!fs::is_directory(target.parent_path(), fileError) &&
+            !fs::create_directories(target.parent_path(), fileError))
+            reason = fileError ? fileError.message() : "the folder could not be made";
+        else if (const FileResult copied = CopyFileReplacing(it->path(), target); !copied)
+            reason = copied.Reason;
+        if (!reason.empty())
+            failures.push_back(relative.string() + ": " + reason);
     }
+    if (ec)
+        failures.push_back(source.string() + ": " + ec.message());
+    return failures;
+}
+
+std::string SeedFailureMessage(const fs::path& folder, const std::vector<std::string>& failures)
+{
+    std::string message = "Korvalo could not copy its data files into the program folder " + folder.string() + ":";
+    for (const std::string& failure : failures)
+        message += "\n" + failure;
+    return message;
 }
 
 bool IsBareFileName(std::string_view name)
@@ -83,7 +110,9 @@ bool IsBareFileName(std::string_view name)
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-fs::path ProgramFolder()
+namespace {
+
+fs::path ProgramFolderSeeded(std::vector<std::string>& failures)
 {
     const fs::path folder = ProgramFolderPath();
     std::error_code ec;
@@ -98,7 +127,24 @@ fs::path ProgramFolder()
     static std::set<fs::path> seeded;
     std::lock_guard<std::mutex> lock(seeding);
     if (seeded.insert(folder).second)
-        SeedProgramFolder(folder);
+        failures = SeedProgramFolder(folder);
+    return folder;
+}
+
+} // namespace
+
+fs::path ProgramFolder()
+{
+    std::vector<std::string> failures;
+    return ProgramFolderSeeded(failures);
+}
+
+fs::path ProgramFolder(UserInterface& ui)
+{
+    std::vector<std::string> failures;
+    const fs::path folder = ProgramFolderSeeded(failures);
+    if (!failures.empty())
+        ui.Message(SeedFailureMessage(folder, failures));
     return folder;
 }
 

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shared {
+
+class UserInterface;
 
 // $KORVALO_HOME when set, else $XDG_DATA_HOME/korvalo, else ~/.local/share/korvalo.
 std::filesystem::path ProgramFolderPath();
@@ -15,13 +18,22 @@ std::filesystem::path ProgramFolderPath();
 // files that ship with the program and are missing there (files already there are kept). Throws
 // std::runtime_error when the folder cannot be created.
 std::filesystem::path ProgramFolder();
+// The same; when this call seeds the folder, the files that could not be copied are told to ui in
+// one message.
+std::filesystem::path ProgramFolder(UserInterface& ui);
 
 // Where the shipped data files are found: $KORVALO_DATA_DIR when set, else the data folder
 // installed beside the executable, else the source tree's data folder.
 std::filesystem::path ShippedDataFolder();
 
-// Copies every file of the shipped data folder into the program folder that is not there yet.
-void SeedProgramFolder(const std::filesystem::path& folder);
+// Copies every file of the shipped data folder into the program folder that is not there yet, or
+// that is there but empty while the shipped one is not (a copy cut short by a full disk). Each copy
+// is written beside its place and renamed into place only when whole, so a failed copy leaves no
+// file. Returns one text per file that could not be copied: its path in the folder and the reason.
+std::vector<std::string> SeedProgramFolder(const std::filesystem::path& folder);
+
+// The message that tells the seeding failures of a folder.
+std::string SeedFailureMessage(const std::filesystem::path& folder, const std::vector<std::string>& failures);
 
 // True for a name that can only mean a file directly inside a folder such as the program folder
 // or "images": not empty, not "." or "..", no slash, backslash or NUL in it.

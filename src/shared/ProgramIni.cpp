@@ -1,5 +1,6 @@
 #include "shared/ProgramIni.h"
 
+#include "shared/FileReplacing.h"
 #include "shared/Text.h"
 
 #include <charconv>
@@ -8,7 +9,6 @@
 #include <limits>
 #include <optional>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -172,7 +172,7 @@ void SetOptionsToVariables(const ProgramIni& ini, IniWindow& window)
     window.SetTreeViewChecked(ini.TreeMode);
 }
 
-bool KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, const WindowRect& windowNow)
+FileResult KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, const WindowRect& windowNow)
 {
     std::string bytes = QuotedLine(FitsCp1252(ini.DataBaseFileName) ? ini.DataBaseFileName : std::string());
     bytes += NumberText(ini.SplitterY) + "\r\n";
@@ -193,24 +193,7 @@ bool KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, const 
             bytes += QuotedLine(*it);
     }
 
-    const fs::path file = programFolder / ProgramIniFileName;
-    const fs::path temp = programFolder / (std::string(ProgramIniFileName) + ".tmp" + std::to_string(getpid()));
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return WriteFileReplacing(programFolder / ProgramIniFileName, bytes);
 }
 
 void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path)

@@ -7,6 +7,8 @@
 //   9 the number n of recent entries, 10 .. 9 + n the recent entries, the oldest first.
 // An empty recent list is written as the count 1 and the entry "-".
 
+#include "shared/FileReplacing.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -67,9 +69,10 @@ IniLoadOutcome KorvaloIniLoad(const std::filesystem::path& programFolder, Progra
 void SetOptionsToVariables(const ProgramIni& ini, IniWindow& window);
 
 // Writes the INI file with the window rectangle as the window reports it now. A path that code
-// page 1252 cannot hold is left out rather than written wrong. Returns false when the file could
-// not be written; an older file is then left as it was.
-bool KorvaloIniSave(const std::filesystem::path& programFolder, const ProgramIni& ini, const WindowRect& windowNow);
+// page 1252 cannot hold is left out rather than written wrong. When the file could not be written
+// the result says why, and an older file is left as it was.
+FileResult KorvaloIniSave(const std::filesystem::path& programFolder, const ProgramIni& ini,
+                          const WindowRect& windowNow);
 
 // Puts a database at the top of the recent list unless the list holds it already (exact, case-
 // sensitive comparison; a known path keeps its place). An eleventh entry drops the oldest.

@@ -33,8 +33,4 @@ void ClearResultsForNextMap(StatisticsResults& results, std::span<const std::int
 void AddCurPlayersOfMap(MapReplayState& map, Index row);
 void RemoveCurPlayersOfMap(MapReplayState& map, Index row);
 
-// The member string without the first entry of name (name followed by the separator), compared
-// exactly; unchanged when there is no such entry.
-std::string RemovePlayerFromString(std::string_view memberString, std::string_view name);
-
 } // namespace stats

@@ -1,6 +1,7 @@
 // The map replay, the frag accumulation and the skill moves. They live in one file because the
 // replay runs the accumulation once for every stored frag of the selection: it must inline.
 
+#include "shared/TeamMembers.h"
 #include "shared/Types.h"
 #include "stats/FragAccumulation.h"
 #include "stats/MapReplay.h"
@@ -153,13 +154,6 @@ inline SkillFactors FactorsFor(Index n)
         else
             fragTot(row, TypeId::Skill) -= share;
     }
-}
-
-bool ContainsMember(const std::string& members, std::string_view name)
-{
-    std::string needle(name);
-    needle += shared::TeamMemberSeparator;
-    return members.find(needle) != std::string::npos;
 }
 
 std::string_view NameOfRow(const ReplaySettings& s, Index row)
@@ -379,9 +373,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             RowInMap& row = map.Touch(p);
             if (row.PlayerTeam >= 0 && row.PlayerTeam < static_cast<std::int32_t>(map.MapTeamMembers.size())) {
                 std::string& members = map.MapTeamMembers[static_cast<std::size_t>(row.PlayerTeam)];
-                const std::string_view name = NameOfRow(s, p);
-                if (ContainsMember(members, name))
-                    members = RemovePlayerFromString(members, name);
+                members = shared::RemovePlayerFromString(members, NameOfRow(s, p));
             }
             row.PlayerTeam = score;
             if (s.ResetOnTeamChange)
@@ -393,12 +385,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             break;
         case shared::EventCode::PlayerConnectedWithTeam: {
             if (score == 1 || score == 2) {
-                std::string& members = map.MapTeamMembers[static_cast<std::size_t>(score)];
-                const std::string_view name = NameOfRow(s, p);
-                if (!ContainsMember(members, name)) {
-                    members += name;
-                    members += shared::TeamMemberSeparator;
-                }
+                shared::AddTeamMember(map.MapTeamMembers[static_cast<std::size_t>(score)], NameOfRow(s, p));
             }
             if (s.ResetOnConnectAndLeave)
                 ResetRowCounting<Counting>(s, results, p);
@@ -491,17 +478,6 @@ void ClearResultsForNextMap(StatisticsResults& results, std::span<const std::int
 }
 
 void RemoveCurPlayersOfMap(MapReplayState& map, Index row) { RemoveCurrent(map, row); }
-
-std::string RemovePlayerFromString(std::string_view memberString, std::string_view name)
-{
-    std::string needle(name);
-    needle += shared::TeamMemberSeparator;
-    const std::size_t at = memberString.find(needle);
-    std::string result(memberString);
-    if (at != std::string_view::npos)
-        result.erase(at, needle.size());
-    return result;
-}
 
 void AddScoreToFragDisplay(CalculationContext& context, Index fragIndex)
 {

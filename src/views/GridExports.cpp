@@ -1,10 +1,9 @@
 #include "views/GridExports.h"
 
+#include "shared/FileReplacing.h"
 #include "site/HtmlText.h"
 #include "site/PageFrame.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <system_error>
@@ -24,44 +23,16 @@ fs::path FolderOf(const std::string& option, const fs::path& programFolder)
     return option.empty() ? programFolder : fs::path(option);
 }
 
-// Writes the whole text to a file next to the target, then puts it in the target's place, so a
-// failure leaves an older file as it was. Returns "" or the reason.
-std::string WriteWholeFile(const fs::path& file, std::string_view text)
-{
-    fs::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return std::strerror(errno);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return "the file could not be written";
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return ec.message();
-    }
-    return {};
-}
-
 GridExportResult Write(const fs::path& file, std::string_view text, shared::UserInterface& ui)
 {
     GridExportResult result;
     result.File = file;
-    const std::string reason = WriteWholeFile(file, text);
-    if (reason.empty()) {
+    const shared::FileResult written = shared::WriteFileReplacing(file, text);
+    if (written) {
         result.Written = true;
         return result;
     }
-    result.Message = "Could not write " + file.string() + ": " + reason;
+    result.Message = "Could not write " + file.string() + ": " + written.Reason;
     ui.Message(result.Message);
     return result;
 }

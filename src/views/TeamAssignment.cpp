@@ -3,6 +3,8 @@
 #include "views/DisplayHub.h"
 #include "views/ViewDrawing.h"
 
+#include "shared/TeamMembers.h"
+
 namespace views {
 
 namespace {
@@ -16,20 +18,6 @@ std::string& Slot(std::vector<std::string>& strings, Index map)
 
 } // namespace
 
-std::string RemoveTeamMember(std::string_view members, std::string_view name)
-{
-    std::string needle(name);
-    needle += shared::TeamMemberSeparator;
-    for (std::size_t at = members.find(needle); at != std::string_view::npos; at = members.find(needle, at + 1)) {
-        if (at == 0 || members[at - 1] == shared::TeamMemberSeparator) {
-            std::string result(members);
-            result.erase(at, needle.size());
-            return result;
-        }
-    }
-    return std::string(members);
-}
-
 bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, int team)
 {
     store::Collection& collection = context.Collection;
@@ -41,16 +29,10 @@ bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, 
     const std::string storedRed = red;
 
     const std::string& name = RowName(collection, player);
-    std::string member = name;
-    member += shared::TeamMemberSeparator;
-    blue = RemoveTeamMember(blue, name);
-    red = RemoveTeamMember(red, name);
-    if (team == 0 || team == 1) {
-        std::string& joined = team == 0 ? blue : red;
-        if (joined == shared::NoTeamMembers)
-            joined.clear();
-        joined += member;
-    }
+    blue = shared::RemovePlayerFromString(blue, name);
+    red = shared::RemovePlayerFromString(red, name);
+    if (team == 0 || team == 1)
+        shared::AddTeamMember(team == 0 ? blue : red, name);
     if (blue.empty())
         blue = shared::NoTeamMembers;
     if (red.empty())

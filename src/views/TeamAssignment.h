@@ -15,11 +15,6 @@ inline constexpr std::string_view AssignNeedsAMapMessage =
 inline constexpr std::string_view AssignNeedsNormalViewMessage =
     "You may only assign players in Ranking or Regular tables (normal view)!";
 
-// The member string without the first member whose whole name is `name` (the name followed by the
-// separator, at the start or right after a separator; letter case counts). Unchanged when there is
-// no such member.
-std::string RemoveTeamMember(std::string_view members, std::string_view name);
-
 // Map index `map` (-1: nothing happens), the player's row, team 0 Blue, 1 Red, 2 neither. The
 // player leaves both teams and joins the asked one at its end; an empty team is stored as "None".
 // Both strings are written to the map's Maps record and DataBaseChanged is set. When the record

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -29,43 +30,92 @@ std::string Quoted(const std::string& text)
 struct Outcome
 {
     int exitStatus = -1;
+    std::string stdoutText;
     std::string stderrText;
 };
 
 // Runs korvalo with the test's program folder and no display, and no Qt platform chosen for it.
-// Qt may add notes of its own to stderr before the program's lines.
-// The program folder is the test's folder unless programFolder names another.
-Outcome RunKorvalo(const testsupport::TempHome& home, const std::string& argument, fs::path programFolder = {})
+// Qt's own notes are kept out of stderr by a private runtime folder, so stderr holds the program's
+// lines only. The program folder is the test's folder unless programFolder names another.
+Outcome RunKorvaloWith(const testsupport::TempHome& home, const std::vector<std::string>& arguments,
+                       fs::path programFolder = {})
 {
+    const fs::path output = home.path() / "stdout.txt";
     const fs::path errors = home.path() / "stderr.txt";
+    const fs::path runtime = home.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     if (programFolder.empty())
         programFolder = home.path();
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KORVALO_HOME=" + Quoted(programFolder.string()) + " " +
-        Quoted(KorvaloExecutable().string()) + " " + Quoted(argument) + " 2>" + Quoted(errors.string()) + " </dev/null";
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR=" + Quoted(runtime.string()) +
+        " KORVALO_HOME=" + Quoted(programFolder.string()) + " " + Quoted(KorvaloExecutable().string());
+    for (const std::string& argument : arguments)
+        command += " " + Quoted(argument);
+    command += " >" + Quoted(output.string()) + " 2>" + Quoted(errors.string()) + " </dev/null";
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.stdoutText = testsupport::ReadFileBytes(output);
     outcome.stderrText = testsupport::ReadFileBytes(errors);
+    fs::remove(output);
     fs::remove(errors);
     return outcome;
 }
 
+Outcome RunKorvalo(const testsupport::TempHome& home, const std::string& argument, fs::path programFolder = {})
+{
+    return RunKorvaloWith(home, {argument}, std::move(programFolder));
+}
+
+// The last line of a text.
+std::string LastLine(std::string text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
 } // namespace
 
-TEST(KorvaloExecutable, CommandLineMessagesAndANormalStart)
+TEST(KorvaloExecutable, CommandLineWithoutADisplay)
 {
     testsupport::TempHome home;
-    auto outcome = RunKorvalo(home, "/logs/server.txt");
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_TRUE(outcome.stderrText.ends_with(
-        "txt\n/logs/server.txt\nFile has to have kvc (autoexec) or kvd (database) ending!\n"))
-        << outcome.stderrText;
-
-    outcome = RunKorvalo(home, "missing.kvc");
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_TRUE(outcome.stderrText.ends_with("Could not find the file (missing.kvc) with autoexec information!\n"))
-        << outcome.stderrText;
+    const fs::path program = home.path() / "program";
+    fs::create_directories(program);
+    const std::string collection = home.Write("stats.kvd", "x").string();
+    const std::string usage = "Usage: korvalo [collection.kvd]  or  korvalo run.kvc\n";
+    const std::string noDisplay =
+        "There is no display for the windows: without one Korvalo runs an autoexec file only.\n";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string stdoutText;
+        std::string stderrText;
+        int exitStatus;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, usage, "", 0},
+        {{"-h"}, usage, "", 0},
+        {{"/logs/server.log"},
+         "",
+         "File has to have kvc (autoexec) or kvd (database) ending! (/logs/server.log)\n" + usage,
+         2},
+        {{"missing.kvc"},
+         "",
+         "Could not find the file (missing.kvc) with autoexec information!\nLooked for: " +
+             (fs::current_path() / "missing.kvc").string() + " and " + (program / "missing.kvc").string() + "\n",
+         1},
+        {{}, "", noDisplay + usage, 2},
+        {{collection}, "", noDisplay + usage, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(no argument)" : c.arguments.front());
+        const Outcome outcome = RunKorvaloWith(home, c.arguments, program);
+        EXPECT_EQ(outcome.stdoutText, c.stdoutText);
+        EXPECT_EQ(outcome.stderrText, c.stderrText);
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    }
 }
 
 TEST(KorvaloExecutable, ASecondInstanceIsRefused)
@@ -112,6 +162,11 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_FALSE(fs::exists(log));
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Players"), 3);
+    // The fixture's one map: three players; its frag rows are the game start, three connects and
+    // four kills.
+    EXPECT_EQ(LastLine(outcome.stderrText), "Summary: collection " + database.string() +
+                                                " (saved); imported games 1, maps 1, players 3, frag rows 8; "
+                                                "no site written");
 
     // A log that cannot be read is kept, the collection stays as it was, and the run fails.
     run.home.Write("logs/server1.log", "no standard log here\r\n");
@@ -158,4 +213,74 @@ TEST(KorvaloExecutable, UnattendedRunWritesThePlainSiteWithItsDecorationsAndClos
     EXPECT_NE(front.find("BACKGROUND=\"images/wall3.jpg\""), std::string::npos);
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
+}
+
+TEST(KorvaloExecutable, NoLogIsLostWhenTheRunStoresOrSavesNothing)
+{
+    struct Case
+    {
+        std::string what;
+        bool lfLineEnds; // the fixture as a standard log read with CR LF line ends (type 1) stores nothing
+        std::string saveLine;
+        int exitStatus;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"a log that stores no map", true, "SaveDataBase=1", 1,
+         "No data was saved! Check option setting and log type!"},
+        {"a run that does not save", false, "SaveDataBase=0", 0,
+         "The log is kept because the run does not save its collection (SaveDataBase=0): "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunFolder run;
+        const fs::path database = run.home.path() / "stats.kvd";
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+        std::string log = testsupport::Fixture("server1.log");
+        if (c.lfLineEnds)
+            log = testsupport::ReplaceAll(log, "\r\n", "\n");
+        const fs::path logFile = run.home.Write("logs/server1.log", log);
+        auto lines = run.CompleteLines();
+        ASSERT_EQ(lines[2], "LogType=1");
+        ASSERT_EQ(lines[3], "DeleteLogAfterReading=1");
+        lines[6] = "ExportToHTML=0";
+        lines[26] = c.saveLine;
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+        const std::string before = testsupport::ReadFileBytes(database);
+
+        const auto outcome = RunKorvalo(run.home, file.string());
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.stderrText;
+        EXPECT_EQ(testsupport::ReadFileBytes(logFile), log);
+        EXPECT_EQ(testsupport::ReadFileBytes(database), before);
+        EXPECT_NE(outcome.stderrText.find(c.said), std::string::npos) << outcome.stderrText;
+        EXPECT_TRUE(
+            LastLine(outcome.stderrText).starts_with("Summary: collection " + database.string() + " (not saved)"))
+            << outcome.stderrText;
+    }
+}
+
+TEST(KorvaloExecutable, ACollectionThatCannotBeOpenedEndsTheRunBeforeTheImport)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.Write("stats.kvd", "this is no collection");
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    const auto outcome = RunKorvalo(run.home, file.string());
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.stderrText.find("Error loading database! Creating new!\nThe database " + database.string() +
+                                      " could not be opened: no new database is created, and the run ends before "
+                                      "the import (the log is kept).\n"),
+              std::string::npos)
+        << outcome.stderrText;
+    EXPECT_EQ(testsupport::ReadFileBytes(database), "this is no collection");
+    EXPECT_TRUE(fs::exists(run.home.path() / "logs" / "server1.log"));
+    for (const auto& entry : fs::directory_iterator(run.home.path())) {
+        if (entry.path() != database) {
+            EXPECT_NE(entry.path().extension(), ".kvd") << entry.path();
+        }
+    }
 }

@@ -1,6 +1,6 @@
 #include "export/AutoExecFixture.h"
 #include "export/ExportDriver.h"
-#include "export/ProgramStart.h"
+#include "program/Program.h"
 #include "logimport/StdLogReader.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
@@ -40,7 +40,7 @@ struct EndToEnd
             edit(lines);
         folder.home.Write("run.kvc", JoinCrLf(lines));
         exporting::StatusSink status(out);
-        return exporting::RunUnattended("run.kvc", folder.home.path(), status, false);
+        return program::RunUnattended("run.kvc", folder.home.path(), status, false);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -179,6 +180,18 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
         {68, "GamesMapsLegend=2", "GamesMapsLegend: Invalid value. Check autoexec file!"},
         {75, "DeathDataFile=None", "Could not find death data file:None"},
     };
+    // The not-found messages are followed by the path they looked for.
+    const std::map<std::string, std::string> looked = {
+        {"DatabaseFile=@DIR@/missing.kvd", "@DIR@/missing.kvd"},
+        {"LogFile=@DIR@/logs/missing.log", "@DIR@/logs/missing.log"},
+        {"LogFile=@DIR@/logs/", "@DIR@/logs/"},
+        {"LogFile=@DIR@/nowhere/Last", "@DIR@/nowhere/"},
+        {"LogFile=@DIR@/empty/last", "@DIR@/empty/"},
+        {"LogFile=@DIR@/texts/LAST", "@DIR@/texts/"},
+        {"LogFile=@DIR@/nowhere/all", "@DIR@/nowhere/"},
+        {"HTMLDir=@DIR@/nohtml", "@DIR@/nohtml/"},
+        {"DeathDataFile=None", "@DIR@/None"},
+    };
     RunFolder run;
     fs::create_directories(run.home.path() / "empty");
     run.home.Write("texts/readme.txt", "no logs here");
@@ -189,6 +202,8 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
         const auto result = run.Parse(lines);
         EXPECT_EQ(result.Message, c.message);
         EXPECT_EQ(result.Line, c.line);
+        const auto path = looked.find(c.value);
+        EXPECT_EQ(result.TriedPath, path == looked.end() ? "" : ReplaceAll(path->second, "@DIR@", run.dir));
 
         // A run of that file shows the message and ends before it touches any database.
         const auto file = run.home.Write("bad.kvc", JoinCrLf(lines));
@@ -200,6 +215,10 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
         EXPECT_NE(ran.ExitStatus, 0);
         EXPECT_TRUE(work.calls.empty());
         EXPECT_EQ(status.Messages(), std::vector<std::string>{c.message});
+        if (!result.TriedPath.empty()) {
+            EXPECT_NE(out.str().find(c.message + "\nLooked for: " + result.TriedPath + "\n"), std::string::npos)
+                << out.str();
+        }
     }
 }
 

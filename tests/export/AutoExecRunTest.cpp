@@ -52,7 +52,10 @@ TEST(AutoExecRun, ImportsSavesDeletesTheLogAndRemembersTheDatabase)
     EXPECT_FALSE(result.ProgramStaysOpen);
     EXPECT_EQ(run.status.Caption(), "Korvalo Autoexec Status");
     EXPECT_TRUE(run.status.Messages().empty());
-    EXPECT_EQ(run.out.str(), "Read variables of autoexec config file.\nOK!\nLoading database!\nOK\n");
+    EXPECT_EQ(run.out.str(), "Read variables of autoexec config file.\nOK!\nLoading database!\nOK\n"
+                             "Summary: collection " +
+                                 run.Db() +
+                                 " (saved); imported games 1, maps 1, players 3, frag rows 4; no site written\n");
 
     // The save writes the program INI file with the database at the top of the recent list.
     shared::ProgramIni ini;
@@ -69,31 +72,37 @@ TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
         std::function<void(AutoExecCase&)> setUp;
         std::vector<std::string> calls; // with @DB@ and @LOG@
         bool logDeleted;
+        std::string summaryEnd;
     };
     const std::vector<Case> cases = {
         {"the import fails",
          [](AutoExecCase& r) { r.work.importFailures[r.Log()] = "Wrong log type, check autoexec!"; },
          {"open @DB@", "import @LOG@ 1 CTF 4.2"},
-         false},
+         false,
+         "@DB@ (not saved); imported games 0, maps 0, players 0, frag rows 0; no site written"},
         {"the save fails",
          [](AutoExecCase& r) { r.work.saveMessage = "Could not save the database!"; },
          {"open @DB@", "import @LOG@ 1 CTF 4.2", "save @DB@"},
-         false},
+         false,
+         "@DB@ (not saved); imported games 1, maps 1, players 3, frag rows 4; no site written"},
         {"the database cannot be opened",
          [](AutoExecCase& r) { r.work.openMessage = "Error loading database! Creating new!"; },
          {"open @DB@"},
-         false},
+         false,
+         "no collection was opened; imported games 0, maps 0, players 0, frag rows 0; no site written"},
         {"the new database is untitled",
          [](AutoExecCase& r) { r.Set(1, "DatabaseFile="); },
          {"new", "import @LOG@ 1 CTF 4.2"},
-         false},
+         false,
+         "/data/[Untitled].kvd (not saved); imported games 1, maps 1, players 3, frag rows 4; no site written"},
         {"the export fails: the maps are stored, so the log goes",
          [](AutoExecCase& r) {
              r.Set(7, "ExportToHTML=1");
              r.work.exportMessage = "The HTML export is not available yet.";
          },
          {"open @DB@", "import @LOG@ 1 CTF 4.2", "export", "save @DB@"},
-         true},
+         true,
+         "@DB@ (saved); imported games 1, maps 1, players 3, frag rows 4; the site in @DIR@/html/ is not complete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +116,8 @@ TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
         EXPECT_EQ(run.work.calls, calls);
         EXPECT_EQ(fs::exists(run.Log()), !c.logDeleted);
         EXPECT_FALSE(run.status.Messages().empty());
+        const std::string summary = ReplaceAll(ReplaceAll(c.summaryEnd, "@DB@", run.Db()), "@DIR@", run.folder.dir);
+        EXPECT_TRUE(run.out.str().ends_with(summary + "\n")) << run.out.str();
     }
 }
 
@@ -134,6 +145,10 @@ TEST(AutoExecRun, ExportsOnlyWithMoreThanOnePlayer)
         const bool exported = std::count(run.work.calls.begin(), run.work.calls.end(), "export") == 1;
         EXPECT_EQ(exported, players > 1);
         EXPECT_TRUE(fs::exists(run.Log()));
+        EXPECT_TRUE(run.out.str().ends_with(players > 1 ? "; site written to " + run.folder.dir + "/html/\n"
+                                                        : "; no site written: the collection has fewer than two "
+                                                          "players\n"))
+            << run.out.str();
     }
 }
 
@@ -156,6 +171,21 @@ TEST(AutoExecRun, FolderModeImportsEachLogInNameOrderAndKeepsTheFailedOnes)
     EXPECT_TRUE(fs::exists(dir + "b.log"));
     EXPECT_FALSE(fs::exists(dir + "c.LOG"));
     EXPECT_TRUE(fs::exists(dir + "notes.txt"));
+    EXPECT_NE(run.out.str().find("; imported games 2, maps 2, players 6, frag rows 8;"), std::string::npos)
+        << run.out.str();
+}
+
+TEST(AutoExecRun, ALogIsDeletedOnlyOnceItsCollectionIsSaved)
+{
+    AutoExecCase run;
+    run.Set(27, "SaveDataBase=0");
+    ASSERT_EQ(run.lines[3], "DeleteLogAfterReading=1");
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
+    EXPECT_FALSE(result.Saved);
+    EXPECT_TRUE(fs::exists(run.Log()));
+    EXPECT_EQ(run.status.Messages(),
+              std::vector<std::string>{std::string(exporting::LogKeptUnsavedMessage) + run.Log()});
 }
 
 TEST(AutoExecRun, KeepingTheProgramOpenNeedsAWindow)

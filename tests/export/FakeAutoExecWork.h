@@ -17,6 +17,7 @@ public:
     std::string openMessage, newMessage, exportMessage, saveMessage;
     std::map<std::string, std::string> importFailures; // log path -> message
     long long playerCount = 5;
+    exporting::ImportCounts imported{1, 1, 3, 4}; // what each log that is read adds
     std::string fileName;
     int minKills = -1;
 
@@ -40,8 +41,8 @@ public:
         calls.push_back("import " + path + " " + std::to_string(settings.LogType) + " " + settings.PatchName);
         const auto failure = importFailures.find(path);
         if (failure == importFailures.end())
-            return {true, {}};
-        return {false, failure->second};
+            return {true, {}, false, imported};
+        return {false, failure->second, false, {}};
     }
     long long PlayerCount() const override { return playerCount; }
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override

@@ -86,15 +86,12 @@ TEST(ClientLogMatch, NamesAreCutByTheMessageOrder)
     }
 }
 
-TEST(ClientLogMatch, MemberStringHelpers)
+TEST(ClientLogMatch, HereticsAreWholeNames)
 {
     const std::string heretics = "JimBob" + S + "Al" + S;
     EXPECT_TRUE(logimport::PlayerIsHeretic(heretics, "Al"));
-    EXPECT_TRUE(logimport::PlayerIsHeretic(heretics, "Bob")); // the end of a listed name counts
+    EXPECT_FALSE(logimport::PlayerIsHeretic(heretics, "Bob")); // the end of a listed name is someone else
     EXPECT_FALSE(logimport::PlayerIsHeretic(heretics, "Jim"));
-
-    EXPECT_EQ(logimport::RemovePlayerFromString("A" + S + "B" + S + "B" + S, "B"), "A" + S + "B" + S);
-    EXPECT_EQ(logimport::RemovePlayerFromString("A" + S, "C"), "A" + S);
 }
 
 TEST(ClientLogMatch, FlagAndTeamMessagesGuessTheColour)
@@ -133,13 +130,15 @@ TEST(ClientLogMatch, FlagAndTeamMessagesGuessTheColour)
         EXPECT_EQ(teams.ClientLogBlueMembers + teams.ClientLogRedMembers, expectedMembers);
     }
 
-    // A name that stands inside a known member's name counts as known.
+    // Only a whole name is known: a name inside a member's name still gets its team, once.
     ClientLogTeams teams{"Alfred" + S, ""};
     std::ostringstream out;
     logimport::LogTeamOfPlayer(data, teams, out, 1, "Al got the RED flag", "Al");
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(), "\t\tPlayerStartedAsTeam\tAl\tBlue\t0\r\n");
+    EXPECT_EQ(teams.ClientLogBlueMembers, "Alfred" + S + "Al" + S);
+    logimport::LogTeamOfPlayer(data, teams, out, 3, "Al returned the red flag", "Al");
     logimport::LogTeamOfPlayer(data, teams, out, 1, "x got the RED flag", "");
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(), "\t\tPlayerStartedAsTeam\tAl\tBlue\t0\r\n");
 }
 
 TEST(ClientLogMatch, KillsPutThePlayerOnTheOtherTeam)
@@ -157,4 +156,10 @@ TEST(ClientLogMatch, KillsPutThePlayerOnTheOtherTeam)
     EXPECT_EQ(out.str(), "\t\tPlayerStartedAsTeam\tKim\tRed\t0\r\n");
     logimport::IsPlayerAssignedToTeam(teams, out, "Ned", "Kim", "Railgun");
     EXPECT_EQ(teams.ClientLogBlueMembers, "Vic" + S + "Ned" + S);
+
+    // "bob" is not known because "superbob" is.
+    ClientLogTeams super{"superbob" + S, ""};
+    std::ostringstream superOut;
+    logimport::IsPlayerAssignedToTeam(super, superOut, "bob", "superbob", "Railgun");
+    EXPECT_EQ(super.ClientLogRedMembers, "bob" + S);
 }

@@ -279,6 +279,18 @@ TEST(ClientLog, ControlKindsWriteTheirLines)
     EXPECT_EQ(run.state.Teams.ClientLogRedMembers, "Bo" + S + "Al" + S);
 }
 
+TEST(ClientLog, TeamChangesMoveWholeNamesOnly)
+{
+    ClientLogRun run(Kvl({
+        "\" joined the \", \"\", \"playerteamconnect\", 2, \"\", 0",
+        "\" switched to \", \"\", \"playerteamchange\", 2, \"\", 0",
+    }));
+    run.Convert(Lines({kSep, "", "\x02M", "superbob joined the red team", "ann joined the red team",
+                       "bob joined the red team", "bob switched to BLUE", "bob switched to BLUE"}));
+    EXPECT_EQ(run.state.Teams.ClientLogRedMembers, "superbob" + S + "ann" + S);
+    EXPECT_EQ(run.state.Teams.ClientLogBlueMembers, "bob" + S);
+}
+
 TEST(ClientLog, FlagCarrierFragAfterGotflagKillAndLostflag)
 {
     ClientLogRun run(Kvl({

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,49 @@ TEST(LogLineSplitter, AGrowingLogKeepsItsUnfinishedLastLineForTheNextRead)
     crSplitter.Feed("a\r", collect);
     crSplitter.Feed("\nb\r", collect); // the LF of a CR LF split across two reads is not a line
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(LogLineSplitter, DropsALineOverTheCapUpToItsLineEndAndGoesOn)
+{
+    const std::size_t cap = logimport::MaxLogLineBytes;
+    const std::string atCap(cap, 'x');
+    const std::string overCap(cap + 1, 'y');
+    const std::string huge(3 * cap + 17, 'z');
+    struct Case
+    {
+        int logType;
+        std::string bytes;
+        // "#" marks where the overlong line was reported among the lines.
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {2, "a\n" + overCap + "\nb\n", {"a", "#", "b"}},
+        {2, atCap + "\r\n" + atCap + "\n", {atCap, atCap}}, // the dropped CR is no part of the line
+        {2, atCap + "\r\r\n", {"#"}},                       // a CR inside the line is
+        {2, "a\n" + huge + "\r\n\nb\n", {"a", "#", "", "b"}},
+        {2, overCap, {"#"}}, // unfinished at the end: reported once, nothing handed out
+        {1, atCap + "\r\nb\r", {atCap, "b"}},
+        {1, overCap + "\r\nb\r\n", {"#", "b"}}, // the LF of its CR LF does not start a line
+        {1, huge + "\n" + huge + "\rc\r", {"#", "c"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {std::size_t(1), std::size_t(7), std::size_t(4096), std::size_t(1) << 20}) {
+            logimport::LogLineSplitter splitter(c.logType);
+            std::vector<std::string> events;
+            std::size_t mostPending = 0;
+            const auto onLine = [&](std::string_view line) { events.emplace_back(line); };
+            const auto onOverlong = [&] { events.emplace_back("#"); };
+            for (std::size_t at = 0; at < c.bytes.size(); at += chunk) {
+                splitter.Feed(std::string_view(c.bytes).substr(at, chunk), onLine, onOverlong);
+                mostPending = std::max(mostPending, splitter.PendingBytes());
+            }
+            splitter.Finish(onLine);
+            EXPECT_EQ(events, c.events) << "kind " << c.logType << " chunk " << chunk;
+            EXPECT_EQ(splitter.OverlongLines(),
+                      static_cast<std::size_t>(std::count(events.begin(), events.end(), "#")));
+            EXPECT_LE(mostPending, cap + 1) << "kind " << c.logType << " chunk " << chunk;
+        }
+    }
 }
 
 TEST(GameNameFromLogPath, TakesTheFileNameLessItsExtension)

@@ -57,6 +57,38 @@ TEST(CommandLine, OtherEndingsAndMissingFilesGiveTheirMessages)
     }
 }
 
+TEST(CommandLine, WithoutADisplayEachMessageIsOneWholeLine)
+{
+    testsupport::TempHome home;
+    const auto lines = shared::CommandLineMessages::Lines;
+    testsupport::RecordingUserInterface ui;
+    auto line = shared::ReadCommandLine("--help", home.path(), ui, lines);
+    EXPECT_TRUE(line.WrongEnding);
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"File has to have kvc (autoexec) or kvd (database) ending! (--help)"});
+
+    // A relative name is looked for in the current folder and in the program folder.
+    testsupport::RecordingUserInterface missingUi;
+    line = shared::ReadCommandLine("gone.kvd", home.path(), missingUi, lines);
+    EXPECT_TRUE(line.NotFound);
+    EXPECT_FALSE(line.IsAutoExec || line.IsDataBase);
+    EXPECT_EQ(missingUi.messages,
+              (std::vector<std::string>{"Could not find the file (gone.kvd) with autoexec information!",
+                                        "Looked for: " + (fs::current_path() / "gone.kvd").string() + " and " +
+                                            (home.path() / "gone.kvd").string()}));
+}
+
+TEST(CommandLine, HelpIsAskedForByEitherOption)
+{
+    const char* help[] = {"korvalo", "-h"};
+    const char* longHelp[] = {"korvalo", "run.kvc", "--help"};
+    const char* none[] = {"korvalo", "-help", "h"};
+    EXPECT_TRUE(shared::AsksForHelp(2, help));
+    EXPECT_TRUE(shared::AsksForHelp(3, longHelp));
+    EXPECT_FALSE(shared::AsksForHelp(3, none));
+    EXPECT_FALSE(shared::AsksForHelp(1, help));
+}
+
 TEST(CommandLine, ArgumentsSplitByTheShellAreOneText)
 {
     const char* argv[] = {"korvalo", "/my", "stats/run.kvc"};

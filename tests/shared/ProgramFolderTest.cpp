@@ -1,7 +1,12 @@
 #include "shared/ProgramFolder.h"
+#include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,5 +48,55 @@ TEST(ProgramFolder, AnOlderFolderGetsTheFilesItLacks)
     EXPECT_EQ(shared::ProgramFolder(), folder);
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "css");
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "mine");
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+TEST(ProgramFolder, AnEmptyFileLeftByACutShortCopyIsCopiedAgain)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    fs::create_directories(folder / "templates");
+    std::ofstream(folder / "Quake1Data.kvl");          // empty: a copy that found the disk full
+    std::ofstream(folder / "templates" / "empty.tpl"); // empty like the shipped one
+    const fs::path shipped = home.path() / "shipped";
+    fs::create_directories(shipped / "templates");
+    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
+    std::ofstream(shipped / "templates" / "empty.tpl");
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+
+    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "empty.tpl"), "");
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+TEST(ProgramFolder, AFailedCopyIsReportedAndLeavesNoFile)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    fs::create_directories(folder);
+    std::ofstream(folder / "templates") << "a file where the templates folder belongs";
+    setenv("KORVALO_HOME", folder.c_str(), 1);
+    const fs::path shipped = home.path() / "shipped";
+    fs::create_directories(shipped / "templates");
+    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
+    std::ofstream(shipped / "templates" / "top.tpl") << "top";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+
+    testsupport::RecordingUserInterface ui;
+    EXPECT_EQ(shared::ProgramFolder(ui), folder);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(folder.string()), std::string::npos) << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("templates/top.tpl: "), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Quake1Data.kvl", "templates"}));
+
+    // Seeded once per run: a later call says nothing more.
+    EXPECT_EQ(shared::ProgramFolder(ui), folder);
+    EXPECT_EQ(ui.messages.size(), 1u);
     unsetenv("KORVALO_DATA_DIR");
 }

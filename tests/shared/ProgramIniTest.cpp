@@ -153,3 +153,11 @@ TEST(ProgramIni, DamagedFileIsDeletedAndTheDefaultsTaken)
         EXPECT_FALSE(fs::exists(IniFile(home)));
     }
 }
+
+TEST(ProgramIni, AFailedSaveSaysWhy)
+{
+    testsupport::TempHome home;
+    const shared::FileResult saved = shared::KorvaloIniSave(home.path() / "gone", ProgramIni{}, {});
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, "No such file or directory");
+}

@@ -210,11 +210,28 @@ TEST(MapReplay, TeamEventsKeepTheReplaysOwnMemberStrings)
     calc.selection.SelectedMapIndex = 0;
     ReplayAll(calc);
     EXPECT_EQ(calc.results.Map.MapTeamMembers[1], Members({"B"}));
-    EXPECT_EQ(calc.results.Map.MapTeamMembers[2], "None" + Members({"C"})); // C added once
+    EXPECT_EQ(calc.results.Map.MapTeamMembers[2], Members({"C"})); // "None" replaced, C added once
     EXPECT_EQ(calc.results.Map.PlayerTeam(a), 2);
     EXPECT_EQ(calc.results.Map.PlayerTeam(c), 2);
     EXPECT_EQ(b.c.MapTeam1[0], team1);
     EXPECT_EQ(b.c.MapTeam2[0], "None");
+}
+
+TEST(MapReplay, TeamEventsMatchWholeNames)
+{
+    CollectionBuilder b;
+    const Id bob = b.AddPlayer("bob");
+    b.AddPlayer("superbob");
+    const Id ann = b.AddPlayer("ann");
+    // bob leaves Blue, where "superbob" stands before him; ann joins Red, which holds "superann".
+    b.AddMap({Event(Ev::TeamChange, bob, 1, 2), Event(Ev::PlayerConnectedWithTeam, ann, 2, 2)}, 1, "ctf1", "",
+             Members({"superbob", "ann", "bob"}), Members({"superann"}));
+    Calculation calc(b.c);
+    calc.selection.SelectedMapID = b.c.MapIDs[0];
+    calc.selection.SelectedMapIndex = 0;
+    ReplayAll(calc);
+    EXPECT_EQ(calc.results.Map.MapTeamMembers[1], Members({"superbob", "ann"}));
+    EXPECT_EQ(calc.results.Map.MapTeamMembers[2], Members({"superann", "ann"}));
 }
 
 TEST(MapReplay, ResetOnLeave)
@@ -448,7 +465,7 @@ TEST(MapReplay, AWholeMapCountsPairsAsFragByFragDoes)
     EXPECT_EQ(valueOf(p[0], p[1]), 1); // P0's earlier kills of P1 went with the reset
 }
 
-TEST(MapReplay, CurrentPlayersAndMemberStrings)
+TEST(MapReplay, CurrentPlayers)
 {
     stats::MapReplayState map;
     map.Reset(10, 10);
@@ -459,12 +476,6 @@ TEST(MapReplay, CurrentPlayersAndMemberStrings)
     stats::RemoveCurPlayersOfMap(map, 5);
     stats::RemoveCurPlayersOfMap(map, 4);
     EXPECT_EQ(map.CurPlayersOfMap, (std::vector<std::int32_t>{3, 7, 9}));
-
-    const std::string s = Members({"Ann", "Bob", "Ann"});
-    EXPECT_EQ(stats::RemovePlayerFromString(s, "Ann"), Members({"Bob", "Ann"}));
-    EXPECT_EQ(stats::RemovePlayerFromString(s, "ann"), s);
-    EXPECT_EQ(stats::RemovePlayerFromString("Bob", "Bob"), "Bob");
-    EXPECT_EQ(stats::RemovePlayerFromString(Members({"Bobby"}), "Bob"), Members({"Bobby"}));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "export/AutoExecFixture.h"
 #include "export/ExportDriver.h"
-#include "export/ProgramStart.h"
+#include "program/Program.h"
 #include "export/StatusSink.h"
 #include "shared/ProgramFolder.h"
 #include "stats/StatisticsResults.h"
@@ -57,7 +57,7 @@ struct ExampleRun
         }
         const fs::path file = home.Write("example.kvc", kvc);
         exporting::StatusSink status(out);
-        result = exporting::RunUnattended(file.string(), shared::ProgramFolder(), status, false);
+        result = program::RunUnattended(file.string(), shared::ProgramFolder(), status, false);
     }
 
     std::vector<fs::path> Pages() const

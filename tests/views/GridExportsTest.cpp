@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -137,7 +139,7 @@ TEST(GridExports, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays)
 
     // A page that exists stays as it was when the new one cannot be put in its place.
     home.Write("site/qresult.html", "old page");
-    fs::create_directories(home.path() / "site" / "qresult.html.tmp");
+    fs::create_directories(home.path() / "site" / ("qresult.html." + std::to_string(::getpid()) + ".tmp"));
     options.HTMLDir = (home.path() / "site").string() + "/";
     ui.messages.clear();
     EXPECT_FALSE(views::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui).Written);

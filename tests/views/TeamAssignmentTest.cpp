@@ -1,3 +1,4 @@
+#include "shared/TeamMembers.h"
 #include "views/TeamAssignment.h"
 
 #include "ViewsFixture.h"
@@ -84,9 +85,9 @@ TEST_F(TeamAssignmentTest, MovesAPlayerBetweenTeamsInMemoryAndInTheStoredMap)
 TEST_F(TeamAssignmentTest, OnlyWholeNamesAreMembersAndShortNamesStay)
 {
     // "Al" is also the end of "Al" inside "Hal"; a one-letter name is a member like any other.
-    EXPECT_EQ(views::RemoveTeamMember(Members({"Hal", "Al"}), "Al"), Members({"Hal"}));
-    EXPECT_EQ(views::RemoveTeamMember(Members({"Hal"}), "Al"), Members({"Hal"}));
-    EXPECT_EQ(views::RemoveTeamMember(Members({"al", "Al", "Al"}), "Al"), Members({"al", "Al"}));
+    EXPECT_EQ(shared::RemovePlayerFromString(Members({"Hal", "Al"}), "Al"), Members({"Hal"}));
+    EXPECT_EQ(shared::RemovePlayerFromString(Members({"Hal"}), "Al"), Members({"Hal"}));
+    EXPECT_EQ(shared::RemovePlayerFromString(Members({"al", "Al", "Al"}), "Al"), Members({"al", "Al"}));
 
     c.PlayerNames[static_cast<std::size_t>(fixture.carl)] = "C";
     ASSERT_TRUE(views::AssignPlayerToBlueOrRedTeam(v.context, 0, fixture.carl, 0));

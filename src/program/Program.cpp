@@ -1,0 +1,196 @@
+#include "program/Program.h"
+
+#include "logimport/ImportDriver.h"
+#include "program/UnattendedRun.h"
+#include "stats/BuiltInCategories.h"
+
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace program {
+
+void CheckIniStartOptions(store::KVOptions& o)
+{
+    if (o.LineThickness < 1 || o.LineThickness > 100)
+        o.LineThickness = 25;
+    if (o.MinKillsPerMap < 0)
+        o.MinKillsPerMap = 1;
+    if (o.ColWidth < 10 || o.ColWidth > 3000)
+        o.ColWidth = 1000;
+    if (o.GraphRes < 0 || o.GraphRes > 20000)
+        o.GraphRes = 400;
+    std::error_code ec;
+    if (!fs::is_directory(o.DataDir, ec))
+        o.DataDir = store::AppDir();
+    if (!fs::is_directory(o.LogDir, ec))
+        o.LogDir = store::AppDir();
+    if (o.OnlyTopXPlayer != 0 && o.OnlyTopXPlayer != 1)
+        o.OnlyTopXPlayer = 0;
+}
+
+Program::Program(fs::path programFolder, shared::UserInterface& ui)
+    : programFolder_(std::move(programFolder)),
+      ui_(ui), view_{collection_, selection_, results_, display_, controls_, ui_}
+{
+    collection_.KVOptions = store::StartupKVOptions();
+    CheckIniStartOptions(collection_.KVOptions);
+    stats::InitData(collection_);
+    // A new collection shows the Ranking view; an opened one the view stored with it.
+    selection_.CurrentView = shared::TableView::Ranking;
+}
+
+shared::IniLoadOutcome Program::LoadIni() { return shared::KorvaloIniLoad(programFolder_, ini_); }
+
+store::DataBaseHooks Program::StoreHooks() const
+{
+    store::DataBaseHooks hooks = hooks_.DataBase;
+    hooks.KorvaloIniSave = nullptr;
+    // A collection that cannot be opened ends an unattended run: importing into a stand-in would
+    // lose the log's maps.
+    if (autoExecRunning_)
+        hooks.StartNewUntitled = [] {};
+    return hooks;
+}
+
+store::LoadResult Program::Open(const std::string& path)
+{
+    collection_.DataBaseFileName = path;
+    return store::LoadDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
+}
+
+store::LoadResult Program::OpenChosen()
+{
+    return store::SelDataBaseToLoad(collection_, selection_.CurrentView, ui_, StoreHooks());
+}
+
+store::dao::Status Program::New()
+{
+    return store::NewUntitledDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
+}
+
+store::dao::Status Program::SaveDataBase()
+{
+    store::dao::Status saved = store::SaveDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
+    if (saved)
+        collection_.DataBaseChanged = false;
+    return saved;
+}
+
+store::dao::Status Program::Save()
+{
+    store::dao::Status saved = SaveDataBase();
+    if (!saved)
+        return saved;
+    ini_.DataBaseFileName = collection_.DataBaseFileName;
+    shared::UpdateLastDataBases(ini_.RecentDatabases, collection_.DataBaseFileName);
+    if (const shared::FileResult written = WriteIni(); !written)
+        ui_.Message("The program INI file could not be written: " + written.Reason);
+    return saved;
+}
+
+store::dao::Status Program::SaveAs(const std::string& path)
+{
+    const std::string previousName = collection_.DataBaseFileName;
+    const std::string previousFolder = collection_.KVOptions.DataDir;
+    collection_.DataBaseFileName = path;
+    if (const fs::path folder = fs::path(path).parent_path(); !folder.empty()) {
+        collection_.KVOptions.DataDir = folder.string();
+        if (collection_.KVOptions.DataDir.back() != '/')
+            collection_.KVOptions.DataDir += '/';
+    }
+    store::dao::Status saved = Save();
+    if (!saved) {
+        collection_.DataBaseFileName = previousName;
+        collection_.KVOptions.DataDir = previousFolder;
+    }
+    return saved;
+}
+
+store::dao::Status Program::Compress()
+{
+    return store::CompressDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
+}
+
+std::vector<logimport::LogImportResult> Program::ImportLogs(const ImportRequest& request)
+{
+    logimport::ImportContext context{collection_, importState_, importStore_, ui_,
+                                     logimport::ImportSettingsFromOptions(collection_, autoExecRunning_)};
+    if (request.DeathDataFile)
+        context.Settings.DeathDataFileName = *request.DeathDataFile;
+    std::vector<logimport::LogImportResult> results =
+        request.LogType ? logimport::AnalyseSelectedLogs(context, request.Logs, *request.LogType, request.PatchName)
+                        : logimport::AnalyseSelectedLogs(context, request.Logs, request.PatchName);
+    collection_.DataBaseChanged = true;
+    return results;
+}
+
+views::DisplayOutcome Program::RecalculateAndDisplay(bool recalculate, bool redraw)
+{
+    return views::DisplayData(view_, recalculate, redraw);
+}
+
+exporting::ExportOutcome Program::Export(const ExportCall& call)
+{
+    exporting::ExportRequest request(call.Mode, collection_.KVOptions, collection_, selection_, ui_);
+    request.AutoExec = call.AutoExec;
+    request.FirstPatchName = call.FirstPatchName;
+    request.ProgramFolder = programFolder_;
+    request.Windows = hooks_.Export;
+    exporting::SetBuiltInSections(request.Sections, view_);
+    templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
+    return exporting::ExportHtml(request);
+}
+
+exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecFile, exporting::StatusSink& status,
+                                                    bool windowAvailable)
+{
+    // Whatever the run comes to, the windows get their interface back and may ask again.
+    struct RunScope
+    {
+        Program& program;
+        shared::UserInterface& before;
+        RunScope(Program& p, shared::UserInterface& status) : program(p), before(p.ui_.Target())
+        {
+            program.ui_.SetTarget(status);
+            program.autoExecRunning_ = true;
+        }
+        ~RunScope()
+        {
+            program.autoExecRunning_ = false;
+            program.ui_.SetTarget(before);
+        }
+    } scope(*this, status);
+
+    exporting::AutoExecRunContext context{programFolder_, ini_, windowAvailable};
+    ProgramAutoExecWork work(*this, status);
+    exporting::AutoExecRunResult result = exporting::RunAutoExec(autoExecFile, context, work, status);
+    ini_ = std::move(context.Ini);
+    return result;
+}
+
+shared::FileResult Program::WriteIni()
+{
+    return shared::KorvaloIniSave(programFolder_, ini_, hooks_.WindowRect ? hooks_.WindowRect() : ini_.Window);
+}
+
+shared::FileResult Program::Quit()
+{
+    if (autoExecRunning_)
+        return {};
+    store::DeleteWorkingCopy(collection_);
+    return WriteIni();
+}
+
+exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, const fs::path& programFolder,
+                                           exporting::StatusSink& status, bool windowAvailable)
+{
+    Program program(programFolder, status);
+    // A damaged INI file is deleted and its defaults taken; the run's collection comes from the
+    // autoexec file in any case.
+    program.LoadIni();
+    return program.RunUnattended(autoExecFile, status, windowAvailable);
+}
+
+} // namespace program

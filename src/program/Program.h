@@ -1,0 +1,209 @@
+#pragma once
+// The owner of the program's state: the open collection (with its options) and everything that
+// lives as long as it, the import state, the selection, the statistics results, the display state
+// and the controls the views fill, the program folder and the INI values. It offers the program's
+// operations as calls that report through a shared::UserInterface. The main window holds one and
+// binds its hooks; an unattended run works on one too. Nobody else assembles this state.
+//
+// The questions and dialogs around the file commands ("Do you want to save ...?", the Save As
+// dialog) belong to the caller; the operations here do the work once those are answered.
+
+#include "export/AutoExecRun.h"
+#include "export/AutoExecSettings.h"
+#include "export/ExportDriver.h"
+#include "export/StatusSink.h"
+#include "logimport/DataBaseImportStore.h"
+#include "logimport/ImportContext.h"
+#include "logimport/ImportState.h"
+#include "shared/FileReplacing.h"
+#include "shared/ProgramIni.h"
+#include "shared/SelectionState.h"
+#include "shared/UserInterface.h"
+#include "stats/StatisticsResults.h"
+#include "store/Collection.h"
+#include "store/DataBaseFile.h"
+#include "store/KVOptions.h"
+#include "templatesite/TemplateExport.h"
+#include "views/DisplayHub.h"
+#include "views/DisplayState.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace program {
+
+// What the windows bind; every member may stay empty. The display hooks are View().Hooks.
+struct ProgramHooks
+{
+    // The windows' part of opening and saving a collection. Its KorvaloIniSave is not called: the
+    // owner writes the INI file itself after a save, with the file name it was saved under.
+    store::DataBaseHooks DataBase;
+    // The windows' part of an export.
+    exporting::ExportWindowHooks Export;
+    // The main window's rectangle as it is now, for the INI file; empty: the rectangle the INI
+    // file held at the start.
+    std::function<shared::WindowRect()> WindowRect;
+};
+
+// Passes every call on to the interface in front now: the main window's, or the status sink of
+// an unattended run while it runs.
+class ForwardingUserInterface final : public shared::UserInterface
+{
+public:
+    explicit ForwardingUserInterface(shared::UserInterface& target) : target_(&target) {}
+    void SetTarget(shared::UserInterface& target) { target_ = &target; }
+    shared::UserInterface& Target() const { return *target_; }
+
+    void Message(const std::string& text, const std::string& title = {}) override { target_->Message(text, title); }
+    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override
+    {
+        return target_->Ask(text, buttons, defaultAnswer);
+    }
+    void StatusText(const std::string& text) override { target_->StatusText(text); }
+    void Progress(long long value, long long max) override { target_->Progress(value, max); }
+    bool AbortRequested() override { return target_->AbortRequested(); }
+    void ProcessEvents() override { target_->ProcessEvents(); }
+
+private:
+    shared::UserInterface* target_;
+};
+
+// One import of logs.
+struct ImportRequest
+{
+    std::vector<std::string> Logs;
+    // The patch name of client console logs and demos.
+    std::string PatchName;
+    // The reader by log kind (0 .. 5); unset: the collection's LogType option.
+    std::optional<int> LogType;
+    // The death-message file (a bare name in the program folder) of client logs and demos;
+    // unset: the collection's option.
+    std::optional<std::string> DeathDataFile;
+};
+
+// One HTML export.
+struct ExportCall
+{
+    exporting::ExportRunMode Mode = exporting::ExportRunMode::Interactive;
+    // The autoexec file's values; required in an unattended export.
+    const exporting::AutoExecSettings* AutoExec = nullptr;
+    // The first entry of the patch chooser: the patch name of an export of all games.
+    std::string FirstPatchName;
+    // The export dialog's switches that are not stored with the options.
+    templatesite::TemplateSiteSwitches Switches;
+    // Escape on the status window and the status window itself, for the template site.
+    templatesite::ExportAbort Abort;
+    templatesite::ExportStatusWindow Status;
+};
+
+class Program
+{
+public:
+    // Starts with no collection open and the start values of the options. ui takes every
+    // message until SetUserInterface names another.
+    Program(std::filesystem::path programFolder, shared::UserInterface& ui);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The state, for the windows to draw and for the routines that take it.
+    store::Collection& Collection() { return collection_; }
+    const store::Collection& Collection() const { return collection_; }
+    store::KVOptions& Options() { return collection_.KVOptions; }
+    logimport::ImportState& ImportState() { return importState_; }
+    shared::SelectionState& Selection() { return selection_; }
+    const shared::SelectionState& Selection() const { return selection_; }
+    stats::StatisticsResults& Results() { return results_; }
+    views::DisplayState& Display() { return display_; }
+    views::MainControls& Controls() { return controls_; }
+    // The bundle every view routine takes; its Hooks are the display hooks the windows bind.
+    views::ViewContext& View() { return view_; }
+    shared::ProgramIni& Ini() { return ini_; }
+    const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+    ProgramHooks& Hooks() { return hooks_; }
+    // The interface every operation reports through.
+    shared::UserInterface& Ui() { return ui_; }
+    void SetUserInterface(shared::UserInterface& ui) { ui_.SetTarget(ui); }
+    // True while an unattended run works: nothing may wait for a person.
+    bool AutoExecRunning() const { return autoExecRunning_; }
+
+    // Reads the INI file of the program folder. A damaged file is deleted and its defaults taken;
+    // the caller then starts a new untitled collection.
+    shared::IniLoadOutcome LoadIni();
+
+    // Opens the collection file path through a fresh working copy. An opening that cannot be
+    // completed has been reported and, outside an unattended run, has started a new untitled
+    // collection.
+    store::LoadResult Open(const std::string& path);
+    // The same for the file the Open dialog (Hooks().DataBase.ChooseDataBase) gives.
+    store::LoadResult OpenChosen();
+    // A new, untitled collection in the data folder; unsaved changes of the open one are dropped.
+    store::dao::Status New();
+    // Writes the working copy over the collection's file. DataBaseChanged is cleared only when
+    // it succeeds. The INI file is not touched.
+    store::dao::Status SaveDataBase();
+    // File > Save: SaveDataBase, then the file heads the recent databases and the INI file is
+    // written (a failure to write that is reported; the collection is saved all the same).
+    store::dao::Status Save();
+    // File > Save As once the name is chosen: the collection takes the name path and the data
+    // folder becomes its folder, then Save. A failed save keeps the name it had.
+    store::dao::Status SaveAs(const std::string& path);
+    // File > Compress Database: a compacted copy replaces the file, which is opened again.
+    store::dao::Status Compress();
+
+    // Imports the logs in order, each under the game named after its file. The collection counts
+    // as changed afterwards.
+    std::vector<logimport::LogImportResult> ImportLogs(const ImportRequest& request);
+
+    // Recalculates (when asked) and redraws the current view: the one display entry.
+    views::DisplayOutcome RecalculateAndDisplay(bool recalculate = true, bool redraw = true);
+
+    // Exports the HTML site of the open collection: the template site when its "Use templates"
+    // option is on, else the plain site.
+    exporting::ExportOutcome Export(const ExportCall& call);
+
+    // The unattended run of an autoexec file on this program's state, every message on status
+    // while it runs. The caller has read the INI file (LoadIni); the run leaves its values as it
+    // changed them. When the result says ProgramStaysOpen, the windows go on with the collection
+    // the run worked on.
+    exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, exporting::StatusSink& status,
+                                               bool windowAvailable);
+
+    // Quit, once the person has answered about unsaved changes: closes the collection and
+    // deletes its working copy, then writes the INI file. An unattended run leaves both alone.
+    shared::FileResult Quit();
+
+    // Writes the INI file with the main window's rectangle as it is now.
+    shared::FileResult WriteIni();
+
+private:
+    // The hooks handed to the store.
+    store::DataBaseHooks StoreHooks() const;
+
+    std::filesystem::path programFolder_;
+    ForwardingUserInterface ui_;
+    store::Collection collection_;
+    logimport::ImportState importState_;
+    logimport::DataBaseImportStore importStore_;
+    shared::SelectionState selection_;
+    stats::StatisticsResults results_;
+    views::DisplayState display_;
+    views::MainControls controls_;
+    shared::ProgramIni ini_;
+    ProgramHooks hooks_;
+    bool autoExecRunning_ = false;
+    views::ViewContext view_; // last: it refers to the members above
+};
+
+// Repairs the start values of the options before any collection is opened, so that a collection
+// created at the start takes valid ones.
+void CheckIniStartOptions(store::KVOptions& options);
+
+// The unattended run as the program starts it without its windows: a Program over the program
+// folder, its INI file read, running the autoexec file with every message on status.
+exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, const std::filesystem::path& programFolder,
+                                           exporting::StatusSink& status, bool windowAvailable);
+
+} // namespace program

@@ -1,0 +1,133 @@
+#include "program/UnattendedRun.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <set>
+#include <vector>
+
+namespace program {
+
+using exporting::ImportCounts;
+using exporting::LogReadResult;
+using exporting::StepResult;
+
+StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
+{
+    if (program_.Open(path) == store::LoadResult::Opened)
+        return {};
+    // The load has said "Creating new!": the run does not, so the next line says what happens.
+    return {"The database " + path +
+            " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
+}
+
+StepResult ProgramAutoExecWork::NewDataBase()
+{
+    if (const store::dao::Status made = program_.New(); !made)
+        return {"No new database could be created: " + made.error().Description};
+    return {};
+}
+
+void ProgramAutoExecWork::SetMinKillsPerMap(int minKills)
+{
+    program_.Options().MinKillsPerMap = static_cast<std::int16_t>(minKills);
+}
+
+namespace {
+
+// What the maps from index firstMap on hold.
+ImportCounts CountNewMaps(const store::Collection& c, shared::Index firstMap)
+{
+    ImportCounts counts;
+    std::set<shared::Id> games;
+    std::set<std::int32_t> players;
+    for (shared::Index m = firstMap; m < c.MapCount; ++m) {
+        const auto at = static_cast<std::size_t>(m);
+        games.insert(c.MapGameIDs[at]);
+        ++counts.Maps;
+        for (const shared::FragRecord& frag : store::FragsOfMap(c, m)) {
+            ++counts.FragRows;
+            for (const std::int32_t player : {frag.Killer, frag.Target}) {
+                if (player >= 1 && player <= c.PlayerCount)
+                    players.insert(player);
+            }
+        }
+    }
+    counts.Games = static_cast<long long>(games.size());
+    counts.Players = static_cast<long long>(players.size());
+    return counts;
+}
+
+} // namespace
+
+LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const exporting::AutoExecSettings& settings)
+{
+    const store::Collection& collection = program_.Collection();
+    const shared::Index mapsBefore = collection.MapCount;
+    program_.Options().Quake1Or2Log = settings.Quake1Or2Log;
+    const std::size_t shownBefore = status_.Messages().size();
+    const auto results = program_.ImportLogs({{path}, settings.PatchName, settings.LogType, settings.DeathDataFile});
+    if (results.empty())
+        return {false, "The log " + path + " was not imported.", false, {}};
+    const logimport::LogImportResult& result = results.front();
+    // A log that stores no map is not read either: it stays for a run with the right settings.
+    const bool read = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
+    // Some readers show a refusal on the status window themselves: show only what they did not.
+    const std::vector<std::string> shown(status_.Messages().begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                                         status_.Messages().end());
+    bool anyShown = false;
+    std::string why;
+    for (const std::string& message : result.Messages) {
+        if (std::find(shown.begin(), shown.end(), exporting::StatusLines(message)) != shown.end()) {
+            anyShown = true;
+            continue;
+        }
+        if (read)
+            status_.Message(message);
+        else
+            why += (why.empty() ? "" : "\n") + message;
+    }
+    if (read)
+        return {true, {}, false, CountNewMaps(collection, mapsBefore)};
+    if (why.empty() && !anyShown)
+        why = (result.HeaderFound && !result.Aborted && !result.EndProgram ? "The log stored no map: "
+                                                                           : "Could not read the log ") +
+              path;
+    return {false, why, anyShown, {}};
+}
+
+StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& settings)
+{
+    ExportCall call;
+    call.Mode = exporting::ExportRunMode::Unattended;
+    call.AutoExec = &settings;
+    // The legend, database and map-name switches belong to the export dialog: 0 here. Escape on
+    // the status window stops the template site.
+    call.Abort = {[this] { return status_.AbortExport(); }, [this] { status_.ClearAbortExport(); }};
+    call.Status = {[this](const std::string& caption) { status_.SetCaption(caption); },
+                   [this](bool visible) { status_.SetCancelVisible(visible); }};
+    // Anything short of a complete export is a failure: its message says what went wrong (the
+    // driver has already told the status window the details).
+    switch (program_.Export(call)) {
+    case exporting::ExportOutcome::Done: return {};
+    case exporting::ExportOutcome::DoneWithFailures:
+        return {"The HTML export ran to its end, but some of the pages asked for were not written."};
+    case exporting::ExportOutcome::FolderNotFound:
+        return {"The HTML export wrote no pages: the HTML folder " + settings.HTMLDir + " was not found."};
+    case exporting::ExportOutcome::InvalidSortCategory:
+        return {"The HTML export wrote no pages: the sort category \"" + settings.SortTableBy +
+                "\" of the autoexec file names no category."};
+    case exporting::ExportOutcome::TemplateSiteNotAvailable:
+        return {std::string(exporting::TemplateSiteNotAvailableMessage)};
+    }
+    return {"The HTML export did not complete."};
+}
+
+StepResult ProgramAutoExecWork::SaveDataBase()
+{
+    // The run writes the INI file itself once the save has succeeded.
+    if (const store::dao::Status saved = program_.SaveDataBase(); !saved)
+        return {"The database was not saved: " + saved.error().Description};
+    return {};
+}
+
+} // namespace program

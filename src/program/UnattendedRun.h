@@ -1,0 +1,33 @@
+#pragma once
+// The unattended run on the owner of the program's state: what the run's steps need of the
+// store, the import and the export, done through a Program.
+
+#include "export/AutoExecRun.h"
+#include "export/StatusSink.h"
+#include "program/Program.h"
+
+#include <string>
+
+namespace program {
+
+class ProgramAutoExecWork : public exporting::AutoExecWork
+{
+public:
+    // Works on program; status is the run's status sink, which program reports to meanwhile.
+    ProgramAutoExecWork(Program& program, exporting::StatusSink& status) : program_(program), status_(status) {}
+
+    exporting::StepResult OpenDataBase(const std::string& path) override;
+    exporting::StepResult NewDataBase() override;
+    std::string DataBaseFileName() const override { return program_.Collection().DataBaseFileName; }
+    void SetMinKillsPerMap(int minKills) override;
+    exporting::LogReadResult ImportLog(const std::string& path, const exporting::AutoExecSettings& settings) override;
+    long long PlayerCount() const override { return program_.Collection().PlayerCount; }
+    exporting::StepResult ExportHtml(const exporting::AutoExecSettings& settings) override;
+    exporting::StepResult SaveDataBase() override;
+
+private:
+    Program& program_;
+    exporting::StatusSink& status_;
+};
+
+} // namespace program

@@ -1,0 +1,140 @@
+#include "shared/FileReplacing.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace shared {
+
+namespace {
+
+FileResult Failed(std::string reason) { return {false, std::move(reason)}; }
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+// Two processes writing one target each get their own side file.
+fs::path SideFile(const fs::path& target)
+{
+    return fs::path(target.string() + "." + std::to_string(::getpid()) + ".tmp");
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now so that a failing close (a late write error on some file systems) is seen.
+    int Close()
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Creates the side file, lets fill write into it, flushes and renames it over target.
+template <typename Fill>
+FileResult Replace(const fs::path& target, Fill fill)
+{
+    const fs::path side = SideFile(target);
+    // A side file left by an earlier process of the same id is written over; a link in its place
+    // is never followed.
+    Descriptor out(::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0)
+        return Failed(SystemReason(errno));
+    auto giveUp = [&](std::string reason) {
+        std::error_code ignored;
+        fs::remove(side, ignored);
+        return Failed(std::move(reason));
+    };
+    if (std::string reason = fill(out.get()); !reason.empty()) {
+        out.Close();
+        return giveUp(std::move(reason));
+    }
+    if (::fsync(out.get()) != 0) {
+        const int error = errno;
+        out.Close();
+        return giveUp(SystemReason(error));
+    }
+    if (out.Close() != 0)
+        return giveUp(SystemReason(errno));
+    std::error_code ec;
+    fs::rename(side, target, ec);
+    if (ec)
+        return giveUp(ec.message());
+    SyncFolder(target.parent_path());
+    return {};
+}
+
+} // namespace
+
+FileResult WriteFileReplacing(const fs::path& target, std::string_view bytes)
+{
+    return Replace(target, [&](int fd) -> std::string {
+        if (!WriteAll(fd, bytes.data(), bytes.size()))
+            return SystemReason(errno);
+        return {};
+    });
+}
+
+FileResult CopyFileReplacing(const fs::path& source, const fs::path& target)
+{
+    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return Failed(source.string() + ": " + SystemReason(errno));
+    return Replace(target, [&](int fd) -> std::string {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+            if (got == 0)
+                return {};
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return source.string() + ": " + SystemReason(errno);
+            }
+            if (!WriteAll(fd, buffer, static_cast<std::size_t>(got)))
+                return SystemReason(errno);
+        }
+    });
+}
+
+} // namespace shared

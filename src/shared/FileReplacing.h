@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file writes that never leave a half-written file in the target's place: the new bytes go
+// to a file beside the target ("<target>.<pid>.tmp"), are flushed to the disk and then renamed over
+// the target in one step. A failure leaves an older target as it was and removes the side file.
+// One process writes one target at a time.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace shared {
+
+struct FileResult
+{
+    bool Ok = true;
+    std::string Reason; // why it failed, as the system words it; "" when Ok
+
+    explicit operator bool() const { return Ok; }
+};
+
+FileResult WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes);
+
+// Copies the whole of source over target the same way.
+FileResult CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
+
+} // namespace shared

@@ -1,0 +1,185 @@
+#include "export/AutoExecFixture.h"
+#include "program/Program.h"
+#include "shared/ProgramFolder.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+#include "views/ViewDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+fs::path Data(const std::string& relative) { return fs::path(KORVALO_TEST_DATA_DIR) / relative; }
+
+// The names column of a table view's grid below its fixed rows.
+std::set<std::string> NamesColumn(const views::GridModel& grid)
+{
+    std::set<std::string> names;
+    for (shared::Index r = grid.FixedRows; r < grid.Rows(); ++r)
+        names.insert(grid.TextMatrix(r, 1));
+    return names;
+}
+
+std::vector<std::string> MapNames(const store::Collection& collection)
+{
+    std::vector<std::string> names;
+    for (shared::Index m = 0; m < collection.MapCount; ++m)
+        names.push_back(views::MapNameAt(collection, m));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(ProgramSession, NewImportDisplayExportSaveAndReopen)
+{
+    testsupport::TempHome home;
+    const fs::path folder = shared::ProgramFolder(); // seeded with the shipped templates
+    testsupport::RecordingUserInterface ui;
+    program::Program program(folder, ui);
+
+    ASSERT_TRUE(program.New().has_value());
+    EXPECT_NE(program.Collection().DataBaseFileName.find("[Untitled].kvd"), std::string::npos);
+
+    // Two logs, one of them with two maps; the standard-log reader takes both.
+    const fs::path logs = home.path() / "logs";
+    fs::create_directories(logs);
+    fs::copy_file(Data("logimport/two-maps-crlf.log"), logs / "cup.log");
+    fs::copy_file(Data("export/server1.log"), logs / "server1.log");
+    const auto imported =
+        program.ImportLogs({{(logs / "cup.log").string(), (logs / "server1.log").string()}, "", 1, std::nullopt});
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_EQ(imported[0].MapsStored, 2);
+    EXPECT_EQ(imported[1].MapsStored, 1);
+    EXPECT_TRUE(program.Collection().DataBaseChanged);
+    const std::vector<std::string> maps = MapNames(program.Collection());
+    EXPECT_EQ(maps, (std::vector<std::string>{"q2ctf1", "q2dm1", "q2dm3"}));
+
+    // All games, the Ranking view: every player of both logs is a row of the main grid.
+    EXPECT_EQ(program.RecalculateAndDisplay(), views::DisplayOutcome::Done);
+    const std::set<std::string> rows = NamesColumn(program.Controls().Players);
+    for (const char* name : {"Alicia", "Bob", "Carol", "Ranger", "Grunt", "Visor"})
+        EXPECT_TRUE(rows.count(name)) << name;
+
+    // The template site of the new collection.
+    const fs::path site = home.path() / "site";
+    fs::create_directories(site);
+    program.Options().HTMLDir = site.string() + "/";
+    program.Options().ExRanking = 1;
+    EXPECT_EQ(program.Export({}), exporting::ExportOutcome::Done);
+    const std::string frontPage = ReadFileBytes(site / "indmain.html");
+    EXPECT_NE(frontPage.find("rank0.html"), std::string::npos) << frontPage;
+    EXPECT_NE(ReadFileBytes(site / "rank0.html").find("Visor"), std::string::npos);
+
+    // Save As names the collection, makes its folder the data folder and writes the INI file.
+    const fs::path saved = home.path() / "kept" / "cup.kvd";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(program.SaveAs(saved.string()).has_value());
+    EXPECT_FALSE(program.Collection().DataBaseChanged);
+    EXPECT_EQ(program.Options().DataDir, saved.parent_path().string() + "/");
+    EXPECT_EQ(program.Ini().RecentDatabases.front(), saved.string());
+    EXPECT_TRUE(program.Quit());
+    EXPECT_FALSE(fs::exists(folder / store::WorkingCopyName));
+
+    // A second start finds the collection in the INI file and reopens it whole.
+    testsupport::RecordingUserInterface again;
+    program::Program reopened(folder, again);
+    ASSERT_EQ(reopened.LoadIni(), shared::IniLoadOutcome::Read);
+    EXPECT_EQ(reopened.Ini().DataBaseFileName, saved.string());
+    ASSERT_EQ(reopened.Open(reopened.Ini().DataBaseFileName), store::LoadResult::Opened);
+    EXPECT_EQ(MapNames(reopened.Collection()), maps);
+    EXPECT_EQ(reopened.Collection().PlayerCount, program.Collection().PlayerCount);
+    EXPECT_EQ(reopened.Collection().FragListCount, program.Collection().FragListCount);
+    EXPECT_EQ(reopened.Options().ExRanking, 1);
+    EXPECT_EQ(reopened.RecalculateAndDisplay(), views::DisplayOutcome::Done);
+    EXPECT_EQ(NamesColumn(reopened.Controls().Players), rows);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+}
+
+TEST(ProgramSession, AFailedSaveAsKeepsTheNameTheFolderAndTheChanges)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    program::Program program(shared::ProgramFolder(), ui);
+    ASSERT_TRUE(program.New().has_value());
+    const std::string untitled = program.Collection().DataBaseFileName;
+    const std::string dataDir = program.Options().DataDir;
+    program.Collection().DataBaseChanged = true;
+
+    program.Hooks().DataBase.BeforeReplace = [](const fs::path&) -> store::dao::Status {
+        return store::dao::Fail(store::dao::ErrorNumber::DiskError, "disk full");
+    };
+    const fs::path target = home.path() / "elsewhere" / "cup.kvd";
+    fs::create_directories(target.parent_path());
+    EXPECT_FALSE(program.SaveAs(target.string()).has_value());
+    EXPECT_EQ(program.Collection().DataBaseFileName, untitled);
+    EXPECT_EQ(program.Options().DataDir, dataDir);
+    EXPECT_TRUE(program.Collection().DataBaseChanged);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(program.Ini().RecentDatabases.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("disk full"), std::string::npos) << ui.messages[0];
+}
+
+TEST(ProgramSession, MessagesGoWhereTheInterfaceInFrontSays)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface window, status;
+    program::Program program(shared::ProgramFolder(), window);
+    program.SetUserInterface(status);
+    EXPECT_EQ(program.Open((home.path() / "missing.kvd").string()), store::LoadResult::FileMissing);
+    program.SetUserInterface(window);
+    program.View().Ui.Message("drawn");
+    EXPECT_EQ(status.messages, std::vector<std::string>{std::string(store::CouldNotFindDataBaseMessage)});
+    EXPECT_EQ(window.messages, std::vector<std::string>{"drawn"});
+}
+
+TEST(ProgramSession, AnUnattendedRunThatKeepsTheProgramOpenLeavesItsCollectionToTheWindows)
+{
+    testsupport::RunFolder folder;
+    const fs::path database = folder.home.path() / "stats.kvd";
+    testsupport::MakeEmptyCollection(database);
+    fs::copy_file(Data("export/server1.log"), folder.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> lines = folder.CompleteLines();
+    lines[3] = "DeleteLogAfterReading=0";
+    lines[6] = "ExportToHTML=0";
+    lines[11] = "MinKillsOfPlayer=0";
+    lines[26] = "SaveDataBase=0";
+    lines[27] = "CloseKorvalo=0";
+    folder.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    testsupport::RecordingUserInterface window;
+    program::Program program(folder.home.path(), window);
+    program.LoadIni();
+    std::ostringstream out;
+    exporting::StatusSink status(out);
+    const exporting::AutoExecRunResult result = program.RunUnattended("run.kvc", status, true);
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
+    EXPECT_TRUE(result.ProgramStaysOpen);
+    EXPECT_FALSE(program.AutoExecRunning());
+
+    // The windows go on with the run's collection, unsaved, and their own interface again.
+    EXPECT_EQ(program.Collection().DataBaseFileName, database.string());
+    EXPECT_EQ(program.Collection().MapCount, 1);
+    EXPECT_TRUE(program.Collection().DataBaseChanged);
+    EXPECT_EQ(program.Ini().RecentDatabases, std::vector<std::string>{database.string()});
+    EXPECT_TRUE(window.messages.empty()) << window.messages.front();
+    program.Ui().Message("back");
+    EXPECT_EQ(window.messages, std::vector<std::string>{"back"});
+    EXPECT_EQ(program.RecalculateAndDisplay(), views::DisplayOutcome::Done);
+    EXPECT_TRUE(NamesColumn(program.Controls().Players).count("Ranger"));
+
+    ASSERT_TRUE(program.Save().has_value());
+    EXPECT_EQ(testsupport::Count(database, "SELECT count(*) FROM Maps"), 1);
+}
