@@ -92,6 +92,13 @@ bool PatchMatches(const store::Collection& c, Index m, const std::string& patch)
     return name && *name == patch;
 }
 
+const std::string& MapNameOf(const store::Collection& c, Index m)
+{
+    static const std::string none;
+    const std::string* name = At(c.MapNames, m);
+    return name ? *name : none;
+}
+
 Index FragCountOf(const store::Collection& c, Index m)
 {
     const store::FragRange* range = At(c.MapFragRange, m);
@@ -159,7 +166,7 @@ Plan ChooseMaps(const store::Collection& c, const GraphChoices& ch)
             if (found == byGame.end())
                 continue;
             for (Index m : found->second)
-                if (m < mapCount && shared::EqualsCaseBlind(c.MapNames[static_cast<std::size_t>(m)], ch.GraphMapName) &&
+                if (m < mapCount && shared::EqualsCaseBlind(MapNameOf(c, m), ch.GraphMapName) &&
                     PatchMatches(c, m, ch.Patch))
                     plan.Items.push_back({m, true, c.GameNames[static_cast<std::size_t>(g)]});
         }
@@ -170,8 +177,8 @@ Plan ChooseMaps(const store::Collection& c, const GraphChoices& ch)
         plan.Choice = MapChoice::OneGame;
         plan.CtfEnabled = false;
         for (Index m = 0; m < mapCount; ++m)
-            if (c.MapGameIDs[static_cast<std::size_t>(m)] == ch.GraphGameID && PatchMatches(c, m, ch.Patch))
-                plan.Items.push_back({m, true, c.MapNames[static_cast<std::size_t>(m)]});
+            if (const Id* game = At(c.MapGameIDs, m); game && *game == ch.GraphGameID && PatchMatches(c, m, ch.Patch))
+                plan.Items.push_back({m, true, MapNameOf(c, m)});
         plan.Total = plan.InitTotal = sumOfMaps();
         return plan;
     }
