@@ -1,6 +1,8 @@
 // The plain site of a collection of 5,000 players, reported as pages per second:
 // - BM_PlainSiteExport: the whole export through the driver (options, folder and decorations,
-//   the recalculations of the ranking and the front page, every page of the built-in sections);
+//   the recalculations of every section, every page of the built-in sections: player pages,
+//   high scores with the weapon rankings, ranking, clan pages, front page, legend). The players
+//   form two clans (by community), so most maps are clan matches with a page of their own;`
 // - BM_PlainSitePages: the page writers alone (ranking pages, front page, legend) on a prepared
 //   table with twelve shown categories.
 
@@ -56,9 +58,19 @@ void BM_PlainSiteExport(benchmark::State& state)
     collection->GameCount = 1;
     collection->GameIDs = {1};
     collection->GameNames = {"Synthetic"};
+    collection->ClanCount = 2;
+    collection->ClanNames.assign(2 + 201, {});
+    collection->ClanNames[1] = {"Reds", "R"};
+    collection->ClanNames[2] = {"Blues", "B"};
+    for (int p = 1; p <= kPlayers; ++p)
+        collection->PlayerClanIDs[static_cast<std::size_t>(p)] =
+            static_cast<shared::Id>((p - 1) / shape.CommunitySize % 2 + 1);
     store::KVOptions& options = collection->KVOptions;
     options.UseTemplate = 0;
     options.ExRanking = 1;
+    options.ExIndvPlayer = 1;
+    options.ExHighScore = 1;
+    options.ClanTeamTables = 1;
     options.HTMLDir = site.string();
 
     shared::SelectionState selection;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $KORVALO_BUILD_DIR); extra arguments go to cmake.
+# $KORVALO_BUILD_TARGETS, when set, names the targets to build (blank-separated); else all are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${KORVALO_BUILD_DIR:-build}"
@@ -12,4 +13,6 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALO_WERROR=$werror "${launcher[@]}" "$@"
-cmake --build "$dir" --parallel "$(nproc)"
+targets=()
+for target in ${KORVALO_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

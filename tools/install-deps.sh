@@ -4,7 +4,9 @@
 # apt-get update, then apt-get install -y), as the CI does; --list prints the packages.
 # Then it generates the German locale de_DE.UTF-8 the page tests run under, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libsqlite3-dev
+# libqt6opengl6-dev is only recommended by qt6-base-dev, and recommends are not installed, but Qt
+# Charts cannot be found without it.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev libexpected-dev xvfb xauth locales
           clang-format)
 if [ "${1:-}" = "--list" ]; then

@@ -9,8 +9,9 @@ build="${KORVALO_BUILD_DIR:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 bash tools/install-deps.sh
-# The program itself needs the windows library, also in a build folder configured without it.
-KORVALO_BUILD_DIR="$build" bash tools/build.sh -DKORVALO_BUILD_GUI=ON
+# The program itself needs the windows library, also in a build folder configured without it. Only
+# the program and what it links are built: the tests and benchmarks are tools/test.sh's.
+KORVALO_BUILD_DIR="$build" KORVALO_BUILD_TARGETS=korvalo bash tools/build.sh -DKORVALO_BUILD_GUI=ON
 
 program="$build/src/korvalo"
 site="$build/example-site"

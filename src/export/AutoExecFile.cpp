@@ -1,6 +1,8 @@
 #include "export/AutoExecFile.h"
 
+#include "logimport/DeathMessages.h"
 #include "shared/FileReplacing.h"
+#include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 
 #include <algorithm>
@@ -358,9 +360,12 @@ private:
         }
         if (!Text(s.DeathDataFile))
             return false;
-        std::error_code ec;
-        if (!s.DeathDataFile.empty() && !fs::is_regular_file(programFolder_ / s.DeathDataFile, ec))
-            return NotFound("Could not find death data file:" + s.DeathDataFile, programFolder_ / s.DeathDataFile);
+        // Found as the client-log reader finds it: a bare name in the program folder, any case.
+        if (!s.DeathDataFile.empty() && logimport::FindFileCaseBlind(programFolder_, s.DeathDataFile).empty()) {
+            const std::string message = "Could not find death data file:" + s.DeathDataFile;
+            return shared::IsBareFileName(s.DeathDataFile) ? NotFound(message, programFolder_ / s.DeathDataFile)
+                                                           : Fail(message);
+        }
         if (!Number(number))
             return false;
         s.UseTemplate = To16(number);

@@ -24,15 +24,6 @@ std::vector<std::string> LogsOfFolder(const std::string& folder)
     return logs;
 }
 
-ImportCounts& ImportCounts::operator+=(const ImportCounts& other)
-{
-    Games += other.Games;
-    Maps += other.Maps;
-    Players += other.Players;
-    FragRows += other.FragRows;
-    return *this;
-}
-
 std::string RunSummaryLine(const AutoExecRunResult& result)
 {
     std::string line = "Summary: ";
@@ -113,7 +104,6 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
         const LogReadResult imported = work.ImportLog(log, settings);
         if (imported.Read) {
             result.LogsRead.push_back(log);
-            result.Imported += imported.Imported;
         } else {
             if (!imported.Message.empty())
                 fail(imported.Message);
@@ -194,6 +184,8 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
 {
     AutoExecRunResult result;
     RunSteps(commandLineFile, context, work, status, result);
+    if (!result.Collection.empty())
+        result.Imported = work.Imported();
     status.Note(RunSummaryLine(result));
     return result;
 }

@@ -27,7 +27,6 @@ struct ImportCounts
     long long Maps = 0;     // maps stored
     long long Players = 0;  // players met in the new maps' frags
     long long FragRows = 0; // frag rows of the new maps
-    ImportCounts& operator+=(const ImportCounts& other);
 };
 
 struct LogReadResult
@@ -40,7 +39,6 @@ struct LogReadResult
     // The reader has shown its reasons already (an unattended run shows messages on the status
     // window as they come): the run counts the failure without showing them a second time.
     bool MessageShown = false;
-    ImportCounts Imported;
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the
@@ -60,6 +58,8 @@ public:
     // Imports one log under the game its file name gives, by the reader of settings.LogType (a
     // client log with the file's patch name, game and death-message file).
     virtual LogReadResult ImportLog(const std::string& path, const AutoExecSettings& settings) = 0;
+    // What the imports of this run added to the open database.
+    virtual ImportCounts Imported() const = 0;
     // The highest player id of the open database.
     virtual long long PlayerCount() const = 0;
     // Exports the site with the options of the autoexec file.
@@ -89,7 +89,7 @@ struct AutoExecRunResult
     bool Saved = false;
     // The collection the run worked on; empty when none was opened or created.
     std::string Collection;
-    ImportCounts Imported; // summed over the logs read
+    ImportCounts Imported; // over all logs of the run
     enum class Site { NotAsked, TooFewPlayers, Written, Failed };
     Site SiteOutcome = Site::NotAsked;
 };

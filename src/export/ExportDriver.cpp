@@ -2,7 +2,10 @@
 
 #include "export/ExportOptions.h"
 #include "shared/OpenDocument.h"
+#include "site/ClanPages.h"
 #include "site/FrontPage.h"
+#include "site/HighScorePages.h"
+#include "site/PlayerPages.h"
 #include "site/RankingPages.h"
 
 namespace exporting {
@@ -128,8 +131,18 @@ std::string MakePageTableStart(const store::KVOptions& options, std::string_view
 
 void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
 {
+    sections.PlayersToHTML = [&view](ExportSession& session) {
+        return site::PlayersToHTML(session.Options, session.Style, session.HTMLPlayerNames, view, session.Writing);
+    };
+    sections.HTMLHighScores = [&view](ExportSession& session) {
+        return site::HTMLHighScores(session.Options, session.Style, session.HTMLPlayerNames, view, session.Writing);
+    };
     sections.RankingToHTML = [&view](ExportSession& session) {
         return site::RankingToHTML(session.Options, session.Style, session.HTMLPlayerNames, view, session.Writing);
+    };
+    sections.ClanTeamTablesToHTML = [&view](ExportSession& session) {
+        return site::ClanTeamTablesToHTML(session.Options, session.Style, session.HTMLPlayerNames, view,
+                                          session.Writing);
     };
     sections.FrontPageToHTML = [&view](ExportSession& session) {
         const auto totals = site::CalcFrontPageTotals(session.Options, view);

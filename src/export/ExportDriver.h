@@ -118,7 +118,8 @@ bool IsUsableHtmlFolder(const std::string& folder);
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper = true);
 std::string MakePageTableStart(const store::KVOptions& options, std::string_view quote);
 
-// Sets the writers of the sections built so far (ranking, front page, legend). They recalculate
+// Sets the writers of the sections built so far (player pages, high scores with the weapon
+// rankings, ranking, clan pages, front page, legend). They recalculate
 // through view, whose selection and collection must be the request's.
 void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view);
 

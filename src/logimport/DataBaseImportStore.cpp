@@ -1,6 +1,7 @@
 #include "logimport/DataBaseImportStore.h"
 
 #include "logimport/ConvertName.h"
+#include "logimport/MapTransfer.h"
 #include "logimport/StdLogHandler.h"
 #include "store/Collection.h"
 #include "store/MapWriter.h"
@@ -188,10 +189,10 @@ StoreOutcome DataBaseImportStore::TransferMapToDataBase(store::Collection& colle
         }
     }
     if (!background_ || !longMap)
-        return OutcomeOf(store::TransferMapToDataBase(collection, state, ConvertName));
+        return OutcomeOf(logimport::TransferMapToDataBase(collection, state, ConvertName));
     std::string mapName = state.LogMapName;
     const shared::Index line = state.LogLineNumber;
-    auto begun = store::BeginTransferMap(collection, state, ConvertName);
+    auto begun = logimport::BeginTransferMap(collection, state, ConvertName);
     if (!begun)
         return OutcomeOf(tl::unexpected(begun.error()));
     StoreOutcome outcome{begun->MapID(), "", true};

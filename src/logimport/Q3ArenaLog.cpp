@@ -114,13 +114,21 @@ std::string_view Q3GetInfoValue(std::string_view key, std::string_view info)
 {
     if (key.empty())
         return {};
-    for (std::size_t at = info.find(key); at != std::string_view::npos; at = info.find(key, at + 1)) {
-        const std::size_t valueStart = at + key.size() + 1;
-        if (valueStart - 1 >= info.size() || info[valueStart - 1] != '\\')
-            continue;
-        const std::size_t valueEnd = info.find('\\', valueStart);
-        return info.substr(valueStart,
-                           valueEnd == std::string_view::npos ? std::string_view::npos : valueEnd - valueStart);
+    if (!info.empty() && info.front() == '\\')
+        info.remove_prefix(1);
+    while (!info.empty()) {
+        const std::size_t keyEnd = info.find('\\');
+        if (keyEnd == std::string_view::npos)
+            return {};
+        const std::string_view name = info.substr(0, keyEnd);
+        info.remove_prefix(keyEnd + 1);
+        const std::size_t valueEnd = info.find('\\');
+        const std::string_view value = info.substr(0, valueEnd);
+        if (name == key)
+            return value;
+        if (valueEnd == std::string_view::npos)
+            return {};
+        info.remove_prefix(valueEnd + 1);
     }
     return {};
 }
@@ -238,7 +246,9 @@ std::string_view Q3LogClientUserinfoChanged(Q3ArenaLogState& state, std::string_
     if (!WholeNumber(arguments.substr(0, arguments.find(' ')), client) || client < 0 || client > Q3MaxAnnouncedClient)
         return "client number outside 0 to 99";
     const auto c = static_cast<std::size_t>(client);
-    state.Q3Players.push_back(Q3Player{shared::Cp1252ToUtf8(Q3RemoveColourCodes(Q3GetInfoValue("n", arguments))), 0});
+    const std::size_t blank = arguments.find(' ');
+    const std::string_view info = blank == std::string_view::npos ? std::string_view() : arguments.substr(blank + 1);
+    state.Q3Players.push_back(Q3Player{shared::Cp1252ToUtf8(Q3RemoveColourCodes(Q3GetInfoValue("n", info))), 0});
     const auto slot = static_cast<std::int32_t>(state.Q3PlayerCount());
     state.Q3ClientSlot[c] = slot;
     state.Q3ClientSlotMap[c] = state.Q3MapNumber;

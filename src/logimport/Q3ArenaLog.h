@@ -56,8 +56,10 @@ struct Q3LineParts
 // `line`.
 Q3LineParts Q3SplitLogLine(std::string_view line);
 
-// The value of `key` in an info string: the text after the first "key\" (found anywhere, case
-// matters) up to the next "\" or the end; empty when the key does not occur.
+// The value of `key` in an info string of backslash-separated key and value pairs (one leading
+// backslash skipped): the value of the first pair whose key is exactly `key` (case matters), up to
+// the next "\" or the end; empty when no pair has that key. A key or value that merely ends in
+// `key` is not it.
 std::string_view Q3GetInfoValue(std::string_view key, std::string_view info);
 
 // The name without colour codes: each "^" goes together with the character after it.

@@ -187,12 +187,12 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     if (!result.HeaderFound) {
         state.ErrorLog = nullptr;
         result.Warnings = state.Warnings;
-        std::string text = StdLogText::NoHeader;
+        std::string text = context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader;
         if (!log)
             text = "Could not open the log " + path.string() + ": " + std::strerror(openError) + "\n" + text;
         if (context.Settings.AutoExecRunning) {
-            result.Messages.push_back(StdLogText::NoHeaderUnattended);
-            context.Ui.Message(StdLogText::NoHeaderUnattended);
+            result.Messages.push_back(text);
+            context.Ui.Message(text);
             result.EndProgram = true;
         } else {
             Show(context, result, text);

@@ -13,8 +13,10 @@ using exporting::StepResult;
 
 StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
 {
-    if (program_.Open(path) == store::LoadResult::Opened)
+    if (program_.Open(path) == store::LoadResult::Opened) {
+        firstImportedMap_ = program_.Collection().MapCount;
         return {};
+    }
     // The load has said "Creating new!": the run does not, so the next line says what happens.
     return {"The database " + path +
             " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
@@ -24,6 +26,7 @@ StepResult ProgramAutoExecWork::NewDataBase()
 {
     if (const store::dao::Status made = program_.New(); !made)
         return {"No new database could be created: " + made.error().Description};
+    firstImportedMap_ = program_.Collection().MapCount;
     return {};
 }
 
@@ -59,15 +62,15 @@ ImportCounts CountNewMaps(const store::Collection& c, shared::Index firstMap)
 
 } // namespace
 
+ImportCounts ProgramAutoExecWork::Imported() const { return CountNewMaps(program_.Collection(), firstImportedMap_); }
+
 LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const exporting::AutoExecSettings& settings)
 {
-    const store::Collection& collection = program_.Collection();
-    const shared::Index mapsBefore = collection.MapCount;
     program_.Options().Quake1Or2Log = settings.Quake1Or2Log;
     const std::size_t shownBefore = status_.Messages().size();
     const auto results = program_.ImportLogs({{path}, settings.PatchName, settings.LogType, settings.DeathDataFile});
     if (results.empty())
-        return {false, "The log " + path + " was not imported.", false, {}};
+        return {false, "The log " + path + " was not imported."};
     const logimport::LogImportResult& result = results.front();
     // A log that stores no map is not read either: it stays for a run with the right settings.
     const bool read = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
@@ -87,12 +90,12 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
             why += (why.empty() ? "" : "\n") + message;
     }
     if (read)
-        return {true, {}, false, CountNewMaps(collection, mapsBefore)};
+        return {true, {}};
     if (why.empty() && !anyShown)
         why = (result.HeaderFound && !result.Aborted && !result.EndProgram ? "The log stored no map: "
                                                                            : "Could not read the log ") +
               path;
-    return {false, why, anyShown, {}};
+    return {false, why, anyShown};
 }
 
 StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& settings)

@@ -21,6 +21,7 @@ public:
     std::string DataBaseFileName() const override { return program_.Collection().DataBaseFileName; }
     void SetMinKillsPerMap(int minKills) override;
     exporting::LogReadResult ImportLog(const std::string& path, const exporting::AutoExecSettings& settings) override;
+    exporting::ImportCounts Imported() const override;
     long long PlayerCount() const override { return program_.Collection().PlayerCount; }
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings& settings) override;
     exporting::StepResult SaveDataBase() override;
@@ -28,6 +29,8 @@ public:
 private:
     Program& program_;
     exporting::StatusSink& status_;
+    // The maps from this index on came in by this run's imports.
+    shared::Index firstImportedMap_ = 0;
 };
 
 } // namespace program

@@ -11,6 +11,10 @@ namespace site {
 // from a log always shows as text, in element content and in quoted attribute values alike.
 std::string EscapeHtml(std::string_view text);
 
+// The first count characters of UTF-8 text (all of it when it is shorter); a character is never
+// cut in two.
+std::string FirstCharacters(std::string_view utf8, std::size_t count);
+
 // The entry at index of a name list (categories, weapons) escaped for a page; empty when index
 // is outside the list.
 std::string EscapedNameAt(const std::vector<std::string>& names, long long index);

@@ -28,6 +28,14 @@ shared::Index Listed(const TableSource& source)
 
 } // namespace
 
+TableSource CurrentTable(const views::ViewContext& view, const std::vector<std::string>& htmlPlayerNames,
+                         const std::vector<std::string>& htmlClanNames)
+{
+    return TableSource{
+        view.Display,    view.Results,  view.Collection.TypeOfScoreNames, view.Collection.SortByTypeOfScore,
+        htmlPlayerNames, htmlClanNames, view.Collection.PlayerCount,      view.Selection.ClansAsPlayers};
+}
+
 void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index n)
 {
     const auto& display = source.Display;
@@ -59,9 +67,10 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
             line += "<TD align=left>";
         const std::string name =
             source.ClansAsPlayers ? At(source.HTMLClanNames, r - source.PlayerCount) : At(source.HTMLPlayerNames, r);
-        if (source.LinkPlayerPages && !source.ClansAsPlayers)
-            line += "<A HREF=" + q + "pl" + Number(static_cast<double>(r)) + ".html" + q + " TARGET=" + q + "_top" + q +
-                    ">" + name + "</A>";
+        const std::string playerPage = "pl" + Number(static_cast<double>(r)) + ".html";
+        if (source.LinkPlayerPages && !source.ClansAsPlayers &&
+            (source.WrittenPages == nullptr || source.WrittenPages->contains(playerPage)))
+            line += "<A HREF=" + q + playerPage + q + " TARGET=" + q + "_top" + q + ">" + name + "</A>";
         else
             line += name;
         line += "</TD><TD>" + Number(source.Results.FragTot.Get(r, sort)) + "</TD>";

@@ -8,6 +8,7 @@
 #include "store/Collection.h"
 #include "views/DisplayState.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,13 @@ struct TableSource
     bool LinkPlayerPages = false; // player pages are written (names link to "pl<row>.html")
     bool ColourTeams = false;     // CTF tables are on and a single map is selected
     std::string Quote = "\"";
+    // When set, a name links only a page this export has written (PageWriting::WrittenPages).
+    const std::set<std::string>* WrittenPages = nullptr;
 };
+
+// The source of the current calculation of view: its rows, columns, results and sort category.
+TableSource CurrentTable(const views::ViewContext& view, const std::vector<std::string>& htmlPlayerNames,
+                         const std::vector<std::string>& htmlClanNames);
 
 // The ranking table of the first n listed rows (all when n is the row count or more), sort
 // category first, and the table end.

@@ -318,31 +318,37 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
         if (weaponInTable)
             results.WeaponStats(p, weapon, WeaponStatKind::Suicides) += 1;
     } else if (shared::FragKind::IsScoreEvent(art)) {
+        const std::vector<std::int32_t>& kinds = s.Collection->TypeKind;
+        // Points of a computed category (the armour and health picked up in a Quake III game) are
+        // no kills: they fill their own column and nothing else.
+        const bool computed =
+            static_cast<std::size_t>(art) < kinds.size() &&
+            kinds[static_cast<std::size_t>(art)] == static_cast<std::int32_t>(shared::TypeOfScoreType::Computed);
         if (passes) {
             if (art <= s.ColumnTop)
                 fragTot(p, art) += static_cast<float>(score);
-            const std::vector<std::int32_t>& kinds = s.Collection->TypeKind;
-            if (s.SkillShown && static_cast<std::size_t>(art) < kinds.size() &&
-                kinds[static_cast<std::size_t>(art)] != static_cast<std::int32_t>(shared::TypeOfScoreType::Computed)) {
+            if (s.SkillShown && !computed) {
                 if (p != 0 && t != 0)
                     MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), fragTot(t, TypeId::Skill), score, p, t);
                 else if (p != 0)
                     MoveSkill(results, playersInMap, fragTot(p, TypeId::Skill), 0.0f, score, p, 0);
             }
         }
-        if (weapon != 0 && p != 0 && weaponInTable) {
-            results.WeaponStats(p, weapon, WeaponStatKind::Kills) += score;
-            if (s.SinglePlayerView && t != 0)
-                results.SinglePlayerPairs.AddWeaponData(p, t, weapon, score);
+        if (!computed) {
+            if (weapon != 0 && p != 0 && weaponInTable) {
+                results.WeaponStats(p, weapon, WeaponStatKind::Kills) += score;
+                if (s.SinglePlayerView && t != 0)
+                    results.SinglePlayerPairs.AddWeaponData(p, t, weapon, score);
+            }
+            if (weapon != 0 && t != 0 && weaponInTable)
+                results.WeaponStats(t, weapon, WeaponStatKind::Deaths) += score;
+            if (p != 0 && t != 0)
+                AddPair<Counting>(results, p, t, killerEntry->Place, targetEntry->Place, score);
+            if (p != 0)
+                killerEntry->MapKills += score;
+            if (t != 0)
+                targetEntry->MapDeaths += score;
         }
-        if (weapon != 0 && t != 0 && weaponInTable)
-            results.WeaponStats(t, weapon, WeaponStatKind::Deaths) += score;
-        if (p != 0 && t != 0)
-            AddPair<Counting>(results, p, t, killerEntry->Place, targetEntry->Place, score);
-        if (p != 0)
-            killerEntry->MapKills += score;
-        if (t != 0)
-            targetEntry->MapDeaths += score;
     } else {
         switch (art) {
         case shared::EventCode::PlayerLeft: {

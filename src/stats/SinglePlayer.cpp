@@ -45,8 +45,8 @@ void ResetDebrief(SinglePlayerTables& tables)
     tables.SinglePlayerWeaponRows = 0;
     tables.SinglePlayerOpponents.clear();
     tables.SinglePlayerOpponentCount = -1;
-    tables.SinglePlayerFavourites.assign(1, {});
-    tables.SinglePlayerFavouriteCount = 0;
+    tables.SinglePlayerFavourites.clear();
+    tables.SinglePlayerFavouriteCount = -1;
     tables.SinglePlayerHighScores.assign(1, {});
     tables.SinglePlayerHighScoreCount = 0;
     tables.SinglePlayerMapTable.assign(1, {});
@@ -131,7 +131,9 @@ void WeaponRows(const store::Collection& collection, StatisticsResults& results,
     results.SinglePlayerWeaponRows = static_cast<Index>(rows.size());
 }
 
-void Opponents(StatisticsResults& results, Index position, std::span<const Index> displayList)
+// The duels of the chosen row with every other listed row (its opponents) and those who killed
+// it (its killers), both read from the same pair counts.
+void OpponentsAndKillers(StatisticsResults& results, Index position, std::span<const Index> displayList)
 {
     const Index chosen = displayList[static_cast<std::size_t>(position)];
     for (std::size_t j = 0; j < displayList.size(); ++j) {
@@ -141,6 +143,9 @@ void Opponents(StatisticsResults& results, Index position, std::span<const Index
         const Index opponent = displayList[j];
         const std::int32_t kills = results.PlayerVsPlayer.Get(chosen, opponent);
         const std::int32_t deaths = results.PlayerVsPlayer.Get(opponent, chosen);
+        if (deaths > 0) {
+            results.SinglePlayerFavourites.push_back({static_cast<double>(j), static_cast<double>(deaths), 0.0});
+        }
         if (kills <= 0 && deaths <= 0) {
             continue;
         }
@@ -160,12 +165,12 @@ void Opponents(StatisticsResults& results, Index position, std::span<const Index
         }
         results.SinglePlayerOpponents.push_back(std::move(cells));
     }
-    // Most kills first; equal kills keep the display order.
-    std::stable_sort(results.SinglePlayerOpponents.begin(), results.SinglePlayerOpponents.end(),
-                     [](const std::array<DebriefCell, 5>& a, const std::array<DebriefCell, 5>& b) {
-                         return std::get<double>(a[1]) > std::get<double>(b[1]);
-                     });
+    // Most kills (most deaths for the killers) first; equal counts keep the display order.
+    const auto byCount = [](const auto& a, const auto& b) { return std::get<double>(a[1]) > std::get<double>(b[1]); };
+    std::stable_sort(results.SinglePlayerOpponents.begin(), results.SinglePlayerOpponents.end(), byCount);
+    std::stable_sort(results.SinglePlayerFavourites.begin(), results.SinglePlayerFavourites.end(), byCount);
     results.SinglePlayerOpponentCount = static_cast<Index>(results.SinglePlayerOpponents.size()) - 1;
+    results.SinglePlayerFavouriteCount = static_cast<Index>(results.SinglePlayerFavourites.size()) - 1;
 }
 
 void HighScoreLines(const store::Collection& collection, StatisticsResults& results, Index row,
@@ -312,7 +317,7 @@ void CalculateSinglePlayer(Index position, const store::Collection& collection, 
     }
     const Index row = displayList[static_cast<std::size_t>(position)];
     WeaponRows(collection, results, row);
-    Opponents(results, position, displayList);
+    OpponentsAndKillers(results, position, displayList);
     HighScoreLines(collection, results, row, displayList, displayColumns);
     MapSeries(collection, results, row);
 }

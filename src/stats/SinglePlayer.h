@@ -1,6 +1,6 @@
 #pragma once
 // The debrief of one player: his weapons and their shares, his opponents and how the duels
-// went, the high scores he holds, and how he did on each map of the selection.
+// went, who killed him most, the high scores he holds, and how he did on each map of the selection.
 //
 // A recalculation in the Single Player view replays every map into cleared result tables;
 // after each map the players' results in it are appended to their map series. A second,

@@ -102,9 +102,11 @@ struct SinglePlayerTables
     std::vector<std::array<DebriefCell, 5>> SinglePlayerOpponents;
     shared::Index SinglePlayerOpponentCount = -1;
 
-    // Sized on every call and never filled.
+    // The killers: rows 0 .. SinglePlayerFavouriteCount (the index of the last row, -1 = none),
+    // every other listed row that killed the player, most deaths first. Columns: 0 the killer's
+    // position in the display list, 1 the deaths by him, 2 is 0.
     std::vector<std::array<DebriefCell, 3>> SinglePlayerFavourites;
-    shared::Index SinglePlayerFavouriteCount = 0;
+    shared::Index SinglePlayerFavouriteCount = -1;
 
     // Entries 1 .. SinglePlayerHighScoreCount: category + " [" + value + "]".
     std::vector<std::string> SinglePlayerHighScores;

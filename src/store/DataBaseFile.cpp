@@ -188,9 +188,14 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
     };
 
     c.WorkingDataBase = WorkingCopyPath().string();
-    fs::remove(c.WorkingDataBase, ec);
-    if (ec)
-        return fail(Error{ErrorNumber::DiskError, "Could not remove " + c.WorkingDataBase + ": " + ec.message()});
+    // A journal that a crash of an earlier build left beside the working copy would be played back
+    // into the new copy on opening and spoil it.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::string stale = c.WorkingDataBase + suffix;
+        fs::remove(stale, ec);
+        if (ec)
+            return fail(Error{ErrorNumber::DiskError, "Could not remove " + stale + ": " + ec.message()});
+    }
     fs::copy_file(c.DataBaseFileName, c.WorkingDataBase, ec);
     if (ec)
         return fail(Error{ErrorNumber::DiskError, "Could not copy " + c.DataBaseFileName + ": " + ec.message()});

@@ -6,7 +6,6 @@
 // row, no frag table, no weapon or category registered for it, in the database or in memory, and
 // the failure is returned.
 
-#include "logimport/ImportState.h"
 #include "shared/Types.h"
 #include "store/Collection.h"
 #include "store/dao/Error.h"
@@ -66,20 +65,5 @@ private:
 
 dao::Result<MapWrite> BeginMap(Collection& collection, const NewMap& map, const FragRowsBuilder& rows);
 dao::Result<shared::Id> FinishMap(Collection& collection, MapWrite&& write, const dao::Status& rowsWritten);
-
-// Turns a name from the game's character set into plain text (the log import's name conversion).
-using NameConverter = std::function<std::string(std::string_view)>;
-
-// Stores the map the import has just finished: rows 0 .. TempFragCount - 1 of TempFragList under
-// the game ImportGameID, with the import's weapon and category names turned into collection ids
-// (registering those the collection lacks). Map name and team member strings go through
-// convertName. Whether it succeeds or fails, the per-map state is cleared afterwards (LogMapName,
-// LogPatchName, the member strings, TempFragCount), while the import-wide name lists stay. Returns
-// the MapID; the caller makes it the selected map.
-dao::Result<shared::Id> TransferMapToDataBase(Collection& collection, logimport::ImportState& state,
-                                              const NameConverter& convertName);
-// The same in the steps of MapWrite: the map is begun, and the per-map state cleared, on return.
-dao::Result<MapWrite> BeginTransferMap(Collection& collection, logimport::ImportState& state,
-                                       const NameConverter& convertName);
 
 } // namespace store

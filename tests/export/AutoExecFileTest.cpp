@@ -222,6 +222,28 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
     }
 }
 
+// The client-log reader takes a death-message file only by its bare name in the program folder, so
+// the reader of the file refuses any other form at once, before a collection is made.
+TEST(AutoExecReader, DeathDataFileIsABareNameInTheProgramFolder)
+{
+    RunFolder run;
+    const std::string base = fs::path(run.dir).filename().string();
+    for (const std::string& name : {run.dir + "/Quake1Data.kvl", "../" + base + "/Quake1Data.kvl",
+                                    std::string("logs/../Quake1Data.kvl"), std::string("..")}) {
+        SCOPED_TRACE(name);
+        auto lines = run.CompleteLines();
+        lines[74] = "DeathDataFile=" + name;
+        const auto result = run.Parse(lines);
+        EXPECT_EQ(result.Message, "Could not find death data file:" + name);
+        EXPECT_EQ(result.Line, 75);
+        EXPECT_EQ(result.TriedPath, "");
+    }
+    // Letter case does not matter, as for the client-log reader.
+    auto lines = run.CompleteLines();
+    lines[74] = "DeathDataFile=QUAKE1DATA.kvl";
+    EXPECT_EQ(run.Parse(lines).Message, "");
+}
+
 TEST(AutoExecReader, FileEndingEarlyGivesTheReadError)
 {
     RunFolder run;

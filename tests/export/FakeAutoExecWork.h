@@ -17,7 +17,8 @@ public:
     std::string openMessage, newMessage, exportMessage, saveMessage;
     std::map<std::string, std::string> importFailures; // log path -> message
     long long playerCount = 5;
-    exporting::ImportCounts imported{1, 1, 3, 4}; // what each log that is read adds
+    exporting::ImportCounts perLog{1, 1, 3, 4}; // what each log that is read adds
+    int logsRead = 0;
     std::string fileName;
     int minKills = -1;
 
@@ -40,9 +41,15 @@ public:
     {
         calls.push_back("import " + path + " " + std::to_string(settings.LogType) + " " + settings.PatchName);
         const auto failure = importFailures.find(path);
-        if (failure == importFailures.end())
-            return {true, {}, false, imported};
-        return {false, failure->second, false, {}};
+        if (failure == importFailures.end()) {
+            ++logsRead;
+            return {true, {}};
+        }
+        return {false, failure->second};
+    }
+    exporting::ImportCounts Imported() const override
+    {
+        return {perLog.Games * logsRead, perLog.Maps * logsRead, perLog.Players * logsRead, perLog.FragRows * logsRead};
     }
     long long PlayerCount() const override { return playerCount; }
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override

@@ -29,9 +29,8 @@ using statstest::ScoreEvent;
 
 constexpr int PlayerCount = 45;
 
-// 45 players, "<b>Eve" among them, over two games: a deathmatch map where everyone kills the
-// next one, and a CTF map of two teams with captures.
-struct PlainSite
+// An export of the plain site into a folder of its own, the decorations in the program folder.
+struct Site
 {
     testsupport::TempHome home;
     statstest::CollectionBuilder b;
@@ -43,32 +42,11 @@ struct PlainSite
     views::ViewContext view{b.c, selection, results, display, controls, ui};
     fs::path site = home.path() / "site";
 
-    PlainSite()
+    Site()
     {
         for (const char* decoration : {"velmbanner.jpg", "velmbut.gif", "wall3.jpg"})
             home.Write(std::string("program/") + decoration, "image");
         fs::create_directories(site);
-
-        const Id eve = b.AddPlayer("<b>Eve");
-        for (int p = 2; p <= PlayerCount; ++p)
-            b.AddPlayer("Player" + std::to_string(p));
-        std::vector<shared::FragRecord> dm{GameStart(0)};
-        for (Id p = 1; p <= PlayerCount; ++p)
-            dm.push_back(Kill(p, p % PlayerCount + 1, 10 + p));
-        dm.push_back(GameEnd(900));
-        b.AddMap(dm, 1, "dm<1>");
-
-        std::vector<shared::FragRecord> ctf{GameStart(0)};
-        for (Id p = 1; p <= 10; ++p)
-            ctf.push_back(Event(shared::EventCode::PlayerConnectedWithTeam, p, 1, p % 2 + 1));
-        ctf.push_back(Kill(eve, 2, 50));
-        ctf.push_back(ScoreEvent(shared::TypeOfScoreId::FCapture, eve, 0, 5, 60));
-        ctf.push_back(GameEnd(600));
-        b.AddMap(ctf, 2, "ctf1", "CTF", "Blue", "Red");
-        b.c.GameCount = 2;
-        b.c.GameIDs = {1, 2};
-        b.c.GameNames = {"Duel & Co", "<i>Capture</i>"};
-
         auto& o = b.c.KVOptions;
         o.UseTemplate = 0;
         o.HTMLDir = site.string();
@@ -101,6 +79,34 @@ struct PlainSite
     std::string Read(const std::string& page) const { return testsupport::ReadFileBytes(site / page); }
 };
 
+// 45 players, "<b>Eve" among them, over two games: a deathmatch map where everyone kills the
+// next one, and a CTF map of two teams with captures.
+struct PlainSite : Site
+{
+    PlainSite()
+    {
+        const Id eve = b.AddPlayer("<b>Eve");
+        for (int p = 2; p <= PlayerCount; ++p)
+            b.AddPlayer("Player" + std::to_string(p));
+        std::vector<shared::FragRecord> dm{GameStart(0)};
+        for (Id p = 1; p <= PlayerCount; ++p)
+            dm.push_back(Kill(p, p % PlayerCount + 1, 10 + p));
+        dm.push_back(GameEnd(900));
+        b.AddMap(dm, 1, "dm<1>");
+
+        std::vector<shared::FragRecord> ctf{GameStart(0)};
+        for (Id p = 1; p <= 10; ++p)
+            ctf.push_back(Event(shared::EventCode::PlayerConnectedWithTeam, p, 1, p % 2 + 1));
+        ctf.push_back(Kill(eve, 2, 50));
+        ctf.push_back(ScoreEvent(shared::TypeOfScoreId::FCapture, eve, 0, 5, 60));
+        ctf.push_back(GameEnd(600));
+        b.AddMap(ctf, 2, "ctf1", "CTF", "Blue", "Red");
+        b.c.GameCount = 2;
+        b.c.GameIDs = {1, 2};
+        b.c.GameNames = {"Duel & Co", "<i>Capture</i>"};
+    }
+};
+
 TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
 {
     PlainSite s;
@@ -111,10 +117,22 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
     EXPECT_GT(testsupport::LocalLinkCount(s.site), 20u);
 
-    const std::set<std::string> expected = {
-        "images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html",
-        "legend.html",           "rank0.html",         "rank1.html",       "rank2.html"};
-    EXPECT_EQ(s.Files(), expected);
+    // A page per player, the high scores with the weapon rankings, the ranking; no clan page
+    // without clans.
+    const auto files = s.Files();
+    for (const char* page :
+         {"images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html", "legend.html", "rank0.html",
+          "rank1.html", "rank2.html", "plmain.html", "highs.html", "highsma.html", "highs6.html", "wrank1.html"})
+        EXPECT_TRUE(files.contains(page)) << page;
+    std::size_t playerPages = 0;
+    for (const auto& file : files) {
+        EXPECT_FALSE(file.starts_with("cl")) << file;
+        playerPages += file.starts_with("pl") && file != "plmain.html";
+    }
+    EXPECT_EQ(playerPages, static_cast<std::size_t>(PlayerCount));
+    // Nobody picked up armour or health: no page for those.
+    EXPECT_FALSE(files.contains("highs19.html"));
+    EXPECT_FALSE(files.contains("highs20.html"));
 
     // Twenty players a page, the last page the five left; the first two end with the way on.
     const std::size_t rows[] = {20, 20, 5};
@@ -139,9 +157,25 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     EXPECT_EQ(testsupport::CountOf(ranking, "&lt;b&gt;Eve"), 1u);
     for (const auto& file : s.Files())
         EXPECT_EQ(s.Read(file).find("<b>Eve"), std::string::npos) << file;
+    // Every name on the ranking links its player's page, and so does the index of players.
+    EXPECT_EQ(testsupport::CountOf(ranking, "<A HREF=\"pl"), static_cast<std::size_t>(PlayerCount));
+    EXPECT_EQ(testsupport::CountOf(s.Read("plmain.html"), "<a href=pl"), static_cast<std::size_t>(PlayerCount));
+
+    // The index of high scores: one row per category page or weapon page, whichever are more,
+    // and a last row of empty cells.
+    std::size_t categoryPages = 0;
+    std::size_t weaponPages = 0;
+    for (const auto& file : files) {
+        categoryPages += file.starts_with("highs") && file != "highs.html" && file != "highsma.html";
+        weaponPages += file.starts_with("wrank");
+    }
+    const std::string index = s.Read("highsma.html");
+    EXPECT_EQ(testsupport::CountOf(index, "<TR>"), 1 + std::max(categoryPages, weaponPages) + 1);
 
     const std::string front = s.Read("main.html");
-    EXPECT_NE(front.find("<a href=\"rank0.html\">"), std::string::npos);
+    for (const char* page : {"rank0.html", "plmain.html", "highsma.html"})
+        EXPECT_NE(front.find("<a href=\"" + std::string(page) + "\">"), std::string::npos) << page;
+    EXPECT_EQ(front.find("clmain.html"), std::string::npos);
     EXPECT_NE(front.find("Total Players</H2>"), std::string::npos);
 }
 
@@ -176,6 +210,50 @@ TEST(PlainSiteExport, PagesShowOnlyTheDecorationsThatReachedTheImagesFolder)
     EXPECT_EQ(front.find("missing.gif"), std::string::npos);
     EXPECT_EQ(front.find("BACKGROUND"), std::string::npos);
     EXPECT_NE(front.find("<body text=\"Black\""), std::string::npos);
+}
+
+TEST(PlainSiteExport, TwoClansThatMetOnThreeMapsGetTheirRecordAndMatchPages)
+{
+    // Clan A ("<A>") leads on the first and the last map, B on the second.
+    Site s;
+    auto& b = s.b;
+    const Id a = b.AddClan("<A>");
+    const Id bee = b.AddClan("B");
+    const Id a1 = b.AddPlayer("a1", a);
+    const Id a2 = b.AddPlayer("a2", a);
+    const Id b1 = b.AddPlayer("b1", bee);
+    const Id b2 = b.AddPlayer("b2", bee);
+    b.AddMap({GameStart(0), Kill(a1, b1, 10), Kill(a2, b2, 20), Kill(b1, a1, 30), GameEnd(600)}, 1, "dm1");
+    b.AddMap({GameStart(0), Kill(b1, a2, 10), Kill(b2, a2, 20), GameEnd(600)}, 1, "dm2");
+    b.AddMap({GameStart(0), Kill(a2, b1, 10), GameEnd(600)}, 1, "the-longest-yard-of-all");
+    b.c.GameCount = 1;
+    b.c.GameIDs = {1};
+    b.c.GameNames = {"Cup"};
+    s.AllSections(1);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+
+    EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+    const auto files = s.Files();
+    for (const char* page : {"clrank.html", "clmap0.html", "clmap1.html", "clmap2.html", "clmain.html"})
+        EXPECT_TRUE(files.contains(page)) << page;
+    EXPECT_NE(s.Read("main.html").find("<a href=\"clmain.html\">"), std::string::npos);
+
+    const std::string record = s.Read("clmain.html");
+    const auto rowA = record.find("&lt;A&gt;\r\n</B></TD>");
+    const auto rowB = record.find("B\r\n</B></TD>");
+    ASSERT_NE(rowA, std::string::npos);
+    ASSERT_NE(rowB, std::string::npos);
+    EXPECT_LT(rowA, rowB);
+    const std::string aRow = record.substr(rowA, rowB - rowA);
+    const std::string bRow = record.substr(rowB);
+    EXPECT_NE(aRow.find("<TD>\r\n2 : 1\r\n</TD>"), std::string::npos);
+    EXPECT_NE(bRow.find("<TD>\r\n1 : 2\r\n</TD>"), std::string::npos);
+    // A's links: won on the first and the last map (its name cut to 15 characters), lost on the second.
+    const std::string aWon = "<TD>\r\n<A href=\"clmap0.html\">B (dm1)</A><BR>\r\n"
+                             "<A href=\"clmap2.html\">B (the-longest-yar)</A><BR>\r\n</TD>";
+    const std::string aLost = "<TD>\r\n<A href=\"clmap1.html\">B (dm2)</A><BR>\r\n</TD></TR>";
+    EXPECT_NE(aRow.find(aWon + "\r\n" + aLost), std::string::npos) << aRow;
+    EXPECT_EQ(testsupport::CountOf(bRow.substr(0, bRow.find("</TR>")), "<A href="), 3u);
 }
 
 } // namespace

@@ -76,14 +76,32 @@ TEST(Q3ArenaLogText, SplitsFixedColumns)
 
 TEST(Q3ArenaLogText, InfoValuesAndColourCodes)
 {
-    const std::string info = "2 n\\Isgalamido\\t\\0\\model\\xian/default\\hmodel\\\\c1\\4";
-    EXPECT_EQ(logimport::Q3GetInfoValue("n", info), "Isgalamido");
-    EXPECT_EQ(logimport::Q3GetInfoValue("model", info), "xian/default");
-    EXPECT_EQ(logimport::Q3GetInfoValue("hmodel", info), "");
-    EXPECT_EQ(logimport::Q3GetInfoValue("c1", info), "4"); // the last value runs to the end
-    EXPECT_EQ(logimport::Q3GetInfoValue("mapname", info), "");
-    EXPECT_EQ(logimport::Q3GetInfoValue("mapname", "Fraglimit hit."), "");
-    EXPECT_EQ(logimport::Q3GetInfoValue("mapname", "\\sv_hostname\\x\\mapname\\q3dm17\\g_gametype\\0"), "q3dm17");
+    struct Case
+    {
+        std::string key;
+        std::string info;
+        std::string value;
+    };
+    const std::string user = "n\\Isgalamido\\t\\0\\model\\xian/default\\hmodel\\\\c1\\4";
+    const Case cases[] = {
+        {"n", user, "Isgalamido"},
+        {"model", user, "xian/default"},
+        {"hmodel", user, ""},
+        {"c1", user, "4"}, // the last value runs to the end
+        {"mapname", user, ""},
+        {"mapname", "Fraglimit hit.", ""},
+        {"mapname", "\\sv_hostname\\x\\mapname\\q3dm17\\g_gametype\\0", "q3dm17"},
+        // Only a whole key at a key's place: not the end of another key, nor a value.
+        {"mapname", "\\sv_hostname\\Best mapname\\mapname\\q3dm6", "q3dm6"},
+        {"mapname", "\\g_oldmapname\\q3dm1\\mapname\\q3dm6", "q3dm6"},
+        {"mapname", "\\sv_hostname\\mapname\\g_gametype\\0", ""},
+        {"mapname", "\\mapname", ""},
+        {"n", "skin\\default\\n\\Bob", "Bob"},
+        {"n", "model\\sarge/n\\hc\\100\\n\\Bob\\t\\0", "Bob"},
+        {"n", "model\\n\\n\\Bob", "Bob"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logimport::Q3GetInfoValue(c.key, c.info), c.value) << c.key << " in " << c.info;
 
     EXPECT_EQ(logimport::Q3RemoveColourCodes("^1Is^7gal"), "Isgal");
     EXPECT_EQ(logimport::Q3RemoveColourCodes("^^1x"), "1x"); // two carets are one code
@@ -140,6 +158,9 @@ TEST(Q3ArenaLogEvents, KillsSuicidesAndWorldDeaths)
     };
     EXPECT_EQ(q3.Q3Events, expected);
     EXPECT_EQ(q3.Q3MapKills, 2);
+    // The name is looked up in the info string alone, as a whole key.
+    EXPECT_EQ(logimport::Q3LogClientUserinfoChanged(q3, "5 skin\\default\\n\\Five\\t\\0", 15), "");
+    EXPECT_EQ(q3.Q3Players.back().Name, "Five");
 
     // Exactly MinKillsPerMap kills: not stored; one more: stored.
     q3.MinKillsPerMap = 2;

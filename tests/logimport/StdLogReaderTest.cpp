@@ -121,13 +121,23 @@ TEST(AnalyseStandardLog, WithoutAHeaderNothingIsStored)
         EXPECT_EQ(f.ui.messages, std::vector<std::string>{c.message}) << c.what;
     }
 
-    testsupport::TempHome home;
-    ImportFixture missing;
-    const auto result = logimport::AnalyseStandardLog(missing.context, "gone", home.path() / "gone.log", 1);
-    EXPECT_FALSE(result.HeaderFound);
-    ASSERT_EQ(missing.ui.messages.size(), 1u);
-    EXPECT_NE(missing.ui.messages[0].find("gone.log"), std::string::npos);
-    EXPECT_NE(missing.ui.messages[0].find(text::NoHeader), std::string::npos);
+    // A log that cannot be read says why, with a window and without one.
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended);
+        testsupport::TempHome home;
+        ImportFixture missing;
+        missing.context.Settings.AutoExecRunning = unattended;
+        const auto gone = home.path() / "gone.log";
+        const auto result = logimport::AnalyseStandardLog(missing.context, "gone", gone, 1);
+        EXPECT_FALSE(result.HeaderFound);
+        EXPECT_EQ(result.EndProgram, unattended);
+        ASSERT_EQ(missing.ui.messages.size(), 1u);
+        EXPECT_EQ(missing.ui.messages[0].rfind("Could not open the log " + gone.string() + ": ", 0), 0u)
+            << missing.ui.messages[0];
+        EXPECT_NE(missing.ui.messages[0].find(unattended ? text::NoHeaderUnattended : text::NoHeader),
+                  std::string::npos);
+        EXPECT_EQ(result.Messages, missing.ui.messages);
+    }
 }
 
 TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)

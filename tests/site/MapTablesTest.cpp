@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 struct Tables
@@ -90,6 +92,18 @@ TEST(MapTables, RankingTableSortColumnFirstLimitLinksAndTeamColours)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1].substr(0, 44), "<TR align=right><TD>1.</TD><TD align=left>[A");
     EXPECT_EQ(lines[2].substr(0, 45), "<TR align=right><TD>2.</TD><TD align=left>[B]");
+
+    // Given the pages written, a name links only a page among them.
+    const std::set<std::string> written = {"pl2.html"};
+    t.display.DisplayList = {2, 1, 3};
+    t.display.DisplayCount = 3;
+    source.WrittenPages = &written;
+    site::HtmlPage linkPage(t.options, t.style, "l.html", "");
+    site::ExportMapAsRanking(linkPage, source, 2);
+    const auto linked = Tables::Body(linkPage);
+    ASSERT_EQ(linked.size(), 4u);
+    EXPECT_NE(linked[1].find("<A HREF=\"pl2.html\" TARGET=\"_top\">Bob</A>"), std::string::npos);
+    EXPECT_NE(linked[2].find("align=left>&lt;b&gt;Eve</TD>"), std::string::npos);
 }
 
 TEST(MapTables, MatrixShowsKillsOfColumnOverRowThenTheCategories)

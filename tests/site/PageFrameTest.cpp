@@ -225,6 +225,23 @@ TEST(PageFrame, EscapeHtmlMakesEveryMarkupCharacterText)
         EXPECT_EQ(site::EscapeHtml(in), out) << in;
 }
 
+TEST(PageFrame, FirstCharactersNeverCutsACharacterInTwo)
+{
+    struct Case
+    {
+        const char* text;
+        std::size_t count;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"q3dm17-the-longest-yard", 15, "q3dm17-the-long"},        {"dm2", 15, "dm2"}, {"", 15, ""},
+        {"\xC3\xA9t\xC3\xA9\xE2\x82\xAC", 3, "\xC3\xA9t\xC3\xA9"}, // two-byte letters, a three-byte sign after
+        {"\xE2\x82\xAC\xE2\x82\xAC", 1, "\xE2\x82\xAC"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(site::FirstCharacters(c.text, c.count), c.first) << c.text;
+}
+
 TEST(PageFrame, SafeNameListsCoverPlayersAndClanRowsAndKeepDeletedPlayersEmpty)
 {
     store::PlayerTable players;

@@ -5,8 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -74,6 +79,35 @@ TEST(SiteLinks, ReportsEachLocalLinkThatNamesNoFileOfTheSite)
     home.Write("site/sub/logo.jpg", "jpg");
     home.Write("site/main.html", "<a href=\"rank0.html\"><IMG SRC=\"images/wall.jpg\"></a>");
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), IsEmpty());
+}
+
+// The check as a program, for sites exported by hand.
+TEST(SiteLinks, TheCheckToolListsBrokenLinksAndSaysSoInItsExitStatus)
+{
+    testsupport::TempHome home;
+    const auto run = [&](const std::string& folder) {
+        const auto out = home.path() / "out.txt";
+        const std::string command = std::string(KORVALO_SITECHECK) + " '" + folder + "' >'" + out.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::ReadFileBytes(out)};
+    };
+    home.Write("site/main.html", "<a href=\"rank0.html\">x</a><img src=\"images/logo.jpg\">");
+    home.Write("site/rank0.html", "<a href=\"main.html\">back</a>");
+    const std::string site = (home.path() / "site").string();
+
+    auto [status, out] = run(site);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "main.html: src=\"images/logo.jpg\"\n1 of 3 local links of 2 pages are broken.\n");
+
+    home.Write("site/images/logo.jpg", "jpg");
+    std::tie(status, out) = run(site);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "All 3 local links of 2 pages resolve.\n");
+
+    // A folder without pages, or no folder at all, is no site that passes.
+    home.Write("empty/notes.txt", "x");
+    EXPECT_EQ(run((home.path() / "empty").string()).first, 2);
+    EXPECT_EQ(run((home.path() / "missing").string()).first, 2);
 }
 
 } // namespace

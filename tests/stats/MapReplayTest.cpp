@@ -168,7 +168,8 @@ TEST(MapReplay, ScoreEventsMoveSkillByTheirCategoryKind)
     EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Skill), 1501);
     EXPECT_FLOAT_EQ(calc.Cell(v, TypeId::Skill), 1499);
     EXPECT_FLOAT_EQ(calc.Cell(a, computed), 4);
-    EXPECT_EQ(calc.results.PlayerVsPlayer.Get(a, v), 1 + 4);
+    // The points of a computed category stay in their own column: no duel count.
+    EXPECT_EQ(calc.results.PlayerVsPlayer.Get(a, v), 1);
 }
 
 TEST(MapReplay, TeamScoreGivesTheBonusToTheScorersTeamMates)

@@ -117,6 +117,31 @@ TEST(SinglePlayer, OpponentsWithBalanceAndKillRatio)
     EXPECT_EQ(alone.results.SinglePlayerOpponentCount, -1);
 }
 
+TEST(SinglePlayer, KillersMostDeathsFirst)
+{
+    ResultsBuilder b({"Me", "A", "B", "C", "D", "Hidden"});
+    b.Kills(1, 1, 3); // himself: never listed
+    b.Kills(2, 1, 3);
+    b.Kills(3, 1, 3); // ties with A: display order kept
+    b.Kills(4, 1, 5);
+    b.Kills(1, 5, 6); // killed by me only: no killer
+    b.Kills(6, 1, 9); // not in the display list
+    const std::vector<Index> display = {3, 1, 2, 4, 5};
+    stats::CalculateSinglePlayer(1, b.collection, b.results, display, std::vector<Id>{});
+
+    const stats::StatisticsResults& r = b.results;
+    ASSERT_EQ(r.SinglePlayerFavouriteCount, 2);
+    const std::array<DebriefCell, 3> expected[] = {{N(3), N(5), N(0)}, {N(0), N(3), N(0)}, {N(2), N(3), N(0)}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.SinglePlayerFavourites[static_cast<std::size_t>(i)], expected[i]) << i;
+    }
+
+    // Nobody killed C: no row, and the rows of the debrief before are gone.
+    stats::CalculateSinglePlayer(3, b.collection, b.results, display, std::vector<Id>{});
+    EXPECT_EQ(r.SinglePlayerFavouriteCount, -1);
+    EXPECT_TRUE(r.SinglePlayerFavourites.empty());
+}
+
 TEST(SinglePlayer, HighScoreLinesOfThePlayer)
 {
     ResultsBuilder b({"Ann", "ann", "Bob"}, {}, {"Axe"});

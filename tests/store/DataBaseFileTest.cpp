@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -387,3 +388,34 @@ TEST_F(DataBaseFileTest, TheOpenDialogSetsTheDataFolder)
 }
 
 } // namespace
+
+// A journal left beside the working copy by a crash of an earlier build belongs to another file: it
+// must not be played back into the copy of the collection being opened.
+TEST_F(DataBaseFileTest, AStaleJournalOfTheWorkingCopyIsNotPlayedBack)
+{
+    const fs::path good = FromFixture("version-2.5");
+    const fs::path working = home.path() / std::string(store::WorkingCopyName);
+
+    // A small database in the middle of a transaction that outgrew the cache: its journal has been
+    // made durable, as a crash leaves it behind, and would shrink any file to the small one's size.
+    const fs::path other = home.path() / "other.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=DELETE; CREATE TABLE t (a); PRAGMA cache_size=1; BEGIN;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                           "  INSERT INTO t SELECT zeroblob(500) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(other.string() + "-journal", working.string() + "-journal");
+    sqlite3_close_v2(db);
+    home.Write(std::string(store::WorkingCopyName) + "-wal", "left by an earlier build");
+
+    ASSERT_EQ(Open(good), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Weapon"), 1);
+    auto check = c.DB.Query("PRAGMA integrity_check");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->Rows.front().front().AsText(), "ok");
+    EXPECT_FALSE(fs::exists(working.string() + "-journal"));
+    EXPECT_FALSE(fs::exists(working.string() + "-wal"));
+}

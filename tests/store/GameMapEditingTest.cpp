@@ -54,11 +54,12 @@ TEST_F(GameMapEditingTest, DeletingAGameRemovesItsMapsAndKeepsTheOthersInOrder)
     EXPECT_EQ(c.GameNames[0], "Quake");
 
     // The next map stored follows the frags of the deleted maps.
-    logimport::ImportState state;
-    state.ImportGameID = 1;
-    state.TempFragList.resize(2);
-    state.TempFragCount = 2;
-    ASSERT_TRUE(store::TransferMapToDataBase(c, state, nullptr));
+    store::NewMap next;
+    next.GameID = 1;
+    next.MapName = "next";
+    ASSERT_TRUE(store::StoreMap(c, next, [] {
+        return store::dao::Result<std::vector<shared::FragRecord>>(std::vector<shared::FragRecord>(2));
+    }));
     EXPECT_EQ(c.MapFragRange[5], (store::FragRange{frags + 1, frags + 2}));
 }
 

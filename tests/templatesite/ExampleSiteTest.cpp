@@ -41,7 +41,8 @@ struct ExampleRun
     exporting::AutoExecRunResult result;
 
     // databaseFile: the collection the run imports into and saves (none: a new one, not saved).
-    explicit ExampleRun(const fs::path& databaseFile = {})
+    // With exportSite the run exports into that collection's site instead and saves nothing.
+    explicit ExampleRun(const fs::path& databaseFile = {}, bool exportSite = false)
     {
         // A program folder that does not exist yet is seeded with the shipped templates, as on
         // a first start.
@@ -52,8 +53,10 @@ struct ExampleRun
         kvc = ReplaceAll(kvc, "@SITE@", site.string() + "/");
         if (!databaseFile.empty()) {
             kvc = ReplaceAll(kvc, "DatabaseFile=\n", "DatabaseFile=" + databaseFile.string() + "\n");
-            kvc = ReplaceAll(kvc, "SaveDataBase=0", "SaveDataBase=1");
-            kvc = ReplaceAll(kvc, "ExportToHTML=1", "ExportToHTML=0");
+            if (!exportSite) {
+                kvc = ReplaceAll(kvc, "SaveDataBase=0", "SaveDataBase=1");
+                kvc = ReplaceAll(kvc, "ExportToHTML=1", "ExportToHTML=0");
+            }
         }
         const fs::path file = home.Write("example.kvc", kvc);
         exporting::StatusSink status(out);
@@ -108,6 +111,29 @@ TEST(ExampleSite, PagesAreFramedByTheDefaultTemplatesAndShowTheHostileNameAsText
         EXPECT_THAT(html, Not(HasSubstr("<Ash&Bolt>")));
     }
     EXPECT_THAT(testsupport::ReadFileBytes(run.site / "rank0.html"), HasSubstr("&lt;Ash&amp;Bolt&gt;"));
+}
+
+// The example's font sizes are pixel sizes: the plain site it writes must be readable.
+TEST(ExampleSite, ThePlainSiteOfTheExampleHasReadableFontSizes)
+{
+    testsupport::TempHome outer;
+    const fs::path database = outer.path() / "plain.kvd";
+    MakeEmptyCollection(database, 0);
+    ExampleRun run(database, true);
+    ASSERT_EQ(run.result.ExitStatus, 0) << run.out.str();
+    ASSERT_TRUE(fs::is_regular_file(run.site / "main.html")) << run.out.str();
+
+    const std::regex size("font-size:\\s*(\\d+)px");
+    int sizes = 0;
+    for (const fs::path& page : run.Pages()) {
+        SCOPED_TRACE(page.filename().string());
+        const std::string html = testsupport::ReadFileBytes(page);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), size); it != std::sregex_iterator(); ++it) {
+            ++sizes;
+            EXPECT_GE(std::stoi((*it)[1].str()), 10) << (*it)[0].str();
+        }
+    }
+    EXPECT_GT(sizes, 0);
 }
 
 // The export dialog's switches on (legend, database page, rankings by map name): every page the

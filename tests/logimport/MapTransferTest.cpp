@@ -1,4 +1,4 @@
-#include "store/MapWriter.h"
+#include "logimport/MapTransfer.h"
 
 #include "store/GameMapEditing.h"
 #include "store/Loaders.h"
@@ -15,7 +15,7 @@ using storetest::Exec;
 using storetest::Long;
 using storetest::Text;
 
-class MapWriterTest : public storetest::StoreTest
+class MapTransferTest : public storetest::StoreTest
 {
 protected:
     testsupport::RecordingUserInterface ui;
@@ -50,7 +50,7 @@ protected:
     }
     shared::Id Store()
     {
-        auto id = store::TransferMapToDataBase(c, state, nullptr);
+        auto id = logimport::TransferMapToDataBase(c, state, nullptr);
         EXPECT_TRUE(id) << (id ? "" : id.error().Description);
         return id ? *id : 0;
     }
@@ -63,7 +63,7 @@ protected:
 // Frag tables made by older versions number their rows with a counter (a sequence row per table);
 // newer ones from their last row. A file with both kinds stores new maps beside the old ones with
 // the same numbers, goes on doing so after maps are deleted, and loads every map.
-TEST_F(MapWriterTest, FragTablesWithAndWithoutACounterLiveSideBySide)
+TEST_F(MapTransferTest, FragTablesWithAndWithoutACounterLiveSideBySide)
 {
     AddMap(1, "old1", Kills(3));
     AddMap(1, "old2", Kills(2, 2, 1));
@@ -114,7 +114,7 @@ TEST_F(MapWriterTest, FragTablesWithAndWithoutACounterLiveSideBySide)
     storetest::ExpectReloadGivesTheSameMaps(c, ui);
 }
 
-TEST_F(MapWriterTest, MapsFollowOneAnotherInFragListFromIndexOne)
+TEST_F(MapTransferTest, MapsFollowOneAnotherInFragListFromIndexOne)
 {
     state.LogMapName = "dm1";
     state.LogPatchName = "CTF";
@@ -143,7 +143,7 @@ TEST_F(MapWriterTest, MapsFollowOneAnotherInFragListFromIndexOne)
     EXPECT_EQ(state.LogPatchName, "");
 }
 
-TEST_F(MapWriterTest, AfterALoadTheNextMapLeavesOneZeroEntryBehindTheLoadedFrags)
+TEST_F(MapTransferTest, AfterALoadTheNextMapLeavesOneZeroEntryBehindTheLoadedFrags)
 {
     AddGame("Loaded");
     AddMap(2, "big", Kills(100));
@@ -160,7 +160,7 @@ TEST_F(MapWriterTest, AfterALoadTheNextMapLeavesOneZeroEntryBehindTheLoadedFrags
     EXPECT_EQ(c.MapFragRange[2], (store::FragRange{111, 110}));
 }
 
-TEST_F(MapWriterTest, CategoriesFromTheLogBecomeFragKindsOrCategoryIds)
+TEST_F(MapTransferTest, CategoriesFromTheLogBecomeFragKindsOrCategoryIds)
 {
     struct Case
     {
@@ -192,7 +192,7 @@ TEST_F(MapWriterTest, CategoriesFromTheLogBecomeFragKindsOrCategoryIds)
     EXPECT_EQ(c.FragList[c.FragListCount].Art, 23);
 }
 
-TEST_F(MapWriterTest, WeaponsAreFoundWithoutRegardToCaseAndNewOnesAdded)
+TEST_F(MapTransferTest, WeaponsAreFoundWithoutRegardToCaseAndNewOnesAdded)
 {
     const auto rocket = Weapon("rocket launcher");
     const auto plasma = Weapon("Plasma Cannon");
@@ -208,7 +208,7 @@ TEST_F(MapWriterTest, WeaponsAreFoundWithoutRegardToCaseAndNewOnesAdded)
     EXPECT_EQ(Text(c.DB, "SELECT WeaponName FROM Weapon WHERE WeaponID = 32"), "Plasma Cannon");
 }
 
-TEST_F(MapWriterTest, TeamsAreStoredBlueFirstAndNoneWhereAMapHasNoSuchTeam)
+TEST_F(MapTransferTest, TeamsAreStoredBlueFirstAndNoneWhereAMapHasNoSuchTeam)
 {
     const std::string sep(1, shared::TeamMemberSeparator);
     struct Case
@@ -241,7 +241,7 @@ TEST_F(MapWriterTest, TeamsAreStoredBlueFirstAndNoneWhereAMapHasNoSuchTeam)
     }
 }
 
-TEST_F(MapWriterTest, NamesAreConvertedAndCutToWhatTheFieldsHold)
+TEST_F(MapTransferTest, NamesAreConvertedAndCutToWhatTheFieldsHold)
 {
     const std::string longName(60, 'm');
     state.LogMapName = longName;
@@ -255,7 +255,7 @@ TEST_F(MapWriterTest, NamesAreConvertedAndCutToWhatTheFieldsHold)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         return out;
     };
-    auto id = store::TransferMapToDataBase(c, state, upper);
+    auto id = logimport::TransferMapToDataBase(c, state, upper);
     ASSERT_TRUE(id);
     EXPECT_EQ(c.MapNames[0], std::string(49, 'M'));
     EXPECT_EQ(Text(c.DB, "SELECT MapName FROM Maps"), std::string(49, 'M'));
@@ -263,12 +263,12 @@ TEST_F(MapWriterTest, NamesAreConvertedAndCutToWhatTheFieldsHold)
     EXPECT_EQ(c.MapTeam1[0], std::string(80, 'A'));
 
     state.LogMapName = "";
-    ASSERT_TRUE(store::TransferMapToDataBase(c, state, nullptr));
+    ASSERT_TRUE(logimport::TransferMapToDataBase(c, state, nullptr));
     EXPECT_EQ(c.MapNames[1], "Unknown Map Name");
     EXPECT_TRUE(state.UnknownMapNameFound);
 }
 
-TEST_F(MapWriterTest, FragListGrowsToHoldAMapLargerThanItsHeadroom)
+TEST_F(MapTransferTest, FragListGrowsToHoldAMapLargerThanItsHeadroom)
 {
     store::ReDimFragListArray(c, 0, false);
     AddRows(5);
@@ -282,7 +282,7 @@ TEST_F(MapWriterTest, FragListGrowsToHoldAMapLargerThanItsHeadroom)
 }
 
 // A failure half way through a map must leave nothing of it behind, in the database or in memory.
-class MapWriterFailureTest : public MapWriterTest
+class MapTransferFailureTest : public MapTransferTest
 {
 protected:
     std::int64_t mapsBefore = 0, weaponsBefore = 0, typesBefore = 0, tablesBefore = 0;
@@ -318,13 +318,13 @@ protected:
     }
 };
 
-TEST_F(MapWriterFailureTest, AFullDiskAmongTheFragRowsTakesTheWholeMapBack)
+TEST_F(MapTransferFailureTest, AFullDiskAmongTheFragRowsTakesTheWholeMapBack)
 {
     PrepareMap(20000);
     // The file may grow by a few pages only: the frag rows run out of room half way.
     const auto pages = Long(c.DB, "PRAGMA page_count");
     Exec(c.DB, "PRAGMA max_page_count = " + std::to_string(pages + 8));
-    auto stored = store::TransferMapToDataBase(c, state, nullptr);
+    auto stored = logimport::TransferMapToDataBase(c, state, nullptr);
     ASSERT_FALSE(stored);
     EXPECT_EQ(stored.error().Number, store::dao::ErrorNumber::DiskError);
     ExpectNothingLeft();
@@ -338,22 +338,22 @@ TEST_F(MapWriterFailureTest, AFullDiskAmongTheFragRowsTakesTheWholeMapBack)
     EXPECT_EQ(c.WeaponNames[32], "Nail Bomb");
 }
 
-TEST_F(MapWriterFailureTest, ARefusedCategoryTakesBackTheWeaponRegisteredBeforeIt)
+TEST_F(MapTransferFailureTest, ARefusedCategoryTakesBackTheWeaponRegisteredBeforeIt)
 {
     PrepareMap(3);
     Exec(c.DB, "CREATE TRIGGER refuse BEFORE INSERT ON TypeOfScore BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    auto stored = store::TransferMapToDataBase(c, state, nullptr);
+    auto stored = logimport::TransferMapToDataBase(c, state, nullptr);
     ASSERT_FALSE(stored);
     EXPECT_NE(stored.error().Description.find("refused"), std::string::npos);
     ExpectNothingLeft();
 }
 
-TEST_F(MapWriterFailureTest, AStrayTableUnderTheNewMapIdStopsTheMapBeforeAnythingIsWritten)
+TEST_F(MapTransferFailureTest, AStrayTableUnderTheNewMapIdStopsTheMapBeforeAnythingIsWritten)
 {
     PrepareMap(3);
     storetest::CreateFragTable(c.DB, 1);
     tablesBefore += 1;
-    auto stored = store::TransferMapToDataBase(c, state, nullptr);
+    auto stored = logimport::TransferMapToDataBase(c, state, nullptr);
     ASSERT_FALSE(stored);
     ExpectNothingLeft();
     EXPECT_EQ(FragRows(1), 0);

@@ -1,0 +1,135 @@
+#include "site/GridPage.h"
+
+#include "support/TempHome.h"
+#include "views/RankingView.h"
+#include "views/ViewsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace viewstest;
+namespace fs = std::filesystem;
+
+views::GridModel OneCellGrid(const std::string& text)
+{
+    views::GridModel grid;
+    grid.SetRows(1);
+    grid.SetCols(1);
+    grid.SetTextMatrix(0, 0, text);
+    return grid;
+}
+
+TEST(GridPage, RowLinesOfTheHtmlTable)
+{
+    views::GridModel grid;
+    grid.SetRows(2);
+    grid.SetCols(2);
+    grid.SetTextMatrix(0, 1, "Frags");
+    grid.SetTextMatrix(1, 0, "1.");
+    grid.SetTextMatrix(1, 1, "12");
+    EXPECT_EQ(site::GridAsHtmlTable(grid),
+              "<TR><TD align=right><LEFT></LEFT><TD align=right><LEFT>Frags</LEFT></TR>\r\n"
+              "\r\n"
+              "<TR><TD align=right><LEFT>1.</LEFT><TD align=right>12</TD></TR>\r\n"
+              "\r\n"
+              "</TABLE>\r\n");
+}
+
+TEST(GridPage, HostileNameShowsAsTextInTheHtmlPage)
+{
+    testsupport::TempHome home;
+    CollectionBuilder b;
+    const Id eve = b.AddPlayer("<b>Eve&");
+    const Id bob = b.AddPlayer("Bob");
+    b.AddMap({GameStart(0), Kill(eve, bob, 10), GameEnd(600)});
+    b.c.KVOptions.DataDir = (home.path() / "data").string() + "/";
+    Views v(b.c);
+    v.selection.CurrentView = shared::TableView::Ranking;
+    views::DisplayData(v.context, true, true);
+
+    site::PageStyle style;
+    style.PageBodyTag = "<body text=\"Navy\">";
+    style.SpecFontOpen = "<FONT FACE=\"comic\">";
+    style.SpecFontClose = "</FONT>";
+    const views::GridExportResult result = site::MnHTML_Click(v.grid(), b.c.KVOptions, style, home.path(), v.ui);
+    ASSERT_TRUE(result.Written) << result.Message;
+    // An empty HTML folder option became the data folder's "HTML" folder, and stays so.
+    EXPECT_EQ(b.c.KVOptions.HTMLDir, (home.path() / "data" / "HTML").string() + "/");
+    const std::string page = testsupport::ReadFileBytes(home.path() / "data" / "HTML" / "qresult.html");
+    EXPECT_NE(page.find("&lt;b&gt;Eve&amp;"), std::string::npos);
+    EXPECT_EQ(page.find("<b>Eve"), std::string::npos);
+    // The plain site's frame: the last site export's body tag and heading font, the site's foot.
+    EXPECT_NE(page.find("\r\n<body text=\"Navy\">\r\n"), std::string::npos);
+    EXPECT_NE(page.find("<br><h2><FONT FACE=\"comic\">Results</FONT></h2>"), std::string::npos);
+    EXPECT_NE(page.find("</TABLE>\r\n"), std::string::npos);
+    EXPECT_NE(page.find("<A href=\"legend.html\" target=\"_top\">"), std::string::npos);
+    EXPECT_NE(page.find("<A href=\"main.html\" target=\"_top\">"), std::string::npos);
+    EXPECT_NE(page.find("Page created on "), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 25), "</center></BODY></HTML>\r\n");
+    // No site export has put the logos into "images" yet: the page names none of them.
+    EXPECT_EQ(page.find("IMG SRC"), std::string::npos);
+    home.Write("data/HTML/images/velmbanner.jpg", "top");
+    ASSERT_TRUE(site::MnHTML_Click(v.grid(), b.c.KVOptions, style, home.path(), v.ui).Written);
+    const std::string withLogo = testsupport::ReadFileBytes(home.path() / "data" / "HTML" / "qresult.html");
+    EXPECT_NE(withLogo.find("<IMG SRC=\"images/velmbanner.jpg\">"), std::string::npos);
+    EXPECT_EQ(withLogo.find("velmbut.gif"), std::string::npos);
+    EXPECT_TRUE(v.ui.messages.empty());
+}
+
+TEST(MakeGridHTMLDir, CopiesDecorationsButNeverASitesFrontPage)
+{
+    testsupport::TempHome home;
+    const fs::path program = home.path() / "program";
+    home.Write("program/main.html", "program's front page");
+    home.Write("program/velm.jpg", "new velm");
+    home.Write("program/game.jpg", "game");
+    home.Write("html/main.html", "the site's front page");
+    home.Write("html/velm.jpg", "old velm");
+    store::KVOptions options;
+    options.HTMLDir = (home.path() / "html").string() + "/";
+    testsupport::RecordingUserInterface ui;
+    site::MakeGridHTMLDir(options, program, ui);
+    EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "html" / "main.html"), "the site's front page");
+    EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "html" / "velm.jpg"), "new velm");
+    EXPECT_TRUE(fs::exists(home.path() / "html" / "game.jpg"));
+    EXPECT_FALSE(fs::exists(home.path() / "html" / "wall.jpg")); // the program folder has none: no message
+    EXPECT_TRUE(ui.messages.empty());
+
+    // A fresh folder gets the program folder's front page.
+    options.HTMLDir = (home.path() / "fresh").string() + "/";
+    site::MakeGridHTMLDir(options, program, ui);
+    EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "fresh" / "main.html"), "program's front page");
+}
+
+TEST(GridPage, APageThatCannotBeWrittenIsReportedAndTheOldOneStays)
+{
+    testsupport::TempHome home;
+    store::KVOptions options;
+    home.Write("blocked", "x");
+    testsupport::RecordingUserInterface ui;
+
+    // An HTML folder that cannot be made: the copy step and the page both say so.
+    home.Write("program/velm.jpg", "v");
+    options.HTMLDir = (home.path() / "blocked" / "html").string() + "/";
+    const views::GridExportResult page = site::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui);
+    EXPECT_FALSE(page.Written);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.front(), "Some file could not be copied to the html dir!");
+    EXPECT_NE(ui.messages.back().find("qresult.html"), std::string::npos);
+
+    // A page that exists stays as it was when the new one cannot be put in its place.
+    home.Write("site/qresult.html", "old page");
+    fs::create_directories(home.path() / "site" / ("qresult.html." + std::to_string(::getpid()) + ".tmp"));
+    options.HTMLDir = (home.path() / "site").string() + "/";
+    ui.messages.clear();
+    EXPECT_FALSE(site::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui).Written);
+    EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "site" / "qresult.html"), "old page");
+    EXPECT_FALSE(ui.messages.empty());
+}
+
+} // namespace
