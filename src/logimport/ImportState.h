@@ -64,6 +64,10 @@ struct ImportState
     // Rows 0 .. TempFragCount - 1 are the rows of the open map.
     std::vector<TempFragRow> TempFragList;
     shared::Index TempFragCount = 0;
+    // Goes up each time the line handler starts the rows again from row 0 (a map, game start or
+    // game end line), so that a reader of the rows sees a restart even when the new rows already
+    // outnumber the old ones.
+    std::uint64_t TempFragRestarts = 0;
 
     // The fields of the current standard-log line.
     std::vector<std::string> LogFields;

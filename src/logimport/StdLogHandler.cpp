@@ -249,6 +249,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
         state.LogMapName = f[3];
         state.LogMapFragCount = 0;
         state.TempFragCount = 0;
+        ++state.TempFragRestarts;
         for (shared::Index t = 1;
              t <= state.LogTeamCount && t < static_cast<shared::Index>(state.LogTeamMembers.size()); ++t)
             state.LogTeamMembers[t].clear();
@@ -271,6 +272,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
         state.LogMapFragCount = 0;
         state.LogInMap = true;
         state.TempFragCount = 0;
+        ++state.TempFragRestarts;
         AddRow(state, 0, 0, 0, shared::EventCode::GameStart, 0, WholeNumber(f[5]));
         break;
     case Keyword::GameEnd:
@@ -279,6 +281,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
         state.LogMapFragCount = 0;
         state.LogPatchName.clear();
         state.TempFragCount = 0;
+        ++state.TempFragRestarts;
         break;
     case Keyword::PlayerRename: {
         const shared::Id oldPlayer = FindLogPlayer(context, f[3]);

@@ -3,6 +3,7 @@
 #include "shared/FileReplacing.h"
 #include "shared/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -128,6 +129,9 @@ bool ParseIni(const std::vector<std::string>& lines, ProgramIni& ini)
             return false;
         UpdateLastDataBases(ini.RecentDatabases, TextValue(lines[line]));
     }
+    // Files written before the address was kept end with the recent entries.
+    const std::size_t addressLine = 9 + static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
+    ini.GameServerAddress = addressLine < lines.size() ? TextValue(lines[addressLine]) : std::string();
     return true;
 }
 
@@ -140,6 +144,7 @@ void SetIniDefaults(ProgramIni& ini)
     ini.TreeMode = true;
     ini.TreeWidth = 2000;
     ini.SplitterY = 4000;
+    ini.GameServerAddress.clear();
 }
 
 IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini)
@@ -192,6 +197,8 @@ FileResult KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, 
         for (auto it = recent.rbegin(); it != recent.rend(); ++it)
             bytes += QuotedLine(*it);
     }
+    if (!ini.GameServerAddress.empty() && FitsCp1252(ini.GameServerAddress))
+        bytes += QuotedLine(ini.GameServerAddress);
 
     return WriteFileReplacing(programFolder / ProgramIniFileName, bytes);
 }

@@ -4,7 +4,8 @@
 // sequential file (texts in double quotes, numbers with "." as decimal sign, #TRUE# / #FALSE#),
 // code page 1252 with CR LF line ends:
 //   1 database path, 2 splitter, 3 tree mode, 4 tree width, 5-8 window top, left, height, width,
-//   9 the number n of recent entries, 10 .. 9 + n the recent entries, the oldest first.
+//   9 the number n of recent entries, 10 .. 9 + n the recent entries, the oldest first,
+//   10 + n the game server's address (written only when it is set).
 // An empty recent list is written as the count 1 and the entry "-".
 
 #include "shared/FileReplacing.h"
@@ -38,6 +39,9 @@ struct ProgramIni
     double TreeWidth = 2000;                  // twips
     WindowRect Window;                        // WinTop, WinLeft, WinHeight, WinWidth
     std::vector<std::string> RecentDatabases; // the newest first, at most MaxRecentDatabases
+    // The one address the real-time feed accepts a game server from; "" = the feed listens on
+    // the loopback address only.
+    std::string GameServerAddress;
     friend bool operator==(const ProgramIni&, const ProgramIni&) = default;
 };
 

@@ -101,6 +101,34 @@ TEST(ProgramIni, EmptyRecentListIsWrittenAsADash)
     EXPECT_TRUE(read.RecentDatabases.empty());
 }
 
+TEST(ProgramIni, TheGameServerAddressFollowsTheRecentEntriesOnlyWhenSet)
+{
+    testsupport::TempHome home;
+    for (const std::vector<std::string>& recent :
+         {std::vector<std::string>{}, std::vector<std::string>{"/b.kvd", "/a.kvd"}}) {
+        ProgramIni ini;
+        ini.RecentDatabases = recent;
+        ini.GameServerAddress = "192.168.1.20";
+        ASSERT_TRUE(shared::KorvaloIniSave(home.path(), ini, {}));
+        const std::string bytes = testsupport::ReadFileBytes(IniFile(home));
+        EXPECT_TRUE(bytes.ends_with((recent.empty() ? "\r\n1\r\n\"-\"" : "\r\n2\r\n\"/a.kvd\"\r\n\"/b.kvd\"") +
+                                    std::string("\r\n\"192.168.1.20\"\r\n")))
+            << bytes;
+        ProgramIni read;
+        ASSERT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::Read);
+        EXPECT_EQ(read.GameServerAddress, "192.168.1.20");
+        EXPECT_EQ(read.RecentDatabases, recent);
+
+        // Unset, the file is what it was before the address was kept, and reads back unset.
+        ini.GameServerAddress.clear();
+        ASSERT_TRUE(shared::KorvaloIniSave(home.path(), ini, {}));
+        EXPECT_FALSE(testsupport::ReadFileBytes(IniFile(home)).ends_with("\"192.168.1.20\"\r\n"));
+        read.GameServerAddress = "stale";
+        ASSERT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::Read);
+        EXPECT_EQ(read.GameServerAddress, "");
+    }
+}
+
 TEST(ProgramIni, ReadingChecksTheDatabaseAndTheTreeMode)
 {
     testsupport::TempHome home;
