@@ -4,6 +4,7 @@
 // page decorations are copied from the program folder into "images".
 
 #include "shared/UserInterface.h"
+#include "site/ExportSession.h"
 #include "store/KVOptions.h"
 
 #include <filesystem>
@@ -11,8 +12,8 @@
 
 namespace exporting {
 
-// Who started the export: the person at the dialog, an autoexec file, or the real-time window's timer.
-enum class ExportRunMode { Interactive, Unattended, RealTime };
+// Declared with the export session, below the page writers.
+using site::ExportRunMode;
 
 inline constexpr std::string_view HtmlFolderNotEmptyQuestion = "Directory for HTML output is not empty! Delete files?";
 inline constexpr std::string_view ImagesFolderNotEmptyQuestion =

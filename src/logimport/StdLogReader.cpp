@@ -75,31 +75,28 @@ void Show(ImportContext& context, LogImportResult& result, const std::string& te
 
 void ResetImportState(ImportState& state)
 {
-    state.TempFragList.assign(TempFragRows, TempFragRow{});
-    state.TempFragCount = 0;
-    state.LogFields.assign(MaxLogFields, std::string());
-    state.LogWeaponNames.assign(WeaponNameSlots, std::string());
-    state.LogWeaponCount = 1;
-    state.LogTypeNames.assign(TypeNameSlots, std::string());
-    state.LogTypeCount = 0;
-    state.LogMapName.clear();
-    state.LogPatchName.clear();
-    state.LogTeamCount = 0;
-    state.LogInMap = false;
-    state.LogMapsSaved = false;
-    state.LogMapsSavedCount = 0;
-    state.UnknownMapNameFound = false;
-    state.LogMapFragCount = 0;
-    state.LogBadLine = false;
-    state.RealTimeNewMap = false;
-    state.LogPath.clear();
-    state.LogLineNumber = 0;
-    state.LogReadPosition = 0;
-    state.LogLength = 0;
-    state.ErrorLog = nullptr;
-    state.Warnings.clear();
-    state.StoreErrors.clear();
-    state.Lookups = ImportLookupCache{};
+    ImportState fresh;
+    fresh.TempFragList.assign(TempFragRows, TempFragRow{});
+    fresh.LogFields.assign(MaxLogFields, std::string());
+    fresh.LogWeaponNames.assign(WeaponNameSlots, std::string());
+    fresh.LogTypeNames.assign(TypeNameSlots, std::string());
+    // Kept on purpose:
+    // - TempFragRestarts only ever goes up: a reader of the rows (the real-time window's live
+    //   table) tells a restart by a count it has not seen yet, so it must not start again at 0.
+    // - ImportGameID stays the game the last import stored under until this import registers its
+    //   own; the real-time window selects it after it has started a run.
+    // - RealTimeRunning belongs to the real-time window, which sets and clears it around its run;
+    //   a reset inside the run does not end it.
+    // - ClientLog belongs to the client-log reader, which loads its death messages afresh at the
+    //   start of every client log and has converted the log before the standard-log reader it
+    //   hands it to resets here.
+    // The team names and member strings are reset with the rest: the member strings of a last
+    // map that was not stored would otherwise join the teams of the next log's first map.
+    fresh.TempFragRestarts = state.TempFragRestarts;
+    fresh.ImportGameID = state.ImportGameID;
+    fresh.RealTimeRunning = state.RealTimeRunning;
+    fresh.ClientLog = std::move(state.ClientLog);
+    state = std::move(fresh);
 }
 
 LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,

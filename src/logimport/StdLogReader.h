@@ -25,8 +25,9 @@ inline constexpr const char* NothingSaved = "No data was saved! Check option set
 inline constexpr const char* Aborted = "The import was stopped. The maps stored before remain.";
 } // namespace StdLogText
 
-// Clears the import state for a new import: no open map, empty name lists, counters reset.
-// The team member strings are kept (a map line or a stored map clears them).
+// Clears the import state for a new import: no open map, empty name lists and teams, counters
+// reset. What must outlive an import (the game of the last one, the real-time flag, the client-log
+// reader's state, the count of row restarts) is kept.
 void ResetImportState(ImportState& state);
 
 // Imports the standard log at `path` under a new game named `gameName`. logType 1 reads lines

@@ -14,7 +14,7 @@
 namespace templatesite {
 namespace {
 
-using exporting::ResetForSection;
+using site::ResetForSection;
 
 struct SectionSpec
 {
@@ -27,7 +27,7 @@ struct SectionSpec
 
 void Tell(TemplateSiteRun& run, const std::string& text)
 {
-    if (run.Unattended() || run.Session.Request.Mode == exporting::ExportRunMode::RealTime)
+    if (run.Unattended() || run.Session.Request.Mode == site::ExportRunMode::RealTime)
         run.Ui().StatusText(text);
     else
         run.Ui().Message(text);
@@ -77,7 +77,7 @@ bool CopyStyleSheet(TemplateSiteRun& run)
 
 } // namespace
 
-TemplateSiteRun::TemplateSiteRun(exporting::ExportSession& session, views::ViewContext& view,
+TemplateSiteRun::TemplateSiteRun(site::ExportSession& session, views::ViewContext& view,
                                  std::filesystem::path templateFolder, TemplateSiteSwitches switches, ExportAbort abort)
     : Session(session), View(view), TemplateFolder(std::move(templateFolder)),
       Frame(session.Options, session.Writing, TemplateFolder), Switches(switches), Abort(std::move(abort))
@@ -148,12 +148,12 @@ void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::Us
     }
 }
 
-bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSettings& settings)
+bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings& settings)
 {
-    exporting::ExportRequest& request = session.Request;
+    site::ExportRequest& request = session.Request;
     store::KVOptions& options = session.Options;
-    if (settings.View == nullptr || !exporting::IsUsableHtmlFolder(options.HTMLDir)) {
-        session.Ui.Message(std::string(exporting::HtmlFolderNotFoundMessage));
+    if (settings.View == nullptr || !site::IsUsableHtmlFolder(options.HTMLDir)) {
+        session.Ui.Message(std::string(site::HtmlFolderNotFoundMessage));
         return false;
     }
     // Escape pressed before this export (during an import) does not stop it.
@@ -250,11 +250,11 @@ bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSett
     if (!run.Aborted()) {
         if (options.DefaultTemplate == 1 && !CopyStyleSheet(run))
             ok = false;
-        const bool mayAsk = request.Mode == exporting::ExportRunMode::Interactive ||
-                            (request.Mode == exporting::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
+        const bool mayAsk = request.Mode == site::ExportRunMode::Interactive ||
+                            (request.Mode == site::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
         if (mayAsk && run.PageWritten(FrontPageName) &&
-            session.Ui.Ask(std::string(exporting::LoadPagesQuestion), shared::QuestionButtons::YesNo,
-                           shared::Answer::No) == shared::Answer::Yes)
+            session.Ui.Ask(std::string(site::LoadPagesQuestion), shared::QuestionButtons::YesNo, shared::Answer::No) ==
+                shared::Answer::Yes)
             shared::OpenDocument((htmlFolder / std::filesystem::path(FrontPageName)).string());
     } else {
         session.Ui.StatusText("The HTML export was stopped (Escape): the site is incomplete.");
@@ -272,7 +272,7 @@ bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSett
     return ok;
 }
 
-void PlugTemplateSite(exporting::ExportRequest& request, views::ViewContext& view, TemplateSiteSwitches switches,
+void PlugTemplateSite(site::ExportRequest& request, views::ViewContext& view, TemplateSiteSwitches switches,
                       ExportAbort abort, ExportStatusWindow status)
 {
     TemplateSiteSettings settings;
@@ -281,7 +281,7 @@ void PlugTemplateSite(exporting::ExportRequest& request, views::ViewContext& vie
     settings.Abort = std::move(abort);
     settings.Status = std::move(status);
     SetTemplateSections(settings.Sections);
-    request.TemplateSite = [settings = std::move(settings)](exporting::ExportSession& session) mutable {
+    request.TemplateSite = [settings = std::move(settings)](site::ExportSession& session) mutable {
         settings.TemplateFolder = DefaultTemplateFolder(session.Request.ProgramFolder);
         return ExportHTMLWithTemplates(session, settings);
     };

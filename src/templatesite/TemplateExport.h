@@ -7,7 +7,7 @@
 // old pages, runs the switched-on sections in their fixed order, each framed by its template
 // pair, writes the front page and the legend, copies the style sheet and puts the selection back.
 
-#include "export/ExportDriver.h"
+#include "site/ExportSession.h"
 #include "shared/SelectionState.h"
 #include "shared/UserInterface.h"
 #include "site/PageFrame.h"
@@ -72,10 +72,10 @@ struct MapNameIndexRow
 // What every template page writer works with during one export.
 struct TemplateSiteRun
 {
-    TemplateSiteRun(exporting::ExportSession& session, views::ViewContext& view, std::filesystem::path templateFolder,
+    TemplateSiteRun(site::ExportSession& session, views::ViewContext& view, std::filesystem::path templateFolder,
                     TemplateSiteSwitches switches, ExportAbort abort);
 
-    exporting::ExportSession& Session;
+    site::ExportSession& Session;
     // The writers recalculate through this view; its collection and selection are the session's.
     views::ViewContext& View;
     // Where the default templates and the style sheet are (DefaultTemplate 1).
@@ -103,7 +103,7 @@ struct TemplateSiteRun
     bool Aborted() const { return Abort.Requested && Abort.Requested(); }
     // True when this export has written the page of that name.
     bool PageWritten(std::string_view pageName) const;
-    bool Unattended() const { return Session.Request.Mode == exporting::ExportRunMode::Unattended; }
+    bool Unattended() const { return Session.Request.Mode == site::ExportRunMode::Unattended; }
 };
 
 // Points the run's view at a table over the export range (all weapons, clans not as players),
@@ -155,12 +155,12 @@ bool IsTemplateSitePageName(std::string_view fileName);
 void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui);
 
 // Writes the whole template site. False when something asked for was not written.
-bool ExportHTMLWithTemplates(exporting::ExportSession& session, TemplateSiteSettings& settings);
+bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings& settings);
 
 // Plugs the template site into a request: request.TemplateSite runs ExportHTMLWithTemplates
 // with the sections of SetTemplateSections, the default templates of the request's program
 // folder and view. view must outlive the request's export.
-void PlugTemplateSite(exporting::ExportRequest& request, views::ViewContext& view, TemplateSiteSwitches switches,
+void PlugTemplateSite(site::ExportRequest& request, views::ViewContext& view, TemplateSiteSwitches switches,
                       ExportAbort abort = {}, ExportStatusWindow status = {});
 
 } // namespace templatesite

@@ -172,6 +172,32 @@ TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
     EXPECT_EQ(g.ui.messages, (std::vector<std::string>{text::InvalidLines, text::NothingSaved}));
 }
 
+// One import state serves one import after the other (a folder of logs, the owner object's
+// imports): nothing of a log's last map, stored or not, reaches the next log's maps.
+TEST(AnalyseStandardLog, TheNextLogStartsWithoutTheTeamsOfAnUnstoredLastMap)
+{
+    testsupport::TempHome home;
+    const auto first = home.Write("first.log", "\t\tStdLog\t1.22\n"
+                                               "\t\tMap\tq2ctf1\n"
+                                               "\t\tPlayerStartedAsTeam\tAlice\tBlue\n"
+                                               "\t\tPlayerStartedAsTeam\tZed\tRed\n"
+                                               "Alice\tZed\tKill\tRailgun\t1\t10\n"
+                                               "\t\tGameEnd\n");
+    const auto second = home.Write("second.log", "\t\tStdLog\t1.22\n"
+                                                 "\t\tMap\tq2ctf2\n"
+                                                 "\t\tPlayerStartedAsTeam\tBob\tBlue\n"
+                                                 "Bob\tCarl\tKill\tRailgun\t1\t10\n"
+                                                 "Carl\tBob\tKill\tRailgun\t1\t12\n"
+                                                 "\t\tGameEnd\n");
+    ImportFixture f({}, 1); // the first log's map, with one kill, is too small to store
+    logimport::AnalyseStandardLog(f.context, "first", first, 2);
+    EXPECT_TRUE(f.fakeStore.maps.empty());
+    logimport::AnalyseStandardLog(f.context, "second", second, 2);
+    ASSERT_EQ(f.fakeStore.maps.size(), 1u);
+    EXPECT_EQ(f.fakeStore.maps[0].Team1, "Bob\x0C");
+    EXPECT_EQ(f.fakeStore.maps[0].Team2, "None");
+}
+
 TEST(AnalyseStandardLog, AStoreFailureIsReportedAndTheOtherMapsGoOn)
 {
     testsupport::TempHome home;

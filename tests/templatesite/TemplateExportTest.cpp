@@ -1,5 +1,6 @@
 #include "templatesite/TemplateExport.h"
 
+#include "export/ExportDriver.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 

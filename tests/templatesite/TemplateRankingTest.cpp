@@ -1,5 +1,6 @@
 #include "templatesite/TemplateRanking.h"
 
+#include "export/ExportDriver.h"
 #include "shared/ProgramFolder.h"
 #include "stats/StatsFixture.h"
 #include "support/SiteLinks.h"
