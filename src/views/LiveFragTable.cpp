@@ -68,7 +68,10 @@ void Clear(LiveFragTableState& live)
 
 void ResetLiveTableForRun(LiveFragTableState& live)
 {
+    // A new run starts with an empty table rather than the counts of the run before it.
+    Clear(live);
     live.GameTimeBase = 0;
+    live.CurMapTime = 0;
     live.CountedTempRows = 0;
 }
 

@@ -51,7 +51,7 @@ struct LiveFragTableState
     GridModel FragTable;
 };
 
-// What a new run resets: the game's time and the counted rows.
+// What a new run resets: the counts, the game's time and the counted rows.
 void ResetLiveTableForRun(LiveFragTableState& live);
 
 // Counts the rows of the open map added since the last count; after a map line (RealTimeNewMap,

@@ -104,6 +104,13 @@ TEST(LiveFragTable, CountsTheOpenMapsRowsByTheirCategoryNames)
                                                       "Frags", "Efficiency"}));
     EXPECT_EQ(f.GridRow(1), (std::vector<std::string>{"1.", "Ann", "5", "3", "1", "0", "3", "75"}));
     EXPECT_EQ(f.GridRow(3), (std::vector<std::string>{"", "Totals", "5", "4", "3", "1", "3", "50"}));
+
+    // The next run starts from an empty table.
+    views::ResetLiveTableForRun(f.live);
+    logimport::ResetImportState(f.state);
+    f.Refresh();
+    EXPECT_EQ(f.live.FragTable.Rows(), 2);
+    EXPECT_EQ(f.GridRow(1)[1], "Totals");
 }
 
 TEST(LiveFragTable, NothingIsCountedWhileNoViewIsChosen)
