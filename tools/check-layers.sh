@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the folders of src/ use one another in one direction only: a file may include
 # (#include "folder/...") its own folder and the folders below it, never one above it or beside it.
-# The headless core includes no Qt header. Prints every offending include and exits 1.
+# Nor may a core folder open the namespace of a core folder above or beside it (a forward
+# declaration uses that folder without an include). The headless core includes no Qt header.
+# Prints every offending line and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +18,8 @@ core_layers=(
   "export"
   "program"
 )
+# The namespace of a core folder, where it is not the folder's own name.
+declare -A namespace_of=([export]=exporting)
 # Every other folder holds Qt windows, which may use the whole core and one another; the
 # executable's folder is above them all.
 top="app"
@@ -74,6 +78,16 @@ done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src --includ
 
 for dir in "${!rank[@]}"; do
   [ -d "src/$dir" ] || continue
+  for other in "${!rank[@]}"; do
+    [ "$other" != "$dir" ] && ((rank[$other] >= rank[$dir])) || continue
+    ns=${namespace_of[$other]:-$other}
+    opening="^[[:space:]]*namespace[[:space:]]+$ns([[:space:]{:]|\$)"
+    while IFS= read -r hit; do
+      file=${hit%%:*}
+      rest=${hit#*:}
+      fail "$file:${rest%%:*}: namespace $ns: $dir may not use $other"
+    done < <(grep -rnE "$opening" "src/$dir" --include='*.h' --include='*.cpp' || true)
+  done
   while IFS= read -r hit; do
     file=${hit%%:*}
     rest=${hit#*:}
@@ -82,7 +96,7 @@ for dir in "${!rank[@]}"; do
 done
 
 if [ "$status" -eq 0 ]; then
-  echo "Every include of src/ points down the layers."
+  echo "Every include and namespace of src/ points down the layers."
 else
   echo "The layers, lowest first: $order <- the Qt folders <- $top." >&2
 fi

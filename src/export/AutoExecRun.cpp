@@ -146,7 +146,11 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             result.Saved = true;
             context.Ini.DataBaseFileName = path;
             shared::UpdateLastDataBases(context.Ini.RecentDatabases, path);
-            shared::KorvaloIniSave(context.ProgramFolder, context.Ini, context.Ini.Window);
+            // The collection is saved all the same: only the recent list is not remembered.
+            if (const shared::FileResult written =
+                    shared::KorvaloIniSave(context.ProgramFolder, context.Ini, context.Ini.Window);
+                !written)
+                status.Message("The program INI file could not be written: " + written.Reason);
         }
     }
 

@@ -135,7 +135,7 @@ void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
     };
 }
 
-ExportOutcome ExportHtml(ExportRequest& request)
+ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExec)
 {
     if (request.Windows.EnableWindows && request.Mode != ExportRunMode::Unattended)
         request.Windows.EnableWindows(false);
@@ -149,9 +149,8 @@ ExportOutcome ExportHtml(ExportRequest& request)
                           {},
                           site::PageWriting(request.Ui, request.Mode == ExportRunMode::Unattended)};
     if (request.Mode == ExportRunMode::Unattended) {
-        if (request.AutoExec == nullptr ||
-            !SetHTMLOpsAccordingToAutoExec(*request.AutoExec, request.Options, request.Collection, session.Style,
-                                           request.Ui)) {
+        if (autoExec == nullptr ||
+            !SetHTMLOpsAccordingToAutoExec(*autoExec, request.Options, request.Collection, session.Style, request.Ui)) {
             if (request.Windows.EnableWindows)
                 request.Windows.EnableWindows(true);
             return ExportOutcome::InvalidSortCategory;

@@ -58,6 +58,7 @@ std::string MakePageTableStart(const store::KVOptions& options, std::string_view
 void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view);
 
 // Runs the export. The checks of the dialog's own controls belong to the dialog and run before.
-ExportOutcome ExportHtml(ExportRequest& request);
+// autoExec holds the autoexec file's values, which an unattended export requires.
+ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExec = nullptr);
 
 } // namespace exporting

@@ -145,14 +145,13 @@ views::DisplayOutcome Program::RecalculateAndDisplay(bool recalculate, bool redr
 exporting::ExportOutcome Program::Export(const ExportCall& call)
 {
     exporting::ExportRequest request(call.Mode, collection_.KVOptions, collection_, selection_, ui_);
-    request.AutoExec = call.AutoExec;
     request.FirstPatchName = call.FirstPatchName;
     request.ProgramFolder = programFolder_;
     request.Windows = hooks_.Export;
     request.BuiltStyle = &pageStyle_;
     exporting::SetBuiltInSections(request.Sections, view_);
     templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
-    return exporting::ExportHtml(request);
+    return exporting::ExportHtml(request, call.AutoExec);
 }
 
 exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecFile, exporting::StatusSink& status,

@@ -17,11 +17,6 @@
 #include <string_view>
 #include <vector>
 
-namespace exporting {
-// The checked values of an autoexec file; only the export driver reads them.
-struct AutoExecSettings;
-} // namespace exporting
-
 namespace site {
 
 // Who started the export: the person at the dialog, an autoexec file, or the real-time window's timer.
@@ -74,8 +69,6 @@ struct ExportRequest
     store::Collection& Collection;
     shared::SelectionState& Selection;
     shared::UserInterface& Ui;
-    // The autoexec file's values; required in an unattended run.
-    const exporting::AutoExecSettings* AutoExec = nullptr;
     // The first entry of the patch chooser: the patch name of an export of all games.
     std::string FirstPatchName;
     // Where the decorations are copied from.

@@ -64,6 +64,20 @@ TEST(AutoExecRun, ImportsSavesDeletesTheLogAndRemembersTheDatabase)
     EXPECT_EQ(ini.RecentDatabases, std::vector<std::string>{run.Db()});
 }
 
+TEST(AutoExecRun, AnIniFileThatCannotBeWrittenIsReportedAndTheSaveStands)
+{
+    AutoExecCase run;
+    // A folder in the INI file's place: no rename can put the file there.
+    fs::create_directories(run.folder.home.path() / shared::ProgramIniFileName / "x");
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
+    EXPECT_TRUE(result.Saved);
+    EXPECT_FALSE(fs::exists(run.Log()));
+    ASSERT_EQ(run.status.Messages().size(), 1u) << run.out.str();
+    EXPECT_TRUE(run.status.Messages()[0].starts_with("The program INI file could not be written: "))
+        << run.status.Messages()[0];
+}
+
 TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
 {
     struct Case

@@ -34,7 +34,6 @@ struct Fixture
         autoExec.HTMLDir = options.HTMLDir + "/";
         autoExec.SortTableBy = "Frags";
         request.ProgramFolder = home.path() / "program";
-        request.AutoExec = &autoExec;
         auto& s = request.Sections;
         Set(s.PlayersToHTML, "players");
         Set(s.HTMLHighScores, "highscores");
@@ -129,7 +128,7 @@ TEST(ExportDriver, MissingFolderUnknownSortCategoryOrMissingTemplateWriterWrites
     Fixture badSort;
     badSort.request.Mode = ExportRunMode::Unattended;
     badSort.autoExec.SortTableBy = "frags";
-    EXPECT_EQ(exporting::ExportHtml(badSort.request), ExportOutcome::InvalidSortCategory);
+    EXPECT_EQ(exporting::ExportHtml(badSort.request, &badSort.autoExec), ExportOutcome::InvalidSortCategory);
     EXPECT_TRUE(badSort.calls.empty());
     EXPECT_FALSE(badSort.collection.DataBaseChanged);
 
@@ -155,7 +154,7 @@ TEST(ExportDriver, UnattendedRunTakesTheFileSwitchesAndAsksOnlyWhenItStaysOpen)
         f.autoExec.CloseKorvalo = close;
         f.autoExec.TopLogo = "velmbanner.jpg";
         f.home.Write("site/old.html", "kept");
-        EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::Done);
+        EXPECT_EQ(exporting::ExportHtml(f.request, &f.autoExec), ExportOutcome::Done);
         EXPECT_EQ(f.calls, (std::vector<std::string>{"ranking", "clans", "main", "legend"}));
         EXPECT_EQ(f.ui.questions.size(), close == 1 ? 0u : 1u);
         EXPECT_TRUE(fs::exists(f.home.path() / "site" / "old.html"));
