@@ -152,6 +152,30 @@ TEST_F(FileCommandsTest, SaveAsRefusesNamesThatWouldLoseData)
     EXPECT_EQ(P().Collection().MapCount, 1);
 }
 
+TEST_F(FileCommandsTest, CompressWritesTheCollectionIntoItsFile)
+{
+    // An untitled collection is named first.
+    Start();
+    ImportReference();
+    const fs::path file = home.path() / "compact.kvd";
+    Seam().Files = {file.string()};
+    Trigger("mnCompressDB");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
+    // Opened again from the compacted file: everything is there, nothing is unsaved.
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_EQ(P().Collection().PlayerCount, 3);
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + file.string());
+
+    // A named one is compacted in place, with its changes.
+    P().ImportLogs({{Data("logimport/two-maps-crlf.log").string()}, "", 1, std::nullopt});
+    Trigger("mnCompressDB");
+    EXPECT_EQ(P().Collection().MapCount, 3);
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(Seam().FileDialogTitles.size(), 1u);
+}
+
 TEST_F(FileCommandsTest, QuitAsksOnlyWithUnsavedChangesAndACancelledSaveKeepsTheProgram)
 {
     Start();

@@ -138,6 +138,37 @@ TEST_F(TableTest, ThePopUpMenuHidesACategory)
     EXPECT_FALSE(Menus().mnPopUpDispCate[TypeId::Deaths - 1]->isChecked());
 }
 
+TEST_F(TableTest, LastXMapsAsksForItsNumber)
+{
+    Seam().Inputs = {std::string("1")};
+    Trigger("MnLastXMaps1");
+    EXPECT_EQ(Seam().InputPrompts, (std::vector<std::string>{"Type in the number of maps (max. 1) :"}));
+    EXPECT_EQ(P().Selection().SelectionMode, shared::DataSelectionMode::LastXMaps);
+    EXPECT_EQ(P().Selection().LastXMaps, 1);
+    EXPECT_TRUE(Menus().MnLastXMaps[1]->isChecked());
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+
+    // The checked item again: back to the tree's selection.
+    Trigger("MnLastXMaps1");
+    EXPECT_EQ(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+    EXPECT_FALSE(Menus().MnLastXMaps[1]->isChecked());
+}
+
+TEST_F(TableTest, MapStatisticsIsAModeOfItsOwn)
+{
+    Trigger("MnAllMapStats");
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::MapStatistics);
+    EXPECT_TRUE(Menus().MnAllMapStats->isChecked());
+    EXPECT_EQ(Shown(Grid(), 1, 0), "dm1 [1]");
+    for (std::size_t v = 0; v < Menus().ViewTable.size(); ++v)
+        EXPECT_FALSE(Menus().ViewTable[v]->isEnabled()) << v;
+
+    Trigger("MnAllMapStats");
+    EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
+    EXPECT_TRUE(Menus().ViewTable[1]->isEnabled());
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+}
+
 TEST_F(TableTest, TheGridExportsWriteWhatItShows)
 {
     Trigger("MnTab");
