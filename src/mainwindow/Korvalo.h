@@ -8,10 +8,12 @@
 #include "shared/ProgramIni.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QProgressBar;
 
@@ -52,6 +54,13 @@ public:
     // Quit: asks about unsaved changes; false when the program goes on.
     bool MnQuit_Click();
 
+    // A window that holds state of the open collection (the graphs, the database information,
+    // the player editor) registers here when it opens. Opening a collection closes every one
+    // still open: each gets its close event, so a window's closing work runs, and is then deleted,
+    // so it starts afresh when next shown. A window deleted meanwhile is simply left out.
+    void AddDependentWindow(QWidget* window);
+    void CloseDependentWindows();
+
     // The working area and the menus on or off, with the hourglass while off.
     void DisableEnableForm(bool enable);
     // Every widget from the core's state.
@@ -73,6 +82,7 @@ private:
     TableArea* table_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;
+    std::vector<QPointer<QWidget>> dependents_;
     bool formEnabled_ = true;
     bool quitting_ = false;
 

@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "program/FileCommands.h"
 #include "shared/Types.h"
@@ -6,6 +6,9 @@
 #include "store/dao/Error.h"
 #include "views/CategoryMenus.h"
 #include "views/MenuRules.h"
+
+#include <QCloseEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -64,6 +67,53 @@ TEST_F(FileCommandsTest, StartUpShowsTheStoredViewAndOpenEndsInRanking)
     EXPECT_FALSE(Menus().ViewTable[4]->isChecked());
     EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
     EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+}
+
+// A window over the open collection's state that counts its close events.
+class DependentWindow : public QWidget
+{
+public:
+    int closeEvents = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeEvents;
+        QWidget::closeEvent(event);
+    }
+};
+
+TEST_F(FileCommandsTest, OpeningACollectionClosesTheWindowsOverThePreviousOne)
+{
+    const fs::path file = home.path() / "ref.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    Start();
+    auto* shown = new DependentWindow;
+    auto* hidden = new DependentWindow;
+    auto* gone = new DependentWindow;
+    QPointer<DependentWindow> shownAlive(shown), hiddenAlive(hidden);
+    int shownCloses = 0, hiddenCloses = 0;
+    QObject::connect(shown, &QObject::destroyed, [&, shown] { shownCloses = shown->closeEvents; });
+    QObject::connect(hidden, &QObject::destroyed, [&, hidden] { hiddenCloses = hidden->closeEvents; });
+    shown->show();
+    for (QWidget* w : {static_cast<QWidget*>(shown), static_cast<QWidget*>(hidden), static_cast<QWidget*>(gone)})
+        window->AddDependentWindow(w);
+    window->AddDependentWindow(shown); // once is enough
+    delete gone;
+
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    ASSERT_EQ(P().Collection().DataBaseFileName, file.string());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shownAlive.isNull());
+    EXPECT_TRUE(hiddenAlive.isNull());
+    EXPECT_EQ(shownCloses, 1);
+    EXPECT_EQ(hiddenCloses, 1);
+
+    // They are gone from the list: the next opening has nothing to close.
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
 }
 
 TEST_F(FileCommandsTest, AFileThatIsNoDatabaseIsLeftAsItWas)
