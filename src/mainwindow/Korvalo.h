@@ -35,8 +35,11 @@ public:
     MainMenus& Menus() { return *menus_; }
     TableArea& Table() { return *table_; }
     QProgressBar& ProgressBar() { return *progress_; }
-    // The start-up form, whose timer a failed opening stops; nullptr when there is none.
+    // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
+    // that Help > "About" shows. nullptr when the window was started without one (an unattended
+    // run, tests).
     void SetSplash(About* splash) { splash_ = splash; }
+    About* StartUpForm() const { return splash_; }
 
     // The window's load: the INI file and its window rectangle, then the collection named by
     // dataBase (else the INI file's last one, else a new untitled one) with its stored view.
