@@ -181,6 +181,63 @@ TEST_F(FileCommandsTest, SaveAsAndReopenKeepEveryRow)
     EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Bob", "Alice", "Carl"}));
 }
 
+TEST_F(FileCommandsTest, OpenAndARecentEntryOfferToSaveFirst)
+{
+    const fs::path target = home.path() / "target.kvd";
+    MakeCollection(target, {});
+    const std::string openTitle = "Choose a database ...";
+    const std::string saveTitle(program::SaveDialogTitle);
+    const std::string question(program::SaveTheCurrentQuestion);
+    Start();
+
+    // No: the imported maps are left behind.
+    ImportReference();
+    Seam().Questions = {shared::Answer::No};
+    Seam().Files = {target.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{question}));
+    EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{openTitle}));
+    ASSERT_EQ(P().Collection().DataBaseFileName, target.string());
+    EXPECT_EQ(P().Collection().MapCount, 0);
+
+    // Yes on a collection with its own file: saved in place, then the recent entry opened.
+    ImportReference();
+    Seam().Questions = {shared::Answer::Yes};
+    ASSERT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), target.string());
+    Menus().MnLastXDB[0]->trigger();
+    EXPECT_EQ(Seam().QuestionsAsked.back(), question);
+    EXPECT_EQ(Seam().FileDialogTitles.size(), 1u);
+    EXPECT_EQ(P().Collection().DataBaseFileName, target.string());
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+
+    // Yes on an untitled collection: Save As first; cancelled, nothing is opened or lost.
+    Trigger("MnNew");
+    ImportReference();
+    Seam().FileDialogTitles.clear();
+    Seam().Questions = {shared::Answer::Yes};
+    Seam().Files = {std::nullopt, target.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{saveTitle}));
+    EXPECT_NE(P().Collection().DataBaseFileName.find(store::UntitledName), std::string::npos);
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+
+    // Named in the Save As dialog, then the Open dialog.
+    const fs::path saved = home.path() / "saved.kvd";
+    Seam().FileDialogTitles.clear();
+    Seam().Questions = {shared::Answer::Yes};
+    Seam().Files = {saved.string(), target.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{saveTitle, openTitle}));
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(P().Collection().DataBaseFileName, target.string());
+    Seam().Files = {saved.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+}
+
 TEST_F(FileCommandsTest, SaveAsRefusesNamesThatWouldLoseData)
 {
     const fs::path other = home.path() / "other.kvd";
