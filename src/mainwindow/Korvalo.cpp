@@ -93,6 +93,7 @@ void Korvalo::BindHooks()
 
     store::DataBaseHooks& db = p.Hooks().DataBase;
     db.DisableEnableForm = [this](bool enable) { DisableEnableForm(enable); };
+    db.CloseDependentWindows = [this] { CloseDependentWindows(); };
     db.StopSplashTimer = [this] {
         if (splash_)
             splash_->StopTimer();
@@ -299,6 +300,30 @@ void Korvalo::ExportGridAsTable()
     program::Program& p = *program_;
     const auto [game, map] = ChooserTexts(p.Collection(), p.Selection());
     views::MnTab_Click(p.Controls().Players, p.Options(), p.ProgramFolder(), game, map, p.Ui());
+}
+
+void Korvalo::AddDependentWindow(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    for (const QPointer<QWidget>& known : dependents_)
+        if (known == window)
+            return;
+    dependents_.emplace_back(window);
+}
+
+void Korvalo::CloseDependentWindows()
+{
+    // Taken out first: a window's closing work may open or register another.
+    std::vector<QPointer<QWidget>> windows;
+    windows.swap(dependents_);
+    for (const QPointer<QWidget>& window : windows) {
+        if (window.isNull())
+            continue;
+        window->close();
+        if (!window.isNull())
+            window->deleteLater();
+    }
 }
 
 void Korvalo::DisableEnableForm(bool enable)

@@ -8,10 +8,12 @@
 #include "shared/ProgramIni.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QProgressBar;
 
@@ -33,8 +35,11 @@ public:
     MainMenus& Menus() { return *menus_; }
     TableArea& Table() { return *table_; }
     QProgressBar& ProgressBar() { return *progress_; }
-    // The start-up form, whose timer a failed opening stops; nullptr when there is none.
+    // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
+    // that Help > "About" shows. nullptr when the window was started without one (an unattended
+    // run, tests).
     void SetSplash(About* splash) { splash_ = splash; }
+    About* StartUpForm() const { return splash_; }
 
     // The window's load: the INI file and its window rectangle, then the collection named by
     // dataBase (else the INI file's last one, else a new untitled one) with its stored view.
@@ -51,6 +56,13 @@ public:
     void mnCompressDB_Click();
     // Quit: asks about unsaved changes; false when the program goes on.
     bool MnQuit_Click();
+
+    // A window that holds state of the open collection (the graphs, the database information,
+    // the player editor) registers here when it opens. Opening a collection closes every one
+    // still open: each gets its close event, so a window's closing work runs, and is then deleted,
+    // so it starts afresh when next shown. A window deleted meanwhile is simply left out.
+    void AddDependentWindow(QWidget* window);
+    void CloseDependentWindows();
 
     // The working area and the menus on or off, with the hourglass while off.
     void DisableEnableForm(bool enable);
@@ -73,6 +85,7 @@ private:
     TableArea* table_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;
+    std::vector<QPointer<QWidget>> dependents_;
     bool formEnabled_ = true;
     bool quitting_ = false;
 

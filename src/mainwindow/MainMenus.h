@@ -2,6 +2,15 @@
 // The main window's menu bar and the main grid's popup menu, with their captions, drawn from the
 // core's menu state. The window connects the actions; the lists that change with the collection
 // (categories, recent databases) report the chosen item's index through callbacks.
+//
+// Every action exists from the start, with its object name, so that its place, caption and
+// enabled state are right before its command is built. Korvalo::ConnectMenus connects the File
+// commands, the grid exports, the table, category and sort entries and the popup. The others are
+// connected there by the windows they open, as those come: "Add a &Log", "&HTML Export and
+// Autoexec", "To SysTra&y", the Edit menu, "Tree&View" (Korvalo::SetTreeViewChecked keeps its
+// check mark), "&Graphs", "&Options", "Display Configuration" and the Help entries ("About" shows
+// the start-up form About as the About box). A window they open that holds state of the open
+// collection registers with Korvalo::AddDependentWindow.
 
 #include "views/DisplayState.h"
 

@@ -1,7 +1,9 @@
 #pragma once
 // The core's UserInterface on Qt widgets: message boxes, questions, the status bar, the progress
 // bar, file dialogs and input boxes. Tests switch on its answer seam: nothing modal opens, the
-// answers come from the seam's queues and everything shown is recorded there.
+// answers come from the seam's queues and everything shown is recorded there. The windows opened
+// from the main window ask through this same object (Korvalo::Ui(), as shared::UserInterface and
+// widgets::Dialogs), so that one seam answers every question of a test.
 
 #include "shared/UserInterface.h"
 #include "widgets/AnswerSeam.h"

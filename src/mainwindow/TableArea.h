@@ -2,7 +2,9 @@
 // The main window's working area: the main grid, the Single Player view's opponents grid, the
 // player lists, the high-score list and the clan tree, drawn from the controls the views fill.
 // A simple arrangement that shows whatever control a view uses: the grids on the left, the lists
-// and the tree in a column on the right.
+// and the tree in a column on the right. The games-and-maps tree and the choosers are not part of
+// it yet; the window's layout over all of them replaces this arrangement through the display
+// hook FormResize, which Korvalo binds to Refresh here.
 
 #include "views/DisplayState.h"
 #include "widgets/GridView.h"

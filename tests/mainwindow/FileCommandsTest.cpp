@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "program/FileCommands.h"
 #include "shared/Types.h"
@@ -6,6 +6,9 @@
 #include "store/dao/Error.h"
 #include "views/CategoryMenus.h"
 #include "views/MenuRules.h"
+
+#include <QCloseEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -64,6 +67,53 @@ TEST_F(FileCommandsTest, StartUpShowsTheStoredViewAndOpenEndsInRanking)
     EXPECT_FALSE(Menus().ViewTable[4]->isChecked());
     EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
     EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+}
+
+// A window over the open collection's state that counts its close events.
+class DependentWindow : public QWidget
+{
+public:
+    int closeEvents = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeEvents;
+        QWidget::closeEvent(event);
+    }
+};
+
+TEST_F(FileCommandsTest, OpeningACollectionClosesTheWindowsOverThePreviousOne)
+{
+    const fs::path file = home.path() / "ref.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    Start();
+    auto* shown = new DependentWindow;
+    auto* hidden = new DependentWindow;
+    auto* gone = new DependentWindow;
+    QPointer<DependentWindow> shownAlive(shown), hiddenAlive(hidden);
+    int shownCloses = 0, hiddenCloses = 0;
+    QObject::connect(shown, &QObject::destroyed, [&, shown] { shownCloses = shown->closeEvents; });
+    QObject::connect(hidden, &QObject::destroyed, [&, hidden] { hiddenCloses = hidden->closeEvents; });
+    shown->show();
+    for (QWidget* w : {static_cast<QWidget*>(shown), static_cast<QWidget*>(hidden), static_cast<QWidget*>(gone)})
+        window->AddDependentWindow(w);
+    window->AddDependentWindow(shown); // once is enough
+    delete gone;
+
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    ASSERT_EQ(P().Collection().DataBaseFileName, file.string());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shownAlive.isNull());
+    EXPECT_TRUE(hiddenAlive.isNull());
+    EXPECT_EQ(shownCloses, 1);
+    EXPECT_EQ(hiddenCloses, 1);
+
+    // They are gone from the list: the next opening has nothing to close.
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
 }
 
 TEST_F(FileCommandsTest, AFileThatIsNoDatabaseIsLeftAsItWas)
@@ -129,6 +179,63 @@ TEST_F(FileCommandsTest, SaveAsAndReopenKeepEveryRow)
     EXPECT_FALSE(Menus().mnPopUpDispCate.back()->isChecked());
     EXPECT_EQ(P().Collection().SortByTypeOfScore, shared::TypeOfScoreId::Deaths);
     EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Bob", "Alice", "Carl"}));
+}
+
+TEST_F(FileCommandsTest, OpenAndARecentEntryOfferToSaveFirst)
+{
+    const fs::path target = home.path() / "target.kvd";
+    MakeCollection(target, {});
+    const std::string openTitle = "Choose a database ...";
+    const std::string saveTitle(program::SaveDialogTitle);
+    const std::string question(program::SaveTheCurrentQuestion);
+    Start();
+
+    // No: the imported maps are left behind.
+    ImportReference();
+    Seam().Questions = {shared::Answer::No};
+    Seam().Files = {target.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{question}));
+    EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{openTitle}));
+    ASSERT_EQ(P().Collection().DataBaseFileName, target.string());
+    EXPECT_EQ(P().Collection().MapCount, 0);
+
+    // Yes on a collection with its own file: saved in place, then the recent entry opened.
+    ImportReference();
+    Seam().Questions = {shared::Answer::Yes};
+    ASSERT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), target.string());
+    Menus().MnLastXDB[0]->trigger();
+    EXPECT_EQ(Seam().QuestionsAsked.back(), question);
+    EXPECT_EQ(Seam().FileDialogTitles.size(), 1u);
+    EXPECT_EQ(P().Collection().DataBaseFileName, target.string());
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+
+    // Yes on an untitled collection: Save As first; cancelled, nothing is opened or lost.
+    Trigger("MnNew");
+    ImportReference();
+    Seam().FileDialogTitles.clear();
+    Seam().Questions = {shared::Answer::Yes};
+    Seam().Files = {std::nullopt, target.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{saveTitle}));
+    EXPECT_NE(P().Collection().DataBaseFileName.find(store::UntitledName), std::string::npos);
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+
+    // Named in the Save As dialog, then the Open dialog.
+    const fs::path saved = home.path() / "saved.kvd";
+    Seam().FileDialogTitles.clear();
+    Seam().Questions = {shared::Answer::Yes};
+    Seam().Files = {saved.string(), target.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{saveTitle, openTitle}));
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(P().Collection().DataBaseFileName, target.string());
+    Seam().Files = {saved.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
 }
 
 TEST_F(FileCommandsTest, SaveAsRefusesNamesThatWouldLoseData)

@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,56 +1,20 @@
-#include "WindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "support/Screenshot.h"
 
 #include <QImage>
 
-#include <cstdlib>
-#include <sstream>
+#include <iostream>
 
 namespace mainwindowtest {
 namespace {
 
-// The logs to show: $KORVALO_SCREENSHOT_LOGS (paths separated by ':'), else the examples.
-std::vector<fs::path> ScreenshotLogs()
-{
-    std::vector<fs::path> logs;
-    if (const char* listed = std::getenv("KORVALO_SCREENSHOT_LOGS"); listed != nullptr && *listed != '\0') {
-        std::istringstream in(listed);
-        for (std::string path; std::getline(in, path, ':');)
-            if (!path.empty())
-                logs.emplace_back(path);
-        return logs;
-    }
-    for (const char* name : {"cup-week1.log", "cup-week2.log"})
-        logs.push_back(fs::path(KORVALO_EXAMPLES_DIR) / "logs" / name);
-    return logs;
-}
-
-// Quake III Arena server logs are told by their game start lines; the rest are standard logs,
-// with CR LF or LF line ends.
-int LogTypeOf(const fs::path& log)
-{
-    const std::string bytes = testsupport::ReadFileBytes(log);
-    if (bytes.find("InitGame:") != std::string::npos)
-        return 5;
-    return bytes.find("\r\n") != std::string::npos ? 1 : 2;
-}
-
 TEST_F(WindowTest, ScreenshotsOfTheTableViews)
 {
     const fs::path file = home.path() / "screenshots.kvd";
-    {
-        testsupport::RecordingUserInterface ui;
-        program::Program program(folder, ui);
-        ASSERT_TRUE(program.New().has_value());
-        for (const fs::path& log : ScreenshotLogs()) {
-            const auto results = program.ImportLogs({{log.string()}, "", LogTypeOf(log), std::nullopt});
-            ASSERT_EQ(results.size(), 1u);
-            EXPECT_GT(results[0].MapsStored, 0) << log;
-        }
-        ASSERT_TRUE(program.SaveAs(file.string()).has_value());
-        store::DeleteWorkingCopy(program.Collection());
-    }
+    MakeScreenshotCollection(file);
+    if (HasFatalFailure())
+        return;
     window = std::make_unique<mainwindow::Korvalo>(folder);
     window->Ui().Seam().On = true;
     window->Form_Load(file.string());

@@ -1,12 +1,50 @@
-#include "WindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "mainwindow/About.h"
+#include "mainwindow/StartUp.h"
 
+#include <QDesktopServices>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 namespace mainwindowtest {
 namespace {
+
+// Takes the addresses the desktop would be asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(WindowTest, TheDesktopOpenerHandsOverFilesAsLocalAddresses)
+{
+    const fs::path page = home.Write("site/indmain.html", "<html></html>");
+    UrlRecorder recorder;
+    for (const char* scheme : {"file", "http", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromUtf8(scheme), &recorder, "Open");
+    mainwindow::DesktopOpener opener;
+    const std::pair<std::string, QUrl> cases[] = {
+        {page.string(), QUrl::fromLocalFile(QString::fromStdString(page.string()))},
+        // A file name with a character that an address would read as the start of a fragment.
+        {home.Write("a #1.html", "x").string(),
+         QUrl::fromLocalFile(QString::fromStdString((home.path() / "a #1.html").string()))},
+        {"http://example.org/news.html", QUrl("http://example.org/news.html")},
+        {"mailto:someone@example.org", QUrl("mailto:someone@example.org")},
+    };
+    for (const auto& [document, expected] : cases) {
+        recorder.urls.clear();
+        EXPECT_TRUE(opener.Open(document)) << document;
+        ASSERT_EQ(recorder.urls.size(), 1u) << document;
+        EXPECT_EQ(recorder.urls[0], expected) << document << " -> " << recorder.urls[0].toString().toStdString();
+    }
+    for (const char* scheme : {"file", "http", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromUtf8(scheme));
+}
 
 TEST_F(WindowTest, TheSplashHandsOverToTheMainWindow)
 {
@@ -65,3 +103,5 @@ TEST_F(WindowTest, ADamagedIniFileStartsANewCollection)
 
 } // namespace
 } // namespace mainwindowtest
+
+#include "StartUpTest.moc"

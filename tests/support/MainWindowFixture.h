@@ -1,6 +1,8 @@
 #pragma once
 // The main window over a fresh program folder, its answer seam on, and small collections made
-// from fixture logs before the window opens them.
+// from fixture logs before the window opens them. Every GUI suite that drives a window reached
+// from the main window starts here: derive from WindowTest, Start() the window, answer its
+// questions and dialogs through Seam(), trigger actions by their object names.
 
 #include "mainwindow/Korvalo.h"
 #include "mainwindow/MainMenus.h"
@@ -18,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,48 @@ inline void MakeCollection(const fs::path& file, const std::vector<fs::path>& lo
         program.ImportLogs({paths, "", 1, std::nullopt});
     program.Selection().CurrentView = storedView;
     ASSERT_TRUE(program.SaveAs(file.string()).has_value()) << (ui.messages.empty() ? "" : ui.messages.back());
+    store::DeleteWorkingCopy(program.Collection());
+}
+
+// The logs that screenshots show: $KORVALO_SCREENSHOT_LOGS (paths separated by ':', set by
+// tools/screenshots.sh), else the examples.
+inline std::vector<fs::path> ScreenshotLogs()
+{
+    std::vector<fs::path> logs;
+    if (const char* listed = std::getenv("KORVALO_SCREENSHOT_LOGS"); listed != nullptr && *listed != '\0') {
+        std::istringstream in(listed);
+        for (std::string path; std::getline(in, path, ':');)
+            if (!path.empty())
+                logs.emplace_back(path);
+        return logs;
+    }
+    for (const char* name : {"cup-week1.log", "cup-week2.log"})
+        logs.push_back(fs::path(KORVALO_EXAMPLES_DIR) / "logs" / name);
+    return logs;
+}
+
+// Quake III Arena server logs are told by their game start lines; the rest are standard logs,
+// with CR LF or LF line ends.
+inline int ScreenshotLogType(const fs::path& log)
+{
+    const std::string bytes = testsupport::ReadFileBytes(log);
+    if (bytes.find("InitGame:") != std::string::npos)
+        return 5;
+    return bytes.find("\r\n") != std::string::npos ? 1 : 2;
+}
+
+// The collection every screenshot test shows, saved as `file`: the screenshot logs imported.
+inline void MakeScreenshotCollection(const fs::path& file)
+{
+    testsupport::RecordingUserInterface ui;
+    program::Program program(shared::ProgramFolder(), ui);
+    ASSERT_TRUE(program.New().has_value());
+    for (const fs::path& log : ScreenshotLogs()) {
+        const auto results = program.ImportLogs({{log.string()}, "", ScreenshotLogType(log), std::nullopt});
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_GT(results[0].MapsStored, 0) << log;
+    }
+    ASSERT_TRUE(program.SaveAs(file.string()).has_value());
     store::DeleteWorkingCopy(program.Collection());
 }
 
