@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $KORVALO_BUILD_DIR); extra arguments go to cmake.
+# $KORVALO_JOBS, when set, is the number of parallel jobs (else one per core).
 # $KORVALO_BUILD_TARGETS, when set, names the targets to build (blank-separated); else all are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,4 +16,4 @@ fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALO_WERROR=$werror "${launcher[@]}" "$@"
 targets=()
 for target in ${KORVALO_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
-cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$dir" --parallel "${KORVALO_JOBS:-$(nproc)}" "${targets[@]}"
