@@ -36,6 +36,10 @@ TEST(SiteLinks, ReadsValuesAsBrowsersDo)
         {"<!-- <a href=\"gone.html\"> --><a href=\"kept.html\">", {"kept.html"}},
         {"<td title=\"href=x.html\">href=y.html</td>", {}},
         {"a < b and <b>bold</b>", {}},
+        // Frames are src attributes; an option's value is the page its chooser opens.
+        {"<frame name='maps' src='selboxag.html' scrolling=no>", {"selboxag.html"}},
+        {"<option value=nothing>Pick<option value='nothing'>--<OPTION VALUE='map3.html'>dm3", {"map3.html"}},
+        {"<input value=\"x.html\"><li value=3>", {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> values;
@@ -67,17 +71,23 @@ TEST(SiteLinks, ReportsEachLocalLinkThatNamesNoFileOfTheSite)
                "<a href=\"https://korvalo.org/\">home</a><a href=\"#top\">top</a>\r\n"
                "<a href=\"../outside.html\">out</a><a href=\"images\">folder</a><a href=\"\">empty</a>\r\n");
     home.Write("site/sub/p.html", "<a href=\"../main.html\">back</a><img src=\"logo.jpg\">");
+    home.Write("site/choose.html", "<frameset><frame src='main.html'><frame src='gone.html'></frameset>"
+                                   "<select><option value=nothing>Pick<option value='main.html'>Main"
+                                   "<option value='map9.html'>dm9</select>");
 
     EXPECT_THAT(testsupport::BrokenSiteLinks(site),
-                ElementsAre("main.html: background=\"images/wall.jpg\"", "main.html: href=\"rank0.html\"",
+                ElementsAre("choose.html: src=\"gone.html\"", "choose.html: value=\"map9.html\"",
+                            "main.html: background=\"images/wall.jpg\"", "main.html: href=\"rank0.html\"",
                             "main.html: href=\"../outside.html\"", "main.html: href=\"images\"", "main.html: href=\"\"",
                             "sub/p.html: src=\"logo.jpg\""));
-    EXPECT_EQ(testsupport::LocalLinkCount(site), 10u);
+    EXPECT_EQ(testsupport::LocalLinkCount(site), 14u);
 
     home.Write("site/rank0.html", "<a href=\"main.html\">back</a>");
     home.Write("site/images/wall.jpg", "jpg");
     home.Write("site/sub/logo.jpg", "jpg");
     home.Write("site/main.html", "<a href=\"rank0.html\"><IMG SRC=\"images/wall.jpg\"></a>");
+    home.Write("site/gone.html", "x");
+    home.Write("site/map9.html", "x");
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), IsEmpty());
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Checks the links of an exported site: every href, src and background attribute of every
-// .html page under a folder, read the way a browser reads it, must name a file of the site.
-// Outside addresses (scheme://..., mailto:, protocol-relative //host) and links within the
-// page (#name) are not checked.
+// .html page under a folder, read the way a browser reads it, must name a file of the site; so
+// must the value of every <option> of a chooser page (its script opens the chosen value),
+// except the placeholder "nothing". Frame sources are src attributes. Outside addresses
+// (scheme://..., mailto:, protocol-relative //host) and links within the page (#name) are not
+// checked.
 //
 //   EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
 
@@ -24,7 +26,7 @@ namespace testsupport {
 struct SiteLink
 {
     std::filesystem::path Page; // the page holding it
-    std::string Attribute;      // "href", "src" or "background", lower case
+    std::string Attribute;      // "href", "src", "background" or (of an option) "value", lower case
     std::string Value;
 };
 
@@ -117,8 +119,13 @@ inline std::string Trim(std::string_view text)
 
 inline bool IsLinkAttribute(const std::string& name) { return name == "href" || name == "src" || name == "background"; }
 
-// Reads the attributes of one tag body (the text after the tag name up to ">").
-inline void ReadAttributes(std::string_view tag, const std::filesystem::path& page, std::vector<SiteLink>& links)
+// The value of a chooser entry that opens no page.
+inline constexpr std::string_view NoPageOption = "nothing";
+
+// Reads the attributes of one tag body (the text after the tag name up to ">"); tagName is lower
+// case.
+inline void ReadAttributes(std::string_view tag, const std::string& tagName, const std::filesystem::path& page,
+                           std::vector<SiteLink>& links)
 {
     std::size_t i = 0;
     while (i < tag.size()) {
@@ -145,8 +152,13 @@ inline void ReadAttributes(std::string_view tag, const std::filesystem::path& pa
             while (i < tag.size() && !IsHtmlSpace(tag[i]))
                 raw += tag[i++];
         }
-        if (IsLinkAttribute(name))
+        if (IsLinkAttribute(name)) {
             links.push_back({page, name, Trim(DecodeReferences(raw))});
+        } else if (tagName == "option" && name == "value") {
+            std::string value = Trim(DecodeReferences(raw));
+            if (value != NoPageOption)
+                links.push_back({page, name, std::move(value)});
+        }
     }
 }
 
@@ -169,7 +181,8 @@ inline int HexValue(char c)
 
 } // namespace sitelinks_detail
 
-// The href, src and background values of one page's text, in page order. Comments are skipped.
+// The href, src and background values and the option values of one page's text, in page order.
+// Comments are skipped.
 inline std::vector<SiteLink> LinksOfPageText(std::string_view html, const std::filesystem::path& page = {})
 {
     using namespace sitelinks_detail;
@@ -199,9 +212,10 @@ inline std::vector<SiteLink> LinksOfPageText(std::string_view html, const std::f
             ++j;
         }
         std::size_t nameEnd = i + 1;
+        std::string tagName;
         while (nameEnd < j && !IsHtmlSpace(html[nameEnd]) && html[nameEnd] != '/')
-            ++nameEnd;
-        ReadAttributes(html.substr(nameEnd, j - nameEnd), page, links);
+            tagName += Lower(html[nameEnd++]);
+        ReadAttributes(html.substr(nameEnd, j - nameEnd), tagName, page, links);
         i = j;
     }
     return links;
@@ -263,7 +277,7 @@ inline std::filesystem::path LocalTarget(const std::filesystem::path& site, cons
     return target;
 }
 
-// Every href, src and background value of every page under the site folder (subfolders too).
+// Every link value of every page under the site folder (subfolders too).
 inline std::vector<SiteLink> SiteLinksOf(const std::filesystem::path& site)
 {
     using namespace sitelinks_detail;
