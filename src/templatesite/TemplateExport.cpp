@@ -3,7 +3,9 @@
 #include "shared/OpenDocument.h"
 #include "templatesite/TemplateDbInfo.h"
 #include "templatesite/TemplateFrontPage.h"
+#include "templatesite/TemplateHighScores.h"
 #include "templatesite/TemplateLegend.h"
+#include "templatesite/TemplateMaps.h"
 #include "templatesite/TemplateRanking.h"
 
 #include <array>
@@ -100,7 +102,9 @@ void SelectExportTable(TemplateSiteRun& run, shared::TableView table)
 
 void SetTemplateSections(TemplateSections& sections)
 {
+    sections.WriteHighscorePages = [](TemplateSiteRun& run) { return WriteHighscorePages(run); };
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
+    sections.WriteGameAndMapPages = [](TemplateSiteRun& run) { return WriteGameAndMapPages(run); };
     sections.WriteRankingByMapNamePages = [](TemplateSiteRun& run) { return WriteRankingByMapNamePages(run); };
     sections.WriteDatabaseInfoPage = [](TemplateSiteRun& run) { return WriteDatabaseInfoPage(run); };
     sections.WriteFrontPage = [](TemplateSiteRun& run) { return WriteFrontPage(run); };
@@ -152,8 +156,9 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
 {
     site::ExportRequest& request = session.Request;
     store::KVOptions& options = session.Options;
-    if (settings.View == nullptr || !site::IsUsableHtmlFolder(options.HTMLDir)) {
-        session.Ui.Message(std::string(site::HtmlFolderNotFoundMessage));
+    // The driver has checked the HTML folder; without a view no table can be calculated.
+    if (settings.View == nullptr) {
+        session.Ui.Message("The template site could not be written: no table to calculate it from.");
         return false;
     }
     // Escape pressed before this export (during an import) does not stop it.

@@ -69,6 +69,14 @@ struct MapNameIndexRow
     std::string File;
 };
 
+// One row of the games-and-maps index: a game entry followed by the rows of its written maps.
+struct MapIndexRow
+{
+    bool IsGame = false;
+    std::string Name; // as stored; escaped where printed
+    std::string File;
+};
+
 // What every template page writer works with during one export.
 struct TemplateSiteRun
 {
@@ -88,6 +96,8 @@ struct TemplateSiteRun
     std::vector<ExportIndexRow> ExportIndexTable;
     // The rankings by map name that got pages, in list order.
     std::vector<MapNameIndexRow> MapNameIndexTable;
+    // The game and map pages written, in writing order.
+    std::vector<MapIndexRow> MapIndexTable;
     // The debrief section runs in this export and writes "debrief<row>.html" for the players of
     // the export range: the ranking rows link them.
     bool LinkDebriefs = false;

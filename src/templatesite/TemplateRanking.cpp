@@ -109,15 +109,15 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
 
 bool WriteRankingPages(TemplateSiteRun& run)
 {
+    run.Ui().StatusText("Calculating Ranking ...");
+    run.Ui().ProcessEvents();
     SelectExportTable(run, shared::TableView::Ranking);
     views::DisplayData(run.View, true, false);
     const shared::Index count = ListedCount(run);
     if (count == 0)
         return true;
 
-    run.Ui().StatusText("Calculating Ranking ...");
     run.Ui().Progress(0, count);
-    run.Ui().ProcessEvents();
     run.Ui().StatusText("Writing Ranking ...");
     bool stopped = false;
     const bool ok = WriteRankingPageSet(run, {}, RankingPageName, stopped);

@@ -87,6 +87,13 @@ TEST(ExampleSite, TheExampleRunPublishesASiteWhoseLinksAllResolve)
     EXPECT_TRUE(fs::is_regular_file(run.site / "indmain.html"));
     EXPECT_TRUE(fs::is_regular_file(run.site / "korvalo.css"));
     EXPECT_TRUE(fs::is_regular_file(run.site / "rank0.html"));
+    // The high scores and the games-and-maps pages with their index, choosers and frameset.
+    for (const char* page : {"indhigh.html", "highpl.html", "high1.html", "gameall.html", "game0.html", "indmap.html",
+                             "indmap2.html", "selboxga.html", "selboxag.html", "selboxm1.html"})
+        EXPECT_TRUE(fs::is_regular_file(run.site / page)) << page;
+    const std::string front = testsupport::ReadFileBytes(run.site / "indmain.html");
+    for (const char* link : {"'indhigh.html'", "'indmap.html'", "'indmap2.html'"})
+        EXPECT_THAT(front, HasSubstr(link));
     EXPECT_THAT(testsupport::BrokenSiteLinks(run.site), IsEmpty());
     EXPECT_GT(testsupport::LocalLinkCount(run.site), 0u);
 }
