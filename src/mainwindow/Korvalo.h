@@ -79,7 +79,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QtUserInterface ui_; // before the program, which reports through it
+    QtUserInterface ui_;                    // before the program, which reports through it
+    graphs::ChartImageService graphImages_; // the exports' graph images; before the program too
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
     TableArea* table_ = nullptr;
