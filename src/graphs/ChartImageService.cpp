@@ -10,8 +10,7 @@
 namespace graphs {
 
 site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageRequest& image,
-                                                         const store::Collection& collection,
-                                                         shared::UserInterface& ui)
+                                                         const store::Collection& collection, shared::UserInterface& ui)
 {
     if (const std::string problem = site::GraphImageRequestProblem(image); !problem.empty())
         return {false, problem};
@@ -42,9 +41,8 @@ site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageR
         return {false, "Graph image " + image.FileName + " was not written: " + model.Message};
 
     const QImage picture = RenderChartImage(model, QSize(image.Width, image.Height));
-    const ImageFileResult saved = SaveChartImage(
-        picture, image.Folder / image.FileName,
-        image.JpegQuality >= 0 ? image.JpegQuality : -1);
+    const ImageFileResult saved =
+        SaveChartImage(picture, image.Folder / image.FileName, image.JpegQuality >= 0 ? image.JpegQuality : -1);
     return {saved.Written, saved.Message};
 }
 

@@ -207,8 +207,8 @@ void PaintFooter(QPainter& painter, const QChart& chart, const ChartModel& model
     painter.setPen(Qt::black);
     const QFontMetrics metrics(painter.font());
     const QRectF area = chart.mapRectToScene(chart.rect());
-    double y = area.bottom() - FooterPadding - metrics.height() * static_cast<double>(model.Footer.size()) +
-               metrics.ascent();
+    double y =
+        area.bottom() - FooterPadding - metrics.height() * static_cast<double>(model.Footer.size()) + metrics.ascent();
     for (const auto& line : model.Footer) {
         const QString text = Text(line);
         painter.drawText(QPointF(area.center().x() - metrics.horizontalAdvance(text) / 2.0, y), text);
@@ -413,8 +413,8 @@ ImageFileResult SaveChartImage(const QImage& image, const std::filesystem::path&
             writer.setQuality(jpegQuality);
         written = writer.write(image);
         if (!written)
-            return {false, "The chart could not be saved as \"" + file.string() +
-                               "\": " + writer.errorString().toStdString()};
+            return {false,
+                    "The chart could not be saved as \"" + file.string() + "\": " + writer.errorString().toStdString()};
     }
     if (!written)
         return {false, "The chart could not be saved as \"" + file.string() + "\"."};

@@ -3,6 +3,7 @@
 // command, click and key makes one call into the core and then brings the widgets up to date
 // from the core's state. Nothing of statistics, files or the database is done here.
 
+#include "graphs/ChartImageService.h"
 #include "mainwindow/QtUserInterface.h"
 #include "program/Program.h"
 #include "shared/ProgramIni.h"

@@ -95,11 +95,8 @@ TEST_F(ChartImageServiceTest, WritesEveryPageImageUnderItsNameAtTheAskedSize)
     const std::string mapStem = "GRAPH" + std::to_string(game) + "M" + std::to_string(map);
     const std::string gameStem = "GRAPH" + std::to_string(game) + "M-1";
     const Case cases[] = {
-        {mapStem, game, map, false},
-        {gameStem, game, -1, true},
-        {"DEBRIEF1-1", -1, -1, true},
-        {"Team1", game, map, false},
-        {"Team2", game, map, false},
+        {mapStem, game, map, false}, {gameStem, game, -1, true},  {"DEBRIEF1-1", -1, -1, true},
+        {"Team1", game, map, false}, {"Team2", game, map, false},
     };
     int width = 640;
     for (const Case& item : cases) {
@@ -117,7 +114,7 @@ TEST_F(ChartImageServiceTest, WritesEveryPageImageUnderItsNameAtTheAskedSize)
             ASSERT_TRUE(fs::is_regular_file(images / name));
             QImageReader reader(QString::fromStdString((images / name).string()));
             EXPECT_EQ(reader.size(), QSize(request.Width, request.Height));
-            const QByteArray expected = std::string(format) == "rle" ? QByteArray("bmp")
+            const QByteArray expected = std::string(format) == "rle"   ? QByteArray("bmp")
                                         : std::string(format) == "JPG" ? QByteArray("jpeg")
                                                                        : QByteArray(format);
             EXPECT_EQ(reader.format(), expected);
@@ -170,8 +167,8 @@ TEST(ChartRenderer, SavesOnlyFormatsItWritesAndDrawsAMessageForAnUndrawableChart
     const QImage image = graphs::RenderChartImage(model, QSize(200, 120));
     ASSERT_EQ(image.size(), QSize(200, 120));
     // Something besides the white background: the message.
-    EXPECT_NE(image.pixel(0, 0), image.copy(0, 0, 200, 120).scaled(1, 1, Qt::IgnoreAspectRatio,
-                                                                     Qt::SmoothTransformation).pixel(0, 0));
+    EXPECT_NE(image.pixel(0, 0),
+              image.copy(0, 0, 200, 120).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
     const auto refused = graphs::SaveChartImage(image, home.path() / "chart.tiff");
     EXPECT_FALSE(refused.Written);
     EXPECT_THAT(refused.Message, HasSubstr("jpg, png, bmp, rle"));
@@ -198,8 +195,7 @@ TEST(ChartImageServiceScreenshot, SiteImages)
     const fs::path folder = testsupport::ScreenshotFolder() / "site-images";
     fs::create_directories(folder);
     graphs::ChartImageService service;
-    const auto save = [&](const std::string& name, shared::Id game, shared::Id map, shared::Index mapIndex,
-                          bool team) {
+    const auto save = [&](const std::string& name, shared::Id game, shared::Id map, shared::Index mapIndex, bool team) {
         site::GraphImageRequest request;
         request.Folder = folder;
         request.FileName = name;
