@@ -33,13 +33,12 @@ inline constexpr std::string_view ChooseAClientLogType = "You have to choose a c
 
 // The log kinds, by LogType.
 inline constexpr int LogKindCount = 6;
-inline constexpr std::array<std::string_view, LogKindCount> LogKindCaptions = {
-    "Client Log",
-    "Standard Log",
-    "Standard Log (Linux = no LF/CR)",
-    "Dedicated Server Log (only Quake I)",
-    "Demo file (only Quake2)",
-    "Quake III Arena server log"};
+inline constexpr std::array<std::string_view, LogKindCount> LogKindCaptions = {"Client Log",
+                                                                               "Standard Log",
+                                                                               "Standard Log (Linux = no LF/CR)",
+                                                                               "Dedicated Server Log (only Quake I)",
+                                                                               "Demo file (only Quake2)",
+                                                                               "Quake III Arena server log"};
 
 // The logs of one selection.
 struct LogFileSelection

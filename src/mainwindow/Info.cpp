@@ -14,10 +14,10 @@ namespace mainwindow {
 
 namespace {
 
-constexpr const char* Captions[Info::ValueCount] = {"Games:",       "Maps:",         "Players:",   "Total Frags:",
-                                                    "Total CTF:", "Total Points:", "DB entries:"};
-constexpr const char* ValueNames[Info::ValueCount] = {"lblGames",     "lblMaps",        "lblPlayers",  "lblFrags",
-                                                      "lblCTF",       "lblPoints",      "lblDBEntries"};
+constexpr const char* Captions[Info::ValueCount] = {
+    "Games:", "Maps:", "Players:", "Total Frags:", "Total CTF:", "Total Points:", "DB entries:"};
+constexpr const char* ValueNames[Info::ValueCount] = {"lblGames", "lblMaps",   "lblPlayers",  "lblFrags",
+                                                      "lblCTF",   "lblPoints", "lblDBEntries"};
 
 } // namespace
 
@@ -67,8 +67,8 @@ void Info::UpDateInfo()
     if (!counts_)
         return;
     const views::DatabaseInfoCounts c = counts_();
-    const long long shown[ValueCount] = {c.Games,      c.Maps,        c.Players,  c.TotalFrags,
-                                         c.TotalCTF,   c.TotalPoints, c.DbEntries};
+    const long long shown[ValueCount] = {c.Games,    c.Maps,        c.Players,  c.TotalFrags,
+                                         c.TotalCTF, c.TotalPoints, c.DbEntries};
     for (int k = 0; k < ValueCount; ++k)
         values_[static_cast<std::size_t>(k)]->setText(QString::number(shown[k]));
 }

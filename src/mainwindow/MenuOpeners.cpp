@@ -40,8 +40,9 @@ MenuOpeners::MenuOpeners(Korvalo& window) : QObject(&window), window_(window)
     trayMax_->setObjectName(QStringLiteral("mnSysTrayMax"));
     connect(trayMax_, &QAction::triggered, this, &MenuOpeners::mnSysTrayMax_Click);
 
-    pending_ = {m.mnRealTimeLogReading, m.mnCreateAutoexecFile, m.MnEditPlayer, m.mnFormularEditor,
-                m.MnGraph,              m.MnOptions,            m.mnDisplayConfig};
+    pending_ = {
+        m.mnRealTimeLogReading, m.mnCreateAutoexecFile, m.MnEditPlayer, m.mnFormularEditor, m.MnGraph, m.MnOptions,
+        m.mnDisplayConfig};
 }
 
 MenuOpeners::~MenuOpeners() = default;

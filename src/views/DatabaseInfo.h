@@ -14,7 +14,7 @@ struct DatabaseInfoCounts
     shared::Index Maps = 0;
     shared::Index Players = 0; // players whose name is not empty (deleted players have none)
     std::int64_t TotalFrags = 0;
-    std::int64_t TotalCTF = 0;   // the "Mod Total" column
+    std::int64_t TotalCTF = 0;    // the "Mod Total" column
     std::int64_t TotalPoints = 0; // frags and CTF together
     shared::Index DbEntries = 0;  // the frag records loaded
     friend bool operator==(const DatabaseInfoCounts&, const DatabaseInfoCounts&) = default;

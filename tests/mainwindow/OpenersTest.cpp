@@ -132,8 +132,8 @@ TEST_F(OpenersTest, TheEntriesWhoseWindowsAreNotBuiltAreDisabled)
     const fs::path file = home.path() / "two.kvd";
     MakeCollection(file, {Data("logimport/two-maps-crlf.log")});
     Start(file.string());
-    for (const char* name : {"MnGraph", "mnCreateAutoexecFile", "MnEditPlayer", "mnFormularEditor",
-                             "mnDisplayConfig", "MnOptions", "mnRealTimeLogReading"})
+    for (const char* name : {"MnGraph", "mnCreateAutoexecFile", "MnEditPlayer", "mnFormularEditor", "mnDisplayConfig",
+                             "MnOptions", "mnRealTimeLogReading"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     for (const char* name : {"mnAddAnyLog", "MnInfo", "MnAbout", "MnReadMe", "MnLatestNews", "MnMail"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;

@@ -101,8 +101,8 @@ TEST_F(LogImportFixture, ALogOfTheWrongKindStoresNothingAndKeepsWhatWasThere)
         int kind;
         std::string message;
     };
-    for (const Case& c : {Case{lfLog, 1, logimport::StdLogText::NothingSaved},
-                          Case{text, 5, "is not a Quake III Arena server log"}}) {
+    for (const Case& c :
+         {Case{lfLog, 1, logimport::StdLogText::NothingSaved}, Case{text, 5, "is not a Quake III Arena server log"}}) {
         ui.messages.clear();
         const auto results = Import({c.log}, c.kind);
         ASSERT_EQ(results.size(), 1u) << c.log;
