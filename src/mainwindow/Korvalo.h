@@ -22,6 +22,7 @@ namespace mainwindow {
 
 class About;
 class MainMenus;
+class MenuOpeners;
 class TableArea;
 
 class Korvalo : public QMainWindow, public shared::IniWindow
@@ -34,6 +35,8 @@ public:
     program::Program& Program() { return *program_; }
     QtUserInterface& Ui() { return ui_; }
     MainMenus& Menus() { return *menus_; }
+    // The entries that open other windows, the tray and the help.
+    MenuOpeners& Openers() { return *openers_; }
     TableArea& Table() { return *table_; }
     QProgressBar& ProgressBar() { return *progress_; }
     // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
@@ -84,6 +87,7 @@ private:
     graphs::ChartImageService graphImages_; // the exports' graph images; before the program too
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
+    MenuOpeners* openers_ = nullptr;
     TableArea* table_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;

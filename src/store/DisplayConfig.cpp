@@ -22,20 +22,21 @@ bool IsPosition(const Collection& c, shared::Index position)
     return position >= 1 && position <= c.LastTypeOfScoreID && At(position) < c.TypeOrder.size();
 }
 
-// The row of category id as memory holds it, shown at position.
+// The row of category id as memory holds it, shown at position; a category at no position (0)
+// keeps the position its row has.
 dao::Status WriteRow(Collection& c, shared::Index position, shared::Id id)
 {
     if (!IsCategory(c, id))
         return {};
     const std::size_t k = At(id);
-    auto stored = c.DB.Execute("UPDATE TypeOfScore SET TypeOfScoreOrder = ?1, Display = ?2, "
-                               "TypeOfScoreAvOrSumTotal = ?3, TypeOfScoreDispMin = ?4, TypeOfScoreDispMax = ?5 "
-                               "WHERE TypeOfScoreID = ?6",
-                               {dao::Value(static_cast<std::int64_t>(position)), dao::Value(bool(c.TypeDisplay[k])),
-                                dao::Value(static_cast<std::int64_t>(c.TypeAvOrSum[k])),
-                                dao::Value(static_cast<std::int64_t>(c.TypeDispMin[k])),
-                                dao::Value(static_cast<std::int64_t>(c.TypeDispMax[k])),
-                                dao::Value(static_cast<std::int64_t>(id))});
+    auto stored = c.DB.Execute(
+        "UPDATE TypeOfScore SET TypeOfScoreOrder = coalesce(?1, TypeOfScoreOrder), "
+        "Display = ?2, TypeOfScoreAvOrSumTotal = ?3, TypeOfScoreDispMin = ?4, "
+        "TypeOfScoreDispMax = ?5 WHERE TypeOfScoreID = ?6",
+        {position > 0 ? dao::Value(static_cast<std::int64_t>(position)) : dao::Value(),
+         dao::Value(bool(c.TypeDisplay[k])), dao::Value(static_cast<std::int64_t>(c.TypeAvOrSum[k])),
+         dao::Value(static_cast<std::int64_t>(c.TypeDispMin[k])),
+         dao::Value(static_cast<std::int64_t>(c.TypeDispMax[k])), dao::Value(static_cast<std::int64_t>(id))});
     if (!stored)
         return tl::unexpected(stored.error());
     return {};

@@ -102,6 +102,12 @@ TEST_F(DisplayConfigTest, VisibilityAndTotalsModeToggle)
     ASSERT_TRUE(store::ToggleTypeAvOrSum(c, TypeId::Kill));
     EXPECT_EQ(c.TypeAvOrSum[TypeId::Kill], Sum);
 
+    // A category at no display position keeps the position its row has.
+    c.TypeOrder[TypeId::Skill] = 0;
+    ASSERT_TRUE(store::ToggleTypeDisplay(c, TypeId::Skill));
+    EXPECT_EQ(Row(TypeId::Skill)[0], TypeId::Skill);
+    EXPECT_EQ(Row(TypeId::Skill)[1] != 0, !shown);
+
     EXPECT_FALSE(store::ToggleTypeDisplay(c, 0));
     EXPECT_FALSE(store::ToggleTypeAvOrSum(c, c.LastTypeOfScoreID + 1));
 }
