@@ -273,7 +273,8 @@ void FPG::UpdateChooseWeapon()
     const store::Collection& c = program_.Collection();
     ChooseWeapon->clear();
     ChooseWeapon->addItem(QStringLiteral("All Weapons"), QVariant::fromValue<qlonglong>(0));
-    const bool seen = run_ && std::find(run_->WeaponSeen.begin(), run_->WeaponSeen.end(), true) != run_->WeaponSeen.end();
+    const bool seen =
+        run_ && std::find(run_->WeaponSeen.begin(), run_->WeaponSeen.end(), true) != run_->WeaponSeen.end();
     for (shared::Index w = 1; w <= c.WeaponCount && static_cast<std::size_t>(w) < c.WeaponNames.size(); ++w) {
         const auto i = static_cast<std::size_t>(w);
         if (seen && (i >= run_->WeaponSeen.size() || !run_->WeaponSeen[i]))
@@ -297,7 +298,8 @@ void FPG::UpdateChooseSinglePlayer()
 void FPG::UpdateChoosePatch()
 {
     cmbChoosePatch->clear();
-    cmbChoosePatch->addItem(QString::fromUtf8(shared::AllPatches.data(), static_cast<qsizetype>(shared::AllPatches.size())));
+    cmbChoosePatch->addItem(
+        QString::fromUtf8(shared::AllPatches.data(), static_cast<qsizetype>(shared::AllPatches.size())));
     for (const std::string& patch : PatchList(program_.Collection()))
         cmbChoosePatch->addItem(Text(patch));
     cmbChoosePatch->setCurrentIndex(0);
@@ -743,7 +745,8 @@ void FPG::DrillDown()
 void FPG::Print()
 {
     QPrinter printer;
-    const bool chosen = ChoosePrinter ? ChoosePrinter(printer) : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
+    const bool chosen =
+        ChoosePrinter ? ChoosePrinter(printer) : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
     if (chosen)
         PrintTo(printer);
 }
