@@ -102,8 +102,8 @@ void CurMapToHTML(MapSection& s, Index gameIndex)
 
     bool present = options.OnlyUpdate == 1 && HTMLFileExists(options, page);
     if (!present) {
-        HtmlPage html(options, session.Style,
-                      page, "Game: " + EscapeHtml(GameText(c, gameIndex)) + "<br>Map: " + EscapeHtml(mapText));
+        HtmlPage html(options, session.Style, page,
+                      "Game: " + EscapeHtml(GameText(c, gameIndex)) + "<br>Map: " + EscapeHtml(mapText));
         TableSource source = CurrentTable(s.View, session.HTMLPlayerNames, {});
         source.LinkPlayerPages = options.ExIndvPlayer == 1;
         source.WrittenPages = &session.Writing.WrittenPages;
@@ -143,8 +143,8 @@ void CurMapToHTML(MapSection& s, Index gameIndex)
             s.FirstPage = page;
     } else {
         const std::string text = after.substr(0, after.find("</A>"));
-        s.Index += (map == -1 ? (game == -1 ? "" : "<P>") + text : "<ul><LI><small>" + text + "</small></LI></ul>") +
-                   "\r\n";
+        s.Index +=
+            (map == -1 ? (game == -1 ? "" : "<P>") + text : "<ul><LI><small>" + text + "</small></LI></ul>") + "\r\n";
     }
 }
 
@@ -226,8 +226,8 @@ bool MapsAndGamesToHTML(ExportSession& session, views::ViewContext& view)
     auto& selection = view.Selection;
     const auto range = static_cast<shared::ExportRange>(options.ExRange);
     const Index games = std::min<Index>(c.GameCount, static_cast<Index>(c.GameIDs.size()));
-    const Index maps = std::min<Index>(
-        {c.MapCount, static_cast<Index>(c.MapIDs.size()), static_cast<Index>(c.MapGameIDs.size())});
+    const Index maps =
+        std::min<Index>({c.MapCount, static_cast<Index>(c.MapIDs.size()), static_cast<Index>(c.MapGameIDs.size())});
 
     session.Ui.StatusText(session.Writing.Unattended ? "Writing Maps..." : "Maps ...");
     const long long steps = static_cast<long long>(maps) + games + 5;

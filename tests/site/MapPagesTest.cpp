@@ -10,11 +10,11 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using statstest::GameEnd;
 using statstest::GameStart;
 using statstest::Kill;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Two games: "Cup" with a two-player map of a long name and a one-player map, "<i>Fun" with
 // one map "<b>dm&" of two players; a third game without maps.
@@ -29,8 +29,8 @@ struct Maps : sitetest::Sections
         const auto ann = b.AddPlayer("Ann");
         const auto bob = b.AddPlayer("<b>Bob");
         b.AddMap({GameStart(0), Kill(ann, bob, 10), Kill(ann, bob, 20), GameEnd(600)}, 1,
-                 "q3dm17-the-longest-yard"); // id 100
-        b.AddMap({GameStart(0), GameEnd(600)}, 1, "lonely17characters"); // id 101, nobody scored
+                 "q3dm17-the-longest-yard");                                     // id 100
+        b.AddMap({GameStart(0), GameEnd(600)}, 1, "lonely17characters");         // id 101, nobody scored
         b.AddMap({GameStart(0), Kill(bob, ann, 10), GameEnd(600)}, 2, "<b>dm&"); // id 102
         b.c.GameCount = 3;
         b.c.GameIDs = {1, 2, 3};
@@ -77,14 +77,16 @@ TEST(MapPages, AllGamesWritesEveryGameAndMapPageTheIndexAndTheFrameset)
     EXPECT_THAT(s.Read("g2.html"), HasSubstr("Game: &lt;i&gt;Fun<br>Map: All Maps"));
     EXPECT_THAT(s.Read("g1m100.html"), HasSubstr("Game: Cup<br>Map: q3dm17-the-lo..."));
     EXPECT_THAT(s.Read("g2m102.html"), HasSubstr("Game: &lt;i&gt;Fun<br>Map: &lt;b&gt;dm&amp;"));
-    for (const auto& page : s.Pages())
-        if (page != "images")
+    for (const auto& page : s.Pages()) {
+        if (page != "images") {
             EXPECT_THAT(s.Read(page), Not(HasSubstr("<b>Bob"))) << page;
+        }
+    }
 
     // Images: every page asked; the refused one has no file and no tag.
-    EXPECT_EQ(s.images.FileNames(), (std::vector<std::string>{"GRAPH-1M-1.PNG", "GRAPH1M-1.PNG", "GRAPH1M100.PNG",
-                                                              "GRAPH1M101.PNG", "GRAPH2M-1.PNG", "GRAPH2M102.PNG",
-                                                              "GRAPH3M-1.PNG"}));
+    EXPECT_EQ(s.images.FileNames(),
+              (std::vector<std::string>{"GRAPH-1M-1.PNG", "GRAPH1M-1.PNG", "GRAPH1M100.PNG", "GRAPH1M101.PNG",
+                                        "GRAPH2M-1.PNG", "GRAPH2M102.PNG", "GRAPH3M-1.PNG"}));
     EXPECT_THAT(s.Read("g1m100.html"), HasSubstr("<center><br><br><img src=\"images/GRAPH1M100.PNG\"><br></center>"));
     EXPECT_THAT(s.Read("g1m101.html"), Not(HasSubstr("<img src=\"images/GRAPH")));
     EXPECT_TRUE(s.session.Writing.WrittenPages.contains("mapmain.html"));
@@ -153,7 +155,8 @@ TEST(MapPages, IndexStyleSizesAndShownMapNames)
     {
         std::string size;
         std::string h1, small, h2;
-    } cases[] = {{"12", "  20px", "  10px", "  16px"}, {"1", "  9px", " -1px", "  5px"}, {"", "  8px", " -2px", "  4px"}};
+    } cases[] = {
+        {"12", "  20px", "  10px", "  16px"}, {"1", "  9px", " -1px", "  5px"}, {"", "  8px", " -2px", "  4px"}};
     for (const auto& c : cases) {
         options.GenFontSize = c.size;
         const std::string head = site::IndexFrameHead(options, style);
