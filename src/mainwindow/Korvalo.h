@@ -21,6 +21,7 @@ namespace mainwindow {
 
 class About;
 class MainMenus;
+class SelectionControls;
 class TableArea;
 
 class Korvalo : public QMainWindow, public shared::IniWindow
@@ -34,6 +35,8 @@ public:
     QtUserInterface& Ui() { return ui_; }
     MainMenus& Menus() { return *menus_; }
     TableArea& Table() { return *table_; }
+    // The games-and-maps tree, the choosers, the splitters and the window's layout.
+    SelectionControls& Choosers() { return *choosers_; }
     QProgressBar& ProgressBar() { return *progress_; }
     // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
     // that Help > "About" shows. nullptr when the window was started without one (an unattended
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
     TableArea* table_ = nullptr;
+    SelectionControls* choosers_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;
     std::vector<QPointer<QWidget>> dependents_;
