@@ -80,8 +80,8 @@ void ShowCombo(QComboBox& combo, const views::ListBoxModel& model)
         for (const std::string& item : model.Items)
             combo.addItem(FromUtf8(item));
     }
-    combo.setCurrentIndex(model.ListIndex >= 0 && model.ListIndex < model.ListCount() ? static_cast<int>(model.ListIndex)
-                                                                                        : -1);
+    combo.setCurrentIndex(
+        model.ListIndex >= 0 && model.ListIndex < model.ListCount() ? static_cast<int>(model.ListIndex) : -1);
 }
 
 void ShowWeaponList(QListWidget& list, const views::ListBoxModel& model)
@@ -96,7 +96,7 @@ void ShowWeaponList(QListWidget& list, const views::ListBoxModel& model)
             list.addItem(FromUtf8(item));
     }
     list.setCurrentRow(model.ListIndex >= 0 && model.ListIndex < model.ListCount() ? static_cast<int>(model.ListIndex)
-                                                                                     : -1);
+                                                                                   : -1);
 }
 
 void Put(QWidget& widget, const views::ControlPlace& place)
@@ -322,8 +322,7 @@ void SelectionControls::EditGameOrMap(bool deleting, bool game)
         if (deleting) {
             changed = game ? store::MnDeleteGame(c, selection, ui) : store::MnDeleteMap(c, selection, ui);
         } else {
-            const std::string refusal =
-                game ? store::RenameGameRefusal(selection) : store::RenameMapRefusal(selection);
+            const std::string refusal = game ? store::RenameGameRefusal(selection) : store::RenameMapRefusal(selection);
             if (!refusal.empty()) {
                 ui.Message(refusal);
                 return;

@@ -63,8 +63,7 @@ public:
 class NoGraphImages : public GraphImageService
 {
 public:
-    GraphImageResult SaveGraphImage(const GraphImageRequest&, const store::Collection&,
-                                    shared::UserInterface&) override
+    GraphImageResult SaveGraphImage(const GraphImageRequest&, const store::Collection&, shared::UserInterface&) override
     {
         return {};
     }

@@ -6,6 +6,7 @@
 #include "views/MapStatsView.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace views {
 
@@ -28,7 +29,8 @@ void MnControl(ViewContext& context)
 // The weapon of a chooser or list position: ShownWeapons(p), 0 for "All Weapons"; -1 outside.
 Id WeaponAt(const DisplayState& display, Index position)
 {
-    if (position < 0 || position > display.ShownWeaponCount || position >= static_cast<Index>(display.ShownWeapons.size()))
+    if (position < 0 || position > display.ShownWeaponCount ||
+        position >= static_cast<Index>(display.ShownWeapons.size()))
         return -1;
     return position == 0 ? 0 : display.ShownWeapons[At(position)];
 }
@@ -145,12 +147,10 @@ void UpdateChoosePatch(ViewContext& context)
     const store::Collection& c = context.Collection;
     std::vector<std::string>& names = context.Controls.PatchNames;
     names.clear();
+    std::unordered_set<std::string> known;
     for (Index m = 0; m < c.MapCount && m < static_cast<Index>(c.MapPatchNames.size()); ++m) {
         const std::string& patch = c.MapPatchNames[At(m)];
-        if (patch.empty())
-            continue;
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const std::string& known) { return shared::EqualsCaseBlind(known, patch); }))
+        if (!patch.empty() && known.insert(shared::CaseFold(patch)).second)
             names.push_back(patch);
     }
     ListBoxModel& chooser = context.Controls.ChoosePatch;

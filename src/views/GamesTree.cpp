@@ -73,7 +73,8 @@ void SelectionFromNode(ViewContext& context, const TreeNode* node)
         if (const Index g = LastIndexOf(c.GameIDs, c.GameCount, id); g >= 0)
             s.SelectedGameID = c.GameIDs[At(g)];
     } else if (IsMapKey(node->Key)) {
-        if (const Index m = LastIndexOf(c.MapIDs, c.MapCount, id); m >= 0 && m < static_cast<Index>(c.MapGameIDs.size())) {
+        if (const Index m = LastIndexOf(c.MapIDs, c.MapCount, id);
+            m >= 0 && m < static_cast<Index>(c.MapGameIDs.size())) {
             s.SelectedGameID = c.MapGameIDs[At(m)];
             s.SelectedMapID = id;
             s.SelectedMapIndex = m;
@@ -110,8 +111,8 @@ Id IdOfKey(std::string_view key)
 
 void SortGamesList(store::Collection& c)
 {
-    const Index count = std::min<Index>(
-        c.GameCount, static_cast<Index>(std::min(c.GameNames.size(), c.GameIDs.size())));
+    const Index count =
+        std::min<Index>(c.GameCount, static_cast<Index>(std::min(c.GameNames.size(), c.GameIDs.size())));
     if (count < 2)
         return;
     std::vector<std::size_t> order(At(count));
@@ -167,7 +168,8 @@ void BuildTreeNodes(ViewContext& context, std::string_view mode)
         const bool shown = allPatches || shared::EqualsCaseBlind(text(c.MapPatchNames, m), s.SelectedPatch);
         // A map whose game has no node is left out.
         if (shown && gameNodes.count(c.MapGameIDs[At(m)]) != 0) {
-            const bool plain = text(c.MapTeam1, m) == shared::NoTeamMembers && text(c.MapTeam2, m) == shared::NoTeamMembers;
+            const bool plain =
+                text(c.MapTeam1, m) == shared::NoTeamMembers && text(c.MapTeam2, m) == shared::NoTeamMembers;
             tree.Nodes.push_back(TreeNode{"m" + std::to_string(c.MapIDs[At(m)]), c.MapNames[At(m)],
                                           "g" + std::to_string(c.MapGameIDs[At(m)]),
                                           std::string(plain ? TreeImage::Normal : TreeImage::Ctf), ""});

@@ -47,7 +47,7 @@ protected:
         const fs::path duel =
             home.Write("duel.log", header + MapLines("dm4", 1) + MapLines("dm[2]", 2) + MapLines("DM4", 4));
         const fs::path ctf = home.Write("ctfs.log", header + "\t\tPatchName\tCTF\r\n" + MapLines("q2ctf1", 8, true) +
-                                                         "\t\tPatchName\tCTF\r\n" + MapLines("dm4", 16));
+                                                        "\t\tPatchName\tCTF\r\n" + MapLines("dm4", 16));
         MakeCollection(file, {duel, ctf});
         return Start(file.string());
     }

@@ -33,7 +33,8 @@ TEST_F(ChoosersTest, TheGameChooserCascadesToAllMapsAndAMapChoiceCountsThatMapAl
 {
     ChooserMode();
     EXPECT_EQ(v.controls.ChooseDate.Items, (std::vector<std::string>{"All Games", "Zeta", "alpha"}));
-    EXPECT_EQ(v.controls.ChooseMap.Items, (std::vector<std::string>{"All Maps", "dm4", "q2dm1", "dm[2]", "DM4", "lost"}));
+    EXPECT_EQ(v.controls.ChooseMap.Items,
+              (std::vector<std::string>{"All Maps", "dm4", "q2dm1", "dm[2]", "DM4", "lost"}));
     EXPECT_EQ(v.controls.ChooseMap.ListIndex, 0);
     EXPECT_EQ(CountedMaps(), 31);
 

@@ -23,11 +23,11 @@ struct TreeFixture
         c.GameCount = 2;
         c.GameNames = {"Zeta", "alpha"};
         c.GameIDs = {7, 3};
-        AddMap(0, 7, "dm4", "CTF");                                   // MapID 100
+        AddMap(0, 7, "dm4", "CTF");                                      // MapID 100
         AddMap(1, 3, "q2dm1", "ctf", statstest::Members({"Alice"}), ""); // 101, a team map
-        AddMap(2, 7, "dm[2]", "");                                    // 102
-        AddMap(3, 7, "DM4", "CTF");                                   // 103
-        AddMap(4, 99, "lost", "");                                    // 104: its game has no row
+        AddMap(2, 7, "dm[2]", "");                                       // 102
+        AddMap(3, 7, "DM4", "CTF");                                      // 103
+        AddMap(4, 99, "lost", "");                                       // 104: its game has no row
         views::BindSelectionHooks(v.context.Hooks);
         v.context.Hooks.MnControl = &views::MnControl;
         v.selection.CurrentView = shared::TableView::Ranking;
@@ -44,10 +44,7 @@ struct TreeFixture
     }
 
     // Alice's kills in the last calculation: the sum of 2^k over the maps counted.
-    int CountedMaps() const
-    {
-        return static_cast<int>(v.results.FragTot.Get(alice, shared::TypeOfScoreId::Kill));
-    }
+    int CountedMaps() const { return static_cast<int>(v.results.FragTot.Get(alice, shared::TypeOfScoreId::Kill)); }
 
     // Index of the node with this key, -1 when none.
     int NodeOf(const std::string& key) const
