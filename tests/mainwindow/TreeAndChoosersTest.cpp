@@ -243,6 +243,18 @@ TEST_F(TreeTest, ChooserModeEditMenuDeletesTheChosenMapAndAnEmptyRenameChangesNo
     StartWithFixture();
     EXPECT_TRUE(C().ChoosePatch().isVisible());
     EXPECT_EQ(Entries(C().ChoosePatch()), (std::vector<std::string>{"All Patches", "CTF"}));
+    // The tree's "Assign Patch" gives a game's maps a patch; the patch chooser lists it.
+    const Id duel = GameId("duel");
+    ClickNode("g" + std::to_string(duel));
+    Seam().Inputs = {std::string("Rocket")};
+    Trigger("mnTreeViewPopUp2");
+    EXPECT_EQ(Seam().InputPrompts.back(), "Type in new patch name:");
+    EXPECT_EQ(Entries(C().ChoosePatch()), (std::vector<std::string>{"All Patches", "Rocket", "CTF"}));
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE GameID = ?1 AND PatchName = 'Rocket'", duel), "3");
+    Choose(C().ChoosePatch(), 1);
+    EXPECT_EQ(Item("g" + std::to_string(duel))->childCount(), 3);
+    EXPECT_EQ(Item("g" + std::to_string(GameId("ctfs")))->childCount(), 0);
+    Choose(C().ChoosePatch(), 0);
     EXPECT_EQ(C().WeaponsList().item(0)->text(), QStringLiteral("All Weapons"));
     EXPECT_FALSE(C().ChooseDate().isVisible());
 

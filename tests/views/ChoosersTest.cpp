@@ -174,3 +174,44 @@ TEST_F(ChoosersTest, AnOpenedCollectionStartsAtAllGamesWithTheSortMarkFromItsOpt
 }
 
 } // namespace
+
+namespace {
+
+using namespace viewstest;
+
+struct EditSelectionTest : TreeFixture, ::testing::Test
+{
+};
+
+TEST_F(EditSelectionTest, TheTreesNodeStandsInForTheChoosersOfTheEditMenu)
+{
+    views::BuildTreeNodes(v.context, "Normal");
+    struct Case
+    {
+        std::string key;
+        int game, map;
+        std::string gameText;
+    };
+    for (const Case& t : std::vector<Case>{{"AG", 0, 0, ""}, {"g7", 1, 0, "Zeta"}, {"m101", 1, 1, "alpha"}}) {
+        v.controls.TreeView1.Selected = NodeOf(t.key);
+        const store::EditSelection e = views::EditSelectionNow(v.context);
+        EXPECT_EQ(e.GameChooserIndex, t.game) << t.key;
+        EXPECT_EQ(e.MapChooserIndex, t.map) << t.key;
+        EXPECT_EQ(e.GameChooserText, t.gameText) << t.key;
+    }
+    // The root refuses as "All Games" does.
+    v.controls.TreeView1.Selected = 0;
+    EXPECT_EQ(store::DeleteMapRefusal(views::EditSelectionNow(v.context)), "You can't delete the totals!");
+
+    v.selection.TreeMode = false;
+    views::UpdateChooseDate(v.context);
+    v.controls.ChooseDate.ListIndex = 2;
+    views::ChooseDate_Click(v.context);
+    const store::EditSelection e = views::EditSelectionNow(v.context);
+    EXPECT_EQ(e.GameChooserIndex, 2);
+    EXPECT_EQ(e.MapChooserIndex, 0);
+    EXPECT_EQ(e.GameChooserText, "Zeta") << "the tree's build left the games in GameID order";
+    EXPECT_EQ(e.SelectedGameID, 7);
+}
+
+} // namespace
