@@ -2,6 +2,7 @@
 
 #include "mainwindow/About.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/MenuOpeners.h"
 #include "mainwindow/SelectionControls.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
@@ -70,6 +71,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     BindHooks();
     ConnectMenus();
     ConnectTable();
+    openers_ = new MenuOpeners(*this);
     Refresh();
 }
 
@@ -356,6 +358,8 @@ void Korvalo::Refresh()
 {
     program::Program& p = *program_;
     menus_->Refresh(p.Display(), p.Selection(), p.Selection().TreeMode, p.Ini().RecentDatabases);
+    if (openers_)
+        openers_->Refresh();
     table_->Refresh(p.Selection().CurrentView);
     choosers_->Refresh();
     SyncBusyCursor();

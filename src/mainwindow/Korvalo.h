@@ -21,6 +21,7 @@ namespace mainwindow {
 
 class About;
 class MainMenus;
+class MenuOpeners;
 class SelectionControls;
 class TableArea;
 
@@ -34,6 +35,8 @@ public:
     program::Program& Program() { return *program_; }
     QtUserInterface& Ui() { return ui_; }
     MainMenus& Menus() { return *menus_; }
+    // The entries that open other windows, the tray and the help.
+    MenuOpeners& Openers() { return *openers_; }
     TableArea& Table() { return *table_; }
     // The games-and-maps tree, the choosers, the splitters and the window's layout.
     SelectionControls& Choosers() { return *choosers_; }
@@ -85,6 +88,7 @@ private:
     QtUserInterface ui_; // before the program, which reports through it
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
+    MenuOpeners* openers_ = nullptr;
     TableArea* table_ = nullptr;
     SelectionControls* choosers_ = nullptr;
     QProgressBar* progress_ = nullptr;
