@@ -69,7 +69,8 @@ void BM_FillTreeAndChoosers(benchmark::State& state)
         benchmark::DoNotOptimize(s.controls.TreeView1.Nodes.data());
     }
     state.counters["nodes"] = static_cast<double>(s.controls.TreeView1.Nodes.size());
-    state.counters["maps/s"] = benchmark::Counter(static_cast<double>(Maps), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["maps/s"] =
+        benchmark::Counter(static_cast<double>(Maps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FillTreeAndChoosers)->Unit(benchmark::kMillisecond);
 
@@ -82,7 +83,8 @@ void BM_MapNameChooser(benchmark::State& state)
         benchmark::DoNotOptimize(s.controls.ChooseMapForMap.Items.data());
     }
     state.counters["entries"] = static_cast<double>(s.controls.ChooseMapForMap.ListCount());
-    state.counters["maps/s"] = benchmark::Counter(static_cast<double>(Maps), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["maps/s"] =
+        benchmark::Counter(static_cast<double>(Maps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MapNameChooser)->Unit(benchmark::kMillisecond);
 
