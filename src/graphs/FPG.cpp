@@ -689,6 +689,7 @@ bool FPG::eventFilter(QObject* watched, QEvent* event)
             continue;
         if (event->type() == QEvent::MouseButtonPress) {
             SelectChart(n);
+            CapValueAxis(static_cast<QMouseEvent*>(event)->position());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             SelectChart(n);
             chartMouseX_ = static_cast<QMouseEvent*>(event)->position().x();
@@ -697,6 +698,24 @@ bool FPG::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void FPG::CapValueAxis(QPointF at)
+{
+    // A click left of the plot area, at a height inside it, is a click on the value axis: the axis
+    // ends at the value clicked until the next drawing.
+    ChartView& view = *charts_[static_cast<std::size_t>(selectedChart_)];
+    const QRectF plot = view.chart()->plotArea();
+    const QPointF point = view.mapToScene(at.toPoint());
+    if (point.x() >= plot.left() || point.y() < plot.top() || point.y() > plot.bottom() || plot.height() <= 0)
+        return;
+    const auto axes = view.chart()->axes(Qt::Vertical);
+    auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
+    if (axis == nullptr)
+        return;
+    const double value = axis->max() - (point.y() - plot.top()) / plot.height() * (axis->max() - axis->min());
+    if (value > axis->min())
+        axis->setMax(value);
 }
 
 void FPG::DrillDown()

@@ -11,6 +11,7 @@
 #include "widgets/Dialogs.h"
 
 #include <QMainWindow>
+#include <QPointF>
 
 #include <array>
 #include <functional>
@@ -126,6 +127,7 @@ private:
     void WallPaperClick();
     void AdjustPlayersChange(int value);
     void DrillDown();
+    void CapValueAxis(QPointF at);
     stats::graph::ChartOptions Options() const;
     // Sets a list's entry as a person would: its handler runs even when the entry stays.
     static void Select(QComboBox* list, int entry);
