@@ -210,8 +210,8 @@ std::vector<std::string> WriteWeaponPages(TemplateSiteRun& run, bool& ok)
             run.Frame.BeginTemplatePage(page);
             WriteWeaponRankingTable(run, weapon, sortType, ranking);
             if (run.Frame.EndTemplatePage())
-                links.push_back("<a href=" + q + page + q + ">" +
-                                site::EscapedNameAt(collection.WeaponNames, weapon) + " </a>");
+                links.push_back("<a href=" + q + page + q + ">" + site::EscapedNameAt(collection.WeaponNames, weapon) +
+                                " </a>");
             else
                 ok = false;
         }
@@ -227,8 +227,7 @@ bool WritePlayerHighscoresPage(TemplateSiteRun& run)
     SelectExportTable(run, shared::TableView::HighScores);
     views::DisplayData(run.View, true, false);
     const auto& results = run.View.Results;
-    const Index entries =
-        std::min<Index>(results.HighScoreCount, static_cast<Index>(results.HighScores.size()) - 1);
+    const Index entries = std::min<Index>(results.HighScoreCount, static_cast<Index>(results.HighScores.size()) - 1);
 
     run.Ui().StatusText("Writing Player HighScores ...");
     run.Ui().Progress(0, entries);
@@ -243,7 +242,8 @@ bool WritePlayerHighscoresPage(TemplateSiteRun& run)
         if (previous == nullptr || *previous != entry.Name) {
             if (previous != nullptr)
                 run.Frame.Line("<tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>");
-            run.Frame.Line("<tr><TD><h2>" + site::EscapeHtml(entry.Name) + "</h2></td><td>&nbsp</td><td>&nbsp;</td></tr>");
+            run.Frame.Line("<tr><TD><h2>" + site::EscapeHtml(entry.Name) +
+                           "</h2></td><td>&nbsp</td><td>&nbsp;</td></tr>");
             previous = &entry.Name;
         }
         run.Frame.Line("<tr><td>&nbsp;</td><td class='celltext'>" + site::EscapeHtml(entry.Category) + "</td><TD>" +

@@ -29,7 +29,8 @@ std::string NameAt(const std::vector<std::string>& names, Index i)
     return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
 }
 
-template <typename T> T At(const std::vector<T>& values, Index i, T otherwise)
+template <typename T>
+T At(const std::vector<T>& values, Index i, T otherwise)
 {
     return i >= 0 && static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : otherwise;
 }
@@ -182,8 +183,8 @@ void WriteMapMatrix(TemplateSiteRun& run)
     for (Index j = 0; j < n; ++j) {
         header += "<TD class='colhead'>";
         if (run.LinkDebriefs)
-            header += "<a href='debrief" + Plain(static_cast<double>(row(j))) + ".html'>" + PlayerName(run, row(j)) +
-                      "</a>";
+            header +=
+                "<a href='debrief" + Plain(static_cast<double>(row(j))) + ".html'>" + PlayerName(run, row(j)) + "</a>";
         else
             header += PlayerName(run, row(j));
         header += "</td>";
@@ -251,12 +252,14 @@ void WriteTeamTables(TemplateSiteRun& run)
         std::string line =
             "<TR align=right><TD align=left>" + site::EscapedNameAt(collection.TypeOfScoreNames, t) + "</td>";
         for (Index g = 0; g <= results.ClanScoreTop; ++g) {
-            line += g == 0 ? "<TD BGCOLOR=" + q + "BLUE" + q + ">" : g == 1 ? "<TD BGCOLOR=" + q + "RED" + q + ">" : "<td>";
+            line += g == 0   ? "<TD BGCOLOR=" + q + "BLUE" + q + ">"
+                    : g == 1 ? "<TD BGCOLOR=" + q + "RED" + q + ">"
+                             : "<td>";
             const auto& sums = results.ClanScores;
-            const double value =
-                static_cast<std::size_t>(g) < sums.size() && static_cast<std::size_t>(t) < sums[static_cast<std::size_t>(g)].size()
-                    ? sums[static_cast<std::size_t>(g)][static_cast<std::size_t>(t)]
-                    : 0.0;
+            const double value = static_cast<std::size_t>(g) < sums.size() &&
+                                         static_cast<std::size_t>(t) < sums[static_cast<std::size_t>(g)].size()
+                                     ? sums[static_cast<std::size_t>(g)][static_cast<std::size_t>(t)]
+                                     : 0.0;
             line += Plain(value) + "</td>";
         }
         run.Frame.Line(line + "</tr>");

@@ -160,10 +160,12 @@ TEST(TemplateMaps, APageShowsItsGameAndMapTheTeamsOfACtfMapAndTheKillMatrix)
     for (const char* page : {"gameall.html", "game0.html", "map0.html"})
         EXPECT_THAT(e.Read(page), Not(HasSubstr("Blue Team"))) << page;
 
-    EXPECT_TRUE(e.Body("gameall.html").starts_with("<div class='gamename'>Game: All Games</div>\r\n"
-                                                    "<div class='mapname'>Map: All Maps</div><br>\r\n"));
-    EXPECT_TRUE(e.Body("game1.html").starts_with("<div class='gamename'>Game: Autumn</div>\r\n"
-                                                 "<div class='mapname'>Map: All Maps</div><br>\r\n"));
+    EXPECT_TRUE(e.Body("gameall.html")
+                    .starts_with("<div class='gamename'>Game: All Games</div>\r\n"
+                                 "<div class='mapname'>Map: All Maps</div><br>\r\n"));
+    EXPECT_TRUE(e.Body("game1.html")
+                    .starts_with("<div class='gamename'>Game: Autumn</div>\r\n"
+                                 "<div class='mapname'>Map: All Maps</div><br>\r\n"));
     // The hostile name is text wherever it shows.
     for (const auto& page : e.Pages())
         EXPECT_THAT(e.Read(page), Not(HasSubstr("<b>Eve"))) << page;
@@ -231,7 +233,8 @@ TEST(TemplateMaps, PagesLinkOnlyTheGraphImagesThatWereWritten)
     EXPECT_EQ(ctf.Folder, e.site / "images");
     EXPECT_EQ(e.images.requests[1].MapIndex, -1);
 
-    EXPECT_THAT(e.Body("map2.html"), HasSubstr("</table>\r\n<center><br><br><img src='images/GRAPH10M102.PNG'></center>"));
+    EXPECT_THAT(e.Body("map2.html"),
+                HasSubstr("</table>\r\n<center><br><br><img src='images/GRAPH10M102.PNG'></center>"));
     EXPECT_THAT(e.Read("game1.html"), Not(HasSubstr("<img")));
     EXPECT_THAT(e.ui.statusTexts, ::testing::Contains(e.images.refusal));
     EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), IsEmpty());
@@ -264,9 +267,9 @@ TEST(TemplateMaps, TheWholeSiteWithTheShippedTemplatesLinksOnlyItsOwnFiles)
     ASSERT_EQ(e.Run({1, 1, 1}), ExportOutcome::Done) << e.Said();
 
     const auto pages = e.Pages();
-    for (const char* page : {"indmain.html", "legend.html", "dbinfo.html", "indmbn.html", "rank0.html",
-                             "indhigh.html", "highpl.html", "highw1.html", "indmap.html", "indmap2.html",
-                             "selboxga.html", "selboxm5.html", "map2.html"})
+    for (const char* page :
+         {"indmain.html", "legend.html", "dbinfo.html", "indmbn.html", "rank0.html", "indhigh.html", "highpl.html",
+          "highw1.html", "indmap.html", "indmap2.html", "selboxga.html", "selboxm5.html", "map2.html"})
         EXPECT_TRUE(pages.contains(page)) << page;
     const std::string front = e.Read("indmain.html");
     for (const char* link : {"'indhigh.html'", "'indmap.html'", "'indmap2.html'"})

@@ -64,8 +64,7 @@ struct SiteExport
         return id;
     }
 
-    exporting::ExportOutcome Run(templatesite::TemplateSiteSwitches switches = {},
-                                 templatesite::ExportAbort abort = {})
+    exporting::ExportOutcome Run(templatesite::TemplateSiteSwitches switches = {}, templatesite::ExportAbort abort = {})
     {
         views::ViewContext view{b.c, selection, results, display, controls, ui};
         exporting::ExportRequest request(exporting::ExportRunMode::RealTime, b.c.KVOptions, b.c, selection, ui);
