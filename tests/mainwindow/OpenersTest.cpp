@@ -132,10 +132,10 @@ TEST_F(OpenersTest, TheEntriesWhoseWindowsAreNotBuiltAreDisabled)
     const fs::path file = home.path() / "two.kvd";
     MakeCollection(file, {Data("logimport/two-maps-crlf.log")});
     Start(file.string());
-    for (const char* name : {"MnGraph", "mnCreateAutoexecFile", "MnEditPlayer", "mnFormularEditor", "mnDisplayConfig",
-                             "MnOptions", "mnRealTimeLogReading"})
+    for (const char* name : {"MnGraph", "mnCreateAutoexecFile", "mnFormularEditor", "mnDisplayConfig", "MnOptions",
+                             "mnRealTimeLogReading"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    for (const char* name : {"mnAddAnyLog", "MnInfo", "MnAbout", "MnReadMe", "MnLatestNews", "MnMail"})
+    for (const char* name : {"mnAddAnyLog", "MnInfo", "MnAbout", "MnReadMe", "MnLatestNews", "MnMail", "MnEditPlayer"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
 
     // A window built later wires its entry; the menu rules then decide.
