@@ -104,9 +104,13 @@ frmPlayerEdit::frmPlayerEdit(program::Program& program, shared::UserInterface& u
 
     playerMenu_ = new QMenu(QStringLiteral("PlayerList"), this);
     playerMenu_->setObjectName(QStringLiteral("mnPlayerListHeading"));
-    const std::array<const char*, PlayerMenu::Count> playerCaptions = {
-        "Rename", "Merge", "Delete", "Assign Clan", "Clean Player List", "Assign Player To No Clan",
-        "Assign Players to Abriviations automatically"};
+    const std::array<const char*, PlayerMenu::Count> playerCaptions = {"Rename",
+                                                                       "Merge",
+                                                                       "Delete",
+                                                                       "Assign Clan",
+                                                                       "Clean Player List",
+                                                                       "Assign Player To No Clan",
+                                                                       "Assign Players to Abriviations automatically"};
     for (int i = 0; i < PlayerMenu::Count; ++i) {
         QAction* entry = playerMenu_->addAction(QString::fromUtf8(playerCaptions[static_cast<std::size_t>(i)]));
         entry->setObjectName(QStringLiteral("mnPlayerList%1").arg(i));
@@ -266,7 +270,8 @@ void frmPlayerEdit::PrepareClanMenu()
         const std::string name = ClanNameOf(SelectedClan());
         mnClanList(ClanMenu::Rename).setText(FromUtf8("Rename " + name));
         mnClanList(ClanMenu::Delete)
-            .setText(clans_.Row == clans_.RowSel ? FromUtf8("Delete " + name) : QStringLiteral("Delete Multiple Clans"));
+            .setText(clans_.Row == clans_.RowSel ? FromUtf8("Delete " + name)
+                                                 : QStringLiteral("Delete Multiple Clans"));
     }
 }
 
@@ -279,8 +284,8 @@ void frmPlayerEdit::mnPlayerList_Click(int index)
     case PlayerMenu::Rename: {
         if (player == 0)
             break;
-        const std::optional<std::string> name = dialogs_.InputBox(
-            store::RenamePlayerPrompt, store::RenamePlayerTitle, c.PlayerNames[static_cast<std::size_t>(player)]);
+        const std::optional<std::string> name = dialogs_.InputBox(store::RenamePlayerPrompt, store::RenamePlayerTitle,
+                                                                  c.PlayerNames[static_cast<std::size_t>(player)]);
         if (name && !name->empty())
             Reported(store::RenamePlayer(c, player, *name));
         break;
@@ -321,12 +326,8 @@ void frmPlayerEdit::mnPlayerList_Click(int index)
             playersEdited_ = true;
         break;
     }
-    case PlayerMenu::AssignNoClan:
-        Reported(store::AssignPlayersToClan(c, views::SelectedPlayers(players_), 0));
-        break;
-    case PlayerMenu::AssignByAbr:
-        Reported(store::AssignPlayersToAbrAuto(c));
-        break;
+    case PlayerMenu::AssignNoClan: Reported(store::AssignPlayersToClan(c, views::SelectedPlayers(players_), 0)); break;
+    case PlayerMenu::AssignByAbr: Reported(store::AssignPlayersToAbrAuto(c)); break;
     default: break;
     }
     UpdatePlayerList();
@@ -359,8 +360,8 @@ void frmPlayerEdit::mnClanList_Click(int index)
         const std::vector<shared::Id> chosen = views::SelectedClans(clans_, clanRowIds_);
         if (chosen.empty())
             break;
-        if (ui_.Ask(store::DeleteClanQuestion(ClanNameOf(clan)), shared::QuestionButtons::YesNo,
-                    shared::Answer::No) == shared::Answer::Yes)
+        if (ui_.Ask(store::DeleteClanQuestion(ClanNameOf(clan)), shared::QuestionButtons::YesNo, shared::Answer::No) ==
+            shared::Answer::Yes)
             Reported(store::DeleteClans(c, chosen));
         playersToo = true;
         break;
@@ -369,8 +370,8 @@ void frmPlayerEdit::mnClanList_Click(int index)
     case ClanMenu::ChangeAbr: {
         if (clan == 0)
             break;
-        const std::optional<std::string> abr = dialogs_.InputBox(
-            store::ClanAbrPrompt, store::ClanAbrTitle, c.ClanNames[static_cast<std::size_t>(clan)].Abr);
+        const std::optional<std::string> abr = dialogs_.InputBox(store::ClanAbrPrompt, store::ClanAbrTitle,
+                                                                 c.ClanNames[static_cast<std::size_t>(clan)].Abr);
         if (abr && !abr->empty())
             Reported(store::ChangeClanInfo(c, clan, "", *abr));
         break;

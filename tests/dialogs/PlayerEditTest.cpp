@@ -4,6 +4,7 @@
 #include "store/PlayerClanEditing.h"
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
+#include "views/PlayerEditLists.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QComboBox>
 
+#include <algorithm>
 #include <iostream>
 
 namespace mainwindowtest {
