@@ -1,5 +1,7 @@
 #include "dialogs/PlayerEdit.h"
 #include "dialogs/SelectLog.h"
+#include "graphs/FPG.h"
+#include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
 #include "store/PlayerClanEditing.h"
 #include "support/MainWindowFixture.h"
@@ -220,6 +222,16 @@ TEST_F(PlayerEditTest, ClansFromTagsAndTheirMenus)
     editor.PreparePlayerMenu();
     EXPECT_EQ(editor.mnPlayerList(dialogs::PlayerMenu::AssignClan).text().toStdString(), "Assign Player(s) to [ab]");
     EXPECT_TRUE(P().Collection().DataBaseChanged);
+
+    // The graphs window's Options > "Player Edit ..." shows the editor too.
+    editor.close();
+    Settle();
+    ASSERT_EQ(window->Openers().PlayerEdit(), nullptr);
+    Trigger("MnGraph");
+    ASSERT_NE(window->Graphs().Window(), nullptr);
+    window->Graphs().Window()->MnPlayer->trigger();
+    ASSERT_NE(window->Openers().PlayerEdit(), nullptr);
+    EXPECT_TRUE(window->Openers().PlayerEdit()->isVisible());
 }
 
 // Both grids over the screenshot collection, its players given clan tags by the automatic search.
