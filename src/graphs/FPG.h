@@ -22,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QProgressBar;
 class QScrollBar;
 
 namespace graphs {
@@ -136,6 +137,7 @@ private:
     widgets::Dialogs& dialogs_;
     std::array<ChartView*, 4> charts_{};
     QWidget* chartArea_ = nullptr;
+    QProgressBar* progress_ = nullptr; // the run's progress
 
     stats::graph::GraphMode mode_ = stats::graph::GraphMode::OverTime;
     int chartCount_ = 1;
