@@ -234,6 +234,49 @@ TEST_F(PlayerEditTest, ClansFromTagsAndTheirMenus)
     EXPECT_TRUE(window->Openers().PlayerEdit()->isVisible());
 }
 
+// As a new user: players renamed in the editor to carry clan tags, the automatic tags and the
+// assignment run, the editor closed and the collection saved; the plain site writes its clan pages.
+TEST_F(PlayerEditTest, TaggedPlayersMakeClansThatAreSavedAndExported)
+{
+    const fs::path file = home.path() / "examples.kvd";
+    MakeScreenshotCollection(file);
+    if (HasFatalFailure())
+        return;
+    dialogs::frmPlayerEdit& editor = OpenEditor(file);
+    ASSERT_GE(editor.PlayersGrid().Rows(), 5);
+    // Rows 1 and 3 join [kv], rows 2 and 4 join <rx>; each rename refills the list, so the player is
+    // found again by id.
+    std::vector<shared::Id> players;
+    for (int r = 1; r <= 4; ++r)
+        players.push_back(views::PlayerOfRow(editor.PlayersGrid(), r));
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const std::string name = P().Collection().PlayerNames[static_cast<std::size_t>(players[i])];
+        Seam().Inputs.push_back((i % 2 == 0 ? "[kv]" : "<rx>") + name);
+        editor.PlayersGrid().Row = editor.PlayersGrid().RowSel = RowOf(editor, players[i]);
+        editor.mnPlayerList(dialogs::PlayerMenu::Rename).trigger();
+    }
+    editor.mnClanList(dialogs::ClanMenu::FindTags).trigger();
+    editor.mnPlayerList(dialogs::PlayerMenu::AssignByAbr).trigger();
+    EXPECT_EQ(ShownColumn(editor.flxClans(), 0), (std::vector<std::string>{"<rx>", "[kv]"}));
+    editor.close();
+    Settle();
+    ASSERT_TRUE(P().Save().has_value());
+
+    // Saved: the collection opened again holds the clans.
+    ASSERT_EQ(P().Open(file.string()), store::LoadResult::Opened);
+    EXPECT_EQ(P().Collection().ClanCount, 2);
+
+    const fs::path site = home.path() / "site";
+    fs::create_directories(site);
+    P().Options().HTMLDir = site.string() + "/";
+    P().Options().UseTemplate = 0;
+    P().Options().ExRanking = 1;
+    P().Options().ClanTeamTables = 1;
+    EXPECT_EQ(P().Export({}), exporting::ExportOutcome::Done);
+    const std::string clans = testsupport::ReadFileBytes(site / "clmain.html");
+    EXPECT_NE(clans.find("[kv]"), std::string::npos) << clans.substr(0, 400);
+}
+
 // Both grids over the screenshot collection, its players given clan tags by the automatic search.
 TEST_F(PlayerEditTest, ScreenshotOfTheEditorWithBothGrids)
 {
