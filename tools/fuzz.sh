@@ -53,6 +53,12 @@ if [ -n "${KORVALO_FUZZ_TARGETS:-}" ]; then
   for t in $KORVALO_FUZZ_TARGETS; do targets+=("$dir/fuzz/$t"); done
 fi
 
+# The targets write each input to a file of their own program folder under $TMPDIR; in memory
+# that costs microseconds, on a busy disk milliseconds.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+
 failed=()
 printf '%-24s %12s %10s\n' target executions "per second"
 for bin in "${targets[@]}"; do
