@@ -53,6 +53,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     : QMainWindow(parent), ui_(this), program_(std::make_unique<program::Program>(programFolder, ui_))
 {
     setObjectName(QStringLiteral("Korvalo"));
+    program_->SetGraphImages(graphImages_);
     setWindowTitle(QStringLiteral("Korvalo"));
     menus_ = new MainMenus(*this);
     table_ = new TableArea(program_->Controls(), this);

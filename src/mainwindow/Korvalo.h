@@ -3,6 +3,7 @@
 // command, click and key makes one call into the core and then brings the widgets up to date
 // from the core's state. Nothing of statistics, files or the database is done here.
 
+#include "graphs/ChartImageService.h"
 #include "mainwindow/QtUserInterface.h"
 #include "program/Program.h"
 #include "shared/ProgramIni.h"
@@ -82,7 +83,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QtUserInterface ui_; // before the program, which reports through it
+    QtUserInterface ui_;                    // before the program, which reports through it
+    graphs::ChartImageService graphImages_; // the exports' graph images; before the program too
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
     MenuOpeners* openers_ = nullptr;
