@@ -22,7 +22,9 @@ namespace mainwindow {
 
 class About;
 class MainMenus;
+class GraphsOpener;
 class MenuOpeners;
+class SelectionControls;
 class TableArea;
 
 class Korvalo : public QMainWindow, public shared::IniWindow
@@ -37,7 +39,10 @@ public:
     MainMenus& Menus() { return *menus_; }
     // The entries that open other windows, the tray and the help.
     MenuOpeners& Openers() { return *openers_; }
+    GraphsOpener& Graphs() { return *graphsOpener_; }
     TableArea& Table() { return *table_; }
+    // The games-and-maps tree, the choosers, the splitters and the window's layout.
+    SelectionControls& Choosers() { return *choosers_; }
     QProgressBar& ProgressBar() { return *progress_; }
     // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
     // that Help > "About" shows. nullptr when the window was started without one (an unattended
@@ -88,7 +93,9 @@ private:
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
     MenuOpeners* openers_ = nullptr;
+    GraphsOpener* graphsOpener_ = nullptr;
     TableArea* table_ = nullptr;
+    SelectionControls* choosers_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;
     std::vector<QPointer<QWidget>> dependents_;
