@@ -5,10 +5,11 @@
 # Then it generates the German locale de_DE.UTF-8 the page tests run under, when missing.
 set -euo pipefail
 # libqt6opengl6-dev is only recommended by qt6-base-dev, and recommends are not installed, but Qt
-# Charts cannot be found without it.
+# Charts cannot be found without it. clang and libclang-rt-14-dev (libFuzzer) build the fuzz targets
+# of tools/fuzz.sh.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev libexpected-dev xvfb xauth locales
-          clang-format fonts-dejavu-core)
+          clang-format fonts-dejavu-core clang libclang-rt-14-dev)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
   exit 0

@@ -209,7 +209,7 @@ void FPG::BuildMenus()
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     MnPlayer = Entry(options, "Player Edit ...", "MnPlayer");
-    // The player editor opens from the main window's Edit menu.
+    // Enabled by whoever can open the player editor.
     MnPlayer->setEnabled(false);
     mnAllOptions = Entry(options, "All Options (settings are not saved)", "mnAllOptions");
     // Qt Charts has no chart editor of its own.

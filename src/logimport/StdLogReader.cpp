@@ -15,10 +15,6 @@ namespace logimport {
 
 namespace {
 
-// Starting sizes of the per-import tables; they grow when a log needs more.
-constexpr std::size_t TempFragRows = 30001;
-constexpr std::size_t WeaponNameSlots = 5001;
-constexpr std::size_t TypeNameSlots = 501;
 constexpr std::size_t ChunkBytes = 1 << 16;
 // How many lines pass between two looks at the abort request.
 constexpr shared::Index AbortPollLines = 4096;
@@ -75,11 +71,15 @@ void Show(ImportContext& context, LogImportResult& result, const std::string& te
 
 void ResetImportState(ImportState& state)
 {
+    // The tables start empty and grow as the log needs rows and names, so a reset costs what the
+    // last import used and a short log is read without first clearing tables sized for a long
+    // one. The row list keeps its memory (its rows are plain numbers, dropped at no cost); the
+    // rows past TempFragCount are never read.
     ImportState fresh;
-    fresh.TempFragList.assign(TempFragRows, TempFragRow{});
+    fresh.TempFragList = std::move(state.TempFragList);
+    fresh.TempFragList.clear();
     fresh.LogFields.assign(MaxLogFields, std::string());
-    fresh.LogWeaponNames.assign(WeaponNameSlots, std::string());
-    fresh.LogTypeNames.assign(TypeNameSlots, std::string());
+    fresh.LogWeaponNames.assign(1, std::string());
     // Kept on purpose:
     // - TempFragRestarts only ever goes up: a reader of the rows (the real-time window's live
     //   table) tells a restart by a count it has not seen yet, so it must not start again at 0.

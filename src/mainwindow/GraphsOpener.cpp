@@ -5,6 +5,8 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/MenuOpeners.h"
 
+#include <QAction>
+
 namespace mainwindow {
 
 GraphsOpener::GraphsOpener(Korvalo& window) : QObject(&window), window_(window)
@@ -32,6 +34,9 @@ void GraphsOpener::MnGraph_Click()
     if (!fpg_) {
         fpg_ = new graphs::FPG(window_.Program(), window_.Ui(), &window_);
         window_.AddDependentWindow(fpg_);
+        // Options > "Player Edit ..." shows the player and clan editor, as the Edit menu does.
+        fpg_->MnPlayer->setEnabled(true);
+        connect(fpg_->MnPlayer, &QAction::triggered, &window_.Openers(), &MenuOpeners::MnEditPlayer_Click);
     }
     fpg_->Open();
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/MenuOpeners.h"
 
+#include "dialogs/PlayerEdit.h"
 #include "dialogs/SelectLog.h"
 #include "mainwindow/About.h"
 #include "mainwindow/Info.h"
@@ -33,6 +34,7 @@ MenuOpeners::MenuOpeners(Korvalo& window) : QObject(&window), window_(window)
     m.MnReadMe->setShortcut(QKeySequence(Qt::Key_F1));
     m.MnReadMe->setShortcutContext(Qt::WindowShortcut);
     connect(m.mnKorvaloToSysTray, &QAction::triggered, this, &MenuOpeners::mnKorvaloToSysTray_Click);
+    connect(m.MnEditPlayer, &QAction::triggered, this, &MenuOpeners::MnEditPlayer_Click);
 
     trayMenu_ = new QMenu(QStringLiteral("SysTray"), &window);
     trayMenu_->setObjectName(QStringLiteral("mnPopUpSysTray"));
@@ -40,9 +42,8 @@ MenuOpeners::MenuOpeners(Korvalo& window) : QObject(&window), window_(window)
     trayMax_->setObjectName(QStringLiteral("mnSysTrayMax"));
     connect(trayMax_, &QAction::triggered, this, &MenuOpeners::mnSysTrayMax_Click);
 
-    pending_ = {
-        m.mnRealTimeLogReading, m.mnCreateAutoexecFile, m.MnEditPlayer, m.mnFormularEditor, m.MnGraph, m.MnOptions,
-        m.mnDisplayConfig};
+    pending_ = {m.mnRealTimeLogReading, m.mnCreateAutoexecFile, m.mnFormularEditor, m.MnGraph, m.MnOptions,
+                m.mnDisplayConfig};
 }
 
 MenuOpeners::~MenuOpeners() = default;
@@ -50,6 +51,8 @@ MenuOpeners::~MenuOpeners() = default;
 dialogs::frmSelectLog* MenuOpeners::SelectLog() const { return selectLog_; }
 
 Info* MenuOpeners::InfoWindow() const { return info_; }
+
+dialogs::frmPlayerEdit* MenuOpeners::PlayerEdit() const { return playerEdit_; }
 
 void MenuOpeners::Wire(QAction* entry, std::function<void()> open)
 {
@@ -111,6 +114,19 @@ void MenuOpeners::MnInfo_Click()
     info_->show();
     info_->raise();
     info_->activateWindow();
+}
+
+void MenuOpeners::MnEditPlayer_Click()
+{
+    if (!playerEdit_) {
+        playerEdit_ = new dialogs::frmPlayerEdit(window_.Program(), window_.Ui(), window_.Ui(), &window_);
+        playerEdit_->OnClosed = [this] { window_.Refresh(); };
+        // Opening another collection and an import close it, with its closing steps, first.
+        window_.AddDependentWindow(playerEdit_);
+    }
+    playerEdit_->show();
+    playerEdit_->raise();
+    playerEdit_->activateWindow();
 }
 
 void MenuOpeners::MnAbout_Click()

@@ -20,6 +20,7 @@ class QMenu;
 class QPoint;
 
 namespace dialogs {
+class frmPlayerEdit;
 class frmSelectLog;
 }
 
@@ -54,11 +55,15 @@ public:
     void mnKorvaloToSysTray_Click();
     void SysTrayMouseEventHandler(const QPoint& at);
     void mnSysTrayMax_Click();
+    // Edit > "&Edit Clans / Players" (also the graphs window's "Player Edit ..."): shows the player
+    // and clan editor, made afresh over the open collection when none is open.
+    void MnEditPlayer_Click();
 
     SysTray& Tray() { return tray_; }
     // The open "Select Log" and "Info" windows; nullptr when not open.
     dialogs::frmSelectLog* SelectLog() const;
     Info* InfoWindow() const;
+    dialogs::frmPlayerEdit* PlayerEdit() const;
     QMenu& mnPopUpSysTray() { return *trayMenu_; }
     QAction& mnSysTrayMax() { return *trayMax_; }
 
@@ -70,6 +75,7 @@ private:
     std::vector<QAction*> pending_;
     QPointer<dialogs::frmSelectLog> selectLog_;
     QPointer<Info> info_;
+    QPointer<dialogs::frmPlayerEdit> playerEdit_;
     QPointer<About> ownAbout_;
 
     void OpenLink(std::string_view address);

@@ -159,9 +159,11 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
         ~Depth() { --d; }
     } depth(c.OpeningDepth);
 
+    // The windows over the open collection close first: their closing work may still read and
+    // write it.
+    Call(hooks.CloseDependentWindows);
     Call(hooks.DisableEnableForm, false);
     CloseDataBase(c);
-    Call(hooks.CloseDependentWindows);
 
     // Ends an opening that could not be completed: the collection is emptied and, unless this is
     // already the opening of a replacement, a new untitled one is started.

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the file readers with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) into build-fuzz/ (or $KORVALO_FUZZ_DIR) and runs each for SECONDS
+# seconds (default 30), printing its executions per second. Each target starts from a seed
+# corpus of the test fixtures and keeps what it finds in build-fuzz/corpus/<target>/.
+# A crash, a leak, a sanitizer report or an input that runs over 10 seconds stops that target;
+# the script names the input that shows it and fails once every target has run.
+# $KORVALO_FUZZ_TARGETS, when set, names the targets to run (blank-separated, e.g. "fuzz-ini").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-30}"
+case "$seconds" in '' | *[!0-9]*) echo "usage: tools/fuzz.sh [SECONDS]" >&2; exit 2 ;; esac
+dir="${KORVALO_FUZZ_DIR:-build-fuzz}"
+root="$PWD"
+
+CXX=clang++ KORVALO_BUILD_DIR="$dir" bash tools/build.sh -DCMAKE_CXX_COMPILER=clang++ -DKORVALO_BUILD_FUZZ=ON \
+  -DKORVALO_BUILD_GUI=OFF -DKORVALO_BUILD_BENCH=OFF -DBUILD_TESTING=OFF
+
+data=tests/data
+# The seed files of a target (paths relative to the source tree).
+seeds_of() {
+  case "$1" in
+    fuzz-stdlog-cr* | fuzz-stdlog-lf*)
+      echo $data/logimport/two-maps-crlf.log $data/logimport/two-maps-lf.log $data/export/server1.log \
+        $data/mainwindow/reference.log examples/logs/*.log ;;
+    fuzz-serverlog*) echo $data/fuzz/frags.log ;;
+    fuzz-demo*) echo $data/fuzz/two-frags.dm2 ;;
+    fuzz-q3log*) echo $data/logimport/q3/*.log ;;
+    fuzz-deathmessages) echo $data/logimport/*.kvl data/*.kvl ;;
+    fuzz-autoexec) echo $data/export/complete.kvc examples/*.kvc ;;
+    fuzz-ini) echo $data/fuzz/Korvalo.ini ;;
+  esac
+}
+# Seeds made of two files: "first second" pairs, joined by the separator line the target cuts at.
+pairs_of() {
+  case "$1" in
+    fuzz-clientlog*)
+      echo $data/logimport/client.kvl:$data/logimport/client.log \
+        $data/logimport/messages.kvl:$data/logimport/client.log \
+        data/Quake1Data.kvl:$data/logimport/quake1-obituaries.log \
+        data/Quake2Data.kvl:$data/logimport/quake2-obituaries.log ;;
+    fuzz-template)
+      for top in data/templates/*top*.tpl; do
+        bottom="${top/top/bot}"
+        [ -f "$bottom" ] && echo "$top:$bottom"
+      done ;;
+  esac
+}
+
+targets=("${dir}"/fuzz/fuzz-*)
+if [ -n "${KORVALO_FUZZ_TARGETS:-}" ]; then
+  targets=()
+  for t in $KORVALO_FUZZ_TARGETS; do targets+=("$dir/fuzz/$t"); done
+fi
+
+# The targets write each input to a file of their own program folder under $TMPDIR; in memory
+# that costs microseconds, on a busy disk milliseconds.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+
+failed=()
+printf '%-24s %12s %10s\n' target executions "per second"
+for bin in "${targets[@]}"; do
+  name="$(basename "$bin")"
+  [ -x "$bin" ] || { echo "$name: not built" >&2; failed+=("$name"); continue; }
+  seed="$dir/seed/$name" corpus="$dir/corpus/$name" artifacts="$root/$dir/artifacts/$name/"
+  rm -rf "$seed"
+  mkdir -p "$seed" "$corpus" "$artifacts"
+  for f in $(seeds_of "$name"); do cp "$f" "$seed/"; done
+  n=0
+  for p in $(pairs_of "$name"); do
+    n=$((n + 1))
+    { cat "${p%%:*}"; printf '\n--8<--\n'; cat "${p#*:}"; } >"$seed/pair-$n"
+  done
+  log="$dir/fuzz-$name.log"
+  status=0
+  ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS=print_stacktrace=1 \
+    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts" "$corpus" "$seed" >"$log" 2>&1 || status=$?
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)"
+  runs="${runs:-0}"
+  printf '%-24s %12s %10s\n' "$name" "$runs" "$((runs / (seconds > 0 ? seconds : 1)))"
+  if [ "$status" -ne 0 ]; then
+    failed+=("$name")
+    echo "$name FAILED (exit $status); its output: $log" >&2
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written to|.*ALARM|.*out-of-memory)' "$log" >&2 || tail -n 20 "$log" >&2
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]} (reproduce: build-fuzz/fuzz/<target> <input>)" >&2
+  exit 1
+fi
