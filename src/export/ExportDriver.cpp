@@ -141,6 +141,22 @@ void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
 
 ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExec)
 {
+    struct RunningScope
+    {
+        bool* flag;
+        explicit RunningScope(bool* running) : flag(running)
+        {
+            if (flag != nullptr)
+                *flag = true;
+        }
+        ~RunningScope()
+        {
+            if (flag != nullptr)
+                *flag = false;
+        }
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+    } running(request.ExportRunning);
     if (request.Windows.EnableWindows && request.Mode != ExportRunMode::Unattended)
         request.Windows.EnableWindows(false);
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow/About.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
@@ -71,6 +72,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     ConnectMenus();
     ConnectTable();
     openers_ = new MenuOpeners(*this);
+    graphsOpener_ = new GraphsOpener(*this);
     Refresh();
 }
 

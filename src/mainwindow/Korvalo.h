@@ -22,6 +22,7 @@ namespace mainwindow {
 
 class About;
 class MainMenus;
+class GraphsOpener;
 class MenuOpeners;
 class TableArea;
 
@@ -37,6 +38,7 @@ public:
     MainMenus& Menus() { return *menus_; }
     // The entries that open other windows, the tray and the help.
     MenuOpeners& Openers() { return *openers_; }
+    GraphsOpener& Graphs() { return *graphsOpener_; }
     TableArea& Table() { return *table_; }
     QProgressBar& ProgressBar() { return *progress_; }
     // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
     MenuOpeners* openers_ = nullptr;
+    GraphsOpener* graphsOpener_ = nullptr;
     TableArea* table_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;

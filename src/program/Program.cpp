@@ -151,6 +151,7 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     request.Windows = hooks_.Export;
     request.BuiltStyle = &pageStyle_;
     request.GraphImages = graphImages_;
+    request.ExportRunning = &exportRunning_;
     exporting::SetBuiltInSections(request.Sections, view_);
     templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
     return exporting::ExportHtml(request, call.AutoExec);

@@ -144,6 +144,8 @@ public:
     // its renderer. Without one (the default) the pages go without graph images.
     void SetGraphImages(site::GraphImageService& service) { graphImages_ = &service; }
     site::GraphImageService& GraphImages() const { return *graphImages_; }
+    // True while an export writes its site.
+    bool ExportRunning() const { return exportRunning_; }
 
     // Reads the INI file of the program folder. A damaged file is deleted and its defaults taken;
     // the caller then starts a new untitled collection.
@@ -212,6 +214,7 @@ private:
     ProgramHooks hooks_;
     bool autoExecRunning_ = false;
     site::GraphImageService* graphImages_ = &site::NoGraphImageService();
+    bool exportRunning_ = false;
     views::ViewContext view_; // last: it refers to the members above
 };
 
