@@ -5,12 +5,12 @@
 //
 // Every action exists from the start, with its object name, so that its place, caption and
 // enabled state are right before its command is built. Korvalo::ConnectMenus connects the File
-// commands, the grid exports, the table, category and sort entries and the popup. The others are
-// connected there by the windows they open, as those come: "Add a &Log", "&HTML Export and
-// Autoexec", "To SysTra&y", the Edit menu, "Tree&View" (Korvalo::SetTreeViewChecked keeps its
-// check mark), "&Graphs", "&Options", "Display Configuration" and the Help entries ("About" shows
-// the start-up form About as the About box). A window they open that holds state of the open
-// collection registers with Korvalo::AddDependentWindow.
+// commands, the grid exports, the table, category and sort entries and the popup. MenuOpeners
+// connects "Add a &Log", "To SysTra&y" and the Help entries; the entries whose windows come later
+// ("&HTML Export and Autoexec", "&Edit Clans / Players", "&Formular Editor", "&Graphs", "&Options",
+// "Display Configuration", "Real &Time Log Reading") stay disabled until their window connects
+// them with Korvalo::Openers().Wire(). A window they open that holds state of the open collection
+// registers with Korvalo::AddDependentWindow.
 
 #include "views/DisplayState.h"
 

@@ -2,6 +2,7 @@
 
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"
+#include "views/Choosers.h"
 #include "views/DisplayHub.h"
 
 #include <cmath>
@@ -29,13 +30,41 @@ DatabaseInfoCounts CountDatabaseInfo(const store::Collection& c, const stats::St
     return counts;
 }
 
+namespace {
+
+// Puts a chooser on its first entry as a person would, its own handling running; false when it
+// was there already (or is empty).
+bool ToFirstEntry(ListBoxModel& list, ViewContext& context, void (*click)(ViewContext&))
+{
+    if (list.ListCount() == 0 || list.ListIndex == 0)
+        return false;
+    list.ListIndex = 0;
+    click(context);
+    return true;
+}
+
+} // namespace
+
 DatabaseInfoCounts UpDateInfo(ViewContext& context)
 {
+    MainControls& controls = context.Controls;
+    if (ChooseDateShown(context)) {
+        ToFirstEntry(controls.ChooseWeapon, context, &ChooseWeapon_Click);
+        ToFirstEntry(controls.ChooseDate, context, &ChooseDate_Click);
+        ToFirstEntry(controls.ChooseMap, context, &ChooseMap_Click);
+    } else if (TreeShown(context)) {
+        // The root "All Games", without the handling of a click on it.
+        if (!controls.TreeView1.Nodes.empty())
+            controls.TreeView1.Selected = 0;
+        ToFirstEntry(controls.WeaponsList, context, &WeaponsList_Click);
+    }
+    // Whatever the choosers or the tree held, the figures are those of every game, map and weapon.
     shared::SelectionState& s = context.Selection;
     s.SelectedGameID = -1;
     s.SelectedMapID = -1;
     s.SelectedMapIndex = -1;
     s.WeaponFilter = 0;
+    s.TreeCtrlSelect = false;
     DisplayData(context, true, true);
     return CountDatabaseInfo(context.Collection, context.Results);
 }
