@@ -83,10 +83,9 @@ void WeaponTable(Lines& out, const ExportSession& s, const views::ViewContext& v
         out("<TD VALIGN=CENTER WIDTH=" + q + "43%" + q + ">" + gft + "<FONT SIZE=-1>" +
             EscapedNameAt(view.Collection.WeaponNames, w) + "&nbsp;</FONT>" + gfe);
         out("</TD>");
-        const std::pair<const char*, int> cells[] = {
-            {"17%", stats::WeaponStatKind::Kills},
-            {"22%", stats::WeaponStatKind::Deaths},
-            {"18%", stats::WeaponStatKind::SinglePlayerEfficiency}};
+        const std::pair<const char*, int> cells[] = {{"17%", stats::WeaponStatKind::Kills},
+                                                     {"22%", stats::WeaponStatKind::Deaths},
+                                                     {"18%", stats::WeaponStatKind::SinglePlayerEfficiency}};
         for (const auto& [width, kind] : cells) {
             out("<TD VALIGN=CENTER WIDTH=" + q + width + q + ">");
             out("<DIV ALIGN=right>" + gft + "<FONT SIZE=-1>" + Number(r.WeaponStats.Get(row, w, kind)) +
@@ -339,8 +338,8 @@ std::string DebriefRankingExcerpt(const ExportSession& session, const views::Vie
             out("<TD HEIGHT=" + q + "25" + q + ">" + gft + name + gfe + "</TD>");
         } else {
             linked.insert(id);
-            out("<TD HEIGHT=" + q + "25" + q + ">" + gft + "<A HREF=" + q + DebriefPageName(id) + q + ">" + name +
-                gfe + "</A></TD>");
+            out("<TD HEIGHT=" + q + "25" + q + ">" + gft + "<A HREF=" + q + DebriefPageName(id) + q + ">" + name + gfe +
+                "</A></TD>");
         }
         for (std::size_t k = 0; k < all.size(); ++k) {
             const Id c = all[k];
@@ -472,9 +471,8 @@ bool PlayerDebriefToHTML(ExportSession& session, views::ViewContext& view)
             const Index id = rows[static_cast<std::size_t>(p)];
             const std::string name = At(session.HTMLPlayerNames, id);
             index.Line("<TD align=right><B>" + Number(static_cast<double>(p + 1)) + ".</B></TD>");
-            const std::string cell = unwritten.contains(id)
-                                         ? name
-                                         : "<a href=" + q + DebriefPageName(id) + q + ">" + name + "</a>";
+            const std::string cell =
+                unwritten.contains(id) ? name : "<a href=" + q + DebriefPageName(id) + q + ">" + name + "</a>";
             index.Line("<TD align=left>" + cell + "</TD><TD align=right>" +
                        Number(view.Results.FragTot.Get(id, session.Style.ExportSortID)) + "</TD>");
         }

@@ -10,11 +10,11 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using statstest::GameEnd;
 using statstest::GameStart;
 using statstest::Kill;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // count players; player k kills player 1 k times, so the ranking is count, count - 1, ..., 1.
 struct Debriefs : sitetest::Sections
@@ -72,8 +72,9 @@ TEST(DebriefPages, PagesListAndIndexOfEveryRankedPlayer)
          at = index.find("<TD><B>Pos</B></TD>", at + 1))
         ++headers;
     EXPECT_EQ(headers, 2u);
-    EXPECT_THAT(index, HasSubstr("<TD align=right><B>17.</B></TD>\r\n<TD align=left><a href=\"debrief1.html\">P1</a>"
-                                 "</TD><TD align=right>0</TD>\r\n<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>\r\n</TR>"));
+    EXPECT_THAT(index,
+                HasSubstr("<TD align=right><B>17.</B></TD>\r\n<TD align=left><a href=\"debrief1.html\">P1</a>"
+                          "</TD><TD align=right>0</TD>\r\n<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>\r\n</TR>"));
 
     // The page of the player at place 3 of 17: places 1 to 5; escaped texts.
     const std::string page = s.Read("debrief15.html");
