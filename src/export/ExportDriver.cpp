@@ -3,6 +3,7 @@
 #include "export/ExportOptions.h"
 #include "shared/OpenDocument.h"
 #include "site/ClanPages.h"
+#include "site/DebriefPages.h"
 #include "site/FrontPage.h"
 #include "site/HighScorePages.h"
 #include "site/MapPages.h"
@@ -128,6 +129,7 @@ void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
                                           session.Writing);
     };
     sections.MapsAndGamesToHTML = [&view](ExportSession& session) { return site::MapsAndGamesToHTML(session, view); };
+    sections.PlayerDebriefToHTML = [&view](ExportSession& session) { return site::PlayerDebriefToHTML(session, view); };
     sections.FrontPageToHTML = [&view](ExportSession& session) {
         const auto totals = site::CalcFrontPageTotals(session.Options, view);
         return site::FrontPageToHTML(session.Options, session.Style, totals, session.Writing);

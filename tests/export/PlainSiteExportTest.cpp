@@ -122,12 +122,13 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     const auto files = s.Files();
     for (const char* page :
          {"images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html", "legend.html", "rank0.html",
-          "rank1.html", "rank2.html", "plmain.html", "highs.html", "highsma.html", "highs6.html", "wrank1.html"})
+          "rank1.html", "rank2.html", "plmain.html", "highs.html", "highsma.html", "highs6.html", "wrank1.html",
+          "mapmain.html", "indexm.html", "g-1.html", "g2m101.html", "pldebrief.html", "dblist.txt"})
         EXPECT_TRUE(files.contains(page)) << page;
     std::size_t playerPages = 0;
     for (const auto& file : files) {
         EXPECT_FALSE(file.starts_with("cl")) << file;
-        playerPages += file.starts_with("pl") && file != "plmain.html";
+        playerPages += file.starts_with("pl") && file != "plmain.html" && file != "pldebrief.html";
     }
     EXPECT_EQ(playerPages, static_cast<std::size_t>(PlayerCount));
     // Nobody picked up armour or health: no page for those.

@@ -1,0 +1,37 @@
+#pragma once
+// The player debriefs of the plain site: one "mission de-briefing" page "debrief<PlayerID>.html"
+// per player of the exported ranking, the index "pldebrief.html" and "dblist.txt", a plain list
+// of name TAB page file per line for use outside the program.
+
+#include "site/ExportSession.h"
+#include "views/DisplayState.h"
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace site {
+
+// "hh:mm AM, Mon. DD, YYYY" of a local time in the month names and AM/PM of the C library's
+// current LC_TIME locale.
+std::string MissionLogStamp(const std::tm& local);
+
+// The categories of the ranking excerpt after the sort column: the shown columns (at most the
+// first nine and then the two categories of the highest ids when there are more than eleven),
+// without the sort category and "Maps Played".
+std::vector<shared::Id> DebriefColumns(std::span<const shared::Id> shown, shared::Id sortId, shared::Id lastTypeId);
+
+// The ranking excerpt around the player at position of rows: everybody when there are fewer than
+// six, else the leader and the places around the player. Other players' names link their debrief
+// page unless their row is in unlinked. Adds the rows linked to linked.
+std::string DebriefRankingExcerpt(const ExportSession& session, const views::ViewContext& view,
+                                  const std::vector<shared::Index>& rows, const std::vector<shared::Id>& columns,
+                                  shared::Index position, bool teamColumn, const std::set<shared::Index>& unlinked,
+                                  std::set<shared::Index>& linked);
+
+// Writes the section over the export range. A page that cannot be written is reported, no other
+// page, the index or "dblist.txt" names it, and the section goes on; false then.
+bool PlayerDebriefToHTML(ExportSession& session, views::ViewContext& view);
+
+} // namespace site
