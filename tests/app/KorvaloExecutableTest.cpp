@@ -217,6 +217,55 @@ TEST(KorvaloExecutable, UnattendedRunWritesThePlainSiteWithItsDecorationsAndClos
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
+// The program hands its chart drawing to the unattended run: the map pages of the plain site
+// show graph images drawn offscreen at the size the autoexec file asks.
+TEST(KorvaloExecutable, UnattendedRunDrawsTheGraphImagesOfTheMapPages)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines();
+    lines[11] = "MinKillsOfPlayer=0";
+    ASSERT_EQ(lines[17].rfind("NormalMapTable=", 0), 0u) << lines[17];
+    ASSERT_EQ(lines[20].rfind("ExportGraphs=", 0), 0u) << lines[20];
+    ASSERT_EQ(lines[25].rfind("GraphFormat=", 0), 0u) << lines[25];
+    lines[17] = "NormalMapTable=1";
+    lines[20] = "ExportGraphs=1";
+    lines[23] = "GraphWidth=320";
+    lines[24] = "GraphHeight=200";
+    lines[25] = "GraphFormat=png";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    const auto outcome = RunKorvalo(run.home, file.string(), run.home.path() / "program");
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+    const fs::path site = run.home.path() / "html";
+    std::vector<std::string> images;
+    for (const auto& entry : fs::directory_iterator(site)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("g", 0) != 0 || entry.path().extension() != ".html")
+            continue;
+        const std::string html = testsupport::ReadFileBytes(entry.path());
+        for (auto at = html.find("images/GRAPH"); at != std::string::npos; at = html.find("images/GRAPH", at + 1))
+            images.push_back(html.substr(at + 7, html.find_first_of("'\">", at) - at - 7));
+    }
+    ASSERT_FALSE(images.empty()) << outcome.stderrText;
+    for (const std::string& image : images) {
+        SCOPED_TRACE(image);
+        const std::string png = testsupport::ReadFileBytes(site / "images" / image);
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        const auto number = [&](std::size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+                   (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        EXPECT_EQ(number(16), 320u);
+        EXPECT_EQ(number(20), 200u);
+    }
+    EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
+}
+
 TEST(KorvaloExecutable, NoLogIsLostWhenTheRunStoresOrSavesNothing)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "shared/ProgramFolder.h"
 #include "stats/StatisticsResults.h"
 #include "store/DataBaseFile.h"
+#include "support/RecordingGraphImages.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SiteLinks.h"
 #include "support/TempHome.h"
@@ -42,7 +43,10 @@ struct ExampleRun
 
     // databaseFile: the collection the run imports into and saves (none: a new one, not saved).
     // With exportSite the run exports into that collection's site instead and saves nothing.
-    explicit ExampleRun(const fs::path& databaseFile = {}, bool exportSite = false)
+    // graphImages: the service the run draws its graph images with (none: the one that draws
+    // nothing, as a build without windows would hand down).
+    explicit ExampleRun(const fs::path& databaseFile = {}, bool exportSite = false,
+                        site::GraphImageService* graphImages = nullptr)
     {
         // A program folder that does not exist yet is seeded with the shipped templates, as on
         // a first start.
@@ -60,7 +64,9 @@ struct ExampleRun
         }
         const fs::path file = home.Write("example.kvc", kvc);
         exporting::StatusSink status(out);
-        result = program::RunUnattended(file.string(), shared::ProgramFolder(), status, false);
+        result = graphImages == nullptr
+                     ? program::RunUnattended(file.string(), shared::ProgramFolder(), status, false)
+                     : program::RunUnattended(file.string(), shared::ProgramFolder(), status, false, *graphImages);
     }
 
     std::vector<fs::path> Pages() const
@@ -96,6 +102,33 @@ TEST(ExampleSite, TheExampleRunPublishesASiteWhoseLinksAllResolve)
         EXPECT_THAT(front, HasSubstr(link));
     EXPECT_THAT(testsupport::BrokenSiteLinks(run.site), IsEmpty());
     EXPECT_GT(testsupport::LocalLinkCount(run.site), 0u);
+}
+
+// The service the program starts with reaches the export of an unattended run: every image the
+// pages link was asked of it, and an image it drew is linked.
+TEST(ExampleSite, TheUnattendedRunDrawsItsGraphImagesWithTheServiceItIsGiven)
+{
+    testsupport::RecordingGraphImages images;
+    ExampleRun run({}, false, &images);
+    ASSERT_EQ(run.result.ExitStatus, 0) << run.out.str();
+    ASSERT_THAT(images.requests, Not(IsEmpty()));
+    for (const site::GraphImageRequest& request : images.requests) {
+        SCOPED_TRACE(request.FileName);
+        EXPECT_TRUE(fs::is_regular_file(request.Folder / request.FileName));
+        EXPECT_EQ(request.Folder.lexically_normal(), (run.site / "images").lexically_normal());
+    }
+    const std::string firstImage = images.requests.front().FileName;
+    bool linked = false;
+    for (const fs::path& page : run.Pages())
+        linked = linked || testsupport::ReadFileBytes(page).find("images/" + firstImage) != std::string::npos;
+    EXPECT_TRUE(linked) << firstImage;
+    EXPECT_THAT(testsupport::BrokenSiteLinks(run.site), IsEmpty());
+
+    // Without a service nothing is drawn and no page links an image.
+    ExampleRun plain;
+    ASSERT_EQ(plain.result.ExitStatus, 0) << plain.out.str();
+    for (const fs::path& page : plain.Pages())
+        EXPECT_THAT(testsupport::ReadFileBytes(page), Not(HasSubstr("images/GRAPH"))) << page.filename();
 }
 
 TEST(ExampleSite, PagesAreFramedByTheDefaultTemplatesAndShowTheHostileNameAsText)
