@@ -288,7 +288,9 @@ dao::Status CheckFragTablesForScoreAndTime(Collection& c)
     for (const auto& row : tables->Rows) {
         const std::string table = row[0].AsText();
         const std::vector<std::string> names = DefinedNames(row[1].AsText());
-        const auto has = [&names](std::string_view n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+        const auto has = [&names](std::string_view n) {
+            return std::find(names.begin(), names.end(), n) != names.end();
+        };
         if (has("score") && has("time"))
             continue;
         if (auto st = CheckMapForScoreAndTimeField(c.DB, c.RsMapFrags, table); !st)

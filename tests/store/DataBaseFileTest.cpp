@@ -192,10 +192,11 @@ TEST_F(DataBaseFileTest, OpeningCompletesEveryFragTableThatLacksScoreOrTime)
     {
         store::dao::Database db;
         ASSERT_TRUE(db.Open(file));
-        ASSERT_TRUE(db.Execute("CREATE TABLE \"2\" (Killer VARCHAR(50), Target VARCHAR(50), Art SMALLINT, Score INTEGER);"
-                               "CREATE TABLE \"3\" (\"Killer\" TEXT, \"SCORE\" INTEGER, \"Time\" INTEGER);"
-                               "CREATE TABLE \"4\" (\"Killer\" TEXT, \"Scores\" INTEGER, \"Timer\" INTEGER);"
-                               "CREATE TABLE \"5\" (Killer TEXT, Note TEXT DEFAULT '\"score\" \"time\"')"));
+        ASSERT_TRUE(
+            db.Execute("CREATE TABLE \"2\" (Killer VARCHAR(50), Target VARCHAR(50), Art SMALLINT, Score INTEGER);"
+                       "CREATE TABLE \"3\" (\"Killer\" TEXT, \"SCORE\" INTEGER, \"Time\" INTEGER);"
+                       "CREATE TABLE \"4\" (\"Killer\" TEXT, \"Scores\" INTEGER, \"Timer\" INTEGER);"
+                       "CREATE TABLE \"5\" (Killer TEXT, Note TEXT DEFAULT '\"score\" \"time\"')"));
     }
     ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
     for (const char* table : {"1", "2", "3", "4", "5"}) {

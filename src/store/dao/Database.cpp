@@ -476,10 +476,7 @@ Result<std::vector<std::string>> Database::TableNames() const
     return names;
 }
 
-bool Database::TableExists(std::string_view table) const
-{
-    return IsOpen() && TableIn(*conn_, table);
-}
+bool Database::TableExists(std::string_view table) const { return IsOpen() && TableIn(*conn_, table); }
 
 Result<std::vector<FieldDef>> ReadFields(Connection& c, std::string_view table)
 {
