@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -240,6 +241,17 @@ std::string FormatValueForCell(double value)
 }
 
 std::string GeneralNumberText(double value) { return SevenDigits(value, 1); }
+
+std::string LocaleGeneralNumberText(double value)
+{
+    std::string text = GeneralNumberText(value);
+    const std::lconv* conventions = std::localeconv();
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos && conventions != nullptr && conventions->decimal_point != nullptr &&
+        conventions->decimal_point[0] != '\0')
+        text.replace(point, 1, conventions->decimal_point);
+    return text;
+}
 
 std::string PlainNumberText(double value) { return SevenDigits(value, 0); }
 

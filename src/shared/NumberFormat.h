@@ -1,6 +1,6 @@
 #pragma once
-// Number texts. None of them depends on the machine's locale: the decimal point is always
-// ".", and there is never a thousands separator.
+// Number texts. None of them but LocaleGeneralNumberText depends on the machine's locale: the
+// decimal point is always ".", and there is never a thousands separator.
 //
 // Rounding: a value is first taken to 15 significant decimal digits (so 1.005 counts as
 // 1.005, not as the binary 1.00499999...), then rounded to the last shown digit with halves
@@ -46,6 +46,11 @@ std::string FormatValueForCell(double value);
 // 200/3 is "66.66667"). A whole number keeps all its digits (12345678 is "12345678"), and
 // a fraction is never written with an exponent.
 std::string GeneralNumberText(double value);
+
+// The general form with the decimal separator of the locale in force for the C library (the
+// user's, which the program takes on at its start): 0.5 is "0,5" under a German locale. No
+// thousands separator. Only where the user's locale is asked for: the database information page.
+std::string LocaleGeneralNumberText(double value);
 
 // The plain number text of the pages: as the general form, but without the digit before
 // the point when the value lies between -1 and 1 (0.5 is ".5", -0.25 is "-.25", 1/3 is

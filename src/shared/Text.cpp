@@ -137,6 +137,15 @@ std::string Utf8ToCp1252(std::string_view utf8)
     return out;
 }
 
+bool IsUtf8(std::string_view bytes)
+{
+    std::size_t pos = 0;
+    while (pos < bytes.size())
+        if (DecodeUtf8(bytes, pos) == kBroken)
+            return false;
+    return true;
+}
+
 std::string CaseFold(std::string_view utf8)
 {
     std::string out(utf8);

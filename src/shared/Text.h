@@ -22,6 +22,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // a broken UTF-8 sequence. U+0081, U+008D, U+008F, U+0090 and U+009D go back to their bytes.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// True when the bytes are well-formed UTF-8: no cut-off sequence, no overlong form, no
+// surrogate, nothing above U+10FFFF. Plain ASCII (and the empty text) is UTF-8.
+bool IsUtf8(std::string_view bytes);
+
 // The case fold of UTF-8 text for case-blind comparison: A-Z, À-Þ (not ×), Š, Œ, Ž and Ÿ
 // become their small letters; every other byte is kept as it is.
 std::string CaseFold(std::string_view utf8);

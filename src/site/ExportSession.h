@@ -6,6 +6,7 @@
 
 #include "shared/SelectionState.h"
 #include "shared/UserInterface.h"
+#include "site/GraphImages.h"
 #include "site/PageFrame.h"
 #include "site/PageStyle.h"
 #include "store/Collection.h"
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,8 @@ struct ExportRequest
     // Receives the page style the export builds, for the pages written later from the main
     // window (the grid's HTML page); nullptr: nobody keeps it.
     PageStyle* BuiltStyle = nullptr;
+    // Draws the graph images of the pages; the caller that has a renderer hands it in. Never null.
+    GraphImageService* GraphImages = &NoGraphImageService();
 };
 
 // What a section writer works with.
@@ -93,6 +97,8 @@ struct ExportSession
     // The safe page form of each player row (see ConvertPlayerNamesToHTMLPlayerNames).
     std::vector<std::string> HTMLPlayerNames;
     PageWriting Writing;
+    // What the graph images have told this export so far: each is said once.
+    std::set<std::string> GraphImageReports{};
 };
 
 // Every section of either site starts from the plain selection of single games and maps,

@@ -7,6 +7,8 @@
 #include "views/DisplayHub.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <variant>
 
 namespace site {
@@ -39,20 +41,30 @@ struct PlayerTables
     const std::vector<std::string>& Names;
     const std::string& Quote;
     const std::string& TableStart;
+    // The rows whose page could not be written: their names stay text.
+    const std::set<Index>& Unwritten;
 };
 
 // A cell of the targets and killers table: the other player as a link to his page, with the
-// count in brackets. position is his place in the listed rows.
-void DuelCell(HtmlPage& page, const PlayerTables& t, double position, double count)
+// count in brackets. position is his place in the listed rows. The row linked is added to
+// linked.
+void DuelCell(HtmlPage& page, const PlayerTables& t, double position, double count, std::vector<Index>& linked)
 {
     const auto p = static_cast<Index>(position);
     const Index other = p >= 0 && static_cast<std::size_t>(p) < t.Rows.size() ? t.Rows[static_cast<std::size_t>(p)] : 0;
+    if (t.Unwritten.contains(other)) {
+        page.Line("<TD>" + At(t.Names, other) + " [" + Number(count) + "]</TD>");
+        return;
+    }
+    linked.push_back(other);
     page.Line("<TD><A HREF=" + t.Quote + PlayerPageName(other) + t.Quote + " > ");
     page.Line(At(t.Names, other) + " [" + Number(count) + "]</A></TD>");
 }
 
-void WritePlayerTables(HtmlPage& page, const PlayerTables& t, Index row)
+// Writes the tables of the player at row; returns the rows his page links.
+std::vector<Index> WritePlayerTables(HtmlPage& page, const PlayerTables& t, Index row)
 {
+    std::vector<Index> linked;
     const stats::StatisticsResults& r = t.Results;
 
     page.Line("</Table>");
@@ -114,12 +126,12 @@ void WritePlayerTables(HtmlPage& page, const PlayerTables& t, Index row)
     for (Index c = 0; c <= lastRow; ++c) {
         page.Line("<TR>");
         if (c <= opponents && kills(c) != 0)
-            DuelCell(page, t, CellNumber(r.SinglePlayerOpponents[static_cast<std::size_t>(c)][0]), kills(c));
+            DuelCell(page, t, CellNumber(r.SinglePlayerOpponents[static_cast<std::size_t>(c)][0]), kills(c), linked);
         else
             page.Line(c == 0 && !anyTarget ? "<TD>None</TD>" : "<TD>&nbsp;</TD>");
         if (c <= killers) {
             const auto& killer = r.SinglePlayerFavourites[static_cast<std::size_t>(c)];
-            DuelCell(page, t, CellNumber(killer[0]), CellNumber(killer[1]));
+            DuelCell(page, t, CellNumber(killer[0]), CellNumber(killer[1]), linked);
         } else {
             page.Line(c == 0 ? "<TD>None</TD>" : "<TD>&nbsp;</TD>");
         }
@@ -144,6 +156,7 @@ void WritePlayerTables(HtmlPage& page, const PlayerTables& t, Index row)
         page.Line("</TD></TR>");
     }
     page.Line("</Table>");
+    return linked;
 }
 
 } // namespace
@@ -170,20 +183,42 @@ bool PlayersToHTML(const store::KVOptions& options, const PageStyle& style,
     const auto shown = view.Display.ListedColumns();
     const std::vector<shared::Id> columns(shown.begin(), shown.end());
     const auto n = static_cast<Index>(rows.size());
+    std::set<Index> unwritten;
     const PlayerTables tables{
-        rows, columns, view.Collection, view.Results, htmlPlayerNames, style.PageQuote, style.PageTableStart};
-
-    ui.StatusText("Writing Players ...");
-    bool ok = true;
-    for (Index i = 0; i < n; ++i) {
-        ui.Progress(i, n + 1);
-        ui.ProcessEvents();
+        rows,     columns, view.Collection, view.Results, htmlPlayerNames, style.PageQuote, style.PageTableStart,
+        unwritten};
+    // Writes the page of position i; the rows it links, or nothing when it was not written.
+    const auto writePage = [&](Index i) -> std::optional<std::vector<Index>> {
         stats::CalculateSinglePlayer(i, view.Collection, view.Results, rows, columns);
         const Index row = rows[static_cast<std::size_t>(i)];
         HtmlPage page(options, style, PlayerPageName(row), At(htmlPlayerNames, row));
-        WritePlayerTables(page, tables, row);
-        ok = page.End("Player Index", "plmain.html", writing) && ok;
+        std::vector<Index> linked = WritePlayerTables(page, tables, row);
+        if (!page.End("Player Index", "plmain.html", writing))
+            return std::nullopt;
+        return linked;
+    };
+
+    ui.StatusText("Writing Players ...");
+    std::vector<std::vector<Index>> linkedRows(rows.size());
+    for (Index i = 0; i < n; ++i) {
+        ui.Progress(i, n + 1);
         ui.ProcessEvents();
+        if (auto linked = writePage(i))
+            linkedRows[static_cast<std::size_t>(i)] = std::move(*linked);
+        else
+            unwritten.insert(rows[static_cast<std::size_t>(i)]);
+        ui.ProcessEvents();
+    }
+    bool ok = unwritten.empty();
+    // A page written before another one failed links that one: it is written again with the
+    // name as text, so no page links a page that is not there.
+    for (Index i = 0; i < n && !unwritten.empty(); ++i) {
+        const auto& linked = linkedRows[static_cast<std::size_t>(i)];
+        if (std::none_of(linked.begin(), linked.end(), [&](Index r) { return unwritten.contains(r); }))
+            continue;
+        ui.ProcessEvents();
+        if (!writePage(i))
+            ok = false;
     }
 
     const std::string& q = style.PageQuote;

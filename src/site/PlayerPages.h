@@ -18,8 +18,8 @@ std::string PlayerPageName(shared::Index row);
 
 // Recalculates the Ranking view for the export range, sorted by the export's category, and
 // writes a page for every listed player, then the index. A page that cannot be written is
-// reported and left out (the index names the player without a link); the others go on. False
-// when some page could not be written.
+// reported and left out (the index and the other players' pages name the player without a
+// link); the others go on. False when some page could not be written.
 bool PlayersToHTML(const store::KVOptions& options, const PageStyle& style,
                    const std::vector<std::string>& htmlPlayerNames, views::ViewContext& view, PageWriting& writing);
 

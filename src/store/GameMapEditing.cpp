@@ -15,19 +15,6 @@ std::size_t At(shared::Index i) { return static_cast<std::size_t>(i); }
 
 dao::Value IdValue(shared::Id id) { return dao::Value(static_cast<std::int64_t>(id)); }
 
-// Runs the database steps in one transaction; on failure it is rolled back.
-dao::Status InTransaction(dao::Database& db, const std::function<dao::Status()>& steps)
-{
-    if (auto begun = db.BeginTrans(); !begun)
-        return begun;
-    dao::Status done = steps();
-    if (done)
-        done = db.CommitTrans();
-    if (!done)
-        (void)db.Rollback();
-    return done;
-}
-
 // Deletes the maps for which doomed is true, in the database and then in memory.
 dao::Status DeleteMaps(Collection& c, const std::function<bool(shared::Index)>& doomed,
                        const std::function<dao::Status()>& alsoInDatabase)

@@ -28,6 +28,18 @@ std::int32_t DoubleToInt32(double d)
 
 } // namespace
 
+dao::Status InTransaction(dao::Database& db, const std::function<dao::Status()>& steps)
+{
+    if (auto begun = db.BeginTrans(); !begun)
+        return begun;
+    dao::Status done = steps();
+    if (done)
+        done = db.CommitTrans();
+    if (!done)
+        (void)db.Rollback();
+    return done;
+}
+
 dao::Result<shared::Id> InsertRow(dao::Database& db, std::string_view sql, const std::vector<dao::Value>& params)
 {
     auto done = db.Execute(sql, params);

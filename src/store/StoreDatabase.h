@@ -5,6 +5,7 @@
 #include "store/dao/Database.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ dao::Result<shared::Id> InsertRow(dao::Database& db, std::string_view sql, const
 // The first column of the first row as a whole number; 0 when there is no row or the value is Null.
 dao::Result<std::int64_t> QueryLong(const dao::Database& db, std::string_view sql,
                                     const std::vector<dao::Value>& params = {});
+
+// Runs the database steps in one transaction, committed when they all succeed and rolled back
+// otherwise; their failure (or the commit's) is returned.
+dao::Status InTransaction(dao::Database& db, const std::function<dao::Status()>& steps);
 
 bool HasField(const std::vector<dao::FieldDef>& fields, std::string_view name);
 

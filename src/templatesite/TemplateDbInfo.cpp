@@ -15,13 +15,14 @@ constexpr std::string_view WritingDatabaseInfo = "Writing Database info ...";
 
 std::string Count(shared::Index value) { return std::to_string(value); }
 
-// A value of a type of score: "h:mm:ss" for the time, the general number form for the others.
+// A value of a type of score: "h:mm:ss" for the time, the general number form with the user's
+// decimal separator for the others.
 std::string ValueText(const views::MapStatTable& table, shared::Index row, shared::Id typeId)
 {
     const float value = table.MapStatValues(row, typeId);
     if (typeId == shared::TypeOfScoreId::Time)
         return shared::FormatSecondsAsTime(value);
-    return shared::GeneralNumberText(value);
+    return shared::LocaleGeneralNumberText(value);
 }
 
 } // namespace
@@ -53,7 +54,7 @@ bool WriteDatabaseInfoPage(TemplateSiteRun& run)
         {"Total Maps", Count(collection.MapCount)},
         {"Total Games", Count(collection.GameCount)},
         {"Total Time", shared::FormatSecondsAsTime(table.MapStatValues(totals, shared::TypeOfScoreId::Time))},
-        {"Total Score", shared::GeneralNumberText(table.MapStatValues(totals, collection.TotalTypeID))},
+        {"Total Score", shared::LocaleGeneralNumberText(table.MapStatValues(totals, collection.TotalTypeID))},
     };
     for (const auto& [label, value] : general) {
         frame.Line("<tr>");

@@ -1,5 +1,7 @@
 #include "templatesite/TemplateFrame.h"
 
+#include "shared/Text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -134,6 +136,9 @@ std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path
             writing_.Ui.Message(message);
         return {};
     }
+    // Pages are UTF-8. A template that is not UTF-8 was written in the Windows code page 1252.
+    if (!shared::IsUtf8(bytes))
+        return SplitTemplateLines(shared::Cp1252ToUtf8(bytes));
     return SplitTemplateLines(bytes);
 }
 

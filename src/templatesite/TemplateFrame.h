@@ -2,7 +2,8 @@
 // The frame every page of the template site shares: the user's top template, the body a page
 // writer prints, and the user's bottom template with its creation stamp and credit line.
 //
-// Template lines are used as the bytes they are: the user's head declares the page's charset.
+// Pages are UTF-8. A template file that is valid UTF-8 is used as it is; any other is text in the
+// Windows code page 1252 (as templates written on Windows are) and is converted to UTF-8.
 // A page is collected in memory and put on disk by EndTemplatePage through the plain site's
 // page writing, so a locked page is retried a bounded number of times and then reported.
 

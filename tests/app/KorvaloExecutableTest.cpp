@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 #include <sys/wait.h>
@@ -283,4 +285,51 @@ TEST(KorvaloExecutable, ACollectionThatCannotBeOpenedEndsTheRunBeforeTheImport)
             EXPECT_NE(entry.path().extension(), ".kvd") << entry.path();
         }
     }
+}
+
+// The guide to the autoexec file shows one complete file: it must run as the guide says, with its
+// folders made and its collection named.
+TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
+{
+    const std::string guide = testsupport::ReadFileBytes(fs::path(KORVALO_DOCS_DIR) / "autoexec.md");
+    const std::string open = "```kvc\n";
+    const auto start = guide.find(open);
+    ASSERT_NE(start, std::string::npos) << "the guide shows no complete example";
+    const auto end = guide.find("\n```", start + open.size());
+    ASSERT_NE(end, std::string::npos);
+    std::string example = guide.substr(start + open.size(), end + 1 - start - open.size());
+    ASSERT_EQ(std::count(example.begin(), example.end(), '\n'), 55 + 22) << "44 lines, the count, 22 flags, 10 lines";
+
+    testsupport::TempHome home;
+    const fs::path root = home.path() / "srv";
+    example = testsupport::ReplaceAll(example, "/srv/quake/", root.string() + "/");
+    const fs::path database = root / "stats" / "friday.kvd";
+    fs::create_directories(database.parent_path());
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+    const fs::path site = root / "site";
+    fs::create_directories(site);
+    // Two logs: "Last" takes the newer one and leaves the other alone.
+    const fs::path examples(KORVALO_EXAMPLES_DIR);
+    const fs::path older = root / "logs" / "thursday.log";
+    const fs::path newer = root / "logs" / "friday.log";
+    fs::create_directories(older.parent_path());
+    fs::copy_file(examples / "logs" / "cup-week1.log", older);
+    fs::copy_file(examples / "logs" / "cup-week2.log", newer);
+    fs::last_write_time(older, fs::last_write_time(newer) - std::chrono::hours(24));
+    const fs::path file = home.Write("friday.kvc", example);
+
+    const auto outcome = RunKorvalo(home, file.string());
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+    EXPECT_FALSE(fs::exists(newer));
+    EXPECT_TRUE(fs::exists(older));
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName = 'friday'"), 1);
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 1);
+    // A new collection uses the templates: the template site's front page and its ranking.
+    EXPECT_TRUE(fs::is_regular_file(site / "indmain.html")) << outcome.stderrText;
+    EXPECT_TRUE(fs::is_regular_file(site / "rank0.html")) << outcome.stderrText;
+    EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
+    const std::string summary = LastLine(outcome.stderrText);
+    EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 1, maps "))
+        << summary;
+    EXPECT_TRUE(summary.ends_with("; site written to " + site.string() + "/")) << summary;
 }

@@ -66,7 +66,7 @@ TEST_F(ClientLogDatabaseTest, ShippedDataFilesStoreEveryObituaryUnderTheDefaultW
         EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "cllogout.tmp"), "");
     }
     EXPECT_EQ(WeaponsAfterTheDefaults(), (std::vector<std::string>{"Suicide", "Explosion", "Trap", "Laser", "Exit",
-                                                                   "Monster", "Unknown", "Explosive", "Bomb"}));
+                                                                   "Monster", "Unknown", "Bomb"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shared/NumberFormat.h"
 
+#include "support/LocaleInForce.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -197,6 +199,28 @@ TEST(NumberTexts, IgnoreTheMachineLocale)
     EXPECT_EQ(shared::FormatSecondsAsTime(3661), "1:01:01");
     std::setlocale(LC_ALL, cBefore.c_str());
     std::locale::global(cppBefore);
+}
+
+TEST(NumberTexts, LocaleFormTakesTheDecimalSeparatorOfTheLocaleInForce)
+{
+    struct LocaleCase
+    {
+        double value;
+        std::string c;
+        std::string german;
+    };
+    const LocaleCase cases[] = {{0.5, "0.5", "0,5"},
+                                {12345.5, "12345.5", "12345,5"},
+                                {-2.25, "-2.25", "-2,25"},
+                                {1234567, "1234567", "1234567"}};
+    for (const LocaleCase& c : cases)
+        EXPECT_EQ(shared::LocaleGeneralNumberText(c.value), c.c) << c.value;
+    testsupport::LocaleInForce german("de_DE.UTF-8");
+    ASSERT_TRUE(german.Ok()) << "the locale de_DE.UTF-8 is missing: tools/install-deps.sh generates it";
+    for (const LocaleCase& c : cases) {
+        EXPECT_EQ(shared::LocaleGeneralNumberText(c.value), c.german) << c.value;
+        EXPECT_EQ(shared::GeneralNumberText(c.value), c.c) << c.value;
+    }
 }
 
 } // namespace

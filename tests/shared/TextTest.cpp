@@ -66,6 +66,15 @@ TEST(Cp1252, CharactersItLacksAndBrokenUtf8BecomeQuestionMarks)
     }
 }
 
+TEST(Utf8, WellFormedTextIsToldFromBrokenAnd1252Bytes)
+{
+    for (const std::string text : {"", "plain", "Café €", "a😀b", "\u0081"})
+        EXPECT_TRUE(shared::IsUtf8(text)) << text;
+    for (const std::string bytes :
+         {"Caf\xE9", "\x80", "x\xC3", "\xC3(", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+        EXPECT_FALSE(shared::IsUtf8(bytes)) << bytes;
+}
+
 TEST(CaseBlind, FoldsAsciiAndTheLatinLettersOf1252)
 {
     EXPECT_EQ(shared::CaseFold("ABC xyz [Q]"), "abc xyz [q]");

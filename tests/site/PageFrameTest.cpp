@@ -1,6 +1,7 @@
 #include "site/HtmlText.h"
 #include "site/PageFrame.h"
 
+#include "support/LocaleInForce.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -142,33 +143,7 @@ TEST(PageFrame, FootLinksLegendAndFrontPageAndStampsTheCreationTime)
     EXPECT_EQ(bare.front(), expected[2]);
 }
 
-// Puts a locale in force for C and C++ formatting alike, and C back afterwards.
-class LocaleInForce
-{
-public:
-    explicit LocaleInForce(const char* name)
-    {
-        if (std::setlocale(LC_ALL, name) == nullptr)
-            return;
-        try {
-            std::locale::global(std::locale(name));
-            ok_ = true;
-        } catch (const std::runtime_error&) {
-            std::setlocale(LC_ALL, "C");
-        }
-    }
-    ~LocaleInForce()
-    {
-        std::locale::global(std::locale::classic());
-        std::setlocale(LC_ALL, "C");
-    }
-    LocaleInForce(const LocaleInForce&) = delete;
-    LocaleInForce& operator=(const LocaleInForce&) = delete;
-    bool Ok() const { return ok_; }
-
-private:
-    bool ok_ = false;
-};
+using testsupport::LocaleInForce;
 
 // The frame of a page and a page written to disk, stamped 12-31-1999 23:59:58 local time.
 std::pair<std::string, std::string> FrameAndPageUnderLocale(const char* locale, const std::filesystem::path& folder)

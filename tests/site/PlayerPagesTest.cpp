@@ -146,10 +146,26 @@ TEST(PlayerPages, APageThatCannotBeWrittenIsReportedAndTheOthersGoOn)
     EXPECT_EQ(s.Pages(), (std::set<std::string>{"pl1.html", "pl3.html", "pl4.html", "plmain.html"}));
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_NE(s.ui.messages[0].find("pl2.html"), std::string::npos);
-    // The index names him without a link.
+    // The index names him without a link, and so does every page, Ann's too, written before his.
     const std::string plmain = s.Read("plmain.html");
     EXPECT_NE(plmain.find("<TR><TD>Bob</TD><TD align=right>1</TD></TR>"), std::string::npos);
-    EXPECT_EQ(plmain.find("pl2.html"), std::string::npos);
+    for (const auto& page : s.Pages())
+        EXPECT_EQ(s.Read(page).find("pl2.html"), std::string::npos) << page;
+    const std::vector<std::string> ann = {"<TR>",
+                                          "<TD>Bob [3]</TD>",
+                                          "<TD><A HREF=\"pl3.html\" > ",
+                                          "&lt;b&gt;Eve&amp; [2]</A></TD>",
+                                          "</TR>",
+                                          "<TR>",
+                                          "<TD><A HREF=\"pl4.html\" > ",
+                                          "Dan [1]</A></TD>",
+                                          "<TD>Bob [1]</TD>",
+                                          "</TR>",
+                                          "<TR>",
+                                          "<TD>&nbsp;</TD>",
+                                          "<TD>&nbsp;</TD>",
+                                          "</TR>"};
+    EXPECT_EQ(s.Duels("pl1.html"), ann);
 }
 
 TEST(PlayerPages, NoListedPlayerGivesOnlyTheIndexHeader)

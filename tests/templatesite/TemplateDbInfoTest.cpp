@@ -1,5 +1,6 @@
 #include "templatesite/TemplateDbInfo.h"
 
+#include "support/LocaleInForce.h"
 #include "templatesite/TemplatePagesFixture.h"
 
 #include <gmock/gmock.h>
@@ -137,6 +138,35 @@ TEST(TemplateDbInfo, OneRowPerMapNameByPlayerAppearancesThenTheTotals)
     EXPECT_THAT(body, ::testing::Not(::testing::HasSubstr("<ctf&1>")));
     // The page leaves the view in Map Statistics; the driver puts it back.
     EXPECT_EQ(fixture.selection.CurrentView, shared::TableView::MapStatistics);
+}
+
+// Counts and times stay as they are; every other value carries the decimal separator of the
+// user's locale.
+TEST(TemplateDbInfo, ValuesTakeTheDecimalSeparatorOfTheUsersLocale)
+{
+    std::vector<Row> tables[2];
+    const char* locales[2] = {"C", "de_DE.UTF-8"};
+    for (std::size_t l = 0; l < 2; ++l) {
+        testsupport::LocaleInForce inForce(locales[l]);
+        ASSERT_TRUE(inForce.Ok()) << "the locale " << locales[l] << " is missing: tools/install-deps.sh generates it";
+        DatabaseFixture fixture;
+        auto run = fixture.Run({0, 1, 0});
+        run.Frame.LoadTemplate(15);
+        ASSERT_TRUE(templatesite::WriteDatabaseInfoPage(run));
+        tables[l] = TableRows(BodyOf(fixture.Page("dbinfo.html")), "Map specific Data");
+    }
+    const std::vector<Row>& plain = tables[0];
+    const std::vector<Row>& german = tables[1];
+    ASSERT_EQ(plain.size(), 5u);
+    ASSERT_EQ(german.size(), plain.size());
+    const std::size_t fph = ColumnOf(plain[0], "FPH");
+    ASSERT_LT(fph, plain[0].size());
+    // The totals row's frags per hour is the one value with decimals (the average of 20, 15 and 36).
+    EXPECT_EQ(plain[4][fph], "23.667");
+    EXPECT_EQ(german[4][fph], "23,667");
+    std::vector<Row> expected = plain;
+    expected[4][fph] = "23,667";
+    EXPECT_EQ(german, expected);
 }
 
 TEST(TemplateDbInfo, EscapeStopsTheRowsButClosesThePage)

@@ -124,6 +124,19 @@ TEST(TemplateFrame, BodyEndTagOnlyAsAWholeTagGetsTheCredit)
     EXPECT_EQ(f.Page("rank1.html"), "</body >\r\n</bo\r\ndy>\r\n");
 }
 
+// Pages are UTF-8: a template saved in the Windows code page is converted, a UTF-8 one is kept.
+TEST(TemplateFrame, TemplatesInCodePage1252BecomeUtf8AndUtf8TemplatesStayAsTheyAre)
+{
+    Frame f;
+    f.options.DefaultTemplate = 0;
+    f.home.Write("html/ranktop.tpl", "<h1>Caf\xE9 \x80 \x93Top\x94</h1>");
+    f.home.Write("html/rankbot.tpl", "<p>Café € “Bottom”</p>");
+    f.frame.LoadTemplate(1);
+    f.frame.BeginTemplatePage("rank0.html");
+    ASSERT_TRUE(f.frame.EndTemplatePage());
+    EXPECT_EQ(f.Page("rank0.html"), "<h1>Café € “Top”</h1>\r\n<p>Café € “Bottom”</p>\r\n");
+}
+
 TEST(TemplateFrame, MissingTemplateIsToldAndItsHalfLeftOut)
 {
     for (bool unattended : {false, true}) {

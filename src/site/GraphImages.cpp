@@ -1,0 +1,98 @@
+#include "site/GraphImages.h"
+
+#include "shared/NumberFormat.h"
+#include "site/ExportSession.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <system_error>
+
+namespace site {
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+void ReportOnce(ExportSession& session, const std::string& text)
+{
+    if (text.empty() || !session.GraphImageReports.insert(text).second)
+        return;
+    session.Ui.StatusText(text);
+}
+
+} // namespace
+
+GraphImageService& NoGraphImageService()
+{
+    static NoGraphImages service;
+    return service;
+}
+
+bool IsGraphImageFormat(std::string_view format)
+{
+    static constexpr std::array<std::string_view, 5> formats = {"bmp", "jpg", "png", "rle", "pic"};
+    return std::find(formats.begin(), formats.end(), format) != formats.end();
+}
+
+std::string GraphImageRequestProblem(const GraphImageRequest& image)
+{
+    const std::string name = std::filesystem::path(image.FileName).filename().string();
+    if (name.empty() || name != image.FileName)
+        return "Graph image \"" + image.FileName + "\": not a file name; the graph was not written.";
+    std::string format = std::filesystem::path(name).extension().string();
+    if (!format.empty())
+        format.erase(0, 1);
+    format = Lower(format);
+    if (!IsGraphImageFormat(format))
+        return "Graph format \"" + format + "\" is not one of bmp, jpg, png, rle; no graph images were written.";
+    if (format == "pic")
+        return "Graph format \"pic\" cannot be written here; the pages were written without their graphs.";
+    if (image.Width < MinGraphImageSize || image.Width > MaxGraphImageSize || image.Height < MinGraphImageSize ||
+        image.Height > MaxGraphImageSize)
+        return "Graph size " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
+               " is outside 30 to 30000 pixels; no graph images were written.";
+    return {};
+}
+
+std::string MapGraphImageName(shared::Id game, shared::Id map, std::string_view format)
+{
+    return Upper("graph" + shared::PlainNumberText(game) + "m" + shared::PlainNumberText(map) + "." +
+                 std::string(format));
+}
+
+bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
+{
+    image.Folder = std::filesystem::path(session.Options.HTMLDir) / "images";
+    if (const std::string problem = GraphImageRequestProblem(image); !problem.empty()) {
+        ReportOnce(session, problem);
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(image.Folder, error)) {
+        std::filesystem::create_directories(image.Folder, error);
+        if (error) {
+            ReportOnce(session, "Directory for HTML/images could not be made (" + image.Folder.string() +
+                                    "): " + error.message());
+            return false;
+        }
+    }
+    GraphImageService& service = session.Request.GraphImages ? *session.Request.GraphImages : NoGraphImageService();
+    const GraphImageResult result = service.SaveGraphImage(image, session.Collection, session.Ui);
+    ReportOnce(session, result.Message);
+    return result.Written && std::filesystem::is_regular_file(image.Folder / image.FileName, error);
+}
+
+} // namespace site
