@@ -226,10 +226,7 @@ void Ratio(const char* what, const Figure& large, const Figure& small, double ta
     std::printf("%-44s %8.2fx  (target %.1fx: %s)\n", what, ratio, target, ratio <= target ? "met" : "NOT met");
 }
 
-long Arg(int argc, char** argv, int i, long fallback)
-{
-    return argc > i ? std::max(2L, std::atol(argv[i])) : fallback;
-}
+long Arg(int argc, char** argv, int i, long fallback) { return argc > i ? std::max(2L, std::atol(argv[i])) : fallback; }
 
 } // namespace
 
