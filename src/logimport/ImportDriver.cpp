@@ -81,13 +81,22 @@ LogImportResult ImportOne(ImportContext& context, const LogReaders& readers, int
 std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
                                                  int logType, const std::string& patchName, const LogReaders& readers)
 {
+    return AnalyseSelectedLogs(context, selectedLogs, logType, patchName, std::nullopt, readers);
+}
+
+std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
+                                                 int logType, const std::string& patchName,
+                                                 const std::optional<std::string>& gameOfSingleLog,
+                                                 const LogReaders& readers)
+{
     std::vector<LogImportResult> results;
     if (logType < 0 || logType > 5)
         return results;
     for (const std::string& log : selectedLogs) {
         if (context.Ui.AbortRequested())
             break;
-        const std::string game = GameNameFromLogPath(log);
+        const std::string game =
+            gameOfSingleLog && selectedLogs.size() == 1 ? *gameOfSingleLog : GameNameFromLogPath(log);
         LogImportResult result;
         try {
             result = ImportOne(context, readers, logType, game, patchName, std::filesystem::path(log));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ std::string GameNameFromLogPath(std::string_view path);
 // Returns one result per log handed to a reader.
 std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
                                                  int logType, const std::string& patchName,
+                                                 const LogReaders& readers = DefaultLogReaders());
+
+// The same for a selection whose game was named when it was chosen: a single log is stored under
+// gameOfSingleLog (when set) instead of the name of its file; several logs each take their own.
+std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
+                                                 int logType, const std::string& patchName,
+                                                 const std::optional<std::string>& gameOfSingleLog,
                                                  const LogReaders& readers = DefaultLogReaders());
 
 // The same with the log kind of the collection's options (KVOptions.LogType), which is read once

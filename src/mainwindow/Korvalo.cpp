@@ -2,6 +2,7 @@
 
 #include "mainwindow/About.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/MenuOpeners.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
 #include "site/GridPage.h"
@@ -68,6 +69,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     BindHooks();
     ConnectMenus();
     ConnectTable();
+    openers_ = new MenuOpeners(*this);
     Refresh();
 }
 
@@ -348,6 +350,8 @@ void Korvalo::Refresh()
 {
     program::Program& p = *program_;
     menus_->Refresh(p.Display(), p.Selection(), p.Selection().TreeMode, p.Ini().RecentDatabases);
+    if (openers_)
+        openers_->Refresh();
     table_->Refresh(p.Selection().CurrentView);
     SyncBusyCursor();
 }

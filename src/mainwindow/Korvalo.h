@@ -21,6 +21,7 @@ namespace mainwindow {
 
 class About;
 class MainMenus;
+class MenuOpeners;
 class TableArea;
 
 class Korvalo : public QMainWindow, public shared::IniWindow
@@ -33,6 +34,8 @@ public:
     program::Program& Program() { return *program_; }
     QtUserInterface& Ui() { return ui_; }
     MainMenus& Menus() { return *menus_; }
+    // The entries that open other windows, the tray and the help.
+    MenuOpeners& Openers() { return *openers_; }
     TableArea& Table() { return *table_; }
     QProgressBar& ProgressBar() { return *progress_; }
     // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
@@ -82,6 +85,7 @@ private:
     QtUserInterface ui_; // before the program, which reports through it
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
+    MenuOpeners* openers_ = nullptr;
     TableArea* table_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;

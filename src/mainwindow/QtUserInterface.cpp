@@ -130,6 +130,21 @@ std::optional<std::string> QtUserInterface::OpenFile(const widgets::FileRequest&
     return ToUtf8(chosen);
 }
 
+std::vector<std::string> QtUserInterface::OpenFiles(const widgets::FileRequest& request)
+{
+    if (seam_.On && seam_.FileLists.empty())
+        return widgets::Dialogs::OpenFiles(request);
+    seam_.FileDialogTitles.push_back(request.Title);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.FileLists).value_or(std::vector<std::string>{});
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent_, FromUtf8(request.Title), ProposedPath(request),
+                                                             FilterText(request.Filter));
+    std::vector<std::string> paths;
+    for (const QString& path : chosen)
+        paths.push_back(ToUtf8(path));
+    return paths;
+}
+
 std::optional<std::string> QtUserInterface::SaveFile(const widgets::FileRequest& request)
 {
     seam_.FileDialogTitles.push_back(request.Title);

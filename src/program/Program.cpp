@@ -131,7 +131,8 @@ std::vector<logimport::LogImportResult> Program::ImportLogs(const ImportRequest&
     if (request.DeathDataFile)
         context.Settings.DeathDataFileName = *request.DeathDataFile;
     std::vector<logimport::LogImportResult> results =
-        request.LogType ? logimport::AnalyseSelectedLogs(context, request.Logs, *request.LogType, request.PatchName)
+        request.LogType ? logimport::AnalyseSelectedLogs(context, request.Logs, *request.LogType, request.PatchName,
+                                                         request.GameOfSingleLog)
                         : logimport::AnalyseSelectedLogs(context, request.Logs, request.PatchName);
     collection_.DataBaseChanged = true;
     return results;

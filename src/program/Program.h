@@ -88,6 +88,8 @@ struct ImportRequest
     // The death-message file (a bare name in the program folder) of client logs and demos;
     // unset: the collection's option.
     std::optional<std::string> DeathDataFile;
+    // The game the maps of a single log are stored under; unset: the name of its file.
+    std::optional<std::string> GameOfSingleLog{};
 };
 
 // One HTML export.

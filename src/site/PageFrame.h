@@ -26,6 +26,8 @@ namespace site {
 
 // The address of the program's home page in the credit line.
 inline constexpr std::string_view KorvaloHomePage = "https://korvalo.org/";
+// Where comments, suggestions and bug reports go (Help > "Mail").
+inline constexpr std::string_view KorvaloMailLink = "mailto:feedback@korvalo.org";
 
 // The message shown while another program holds a page open.
 inline constexpr std::string_view PageAccessDeniedMessage =

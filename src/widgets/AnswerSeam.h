@@ -21,6 +21,9 @@ struct AnswerSeam
     std::deque<shared::Answer> Questions;
     std::deque<std::optional<std::string>> Inputs; // nullopt = cancelled
     std::deque<std::optional<std::string>> Files;  // nullopt = cancelled
+    // Answers of the dialogs that take several files (empty = cancelled); with none queued they
+    // take one from Files.
+    std::deque<std::vector<std::string>> FileLists;
 
     // What was shown, seam on or off: message texts, question texts, input prompts, file dialog
     // titles.

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace widgets {
 
@@ -23,6 +24,12 @@ public:
     // The chosen file's full path, nullopt when cancelled.
     virtual std::optional<std::string> OpenFile(const FileRequest& request) = 0;
     virtual std::optional<std::string> SaveFile(const FileRequest& request) = 0;
+    // The Open dialog with several files allowed: their full paths, empty when cancelled.
+    virtual std::vector<std::string> OpenFiles(const FileRequest& request)
+    {
+        std::optional<std::string> one = OpenFile(request);
+        return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+    }
     // The typed text, nullopt when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& text) = 0;

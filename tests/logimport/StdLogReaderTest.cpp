@@ -420,6 +420,20 @@ TEST(AnalyseSelectedLogs, HandsEachLogToTheReaderOfItsKind)
     EXPECT_FALSE(std::filesystem::exists(extracted)); // the extracted text is removed after reading
 }
 
+TEST(AnalyseSelectedLogs, AGameNamedForASingleLogReplacesItsFileName)
+{
+    testsupport::TempHome home;
+    ImportFixture f;
+    std::vector<DriverCall> calls;
+    const auto readers = RecordingReaders(calls, home.path() / "TempDemo.log");
+    logimport::AnalyseSelectedLogs(f.context, {"/l/q2.ctf.log"}, 1, "", std::string("Summer Cup"), readers);
+    logimport::AnalyseSelectedLogs(f.context, {"/l/a.log", "/l/b.log"}, 5, "", std::string("ignored"), readers);
+    std::vector<std::string> games;
+    for (const auto& call : calls)
+        games.push_back(call.game);
+    EXPECT_EQ(games, (std::vector<std::string>{"Summer Cup", "a", "b"}));
+}
+
 TEST(AnalyseSelectedLogs, GoesOnAfterAFailedLogAndStopsOnAbortOrAFatalResult)
 {
     testsupport::TempHome home;

@@ -125,7 +125,8 @@ TEST_F(WindowTest, MenuRulesOnAnEmptyCollectionAndOnOneMap)
     window.reset();
     MakeCollection(file, {Data("logimport/two-maps-crlf.log")});
     Start(file.string());
-    for (const char* name : {"MnSort", "MnDel", "MnSave0", "MnTable", "MnRen", "MnInfo", "MnGraph", "MnEdit"})
+    // ("&Graphs" stays disabled until its window is built.)
+    for (const char* name : {"MnSort", "MnDel", "MnSave0", "MnTable", "MnRen", "MnInfo", "MnEdit"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
     const store::Collection& c = P().Collection();
     ASSERT_EQ(c.MapCount, 2);

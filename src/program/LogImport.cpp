@@ -1,0 +1,58 @@
+#include "program/LogImport.h"
+
+#include "logimport/DeathMessages.h"
+#include "views/CategoryMenus.h"
+#include "views/DisplayHub.h"
+#include "views/MenuRules.h"
+
+namespace program {
+
+std::optional<logimport::LogFileSelection> ChooseLogFiles(Program& program, const std::vector<std::string>& chosen)
+{
+    std::optional<logimport::LogFileSelection> files = logimport::SelectLogFiles(chosen);
+    if (!files) {
+        program.Ui().Message(std::string(logimport::NoFileSelected));
+        return std::nullopt;
+    }
+    program.Options().LogDir = files->LogDir;
+    logimport::ClearLogOut(program.ProgramFolder());
+    return files;
+}
+
+logimport::SelectLogForm SelectLogFormFor(Program& program, const logimport::LogFileSelection& files)
+{
+    return logimport::SelectLogForm(logimport::LoadDeathDataFiles(program.ProgramFolder()), program.Options(), files);
+}
+
+std::vector<logimport::LogImportResult> ImportSelectedLogs(Program& program, const logimport::SelectLogForm& form)
+{
+    form.ApplyTo(program.Options());
+    ImportRequest request{form.SelectedLogs(), form.PatchNameForImport(), form.LogType(),
+                          program.Options().DeathDataFileName};
+    request.GameOfSingleLog = form.GameOfSingleLog();
+    std::vector<logimport::LogImportResult> results = program.ImportLogs(request);
+    RefreshAfterImport(program);
+    program.Collection().DataBaseChanged = true;
+    return results;
+}
+
+void RefreshAfterImport(Program& program)
+{
+    views::ViewContext& view = program.View();
+    views::InitCategoryAndSortByMenu(view);
+    views::CheckCateAndSortByMenus(view);
+    shared::SelectionState& s = view.Selection;
+    if (s.TreeMode && view.Hooks.UpdateTreeView) {
+        view.Hooks.UpdateTreeView(view, "Normal");
+    } else {
+        s.SelectedGameID = -1;
+        s.SelectedMapID = -1;
+        s.SelectedMapIndex = -1;
+    }
+    // The collection grew: the results of the last replay no longer cover it.
+    program.Display().ResultsStale = true;
+    views::DisplayData(view, true, true);
+    views::MnControl(view);
+}
+
+} // namespace program
