@@ -515,7 +515,8 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     while (log.Q3GetNextLineInLog(line)) {
         ++state.LogLineNumber;
         state.LogReadPosition = log.Position();
-        const std::string_view problem = log.LastLineTooLong() ? std::string_view() : Q3HandleLogLine(*q3, line, storeMap);
+        const std::string_view problem =
+            log.LastLineTooLong() ? std::string_view() : Q3HandleLogLine(*q3, line, storeMap);
         if (log.LastLineTooLong())
             state.Warnings.push_back({state.LogPath, state.LogLineNumber, StdLogText::LineTooLong});
         else if (!problem.empty())

@@ -14,8 +14,8 @@ struct CappedTextRead
 {
     enum class Outcome { Read, CannotOpen, ReadError, LineTooLong, FileTooLarge };
     Outcome Result = Outcome::CannotOpen;
-    std::string Bytes;             // the file (Read only); dropped lines left out
-    std::int64_t Line = 0;         // LineTooLong: the 1-based number of the first over-long line
+    std::string Bytes;                 // the file (Read only); dropped lines left out
+    std::int64_t Line = 0;             // LineTooLong: the 1-based number of the first over-long line
     std::vector<std::int64_t> Dropped; // with dropOverlong: the numbers of the lines left out
     bool Ok() const { return Result == Outcome::Read; }
 };

@@ -29,7 +29,8 @@ TEST(DeathMessages, ALinePastTheCapIsAFaultyLineAndKeepsTheLoadedTable)
     testsupport::TempHome home;
     fs::copy_file(kFixtures / "messages.kvl", home.path() / "messages.kvl");
     const std::string header = "\"Vers\", 2\r\n\"Game\", \"Quake 1\"\r\n\"Patch\", \"Std\"\r\n[ParserMessages]\r\n";
-    home.Write("long.kvl", header + "\" was shot by " + std::string(70000, 'x') + "\", \"\", \"Kill\", 1, \"Gun\", 1\r\n");
+    home.Write("long.kvl",
+               header + "\" was shot by " + std::string(70000, 'x') + "\", \"\", \"Kill\", 1, \"Gun\", 1\r\n");
     testsupport::RecordingUserInterface ui;
     DeathMessageData data;
     ASSERT_TRUE(LoadDeathString(data, "messages.kvl", ui));
