@@ -1,5 +1,6 @@
 #include "program/Program.h"
 #include "export/StatusSink.h"
+#include "graphs/ChartImageService.h"
 #include "mainwindow/QtUserInterface.h"
 #include "mainwindow/StartUp.h"
 #include "shared/CommandLine.h"
@@ -58,7 +59,8 @@ int main(int argc, char** argv)
         // With a screen, a run whose file keeps the program open goes on in the main window.
         if (screen)
             return mainwindow::RunAutoExecWithWindow(folder, line.File, status);
-        const auto result = program::RunUnattended(line.File, folder, status, false);
+        graphs::ChartImageService graphImages;
+        const auto result = program::RunUnattended(line.File, folder, status, false, graphImages);
         return result.ExitStatus;
     }
     if (!screen) {

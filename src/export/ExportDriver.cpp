@@ -5,6 +5,7 @@
 #include "site/ClanPages.h"
 #include "site/FrontPage.h"
 #include "site/HighScorePages.h"
+#include "site/MapPages.h"
 #include "site/PlayerPages.h"
 #include "site/RankingPages.h"
 
@@ -126,6 +127,7 @@ void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
         return site::ClanTeamTablesToHTML(session.Options, session.Style, session.HTMLPlayerNames, view,
                                           session.Writing);
     };
+    sections.MapsAndGamesToHTML = [&view](ExportSession& session) { return site::MapsAndGamesToHTML(session, view); };
     sections.FrontPageToHTML = [&view](ExportSession& session) {
         const auto totals = site::CalcFrontPageTotals(session.Options, view);
         return site::FrontPageToHTML(session.Options, session.Style, totals, session.Writing);
@@ -137,6 +139,22 @@ void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
 
 ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExec)
 {
+    struct RunningScope
+    {
+        bool* flag;
+        explicit RunningScope(bool* running) : flag(running)
+        {
+            if (flag != nullptr)
+                *flag = true;
+        }
+        ~RunningScope()
+        {
+            if (flag != nullptr)
+                *flag = false;
+        }
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+    } running(request.ExportRunning);
     if (request.Windows.EnableWindows && request.Mode != ExportRunMode::Unattended)
         request.Windows.EnableWindows(false);
 

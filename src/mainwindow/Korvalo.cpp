@@ -2,6 +2,7 @@
 
 #include "mainwindow/About.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
@@ -53,6 +54,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     : QMainWindow(parent), ui_(this), program_(std::make_unique<program::Program>(programFolder, ui_))
 {
     setObjectName(QStringLiteral("Korvalo"));
+    program_->SetGraphImages(graphImages_);
     setWindowTitle(QStringLiteral("Korvalo"));
     menus_ = new MainMenus(*this);
     table_ = new TableArea(program_->Controls(), this);
@@ -70,6 +72,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     ConnectMenus();
     ConnectTable();
     openers_ = new MenuOpeners(*this);
+    graphsOpener_ = new GraphsOpener(*this);
     Refresh();
 }
 

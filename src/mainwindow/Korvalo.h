@@ -3,6 +3,7 @@
 // command, click and key makes one call into the core and then brings the widgets up to date
 // from the core's state. Nothing of statistics, files or the database is done here.
 
+#include "graphs/ChartImageService.h"
 #include "mainwindow/QtUserInterface.h"
 #include "program/Program.h"
 #include "shared/ProgramIni.h"
@@ -21,6 +22,7 @@ namespace mainwindow {
 
 class About;
 class MainMenus;
+class GraphsOpener;
 class MenuOpeners;
 class TableArea;
 
@@ -36,6 +38,7 @@ public:
     MainMenus& Menus() { return *menus_; }
     // The entries that open other windows, the tray and the help.
     MenuOpeners& Openers() { return *openers_; }
+    GraphsOpener& Graphs() { return *graphsOpener_; }
     TableArea& Table() { return *table_; }
     QProgressBar& ProgressBar() { return *progress_; }
     // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
@@ -82,10 +85,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QtUserInterface ui_; // before the program, which reports through it
+    QtUserInterface ui_;                    // before the program, which reports through it
+    graphs::ChartImageService graphImages_; // the exports' graph images; before the program too
     std::unique_ptr<program::Program> program_;
     MainMenus* menus_ = nullptr;
     MenuOpeners* openers_ = nullptr;
+    GraphsOpener* graphsOpener_ = nullptr;
     TableArea* table_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;

@@ -150,6 +150,8 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     request.ProgramFolder = programFolder_;
     request.Windows = hooks_.Export;
     request.BuiltStyle = &pageStyle_;
+    request.GraphImages = graphImages_;
+    request.ExportRunning = &exportRunning_;
     exporting::SetBuiltInSections(request.Sections, view_);
     templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
     return exporting::ExportHtml(request, call.AutoExec);
@@ -196,9 +198,11 @@ shared::FileResult Program::Quit()
 }
 
 exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, const fs::path& programFolder,
-                                           exporting::StatusSink& status, bool windowAvailable)
+                                           exporting::StatusSink& status, bool windowAvailable,
+                                           site::GraphImageService& graphImages)
 {
     Program program(programFolder, status);
+    program.SetGraphImages(graphImages);
     // A damaged INI file is deleted and its defaults taken; the run's collection comes from the
     // autoexec file in any case.
     program.LoadIni();

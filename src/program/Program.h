@@ -19,6 +19,7 @@
 #include "shared/ProgramIni.h"
 #include "shared/SelectionState.h"
 #include "shared/UserInterface.h"
+#include "site/GraphImages.h"
 #include "site/PageStyle.h"
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"
@@ -139,6 +140,12 @@ public:
     void SetUserInterface(shared::UserInterface& ui) { ui_.SetTarget(ui); }
     // True while an unattended run works: nothing may wait for a person.
     bool AutoExecRunning() const { return autoExecRunning_; }
+    // What draws the graph images of the sites this program exports; the window layer hands in
+    // its renderer. Without one (the default) the pages go without graph images.
+    void SetGraphImages(site::GraphImageService& service) { graphImages_ = &service; }
+    site::GraphImageService& GraphImages() const { return *graphImages_; }
+    // True while an export writes its site.
+    bool ExportRunning() const { return exportRunning_; }
 
     // Reads the INI file of the program folder. A damaged file is deleted and its defaults taken;
     // the caller then starts a new untitled collection.
@@ -206,6 +213,8 @@ private:
     site::PageStyle pageStyle_;
     ProgramHooks hooks_;
     bool autoExecRunning_ = false;
+    site::GraphImageService* graphImages_ = &site::NoGraphImageService();
+    bool exportRunning_ = false;
     views::ViewContext view_; // last: it refers to the members above
 };
 
@@ -214,8 +223,10 @@ private:
 void CheckIniStartOptions(store::KVOptions& options);
 
 // The unattended run as the program starts it without its windows: a Program over the program
-// folder, its INI file read, running the autoexec file with every message on status.
+// folder, its INI file read, running the autoexec file with every message on status; its exports
+// draw their graph images with graphImages.
 exporting::AutoExecRunResult RunUnattended(const std::string& autoExecFile, const std::filesystem::path& programFolder,
-                                           exporting::StatusSink& status, bool windowAvailable);
+                                           exporting::StatusSink& status, bool windowAvailable,
+                                           site::GraphImageService& graphImages = site::NoGraphImageService());
 
 } // namespace program

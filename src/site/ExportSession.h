@@ -83,6 +83,9 @@ struct ExportRequest
     PageStyle* BuiltStyle = nullptr;
     // Draws the graph images of the pages; the caller that has a renderer hands it in. Never null.
     GraphImageService* GraphImages = &NoGraphImageService();
+    // The caller's flag that an export is under way: set for the span of ExportHtml; the graphs
+    // window does not follow the main selection meanwhile. nullptr: nobody watches.
+    bool* ExportRunning = nullptr;
 };
 
 // What a section writer works with.

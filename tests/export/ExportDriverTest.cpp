@@ -190,3 +190,30 @@ TEST(ExportDriver, BodyTagCarriesOnlyTheColoursThatAreSet)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExportDriver, MarksItselfRunningForItsSpanOnly)
+{
+    Fixture f;
+    f.AllSections(0);
+    f.options.ExRanking = 1;
+    bool running = false;
+    f.request.ExportRunning = &running;
+    std::vector<bool> seen;
+    f.request.Sections.RankingToHTML = [&](exporting::ExportSession&) {
+        seen.push_back(running);
+        return true;
+    };
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::Done);
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_FALSE(running);
+
+    // An export that stops early clears it too.
+    f.options.HTMLDir = (f.home.path() / "missing").string();
+    running = true;
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::FolderNotFound);
+    EXPECT_FALSE(running);
+}
+
+} // namespace

@@ -125,8 +125,7 @@ TEST_F(WindowTest, MenuRulesOnAnEmptyCollectionAndOnOneMap)
     window.reset();
     MakeCollection(file, {Data("logimport/two-maps-crlf.log")});
     Start(file.string());
-    // ("&Graphs" stays disabled until its window is built.)
-    for (const char* name : {"MnSort", "MnDel", "MnSave0", "MnTable", "MnRen", "MnInfo", "MnEdit"})
+    for (const char* name : {"MnSort", "MnDel", "MnSave0", "MnTable", "MnRen", "MnInfo", "MnEdit", "MnGraph"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
     const store::Collection& c = P().Collection();
     ASSERT_EQ(c.MapCount, 2);

@@ -1,4 +1,6 @@
 #include "mainwindow/About.h"
+#include "graphs/FPG.h"
+#include "mainwindow/GraphsOpener.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/MenuOpeners.h"
 #include "mainwindow/Tray.h"
@@ -132,19 +134,17 @@ TEST_F(OpenersTest, TheEntriesWhoseWindowsAreNotBuiltAreDisabled)
     const fs::path file = home.path() / "two.kvd";
     MakeCollection(file, {Data("logimport/two-maps-crlf.log")});
     Start(file.string());
-    for (const char* name : {"MnGraph", "mnCreateAutoexecFile", "MnEditPlayer", "mnFormularEditor", "mnDisplayConfig",
-                             "MnOptions", "mnRealTimeLogReading"})
+    for (const char* name : {"mnCreateAutoexecFile", "MnEditPlayer", "mnFormularEditor", "mnDisplayConfig", "MnOptions",
+                             "mnRealTimeLogReading"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     for (const char* name : {"mnAddAnyLog", "MnInfo", "MnAbout", "MnReadMe", "MnLatestNews", "MnMail"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
 
-    // A window built later wires its entry; the menu rules then decide.
-    bool opened = false;
-    window->Openers().Wire(Action("MnGraph"), [&opened] { opened = true; });
-    window->Refresh();
+    // A wired entry: the menu rules decide ("&Graphs" needs data) and it opens its window.
     EXPECT_TRUE(Action("MnGraph")->isEnabled());
     Trigger("MnGraph");
-    EXPECT_TRUE(opened);
+    ASSERT_NE(window->Graphs().Window(), nullptr);
+    EXPECT_TRUE(window->Graphs().Window()->isVisible());
 
     Trigger("MnAbout");
     auto* about = window->findChild<mainwindow::About*>();

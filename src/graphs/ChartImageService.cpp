@@ -1,0 +1,49 @@
+#include "graphs/ChartImageService.h"
+
+#include "graphs/ChartRenderer.h"
+#include "stats/graph/GraphChart.h"
+#include "stats/graph/GraphRun.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+
+namespace graphs {
+
+site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageRequest& image,
+                                                         const store::Collection& collection, shared::UserInterface& ui)
+{
+    if (const std::string problem = site::GraphImageRequestProblem(image); !problem.empty())
+        return {false, problem};
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return {false, "Graph images cannot be drawn without the window layer; the pages were written without them."};
+
+    stats::graph::GraphChoices choices;
+    choices.Mode = image.SinglePlayerMode ? stats::graph::GraphMode::SinglePlayer : stats::graph::GraphMode::OverTime;
+    choices.GraphGameID = image.Game;
+    // The page's own map, whatever the map chooser was left at.
+    choices.GraphMapIndex = image.Map == -1 ? -1 : image.MapIndex;
+    choices.TypeOfScoreId = image.TypeOfScoreId;
+    // A selection without CTF teams keeps the normal graph.
+    choices.CtfTeamScores = image.TeamGraph;
+    choices.WindowWidthPixels = image.Width;
+    const stats::graph::GraphRun run = stats::graph::DisplayData(collection, choices, ui);
+
+    stats::graph::ChartOptions options;
+    options.GraphMapGrid = image.MapGrid;
+    options.GraphMapLegend = image.MapGrid;
+    options.ChartWidth = image.Width;
+    const QFontMetricsF metrics(QApplication::font());
+    options.TextWidth = [metrics](std::string_view text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    };
+    const stats::graph::ChartModel model = stats::graph::DrawGraph(collection, run, options);
+    if (!model.Drawable)
+        return {false, "Graph image " + image.FileName + " was not written: " + model.Message};
+
+    const QImage picture = RenderChartImage(model, QSize(image.Width, image.Height));
+    const ImageFileResult saved =
+        SaveChartImage(picture, image.Folder / image.FileName, image.JpegQuality >= 0 ? image.JpegQuality : -1);
+    return {saved.Written, saved.Message};
+}
+
+} // namespace graphs

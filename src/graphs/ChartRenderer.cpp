@@ -1,0 +1,424 @@
+#include "graphs/ChartRenderer.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImageWriter>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+namespace graphs {
+
+namespace {
+
+using stats::graph::ChartModel;
+using stats::graph::ChartSeries;
+using stats::graph::SeriesKind;
+
+constexpr int FooterPadding = 4;
+constexpr int TopMargin = 8;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Titles, legend entries and axis labels are rich text to Qt Charts: a name like "<Ash&Bolt>"
+// must reach it escaped to be shown as it is.
+QString Label(const std::string& text) { return Text(text).toHtmlEscaped(); }
+
+QColor Colour(const stats::graph::Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
+
+Qt::PenStyle Style(stats::graph::PenStyle pen)
+{
+    switch (pen) {
+    case stats::graph::PenStyle::Dashed: return Qt::DashLine;
+    case stats::graph::PenStyle::Dotted: return Qt::DotLine;
+    case stats::graph::PenStyle::Solid: break;
+    }
+    return Qt::SolidLine;
+}
+
+QString HeaderHtml(const std::vector<std::string>& lines)
+{
+    QStringList parts;
+    for (const auto& line : lines)
+        parts << Label(line);
+    return parts.join(QStringLiteral("<br>"));
+}
+
+// Both ends of the points, widened when they meet so an axis has a span.
+void Widen(double& low, double& high)
+{
+    if (low > high) {
+        low = 0.0;
+        high = 1.0;
+    }
+    if (low == high) {
+        low -= 1.0;
+        high += 1.0;
+    }
+}
+
+void ApplyAxis(QAbstractAxis& axis, const stats::graph::ChartAxis& model)
+{
+    axis.setTitleText(Label(model.Title));
+    axis.setGridLineVisible(model.GridVisible);
+}
+
+void AddLineSeries(QChart& chart, const ChartModel& model)
+{
+    double minX = std::numeric_limits<double>::max(), maxX = std::numeric_limits<double>::lowest();
+    double minY = minX, maxY = maxX;
+    auto* axisX = new QValueAxis;
+    auto* axisY = new QValueAxis;
+    ApplyAxis(*axisX, model.BottomAxis);
+    ApplyAxis(*axisY, model.LeftAxis);
+    axisX->setLabelFormat(QStringLiteral("%.0f"));
+    chart.addAxis(axisX, Qt::AlignBottom);
+    chart.addAxis(axisY, Qt::AlignLeft);
+    for (const ChartSeries& source : model.Series) {
+        auto* series = new QLineSeries;
+        series->setName(Label(source.Title));
+        QPen pen(Colour(source.Colour));
+        pen.setWidth(source.PenWidth);
+        pen.setStyle(Style(source.Pen));
+        series->setPen(pen);
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(source.Points.size()));
+        for (const auto& point : source.Points) {
+            points.append(QPointF(point.X, point.Y));
+            minX = std::min(minX, point.X);
+            maxX = std::max(maxX, point.X);
+            minY = std::min(minY, point.Y);
+            maxY = std::max(maxY, point.Y);
+        }
+        series->replace(points);
+        chart.addSeries(series);
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+    }
+    Widen(minX, maxX);
+    if (!model.LeftAxis.AutomaticMinimum) {
+        minY = model.LeftAxis.Minimum;
+        maxY = std::max(maxY, minY);
+    }
+    Widen(minY, maxY);
+    axisX->setRange(minX, maxX);
+    axisY->setRange(minY, maxY);
+    if (model.LeftAxis.AutomaticMinimum)
+        axisY->applyNiceNumbers();
+}
+
+void AddBarSeries(QChart& chart, const ChartModel& model)
+{
+    auto* bars = new QBarSeries;
+    QStringList groups;
+    double low = 0.0, high = 0.0;
+    for (const ChartSeries& source : model.Series) {
+        if (source.Kind != SeriesKind::Bar)
+            continue;
+        if (groups.isEmpty())
+            for (const auto& label : source.Labels)
+                groups << Label(label);
+        auto* set = new QBarSet(Label(source.Title));
+        set->setColor(Colour(source.Colour));
+        set->setBorderColor(Colour(source.Colour).darker());
+        for (const auto& point : source.Points) {
+            set->append(point.Y);
+            low = std::min(low, point.Y);
+            high = std::max(high, point.Y);
+        }
+        bars->append(set);
+    }
+    chart.addSeries(bars);
+    auto* axisX = new QBarCategoryAxis;
+    axisX->append(groups);
+    ApplyAxis(*axisX, model.BottomAxis);
+    auto* axisY = new QValueAxis;
+    ApplyAxis(*axisY, model.LeftAxis);
+    Widen(low, high);
+    axisY->setRange(low, high);
+    axisY->applyNiceNumbers();
+    chart.addAxis(axisX, Qt::AlignBottom);
+    chart.addAxis(axisY, Qt::AlignLeft);
+    bars->attachAxis(axisX);
+    bars->attachAxis(axisY);
+}
+
+bool IsBarChart(const ChartModel& model)
+{
+    return std::any_of(model.Series.begin(), model.Series.end(),
+                       [](const ChartSeries& series) { return series.Kind == SeriesKind::Bar; });
+}
+
+QFont FooterFont() { return QApplication::font(); }
+
+// The bottom value axis of a line chart, or nullptr.
+const QValueAxis* BottomValueAxis(const QChart& chart)
+{
+    const auto axes = chart.axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
+}
+
+void PaintMapGrid(QPainter& painter, const QChart& chart, const stats::graph::MapGridOverlay& grid)
+{
+    const QValueAxis* axis = BottomValueAxis(chart);
+    if (!grid.Visible || axis == nullptr || axis->max() <= axis->min())
+        return;
+    const QRectF plot = chart.mapRectToScene(chart.plotArea());
+    const auto position = [&](double x) {
+        return plot.left() + (x - axis->min()) / (axis->max() - axis->min()) * plot.width();
+    };
+    painter.save();
+    painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
+    QPen pen(Qt::black);
+    pen.setWidth(1);
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    for (double x : grid.LineX) {
+        const double px = position(x);
+        painter.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.top()));
+    }
+    const QFontMetrics metrics(painter.font());
+    for (const auto& number : grid.Numbers) {
+        const double from = position(number.FromX);
+        const double to = number.ToX ? position(*number.ToX) : plot.right();
+        painter.drawText(QPointF((from + to) / 2.0 - 5.0, plot.top() + metrics.ascent()), Text(number.Text));
+    }
+    painter.restore();
+}
+
+void PaintFooter(QPainter& painter, const QChart& chart, const ChartModel& model)
+{
+    if (!model.FooterVisible || model.Footer.empty())
+        return;
+    painter.save();
+    painter.setFont(FooterFont());
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(painter.font());
+    const QRectF area = chart.mapRectToScene(chart.rect());
+    double y =
+        area.bottom() - FooterPadding - metrics.height() * static_cast<double>(model.Footer.size()) + metrics.ascent();
+    for (const auto& line : model.Footer) {
+        const QString text = Text(line);
+        painter.drawText(QPointF(area.center().x() - metrics.horizontalAdvance(text) / 2.0, y), text);
+        y += metrics.height();
+    }
+    painter.restore();
+}
+
+// An 8-bit BMP whose rows are run-length compressed (BI_RLE8), bottom row first.
+bool WriteRleBitmap(const QImage& source, const std::filesystem::path& file)
+{
+    const QImage image = source.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    if (image.isNull())
+        return false;
+    std::vector<std::uint8_t> data;
+    const int width = image.width();
+    for (int row = image.height() - 1; row >= 0; --row) {
+        const uchar* line = image.constScanLine(row);
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 255 && line[x + run] == line[x])
+                ++run;
+            data.push_back(static_cast<std::uint8_t>(run));
+            data.push_back(line[x]);
+            x += run;
+        }
+        data.push_back(0); // end of line
+        data.push_back(0);
+    }
+    data.push_back(0); // end of bitmap
+    data.push_back(1);
+
+    QList<QRgb> table = image.colorTable();
+    table.resize(256, qRgb(0, 0, 0));
+    const std::uint32_t headers = 14 + 40 + 256 * 4;
+    std::vector<std::uint8_t> out;
+    const auto u16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    out.push_back('B');
+    out.push_back('M');
+    u32(headers + static_cast<std::uint32_t>(data.size()));
+    u32(0);
+    u32(headers);
+    u32(40);
+    u32(static_cast<std::uint32_t>(width));
+    u32(static_cast<std::uint32_t>(image.height()));
+    u16(1);
+    u16(8);
+    u32(1); // BI_RLE8
+    u32(static_cast<std::uint32_t>(data.size()));
+    u32(2835); // 72 dpi
+    u32(2835);
+    u32(256);
+    u32(0);
+    for (QRgb colour : table) {
+        out.push_back(static_cast<std::uint8_t>(qBlue(colour)));
+        out.push_back(static_cast<std::uint8_t>(qGreen(colour)));
+        out.push_back(static_cast<std::uint8_t>(qRed(colour)));
+        out.push_back(0);
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    stream.close();
+    return static_cast<bool>(stream);
+}
+
+} // namespace
+
+std::unique_ptr<QChart> BuildChart(const ChartModel& model)
+{
+    auto chart = std::make_unique<QChart>();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    if (!model.Drawable)
+        return chart;
+    chart->setTitle(HeaderHtml(model.Header));
+    if (IsBarChart(model))
+        AddBarSeries(*chart, model);
+    else
+        AddLineSeries(*chart, model);
+    QMargins margins = chart->margins();
+    margins.setTop(TopMargin);
+    margins.setBottom(margins.bottom() + FooterHeight(model));
+    chart->setMargins(margins);
+    return chart;
+}
+
+int FooterHeight(const ChartModel& model)
+{
+    if (!model.Drawable || !model.FooterVisible || model.Footer.empty())
+        return 0;
+    return QFontMetrics(FooterFont()).height() * static_cast<int>(model.Footer.size()) + 2 * FooterPadding;
+}
+
+ChartView::ChartView(QWidget* parent) : QChartView(parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetModel({});
+}
+
+void ChartView::SetModel(const ChartModel& model)
+{
+    model_ = model;
+    // The view releases the chart it showed before without deleting it.
+    std::unique_ptr<QChart> previous(chart());
+    setChart(BuildChart(model_).release());
+    ApplyWallPaper();
+    viewport()->update();
+}
+
+bool ChartView::SetWallPaper(const QString& file)
+{
+    wallPaper_ = file.isEmpty() ? QImage() : QImage(file);
+    ApplyWallPaper();
+    return file.isEmpty() || !wallPaper_.isNull();
+}
+
+void ChartView::ApplyWallPaper()
+{
+    if (wallPaper_.isNull()) {
+        chart()->setBackgroundBrush(Qt::white);
+        return;
+    }
+    chart()->setBackgroundBrush(QBrush(wallPaper_));
+}
+
+void ChartView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawForeground(painter, rect);
+    if (!model_.Drawable) {
+        painter->save();
+        painter->setPen(Qt::black);
+        painter->drawText(sceneRect(), Qt::AlignCenter | Qt::TextWordWrap, Text(model_.Message));
+        painter->restore();
+        return;
+    }
+    PaintFooter(*painter, *chart(), model_);
+    PaintMapGrid(*painter, *chart(), model_.MapGrid);
+}
+
+QImage RenderChartImage(const ChartModel& model, QSize size, const QString& wallPaper)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    ChartView view;
+    view.SetWallPaper(wallPaper);
+    view.SetModel(model);
+    view.setMinimumSize(1, 1);
+    view.resize(size);
+    QCoreApplication::processEvents();
+    // The chart's minimum size may have grown the view: it is drawn at the asked size all the same.
+    view.chart()->resize(QSizeF(size));
+    view.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    QCoreApplication::processEvents();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRect(QPoint(0, 0), size));
+    painter.end();
+    return image;
+}
+
+QStringList ChartImageFormats()
+{
+    QStringList formats;
+    const auto supported = QImageWriter::supportedImageFormats();
+    for (const char* format : {"jpg", "png", "bmp"})
+        if (supported.contains(format))
+            formats << QString::fromLatin1(format);
+    formats << QStringLiteral("rle");
+    return formats;
+}
+
+ImageFileResult SaveChartImage(const QImage& image, const std::filesystem::path& file, int jpegQuality)
+{
+    const QString name = QString::fromStdString(file.filename().string());
+    QString format = QString::fromStdString(file.extension().string()).toLower();
+    if (!format.isEmpty())
+        format.remove(0, 1);
+    if (!ChartImageFormats().contains(format))
+        return {false, "The chart cannot be saved as \"" + name.toStdString() +
+                           "\": the format must be one of jpg, png, bmp, rle."};
+    if (image.isNull())
+        return {false, "The chart could not be drawn for \"" + name.toStdString() + "\" (not enough memory)."};
+    bool written = false;
+    if (format == QLatin1String("rle")) {
+        written = WriteRleBitmap(image, file);
+    } else {
+        QImageWriter writer(QString::fromStdString(file.string()), format.toLatin1());
+        if (format == QLatin1String("jpg") && jpegQuality >= 0)
+            writer.setQuality(jpegQuality);
+        written = writer.write(image);
+        if (!written)
+            return {false,
+                    "The chart could not be saved as \"" + file.string() + "\": " + writer.errorString().toStdString()};
+    }
+    if (!written)
+        return {false, "The chart could not be saved as \"" + file.string() + "\"."};
+    return {true, {}};
+}
+
+} // namespace graphs

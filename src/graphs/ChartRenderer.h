@@ -1,0 +1,67 @@
+#pragma once
+// Draws a chart model with Qt Charts. The graphs window shows the charts built here and the site
+// images render the same charts offscreen, so both look alike: the series, legend, axis titles and
+// header come from Qt Charts; the map footer and the map grid are painted over the finished chart.
+
+#include "stats/graph/ChartModel.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace graphs {
+
+// Builds the chart of a drawable model: one line series per line, one bar set per bar series over
+// the groups of the first bar series, value axes from the points. The caller owns the chart.
+std::unique_ptr<QChart> BuildChart(const stats::graph::ChartModel& model);
+
+// A chart view that paints the model's footer under the plot area and the map grid over it.
+class ChartView : public QChartView
+{
+public:
+    explicit ChartView(QWidget* parent = nullptr);
+    // Shows the model: its chart when drawable, else an empty chart and the model's message.
+    void SetModel(const stats::graph::ChartModel& model);
+    const stats::graph::ChartModel& Model() const { return model_; }
+    // An image file as the chart's background; an empty name takes the plain background back.
+    // False when the file is not a picture Qt reads (the background is then left plain).
+    bool SetWallPaper(const QString& file);
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    void ApplyWallPaper();
+
+    stats::graph::ChartModel model_;
+    QImage wallPaper_;
+};
+
+// The footer's height in pixels for a model (0 when it shows no footer).
+int FooterHeight(const stats::graph::ChartModel& model);
+
+// The chart of a model rendered at exactly size pixels (a null image when that much memory cannot
+// be had). An undrawable model gives the message on a white image.
+QImage RenderChartImage(const stats::graph::ChartModel& model, QSize size, const QString& wallPaper = {});
+
+struct ImageFileResult
+{
+    bool Written = false;
+    std::string Message; // why not, when not
+};
+
+// Writes image to file in the format its extension names (any case): jpg, png, bmp, or rle (a
+// run-length-compressed 8-bit BMP). jpegQuality -1 takes the writer's default. Any other extension
+// is refused with a message and nothing is written.
+ImageFileResult SaveChartImage(const QImage& image, const std::filesystem::path& file, int jpegQuality = -1);
+
+// The image formats the chart can be saved in ("jpg", "png", "bmp", "rle"), for file dialogs.
+QStringList ChartImageFormats();
+
+} // namespace graphs

@@ -1,0 +1,157 @@
+#pragma once
+// The graphs window: the course of one category over the frags of the chosen maps on one, two or
+// four charts, with its choosers along the top, its modes and options in the menus, printing and
+// saving. The graph run and the chart model come from the core; this window keeps the choices,
+// runs the graph and shows the chart models through the shared chart renderer.
+
+#include "graphs/ChartRenderer.h"
+#include "program/Program.h"
+#include "stats/graph/GraphChart.h"
+#include "stats/graph/GraphRun.h"
+#include "widgets/Dialogs.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QScrollBar;
+
+namespace graphs {
+
+class FPG : public QMainWindow
+{
+public:
+    FPG(program::Program& program, widgets::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~FPG() override;
+
+    // The opener of the main window: the choosers shown, the categories and games filled, the
+    // window shown outside an unattended run.
+    void Open();
+
+    // Recalculates the series for the current choices and draws the selected chart.
+    void DisplayData();
+    // Draws the last run again with the current options (no new run).
+    void DisplayNewChart();
+
+    // The list fills.
+    void UpdateChooseDate();
+    void UpdateChooseMap();
+    void UpdateRanking();
+    void UpdateChooseWeapon();
+    void UpdateChooseSinglePlayer();
+    void UpdateChoosePatch();
+    void UpdateMapsByNames();
+
+    // Follows the main window's selection (not while an export or an unattended run goes on, nor
+    // in maps-by-name mode).
+    void SyncWithSelection();
+    // The export's hooks.
+    void HideGraphs() { hide(); }
+    void SinglePlayerOff();
+    void GraphWallPaperOnAndOff();
+
+    // Menu entries.
+    void SelectChartCount(int index); // 0: "1", 1: "2", 2: "4"
+    void MapGridClick(int index);     // 0: "Gridlines", 1: "Footer"
+    void SelectChart(int chart);
+    void Print();
+    void Save();
+    // Prints the selected chart on printer, one page.
+    void PrintTo(QPrinter& printer);
+
+    // Asks for the printer; a test answers with a PDF printer. False: cancelled.
+    std::function<bool(QPrinter&)> ChoosePrinter;
+
+    int ChartCount() const { return chartCount_; }
+    int SelectedChart() const { return selectedChart_; }
+    ChartView& Chart(int n) { return *charts_[static_cast<std::size_t>(n)]; }
+    const std::optional<stats::graph::GraphRun>& LastRun() const { return run_; }
+    stats::graph::GraphMode Mode() const { return mode_; }
+
+    QComboBox* ChooseDate = nullptr;
+    QComboBox* cmbMapsByNames = nullptr;
+    QComboBox* ChooseMap = nullptr;
+    QComboBox* ChooseWeapon = nullptr;
+    QComboBox* ChooseSinglePlayer = nullptr;
+    QComboBox* ChooseRanking = nullptr;
+    QComboBox* cmbChoosePatch = nullptr;
+    QLabel* lblPlayers = nullptr;
+    QScrollBar* AdjustPlayers = nullptr;
+
+    QAction* MnSave = nullptr;
+    QAction* MnPrint = nullptr;
+    QAction* mnMapsByNames = nullptr;
+    QAction* MnLastXMaps = nullptr;
+    QAction* mnSinglePlayer = nullptr;
+    QAction* mnWeaponsandPlayers = nullptr;
+    QAction* MnCTFScores = nullptr;
+    QAction* MnClanTeamScores = nullptr;
+    std::array<QAction*, 4> AddStuff{};
+    QAction* MnPlayer = nullptr;
+    QAction* mnAllOptions = nullptr;
+    std::array<QAction*, 2> mnGraphTypeItem{};
+    std::array<QAction*, 3> mnSelNoCharts{};
+    std::array<QAction*, 2> mnMapGrid{};
+    QAction* mnGraphWallPaper = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildChoosers();
+    void BuildMenus();
+    void LayOutCharts();
+    void ChooseDateClick();
+    void ChooseMapClick();
+    void ChooseRankingClick();
+    void ChooseWeaponClick();
+    void ChoosePatchClick();
+    void SinglePlayerClick();
+    void MapsByNamesClick();
+    void LastXMapsClick();
+    void WeaponsAndPlayersClick();
+    void CtfScoresClick();
+    void ClanScoresClick();
+    void AddStuffClick(int index);
+    void GraphTypeClick(int index);
+    void WallPaperClick();
+    void AdjustPlayersChange(int value);
+    void DrillDown();
+    stats::graph::ChartOptions Options() const;
+    // Sets a list's entry as a person would: its handler runs even when the entry stays.
+    static void Select(QComboBox* list, int entry);
+
+    program::Program& program_;
+    widgets::Dialogs& dialogs_;
+    std::array<ChartView*, 4> charts_{};
+    QWidget* chartArea_ = nullptr;
+
+    stats::graph::GraphMode mode_ = stats::graph::GraphMode::OverTime;
+    int chartCount_ = 1;
+    int selectedChart_ = 0;
+    bool threeD_ = false;
+    bool mapsByNamesMode_ = false;
+    bool loading_ = true;
+    bool filling_ = false;
+    stats::graph::GraphChoices choices_;
+    bool showTrend_ = false;
+    bool showCurves_ = false;
+    bool showMovingAverage_ = false;
+    bool originalToBackground_ = false;
+    bool graphMapGrid_ = true;
+    bool graphMapLegend_ = true;
+    int lastPatchIndex_ = 0;
+    double chartMouseX_ = 0.0;
+    std::optional<stats::graph::GraphRun> run_;
+};
+
+} // namespace graphs

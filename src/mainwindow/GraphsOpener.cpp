@@ -1,0 +1,39 @@
+#include "mainwindow/GraphsOpener.h"
+
+#include "graphs/FPG.h"
+#include "mainwindow/Korvalo.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/MenuOpeners.h"
+
+namespace mainwindow {
+
+GraphsOpener::GraphsOpener(Korvalo& window) : QObject(&window), window_(window)
+{
+    window.Openers().Wire(window.Menus().MnGraph, [this] { MnGraph_Click(); });
+    exporting::ExportWindowHooks& hooks = window.Program().Hooks().Export;
+    hooks.HideGraphs = [this] {
+        if (fpg_)
+            fpg_->HideGraphs();
+    };
+    hooks.GraphsSinglePlayerOff = [this] {
+        if (fpg_)
+            fpg_->SinglePlayerOff();
+    };
+    hooks.ApplyGraphWallPaper = [this] {
+        if (fpg_)
+            fpg_->GraphWallPaperOnAndOff();
+    };
+}
+
+graphs::FPG* GraphsOpener::Window() const { return fpg_.data(); }
+
+void GraphsOpener::MnGraph_Click()
+{
+    if (!fpg_) {
+        fpg_ = new graphs::FPG(window_.Program(), window_.Ui(), &window_);
+        window_.AddDependentWindow(fpg_);
+    }
+    fpg_->Open();
+}
+
+} // namespace mainwindow

@@ -1,0 +1,217 @@
+// The graph images of the sites drawn offscreen: the names given, the asked size, the formats,
+// and what is refused.
+
+#include "graphs/ChartImageService.h"
+#include "graphs/ChartRenderer.h"
+#include "program/Program.h"
+#include "shared/ProgramFolder.h"
+#include "stats/graph/ChartModel.h"
+#include "support/MainWindowFixture.h"
+#include "support/RecordingUserInterface.h"
+#include "support/Screenshot.h"
+#include "support/TempHome.h"
+
+#include <QImageReader>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// Two games: "duel" where three players frag each other over two maps, "solo" where one player
+// only kills himself.
+std::string ThreePlayers()
+{
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    for (const char* map : {"dm1", "dm2"}) {
+        log += std::string("\t\tMap\t") + map + "\r\n\t\tGameStart\t\t\t0\r\n";
+        log += "Ann\tBen\tKill\tRailgun\t1\t10\r\nBen\tCid\tKill\tShotgun\t1\t20\r\n";
+        log += "Cid\tAnn\tKill\tRailgun\t1\t30\r\nAnn\tCid\tKill\tRailgun\t1\t40\r\n";
+        log += "Ben\tAnn\tKill\tShotgun\t1\t50\r\n\t\tGameEnd\t\t\t600\r\n";
+    }
+    return log;
+}
+
+std::string OnePlayer()
+{
+    return "\t\tStdLog\t1.22\r\n\t\tMap\tdm3\r\n\t\tGameStart\t\t\t0\r\n"
+           "Solo\t\tSuicide\tRocket\t-1\t10\r\nSolo\t\tSuicide\tRocket\t-1\t20\r\n\t\tGameEnd\t\t\t600\r\n";
+}
+
+class ChartImageServiceTest : public ::testing::Test
+{
+protected:
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    program::Program program{shared::ProgramFolder(), ui};
+    graphs::ChartImageService service;
+    fs::path images = home.path() / "images";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.New().has_value());
+        const fs::path duel = home.Write("duel.log", ThreePlayers());
+        const fs::path solo = home.Write("solo.log", OnePlayer());
+        program.ImportLogs({{duel.string(), solo.string()}, "", 1, std::nullopt});
+        ASSERT_EQ(program.Collection().GameCount, 2);
+        fs::create_directories(images);
+    }
+
+    site::GraphImageRequest Request(const std::string& name, int width = 700, int height = 350)
+    {
+        site::GraphImageRequest request;
+        request.Folder = images;
+        request.FileName = name;
+        request.Width = width;
+        request.Height = height;
+        return request;
+    }
+
+    site::GraphImageResult Save(const site::GraphImageRequest& request)
+    {
+        return service.SaveGraphImage(request, program.Collection(), ui);
+    }
+};
+
+TEST_F(ChartImageServiceTest, WritesEveryPageImageUnderItsNameAtTheAskedSize)
+{
+    const store::Collection& c = program.Collection();
+    const shared::Id game = c.GameIDs[0];
+    ASSERT_EQ(c.MapGameIDs[0], game);
+    const shared::Id map = c.MapIDs[0];
+    struct Case
+    {
+        std::string stem;
+        shared::Id game;
+        shared::Id map;
+        bool mapGrid;
+    };
+    const std::string mapStem = "GRAPH" + std::to_string(game) + "M" + std::to_string(map);
+    const std::string gameStem = "GRAPH" + std::to_string(game) + "M-1";
+    const Case cases[] = {
+        {mapStem, game, map, false}, {gameStem, game, -1, true},  {"DEBRIEF1-1", -1, -1, true},
+        {"Team1", game, map, false}, {"Team2", game, map, false},
+    };
+    int width = 640;
+    for (const Case& item : cases) {
+        for (const char* format : {"JPG", "png", "bmp", "rle"}) {
+            const std::string name = item.stem + "." + format;
+            SCOPED_TRACE(name);
+            site::GraphImageRequest request = Request(name, width, 300 + width % 7);
+            request.Game = item.game;
+            request.Map = item.map;
+            request.MapIndex = item.map == -1 ? -1 : 0;
+            request.MapGrid = item.mapGrid;
+            request.JpegQuality = site::TemplateSiteJpegQuality;
+            const site::GraphImageResult result = Save(request);
+            EXPECT_TRUE(result.Written) << result.Message;
+            ASSERT_TRUE(fs::is_regular_file(images / name));
+            QImageReader reader(QString::fromStdString((images / name).string()));
+            EXPECT_EQ(reader.size(), QSize(request.Width, request.Height));
+            const QByteArray expected = std::string(format) == "rle"   ? QByteArray("bmp")
+                                        : std::string(format) == "JPG" ? QByteArray("jpeg")
+                                                                       : QByteArray(format);
+            EXPECT_EQ(reader.format(), expected);
+            EXPECT_FALSE(reader.read().isNull()) << reader.errorString().toStdString();
+            width += 13;
+        }
+    }
+}
+
+TEST_F(ChartImageServiceTest, ASelectionWithOnePlayerWritesNothingAndSaysSo)
+{
+    site::GraphImageRequest request = Request("GRAPH2M-1.png");
+    request.Game = program.Collection().GameIDs[1];
+    const site::GraphImageResult result = Save(request);
+    EXPECT_FALSE(result.Written);
+    EXPECT_THAT(result.Message, HasSubstr(stats::graph::DisplayNotPossibleText));
+    EXPECT_FALSE(fs::exists(images / request.FileName));
+}
+
+TEST_F(ChartImageServiceTest, RefusesFormatsAndSizesItCannotWrite)
+{
+    struct Case
+    {
+        std::string name;
+        int width;
+        int height;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"GRAPH1M-1.pic", 700, 350, "\"pic\" cannot be written"},
+        {"GRAPH1M-1.gif", 700, 350, "is not one of bmp, jpg, png, rle"},
+        {"GRAPH1M-1.png", 0, 350, "outside 30 to 30000"},
+        {"GRAPH1M-1.png", 700, 40000, "outside 30 to 30000"},
+        {"../GRAPH1M-1.png", 700, 350, "not a file name"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const site::GraphImageResult result = Save(Request(item.name, item.width, item.height));
+        EXPECT_FALSE(result.Written);
+        EXPECT_THAT(result.Message, HasSubstr(item.message));
+    }
+    EXPECT_TRUE(fs::is_empty(images));
+}
+
+TEST(ChartRenderer, SavesOnlyFormatsItWritesAndDrawsAMessageForAnUndrawableChart)
+{
+    testsupport::TempHome home;
+    stats::graph::ChartModel model;
+    model.Message = stats::graph::DisplayNotPossibleText;
+    const QImage image = graphs::RenderChartImage(model, QSize(200, 120));
+    ASSERT_EQ(image.size(), QSize(200, 120));
+    // Something besides the white background: the message.
+    EXPECT_NE(image.pixel(0, 0),
+              image.copy(0, 0, 200, 120).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
+    const auto refused = graphs::SaveChartImage(image, home.path() / "chart.tiff");
+    EXPECT_FALSE(refused.Written);
+    EXPECT_THAT(refused.Message, HasSubstr("jpg, png, bmp, rle"));
+    EXPECT_FALSE(fs::exists(home.path() / "chart.tiff"));
+    EXPECT_TRUE(graphs::SaveChartImage(image, home.path() / "chart.rle").Written);
+    EXPECT_EQ(QImage(QString::fromStdString((home.path() / "chart.rle").string()), "bmp").size(), QSize(200, 120));
+}
+
+} // namespace
+
+namespace {
+
+// The four site images of the screenshot collection, for people to look at.
+TEST(ChartImageServiceScreenshot, SiteImages)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    program::Program program(shared::ProgramFolder(), ui);
+    ASSERT_TRUE(program.New().has_value());
+    for (const fs::path& log : mainwindowtest::ScreenshotLogs())
+        program.ImportLogs({{log.string()}, "", mainwindowtest::ScreenshotLogType(log), std::nullopt});
+    const store::Collection& c = program.Collection();
+    ASSERT_GT(c.MapCount, 0);
+    const fs::path folder = testsupport::ScreenshotFolder() / "site-images";
+    fs::create_directories(folder);
+    graphs::ChartImageService service;
+    const auto save = [&](const std::string& name, shared::Id game, shared::Id map, shared::Index mapIndex, bool team) {
+        site::GraphImageRequest request;
+        request.Folder = folder;
+        request.FileName = name;
+        request.Game = game;
+        request.Map = map;
+        request.MapIndex = mapIndex;
+        request.TeamGraph = team;
+        request.MapGrid = true;
+        const site::GraphImageResult result = service.SaveGraphImage(request, c, ui);
+        EXPECT_TRUE(result.Written) << name << ": " << result.Message;
+    };
+    const shared::Id game = c.MapGameIDs[0];
+    save("GRAPH" + std::to_string(game) + "M" + std::to_string(c.MapIDs[0]) + ".PNG", game, c.MapIDs[0], 0, false);
+    save("GRAPH" + std::to_string(game) + "M-1.PNG", game, -1, -1, false);
+    save("DEBRIEF1-1.PNG", -1, -1, -1, false);
+    save("Team1.png", game, c.MapIDs[0], 0, true);
+}
+
+} // namespace

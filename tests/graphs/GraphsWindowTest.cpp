@@ -1,0 +1,258 @@
+// The graphs window driven through the main window: layouts, options, modes, printing, and how it
+// follows the collection and the exports.
+
+#include "graphs/FPG.h"
+#include "mainwindow/GraphsOpener.h"
+#include "support/MainWindowFixture.h"
+#include "support/Screenshot.h"
+
+#include <QAction>
+#include <QBarSeries>
+#include <QComboBox>
+#include <QPointer>
+#include <QPrinter>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using mainwindowtest::MakeCollection;
+using ::testing::HasSubstr;
+
+// Game "duel": three players over two maps. Game "solo": Ann kills Ben, who never scores.
+std::string DuelLog()
+{
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    for (const char* map : {"dm1", "dm2"}) {
+        log += std::string("\t\tMap\t") + map + "\r\n\t\tGameStart\t\t\t0\r\n";
+        log += "Ann\tBen\tKill\tRailgun\t1\t10\r\nBen\tCid\tKill\tShotgun\t1\t20\r\n";
+        log += "Cid\tAnn\tKill\tRailgun\t1\t30\r\nAnn\tCid\tKill\tRailgun\t1\t40\r\n\t\tGameEnd\t\t\t600\r\n";
+    }
+    return log;
+}
+
+std::string OneScorerLog()
+{
+    return "\t\tStdLog\t1.22\r\n\t\tMap\tdm3\r\n\t\tGameStart\t\t\t0\r\n"
+           "Ann\tBen\tKill\tRailgun\t1\t10\r\nAnn\tBen\tKill\tShotgun\t1\t20\r\n\t\tGameEnd\t\t\t600\r\n";
+}
+
+class GraphsWindowTest : public mainwindowtest::WindowTest
+{
+protected:
+    fs::path file = home.path() / "graphs.kvd";
+
+    graphs::FPG& OpenGraphs()
+    {
+        MakeCollection(file, {home.Write("duel.log", DuelLog()), home.Write("solo.log", OneScorerLog())});
+        Start(file.string());
+        EXPECT_TRUE(Action("MnGraph")->isEnabled());
+        Trigger("MnGraph");
+        graphs::FPG* fpg = window->Graphs().Window();
+        EXPECT_NE(fpg, nullptr);
+        fpg->resize(900, 600);
+        QCoreApplication::processEvents();
+        return *fpg;
+    }
+
+    static void Choose(QComboBox* list, int entry)
+    {
+        list->setCurrentIndex(entry);
+        emit list->activated(entry);
+    }
+};
+
+TEST_F(GraphsWindowTest, NumberOfGraphsLaysOutOneTwoOrFourCharts)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    EXPECT_EQ(fpg.windowTitle(), QStringLiteral("Graph"));
+    EXPECT_TRUE(fpg.Chart(0).Model().Drawable);
+
+    fpg.findChild<QAction*>("mnSelNoCharts2")->trigger();
+    QCoreApplication::processEvents();
+    for (int n = 0; n < 4; ++n)
+        EXPECT_TRUE(fpg.Chart(n).isVisible()) << n;
+    // Charts 0 and 1 on the left, one above the other; 2 and 3 on the right.
+    EXPECT_LT(fpg.Chart(0).y(), fpg.Chart(1).y());
+    EXPECT_EQ(fpg.Chart(0).x(), fpg.Chart(1).x());
+    EXPECT_LT(fpg.Chart(0).x(), fpg.Chart(2).x());
+    EXPECT_EQ(fpg.Chart(2).y(), fpg.Chart(0).y());
+
+    // A click selects a chart; four charts keep it, one or two go back to chart 0.
+    QTest::mouseClick(fpg.Chart(3).viewport(), Qt::LeftButton);
+    EXPECT_EQ(fpg.SelectedChart(), 3);
+    EXPECT_EQ(fpg.windowTitle(), QStringLiteral("Chart 3 selected."));
+    fpg.findChild<QAction*>("mnSelNoCharts2")->trigger();
+    EXPECT_EQ(fpg.SelectedChart(), 3);
+
+    fpg.findChild<QAction*>("mnSelNoCharts1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fpg.SelectedChart(), 0);
+    EXPECT_EQ(fpg.windowTitle(), QStringLiteral("Chart 0 selected."));
+    EXPECT_TRUE(fpg.Chart(1).isVisible());
+    EXPECT_FALSE(fpg.Chart(2).isVisible());
+    EXPECT_LT(fpg.Chart(0).y(), fpg.Chart(1).y());
+    EXPECT_EQ(fpg.Chart(0).width(), fpg.Chart(1).width());
+
+    fpg.findChild<QAction*>("mnSelNoCharts0")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fpg.Chart(0).isVisible());
+    for (int n = 1; n < 4; ++n)
+        EXPECT_FALSE(fpg.Chart(n).isVisible()) << n;
+}
+
+TEST_F(GraphsWindowTest, GridlinesOffTakesTheFooterWithItAndRedrawsTheSameRun)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    EXPECT_TRUE(fpg.mnMapGrid[0]->isChecked());
+    EXPECT_TRUE(fpg.mnMapGrid[1]->isEnabled());
+    EXPECT_TRUE(fpg.Chart(0).Model().MapGrid.Visible);
+    const stats::graph::GraphRun* before = &*fpg.LastRun();
+    const shared::Index steps = before->GraphStep;
+
+    fpg.mnMapGrid[0]->trigger();
+    EXPECT_FALSE(fpg.mnMapGrid[0]->isChecked());
+    EXPECT_FALSE(fpg.mnMapGrid[1]->isChecked());
+    EXPECT_FALSE(fpg.mnMapGrid[1]->isEnabled());
+    EXPECT_EQ(P().Options().GamesMapsLegend, 0);
+    EXPECT_FALSE(fpg.Chart(0).Model().MapGrid.Visible);
+    EXPECT_FALSE(fpg.Chart(0).Model().FooterVisible);
+    EXPECT_EQ(fpg.LastRun()->GraphStep, steps);
+
+    // On again: the footer entry comes back enabled, but stays off.
+    fpg.mnMapGrid[0]->trigger();
+    EXPECT_TRUE(fpg.mnMapGrid[1]->isEnabled());
+    EXPECT_FALSE(fpg.mnMapGrid[1]->isChecked());
+    EXPECT_EQ(P().Options().GamesMapsLegend, 1);
+    EXPECT_TRUE(fpg.Chart(0).Model().MapGrid.Visible);
+}
+
+TEST_F(GraphsWindowTest, OneScorerCannotBeDrawnAsLinesButGivesOneBarSeries)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    // The second game: only Ann scores.
+    Choose(fpg.ChooseDate, 2);
+    ASSERT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("solo"));
+    EXPECT_FALSE(fpg.Chart(0).Model().Drawable);
+    EXPECT_EQ(fpg.Chart(0).Model().Message, stats::graph::DisplayNotPossibleText);
+
+    fpg.mnWeaponsandPlayers->trigger();
+    EXPECT_EQ(fpg.Mode(), stats::graph::GraphMode::WeaponsAndPlayers);
+    EXPECT_TRUE(fpg.ChooseWeapon->isHidden());
+    EXPECT_FALSE(fpg.mnSinglePlayer->isEnabled());
+    ASSERT_TRUE(fpg.Chart(0).Model().Drawable);
+    const auto series = fpg.Chart(0).chart()->series();
+    ASSERT_EQ(series.size(), 1);
+    auto* bars = qobject_cast<QBarSeries*>(series.front());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->count(), 1);
+
+    fpg.mnWeaponsandPlayers->trigger();
+    EXPECT_EQ(fpg.Mode(), stats::graph::GraphMode::OverTime);
+    EXPECT_TRUE(fpg.mnSinglePlayer->isEnabled());
+}
+
+TEST_F(GraphsWindowTest, PrintsTheChartToAPdfPage)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    const fs::path pdf = home.path() / "chart.pdf";
+    fpg.ChoosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    fpg.MnPrint->trigger();
+    const std::string bytes = testsupport::ReadFileBytes(pdf);
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_THAT(bytes, HasSubstr("/Type /Page"));
+    EXPECT_THAT(bytes, HasSubstr("/Subtype /Image"));
+}
+
+TEST_F(GraphsWindowTest, SavesTheChartInTheChosenFormatAndRefusesOthers)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    const fs::path png = home.path() / "chart.png";
+    Seam().Files = {png.string()};
+    fpg.MnSave->trigger();
+    EXPECT_FALSE(QImage(QString::fromStdString(png.string())).isNull());
+
+    const fs::path tiff = home.path() / "chart.tiff";
+    Seam().Files = {tiff.string()};
+    fpg.MnSave->trigger();
+    EXPECT_FALSE(fs::exists(tiff));
+    ASSERT_FALSE(Seam().Messages.empty());
+    EXPECT_THAT(Seam().Messages.back(), HasSubstr("jpg, png, bmp, rle"));
+}
+
+TEST_F(GraphsWindowTest, OpeningAnotherCollectionClosesTheWindow)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    QPointer<graphs::FPG> alive(&fpg);
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(window->Graphs().Window(), nullptr);
+}
+
+TEST_F(GraphsWindowTest, FollowsTheMainSelectionButNotDuringAnExport)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    const store::Collection& c = P().Collection();
+    shared::SelectionState& s = P().Selection();
+    // One map of the first game: all games, that map's entry (found by its map index).
+    s.SelectedGameID = c.MapGameIDs[1];
+    s.SelectedMapID = c.MapIDs[1];
+    s.SelectedMapIndex = 1;
+    fpg.SyncWithSelection();
+    EXPECT_EQ(fpg.ChooseDate->currentIndex(), 0);
+    EXPECT_EQ(fpg.ChooseMap->currentData().toLongLong(), 1);
+
+    // An export with graph images leaves the window's lists where they are.
+    const fs::path html = home.path() / "site";
+    fs::create_directories(html);
+    P().Options().HTMLDir = html.string();
+    program::ExportCall call;
+    P().Export(call);
+    EXPECT_FALSE(P().ExportRunning());
+    EXPECT_EQ(fpg.ChooseDate->currentIndex(), 0);
+    EXPECT_EQ(fpg.ChooseMap->currentData().toLongLong(), 1);
+
+    // One game: that game, all maps.
+    s.SelectedGameID = c.GameIDs[1];
+    s.SelectedMapID = -1;
+    s.SelectedMapIndex = -1;
+    fpg.SyncWithSelection();
+    EXPECT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("solo"));
+    EXPECT_EQ(fpg.ChooseMap->currentIndex(), 0);
+}
+
+TEST_F(GraphsWindowTest, Screenshot)
+{
+    const fs::path shots = home.path() / "shots.kvd";
+    mainwindowtest::MakeScreenshotCollection(shots);
+    Start(shots.string());
+    Trigger("MnGraph");
+    graphs::FPG* fpg = window->Graphs().Window();
+    ASSERT_NE(fpg, nullptr);
+    fpg->resize(1000, 560);
+    testsupport::SaveScreenshot(*fpg, "graphs-players");
+    if (fpg->MnClanTeamScores->isEnabled()) {
+        fpg->MnClanTeamScores->trigger();
+        testsupport::SaveScreenshot(*fpg, "graphs-clans");
+        fpg->MnClanTeamScores->trigger();
+    }
+    // The first map: a CTF map shows its teams when the collection has them.
+    Choose(fpg->ChooseMap, 1);
+    if (fpg->MnCTFScores->isEnabled()) {
+        fpg->MnCTFScores->trigger();
+        testsupport::SaveScreenshot(*fpg, "graphs-ctf");
+        fpg->MnCTFScores->trigger();
+    }
+    fpg->mnWeaponsandPlayers->trigger();
+    testsupport::SaveScreenshot(*fpg, "graphs-weapons-and-players");
+}
+
+} // namespace
