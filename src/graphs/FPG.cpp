@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -48,6 +50,35 @@ std::vector<std::string> PatchList(const store::Collection& c)
     return patches;
 }
 
+// The run's messages go to the program's interface; its progress goes to the window's own bar.
+class RunInterface : public shared::UserInterface
+{
+public:
+    RunInterface(shared::UserInterface& target, QProgressBar& bar) : target_(target), bar_(bar) {}
+    void Message(const std::string& text, const std::string& title) override { target_.Message(text, title); }
+    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer answer) override
+    {
+        return target_.Ask(text, buttons, answer);
+    }
+    void StatusText(const std::string& text) override { target_.StatusText(text); }
+    void Progress(long long value, long long max) override
+    {
+        bar_.setVisible(max > 0);
+        if (max > 0) {
+            // The bar counts in int: large counts are scaled down together.
+            const long long scale = max / 1000000 + 1;
+            bar_.setRange(0, static_cast<int>(max / scale));
+            bar_.setValue(static_cast<int>(std::clamp(value, 0LL, max) / scale));
+        }
+    }
+    bool AbortRequested() override { return target_.AbortRequested(); }
+    void ProcessEvents() override { target_.ProcessEvents(); }
+
+private:
+    shared::UserInterface& target_;
+    QProgressBar& bar_;
+};
+
 } // namespace
 
 FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, QWidget* parent)
@@ -75,6 +106,11 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(chartArea_, 1);
     setCentralWidget(central);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("GraphProgress"));
+    progress_->hide();
+    statusBar()->addPermanentWidget(progress_, 1);
+    statusBar()->setSizeGripEnabled(false);
     for (std::size_t n = 0; n < charts_.size(); ++n) {
         charts_[n] = new ChartView(chartArea_);
         charts_[n]->setObjectName(QStringLiteral("Chart%1").arg(n));
@@ -408,7 +444,9 @@ void FPG::DisplayData()
     // The window waits with the hourglass while the run replays the frags.
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    run_ = stats::graph::DisplayData(program_.Collection(), choices, program_.Ui());
+    RunInterface ui(program_.Ui(), *progress_);
+    run_ = stats::graph::DisplayData(program_.Collection(), choices, ui);
+    progress_->hide();
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (run_->CtfScoresEnabled)
@@ -689,6 +727,7 @@ bool FPG::eventFilter(QObject* watched, QEvent* event)
             continue;
         if (event->type() == QEvent::MouseButtonPress) {
             SelectChart(n);
+            CapValueAxis(static_cast<QMouseEvent*>(event)->position());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             SelectChart(n);
             chartMouseX_ = static_cast<QMouseEvent*>(event)->position().x();
@@ -697,6 +736,24 @@ bool FPG::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void FPG::CapValueAxis(QPointF at)
+{
+    // A click left of the plot area, at a height inside it, is a click on the value axis: the axis
+    // ends at the value clicked until the next drawing.
+    ChartView& view = *charts_[static_cast<std::size_t>(selectedChart_)];
+    const QRectF plot = view.chart()->plotArea();
+    const QPointF point = view.mapToScene(at.toPoint());
+    if (point.x() >= plot.left() || point.y() < plot.top() || point.y() > plot.bottom() || plot.height() <= 0)
+        return;
+    const auto axes = view.chart()->axes(Qt::Vertical);
+    auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
+    if (axis == nullptr)
+        return;
+    const double value = axis->max() - (point.y() - plot.top()) / plot.height() * (axis->max() - axis->min());
+    if (value > axis->min())
+        axis->setMax(value);
 }
 
 void FPG::DrillDown()

@@ -11,6 +11,7 @@
 #include "widgets/Dialogs.h"
 
 #include <QMainWindow>
+#include <QPointF>
 
 #include <array>
 #include <functional>
@@ -21,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QProgressBar;
 class QScrollBar;
 
 namespace graphs {
@@ -126,6 +128,7 @@ private:
     void WallPaperClick();
     void AdjustPlayersChange(int value);
     void DrillDown();
+    void CapValueAxis(QPointF at);
     stats::graph::ChartOptions Options() const;
     // Sets a list's entry as a person would: its handler runs even when the entry stays.
     static void Select(QComboBox* list, int entry);
@@ -134,6 +137,7 @@ private:
     widgets::Dialogs& dialogs_;
     std::array<ChartView*, 4> charts_{};
     QWidget* chartArea_ = nullptr;
+    QProgressBar* progress_ = nullptr; // the run's progress
 
     stats::graph::GraphMode mode_ = stats::graph::GraphMode::OverTime;
     int chartCount_ = 1;

@@ -4,6 +4,7 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
+#include "mainwindow/SelectionControls.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
 #include "site/GridPage.h"
@@ -68,6 +69,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     statusBar()->addPermanentWidget(progress_);
     ui_.SetStatusBar(statusBar());
     ui_.SetProgressBar(progress_);
+    choosers_ = new SelectionControls(*this);
     BindHooks();
     ConnectMenus();
     ConnectTable();
@@ -78,7 +80,10 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
 
 Korvalo::~Korvalo()
 {
-    // The working area reads the program's controls until it is gone: it goes first.
+    // The working area reads the program's controls until it is gone: it goes first, after the
+    // tree and choosers that lie in it.
+    delete choosers_;
+    choosers_ = nullptr;
     delete takeCentralWidget();
 }
 
@@ -126,7 +131,10 @@ void Korvalo::BindHooks()
 
     views::DisplayHooks& view = p.View().Hooks;
     view.DisableEnableForm = [this](views::ViewContext&, bool enable) { DisableEnableForm(enable); };
-    view.FormResize = [this](views::ViewContext&) { table_->Refresh(program_->Selection().CurrentView); };
+    view.FormResize = [this](views::ViewContext&) {
+        table_->Refresh(program_->Selection().CurrentView);
+        choosers_->FormResize();
+    };
     view.InputBox = [this](views::ViewContext&, const std::string& prompt) { return ui_.InputBox(prompt, "", ""); };
 
     // Escape sets the display's flag; the store's loaders read it through this interface.
@@ -356,6 +364,7 @@ void Korvalo::Refresh()
     if (openers_)
         openers_->Refresh();
     table_->Refresh(p.Selection().CurrentView);
+    choosers_->Refresh();
     SyncBusyCursor();
 }
 

@@ -24,6 +24,7 @@ class About;
 class MainMenus;
 class GraphsOpener;
 class MenuOpeners;
+class SelectionControls;
 class TableArea;
 
 class Korvalo : public QMainWindow, public shared::IniWindow
@@ -40,6 +41,8 @@ public:
     MenuOpeners& Openers() { return *openers_; }
     GraphsOpener& Graphs() { return *graphsOpener_; }
     TableArea& Table() { return *table_; }
+    // The games-and-maps tree, the choosers, the splitters and the window's layout.
+    SelectionControls& Choosers() { return *choosers_; }
     QProgressBar& ProgressBar() { return *progress_; }
     // The start-up form: the splash whose timer a failed opening stops, afterwards the About box
     // that Help > "About" shows. nullptr when the window was started without one (an unattended
@@ -92,6 +95,7 @@ private:
     MenuOpeners* openers_ = nullptr;
     GraphsOpener* graphsOpener_ = nullptr;
     TableArea* table_ = nullptr;
+    SelectionControls* choosers_ = nullptr;
     QProgressBar* progress_ = nullptr;
     About* splash_ = nullptr;
     std::vector<QPointer<QWidget>> dependents_;

@@ -1,12 +1,11 @@
 #pragma once
-// The main window's working area: the main grid, the Single Player view's opponents grid, the
-// player lists, the high-score list and the clan tree, drawn from the controls the views fill.
-// A simple arrangement that shows whatever control a view uses: the grids on the left, the lists
-// and the tree in a column on the right. The games-and-maps tree and the choosers are not part of
-// it yet; the window's layout over all of them replaces this arrangement through the display
-// hook FormResize, which Korvalo binds to Refresh here.
+// The main window's working area (the container every control of the window lies in): the main
+// grid, the Single Player view's opponents grid, the player lists, the high-score list and the clan
+// tree, drawn from the controls the views fill. The window's layout (views::Form_Resize) places
+// them, and the tree and the choosers beside them, through Place.
 
 #include "views/DisplayState.h"
+#include "views/MainLayout.h"
 #include "widgets/GridView.h"
 
 #include <QWidget>
@@ -28,6 +27,8 @@ public:
     // Every control afresh from the views' models; the view decides which of the lists, the
     // opponents grid and the clan tree belong to the table.
     void Refresh(shared::TableView view);
+    // The grid and the lists where the layout puts them; the lists of other views stay hidden.
+    void Place(const views::MainLayout& layout, shared::TableView view);
 
     widgets::GridView& Players() { return *players_; }
     widgets::GridView& flxOpponents() { return *opponents_; }
@@ -45,7 +46,7 @@ private:
     std::array<QListWidget*, 2> playerList_{};
     std::array<QListWidget*, 3> fav_{};
     QTreeWidget* clanTree_ = nullptr;
-    QWidget* rightColumn_ = nullptr;
+    shared::TableView view_ = shared::TableView::Ranking;
 };
 
 } // namespace mainwindow

@@ -1,5 +1,7 @@
 #include "program/FileCommands.h"
 
+#include "views/Choosers.h"
+
 #include "store/CategoryFlags.h"
 #include "views/CategoryMenus.h"
 #include "views/MenuRules.h"
@@ -88,6 +90,8 @@ void Opened(Program& program)
     program.Ini().DataBaseFileName = c.DataBaseFileName;
     shared::UpdateLastDataBases(program.Ini().RecentDatabases, c.DataBaseFileName);
     views::InitCategoryAndSortByMenu(program.View());
+    program.Selection().NewGameImported = false;
+    views::FillSelectionControls(program.View());
     // The results belong to the collection before: the view is drawn from a fresh calculation.
     program.Display().ResultsStale = true;
     views::ViewTable_Click(program.View(), static_cast<int>(program.Selection().CurrentView));

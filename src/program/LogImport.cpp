@@ -1,5 +1,7 @@
 #include "program/LogImport.h"
 
+#include "views/Choosers.h"
+
 #include "logimport/DeathMessages.h"
 #include "views/CategoryMenus.h"
 #include "views/DisplayHub.h"
@@ -43,11 +45,12 @@ void RefreshAfterImport(Program& program)
     views::CheckCateAndSortByMenus(view);
     shared::SelectionState& s = view.Selection;
     if (s.TreeMode && view.Hooks.UpdateTreeView) {
+        // The patch chooser lists the new patches (a chosen patch goes back to all of them).
+        views::UpdateChoosePatch(view);
         view.Hooks.UpdateTreeView(view, "Normal");
     } else {
-        s.SelectedGameID = -1;
-        s.SelectedMapID = -1;
-        s.SelectedMapIndex = -1;
+        // The choosers list the new games and maps, at "All Games" and "All Maps".
+        views::FillSelectionControls(view);
     }
     // The collection grew: the results of the last replay no longer cover it.
     program.Display().ResultsStale = true;

@@ -3,6 +3,7 @@
 #include "logimport/ImportDriver.h"
 #include "program/UnattendedRun.h"
 #include "stats/BuiltInCategories.h"
+#include "views/Choosers.h"
 #include "views/ClanScoresView.h"
 #include "views/HighScoresView.h"
 #include "views/MenuRules.h"
@@ -50,6 +51,7 @@ Program::Program(fs::path programFolder, shared::UserInterface& ui)
         views::DisplayClanScores(view, collection_.KVOptions);
     };
     view_.Hooks.MnControl = &views::MnControl;
+    views::BindSelectionHooks(view_.Hooks);
 }
 
 shared::IniLoadOutcome Program::LoadIni() { return shared::KorvaloIniLoad(programFolder_, ini_); }
@@ -135,6 +137,8 @@ std::vector<logimport::LogImportResult> Program::ImportLogs(const ImportRequest&
                                                          request.GameOfSingleLog)
                         : logimport::AnalyseSelectedLogs(context, request.Logs, request.PatchName);
     collection_.DataBaseChanged = true;
+    // The next build of the tree selects the newest game.
+    selection_.NewGameImported = true;
     return results;
 }
 

@@ -43,6 +43,8 @@ struct SelectionState
 
     // Key of the tree node to select again when the tree is rebuilt.
     std::string TreeSelKey;
+    // An import added data: the next build of the tree selects the last game.
+    bool NewGameImported = false;
 };
 
 } // namespace shared

@@ -1,5 +1,7 @@
 #include "stats/Recalculation.h"
 
+#include "store/MapNameList.h"
+
 #include "shared/Text.h"
 #include "stats/MapReplay.h"
 
@@ -142,13 +144,15 @@ bool CalculateDatabyMap(CalculationContext& context)
         selection.TreeMode || selection.SelectionMode == shared::DataSelectionMode::MapStatistics
             ? selection.MapNameForMapMode
             : selection.ChooseMapForMapText;
-    const std::string name = MapNameOfEntry(chosen);
-    if (name.empty())
+    if (MapNameOfEntry(chosen).empty())
         return false;
-    for (Index i = 0; i < collection.MapCount; ++i)
-        if (PassesPatchFilter(context, i) &&
-            shared::EqualsCaseBlind(collection.MapNames[static_cast<std::size_t>(i)], name))
-            ReplayMap(context, i);
+    // The same list the tree and the chooser show, found by the same rule.
+    const std::vector<store::MapNameEntry> list = store::DistinctMapNames(collection, selection.SelectedPatch);
+    const store::MapNameEntry* entry = store::FindMapNameEntry(list, chosen);
+    if (entry == nullptr)
+        return false;
+    for (Index i : entry->Maps)
+        ReplayMap(context, i);
     return false;
 }
 

@@ -125,6 +125,19 @@ dao::Status RenameMap(Collection& c, shared::Id mapId, std::string_view newName)
     return {};
 }
 
+dao::Status MoveMapToGame(Collection& c, shared::Id mapId, shared::Id gameId)
+{
+    auto stored = c.DB.Execute("UPDATE Maps SET GameID = ?1 WHERE MapID = ?2", {IdValue(gameId), IdValue(mapId)});
+    if (!stored)
+        return tl::unexpected(stored.error());
+    if (*stored != 1)
+        return dao::Fail(dao::ErrorNumber::NoCurrentRecord, "The map is not in the database.");
+    for (shared::Index m = 0; m < c.MapCount; ++m)
+        if (c.MapIDs[At(m)] == mapId)
+            c.MapGameIDs[At(m)] = gameId;
+    return {};
+}
+
 dao::Result<bool> AssignGameToPatch(Collection& c, std::string_view treeKey, std::string_view patchName)
 {
     const bool game = treeKey.find('g') != std::string_view::npos;

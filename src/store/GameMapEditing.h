@@ -36,6 +36,9 @@ dao::Status DeleteMap(Collection& collection, shared::Id mapId);
 dao::Status RenameGame(Collection& collection, shared::Id gameId, std::string_view newName);
 dao::Status RenameMap(Collection& collection, shared::Id mapId, std::string_view newName);
 
+// Puts the map into another game; it keeps its place in the map table and its frags.
+dao::Status MoveMapToGame(Collection& collection, shared::Id mapId, shared::Id gameId);
+
 // Gives the maps of a tree node ("g" + GameID: all maps of the game; "m" + MapID: that map) the patch
 // name, as typed. Returns true when maps were changed (DataBaseChanged is then set and the patch
 // chooser must be rebuilt); false for any other node and for an empty answer (Cancel). A name longer

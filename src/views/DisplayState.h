@@ -165,6 +165,17 @@ struct MainControls
     std::array<ListBoxModel, 2> PlayerList; // the two player lists (Player vs Player, Single Player)
     std::array<ListBoxModel, 3> Fav;        // the Single Player view's lists
     TreeModel ClanTreeView;                 // the clan and team groups with their members
+    // The games-and-maps tree and the choosers beside it (GamesTree.h, Choosers.h).
+    TreeModel TreeView1;
+    ListBoxModel ChooseDate;      // "All Games" (-1), then the games (GameID)
+    ListBoxModel ChooseMap;       // "All Maps" (-1), then the chosen game's maps (map index)
+    ListBoxModel ChooseWeapon;    // "All Weapons", then the weapons with data (ShownWeapons order)
+    ListBoxModel WeaponsList;     // the same, as the list of tree mode
+    ListBoxModel ChoosePatch;     // "All Patches", then PatchNames
+    ListBoxModel ChooseMapForMap; // the map-name entries of "Scores by Maps", sorted case-blind
+    // The distinct patch names of the loaded maps (case-blind), each spelt as on its first map, in
+    // map order. The first is the patch name of an export of all games.
+    std::vector<std::string> PatchNames;
     // The window font's text width; ApproximateTextWidth without a window.
     TextWidthFunction TextWidth = ApproximateTextWidth;
 

@@ -63,6 +63,8 @@ struct MenuState
     bool ChooseDateVisible = true;
     bool ChooseMapVisible = true;
     bool ChooseMapForMapVisible = false;
+    // The tree popup's "Sort Games Alpha" check mark.
+    bool mnSortGamesAlpha = false;
 };
 
 } // namespace views

@@ -69,6 +69,10 @@ void mnPopUpAssignTeam_Click(ViewContext& context, int index)
         context.Ui.Message(std::string(AssignNeedsNormalViewMessage));
         return;
     }
+    if (selection.ClansAsPlayers) {
+        context.Ui.Message(std::string(AssignNotWithClansAsPlayersMessage));
+        return;
+    }
     const Index row = context.Controls.Players.Row;
     if (row < 1 || row > context.Display.DisplayCount)
         return;

@@ -12,6 +12,8 @@ namespace views {
 
 inline constexpr std::string_view AssignNeedsAMapMessage =
     "You can only assign players to maps, not to games!\rSelect a map first! Then select a player!";
+inline constexpr std::string_view AssignNotWithClansAsPlayersMessage =
+    "You may not assign players to teams while clans are listed as players!";
 inline constexpr std::string_view AssignNeedsNormalViewMessage =
     "You may only assign players in Ranking or Regular tables (normal view)!";
 
@@ -23,8 +25,9 @@ inline constexpr std::string_view AssignNeedsNormalViewMessage =
 bool AssignPlayerToBlueOrRedTeam(ViewContext& context, Index map, Index player, int team);
 
 // "Assign Player to" > "Blue Team" (0), "Red Team" (1), "No Team" (2) for the player of the main
-// grid's current row: only with a single map selected and in the Ranking or Regular view. The table
-// is redrawn without recalculating.
+// grid's current row: only with a single map selected, in the Ranking or Regular view and with no
+// clans listed as players (a clan's name must not become a team member). The table is redrawn
+// without recalculating.
 void mnPopUpAssignTeam_Click(ViewContext& context, int index);
 
 } // namespace views

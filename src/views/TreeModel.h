@@ -1,6 +1,7 @@
 #pragma once
 // A tree control without a window: nodes in the order they were added, each with its key, its
-// text and the key of its parent ("" for a top node).
+// text, the key of its parent ("" for a top node) and the names of its images (shown collapsed
+// and expanded; "" for none).
 
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ struct TreeNode
     std::string Key;
     std::string Text;
     std::string ParentKey;
+    std::string Image{};
+    std::string ExpandedImage{};
     friend bool operator==(const TreeNode&, const TreeNode&) = default;
 };
 
@@ -20,6 +23,8 @@ struct TreeModel
     std::vector<TreeNode> Nodes;
     bool Visible = true;
     std::string ToolTipText;
+    // The highlighted node's position in Nodes, -1 for none.
+    int Selected = -1;
 };
 
 } // namespace views

@@ -215,3 +215,48 @@ TEST(ChartImageServiceScreenshot, SiteImages)
 }
 
 } // namespace
+
+namespace {
+
+// The built-in site's map pages ask the program's service for their graphs: the real renderer
+// writes them, and the pages link exactly the files written.
+TEST_F(ChartImageServiceTest, AnExportOfTheMapPagesWritesAndLinksTheirGraphs)
+{
+    program.SetGraphImages(service);
+    store::KVOptions& options = program.Options();
+    const fs::path folder = home.path() / "site";
+    fs::create_directories(folder);
+    options.HTMLDir = folder.string();
+    options.UseTemplate = 0;
+    options.ExMap = 1;
+    options.ExGraph = 1;
+    options.GraphFormat = "png";
+    options.GraphWidth = 320;
+    options.GraphHeight = 200;
+    // The graphs follow the category the site is sorted by.
+    options.SortBy = static_cast<std::int16_t>(shared::TypeOfScoreId::Kill);
+    program.Export({});
+    EXPECT_FALSE(program.ExportRunning());
+
+    const store::Collection& c = program.Collection();
+    const std::string name = site::MapGraphImageName(c.GameIDs[0], c.MapIDs[0], "png");
+    const fs::path image = folder / "images" / name;
+    ASSERT_TRUE(fs::is_regular_file(image)) << name;
+    EXPECT_EQ(QImageReader(QString::fromStdString(image.string())).size(), QSize(320, 200));
+    bool linked = false;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".html" &&
+            testsupport::ReadFileBytes(entry.path()).find("images/" + name) != std::string::npos)
+            linked = true;
+    EXPECT_TRUE(linked);
+    // The one-player game's graph cannot be drawn: no file, and no page links one.
+    const std::string solo = site::MapGraphImageName(c.GameIDs[1], c.MapIDs[2], "png");
+    EXPECT_FALSE(fs::exists(folder / "images" / solo));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".html") {
+            EXPECT_EQ(testsupport::ReadFileBytes(entry.path()).find(solo), std::string::npos) << entry.path();
+        }
+    }
+}
+
+} // namespace

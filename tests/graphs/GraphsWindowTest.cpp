@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPrinter>
+#include <QValueAxis>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -101,6 +102,25 @@ TEST_F(GraphsWindowTest, NumberOfGraphsLaysOutOneTwoOrFourCharts)
     EXPECT_TRUE(fpg.Chart(0).isVisible());
     for (int n = 1; n < 4; ++n)
         EXPECT_FALSE(fpg.Chart(n).isVisible()) << n;
+}
+
+TEST_F(GraphsWindowTest, AClickOnTheValueAxisCapsItUntilTheNextDrawing)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    QCoreApplication::processEvents();
+    auto* axis = qobject_cast<QValueAxis*>(fpg.Chart(0).chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(axis, nullptr);
+    const double max = axis->max();
+    const QRectF plot = fpg.Chart(0).chart()->plotArea();
+    // Half-way up the axis, just left of the plot.
+    QTest::mouseClick(fpg.Chart(0).viewport(), Qt::LeftButton, {},
+                      QPoint(static_cast<int>(plot.left()) - 5, static_cast<int>(plot.center().y())));
+    EXPECT_NEAR(axis->max(), (max + axis->min()) / 2, (max - axis->min()) / 20);
+    // The next drawing gives the axis back its own range.
+    fpg.AddStuff[0]->trigger();
+    auto* redrawn = qobject_cast<QValueAxis*>(fpg.Chart(0).chart()->axes(Qt::Vertical).front());
+    EXPECT_GE(redrawn->max(), max);
 }
 
 TEST_F(GraphsWindowTest, GridlinesOffTakesTheFooterWithItAndRedrawsTheSameRun)

@@ -73,8 +73,9 @@ TEST_F(LogImportFixture, ASingleLogIsStoredUnderTheEditedGameAndTheTableShowsIt)
     EXPECT_TRUE(program.Collection().DataBaseChanged);
     EXPECT_EQ(program.Options().LogType, 1);
     EXPECT_EQ(program.Options().LogDir, logs.string() + "/");
-    // The table was drawn over all games with the new players.
-    EXPECT_EQ(program.Selection().SelectedGameID, -1);
+    // The tree was rebuilt with the newest game chosen, and the table counts it with the new players.
+    EXPECT_EQ(program.Selection().SelectedGameID, program.Collection().GameIDs[0]);
+    EXPECT_EQ(program.Controls().TreeView1.Selected, 1);
     bool alicia = false;
     const views::GridModel& grid = program.Controls().Players;
     for (shared::Index r = grid.FixedRows; r < grid.Rows(); ++r)

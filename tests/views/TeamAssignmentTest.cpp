@@ -128,9 +128,16 @@ TEST_F(TeamAssignmentTest, ThePopupAssignsTheCurrentRowsPlayerOnlyForOneMapInANo
     EXPECT_EQ(v.ui.messages.back(), "You may only assign players in Ranking or Regular tables (normal view)!");
     EXPECT_EQ(InMemory(), (std::vector<std::string>{Members({"Alice"}), Members({"Bob"})}));
 
+    // A clan's row must not become a team member: clans listed as players refuse.
     v.selection.CurrentView = TableView::Ranking;
+    v.selection.ClansAsPlayers = true;
     views::mnPopUpAssignTeam_Click(v.context, 1);
-    EXPECT_EQ(v.ui.messages.size(), 2u);
+    EXPECT_EQ(v.ui.messages.back(), "You may not assign players to teams while clans are listed as players!");
+    EXPECT_EQ(InMemory(), (std::vector<std::string>{Members({"Alice"}), Members({"Bob"})}));
+
+    v.selection.ClansAsPlayers = false;
+    views::mnPopUpAssignTeam_Click(v.context, 1);
+    EXPECT_EQ(v.ui.messages.size(), 3u);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"None", Members({"Bob", "Alice"})}));
     EXPECT_TRUE(c.DataBaseChanged);
 }
