@@ -1,10 +1,13 @@
-// Time to load a collection of 1,000,000 frags over 5,000 maps (200 frags each, 64 players) into the
-// in-memory tables: the whole load of an opened database, dominated by reading every frag table.
-// The database is generated once into a temporary folder; items/second counts frags.
+// Time to open a collection of 1,000,000 frags over 5,000 maps (200 frags each, 64 players) through
+// the program's own opening (File > Open, an unattended run): the working copy, the checks of the
+// tables and the load into the in-memory tables, dominated by reading every frag table. The
+// database is generated once into a temporary folder; items/second counts frags.
 
+#include "ScratchFolder.h"
+
+#include "program/Program.h"
 #include "shared/UserInterface.h"
 #include "store/Collection.h"
-#include "store/Loaders.h"
 #include "store/Schema.h"
 #include "store/dao/Database.h"
 
@@ -29,12 +32,23 @@ void Must(bool ok, const char* what)
         throw std::runtime_error(what);
 }
 
+// The program folder of the run (the working copy goes there) and the generated collection;
+// removed when the program ends.
+const std::filesystem::path& Folder()
+{
+    static const bench::ScratchFolder scratch;
+    static const std::filesystem::path folder = [] {
+        Must(!scratch.path.empty(), "temporary folder");
+        setenv("KORVALO_HOME", scratch.path.c_str(), 1);
+        return scratch.path;
+    }();
+    return folder;
+}
+
 std::filesystem::path MakeCollection()
 {
     using namespace store::dao;
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvalo-bench-XXXXXX").string();
-    Must(mkdtemp(pattern.data()) != nullptr, "temporary folder");
-    const auto file = std::filesystem::path(pattern) / "bench.kvd";
+    const auto file = Folder() / "bench.kvd";
     store::Collection c;
     Database& db = c.DB;
     Must(db.Create(file, store::DataBaseLocale).has_value(), "create");
@@ -87,23 +101,15 @@ void BM_LoadCollection(benchmark::State& state)
     static const std::filesystem::path file = Collection();
     shared::SilentUserInterface ui;
     for (auto _ : state) {
-        store::Collection c;
-        if (!c.DB.Open(file)) {
-            state.SkipWithError("cannot open the collection");
+        program::Program program(Folder(), ui);
+        if (program.Open(file.string()) != store::LoadResult::Opened ||
+            program.Collection().FragListCount != static_cast<shared::Index>(kMaps) * kFragsPerMap) {
+            state.SkipWithError("the opening failed");
             break;
         }
-        auto loaded = store::LoadTables(c, ui);
-        if (!loaded || c.FragListCount != static_cast<shared::Index>(kMaps) * kFragsPerMap) {
-            state.SkipWithError("the load failed");
-            break;
-        }
-        benchmark::DoNotOptimize(c.FragList.data());
+        benchmark::DoNotOptimize(program.Collection().FragList.data());
     }
     state.SetItemsProcessed(state.iterations() * kMaps * kFragsPerMap);
-    if (!std::getenv("KORVALO_BENCH_COLLECTION")) {
-        std::error_code ec;
-        std::filesystem::remove_all(file.parent_path(), ec);
-    }
 }
 BENCHMARK(BM_LoadCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
 

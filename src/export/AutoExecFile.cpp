@@ -4,6 +4,7 @@
 #include "shared/FileReplacing.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
+#include "shared/TextFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,14 +377,11 @@ private:
     }
 };
 
-bool ReadWholeFile(const fs::path& file, std::string& bytes)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+// An autoexec file is a few dozen short lines; the caps keep a damaged or hostile one from taking
+// any amount of memory. Its values are read by position, so a line cannot be skipped: a file past
+// the caps cannot be read at all.
+constexpr std::size_t AutoExecMaxLineBytes = 64 * 1024;
+constexpr std::uintmax_t AutoExecMaxFileBytes = 1024 * 1024;
 
 } // namespace
 
@@ -407,15 +405,17 @@ AutoExecReadResult ParseAutoExecFile(std::string bytes, const fs::path& programF
 
 AutoExecReadResult ReadAutoExecFile(const std::string& commandLineFile, const fs::path& programFolder)
 {
-    std::string bytes;
     const auto file = LocateAutoExecFile(commandLineFile, programFolder);
-    if (!file || !ReadWholeFile(*file, bytes)) {
+    shared::CappedTextRead read;
+    if (file)
+        read = shared::ReadCappedTextFile(*file, AutoExecMaxLineBytes, AutoExecMaxFileBytes);
+    if (!read.Ok()) {
         AutoExecReadResult failed;
         failed.Message = std::string(AutoExecReadErrorMessage);
-        failed.Line = 1;
+        failed.Line = read.Result == shared::CappedTextRead::Outcome::LineTooLong ? static_cast<int>(read.Line) : 1;
         return failed;
     }
-    return ParseAutoExecFile(std::move(bytes), programFolder);
+    return ParseAutoExecFile(std::move(read.Bytes), programFolder);
 }
 
 // ---- Writer ----

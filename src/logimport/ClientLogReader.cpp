@@ -1,5 +1,6 @@
 #include "logimport/ClientLogReader.h"
 
+#include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 
 #include "shared/ProgramFolder.h"
@@ -56,22 +57,25 @@ public:
     void Seek(long long position) { buf_.pubseekpos(position, std::ios::in); }
 
     // The next line up to a line feed (one carriage return before it dropped), colour codes
-    // removed.
+    // removed. A line past MaxLogLineBytes reads as empty, its rest skipped (LastLineTooLong).
     std::string GetNextClientLogLine()
     {
         std::string line;
+        overlong_ = false;
         for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = buf_.sbumpc())
-            line += static_cast<char>(c);
+            Keep(line, c);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        return removeColor(line);
+        EndLine(line);
+        return overlong_ ? std::string() : removeColor(line);
     }
 
     // The line after the banner: up to a carriage return (a line feed right after it skipped)
-    // or a lone line feed; colour codes kept.
+    // or a lone line feed; colour codes kept. Past the cap as GetNextClientLogLine.
     std::string NextLevelLine()
     {
         std::string line;
+        overlong_ = false;
         for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof(); c = buf_.sbumpc()) {
             if (c == '\n')
                 break;
@@ -80,10 +84,14 @@ public:
                     buf_.sbumpc();
                 break;
             }
-            line += static_cast<char>(c);
+            Keep(line, c);
         }
-        return line;
+        EndLine(line);
+        return overlong_ ? std::string() : line;
     }
+
+    // The numbers of the lines that passed the cap, in order.
+    const std::vector<long long>& OverlongLines() const { return overlongLines_; }
 
     // One comma-separated item: the text up to the next comma or line end, blanks around it
     // dropped and double quotes around it removed. nullopt at the end of the log.
@@ -92,8 +100,16 @@ public:
         if (AtEnd())
             return std::nullopt;
         std::string item;
-        for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof() && c != ',' && c != '\n'; c = buf_.sbumpc())
-            item += static_cast<char>(c);
+        overlong_ = false;
+        int c = buf_.sbumpc();
+        for (; c != std::char_traits<char>::eof() && c != ',' && c != '\n'; c = buf_.sbumpc())
+            Keep(item, c);
+        if (c != ',') {
+            EndLine(item);
+        } else if (item.size() > MaxLogLineBytes || overlong_) {
+            Note(lineNumber_ + 1);
+            std::string().swap(item);
+        }
         while (!item.empty() && (item.back() == ' ' || item.back() == '\r'))
             item.pop_back();
         item.erase(0, std::min(item.find_first_not_of(' '), item.size()));
@@ -103,7 +119,36 @@ public:
     }
 
 private:
+    // Holds at most one byte past the cap (a CR before the line feed is not part of the line).
+    void Keep(std::string& line, int c)
+    {
+        if (line.size() <= MaxLogLineBytes)
+            line += static_cast<char>(c);
+        else
+            overlong_ = true;
+    }
+
+    void EndLine(std::string& line)
+    {
+        ++lineNumber_;
+        if (line.size() > MaxLogLineBytes)
+            overlong_ = true;
+        if (overlong_) {
+            Note(lineNumber_);
+            std::string().swap(line);
+        }
+    }
+
+    void Note(long long line)
+    {
+        if (overlongLines_.empty() || overlongLines_.back() != line)
+            overlongLines_.push_back(line);
+    }
+
     std::filebuf buf_;
+    bool overlong_ = false;
+    long long lineNumber_ = 0;
+    std::vector<long long> overlongLines_;
 };
 
 const char* const kLineEnd = "\r\n";
@@ -131,6 +176,7 @@ public:
 
         result.StdLogPath = settings_.DataDir / std::string(StdLogTempFileName);
         fs::remove(result.StdLogPath, ec);
+        logPath_ = logPath.string();
         if (!log_.Open(logPath))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
         const fs::path programFolder = shared::ProgramFolder();
@@ -173,6 +219,8 @@ private:
     ClientLogConversion Finish(ClientLogConversion result)
     {
         CloseFiles();
+        for (const long long line : log_.OverlongLines())
+            result.Warnings.push_back({logPath_, static_cast<shared::Index>(line), StdLogText::LineTooLong});
         if (!stdLogOk_) {
             result.Outcome = ClientLogOutcome::Failed;
             result.Message = "Korvalo could not write the file " + result.StdLogPath.string();
@@ -446,6 +494,7 @@ private:
     shared::UserInterface& ui_;
 
     ConsoleLogReader log_;
+    std::string logPath_;
     std::ofstream stdLog_;
     std::ofstream unmatched_;
     std::ofstream debug_;
@@ -531,6 +580,8 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
             context.Ui.Message(StdLogText::Aborted);
         break;
     }
+    // The console log's own over-long lines come first: they were met before the converted log was read.
+    result.Warnings.insert(result.Warnings.begin(), conversion.Warnings.begin(), conversion.Warnings.end());
     context.Ui.StatusText(StdLogText::Ready);
     context.Ui.Progress(0, 0);
     return result;

@@ -9,6 +9,7 @@
 #include "shared/UserInterface.h"
 
 #include <filesystem>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,8 @@ struct ClientLogConversion
     std::string Message;
     int MapStarts = 0;
     std::filesystem::path StdLogPath;
+    // Lines of the console log past MaxLogLineBytes, skipped (line numbers of the console log).
+    std::vector<LogLineWarning> Warnings;
 };
 
 // Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data

@@ -2,6 +2,7 @@
 
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
+#include "shared/TextFile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -108,15 +109,14 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::optional<std::string> ReadWholeFile(const fs::path& file)
+// A death-message file holds a few hundred short lines; the caps keep a damaged or hostile one
+// from taking any amount of memory.
+constexpr std::size_t DeathDataMaxLineBytes = 64 * 1024;
+constexpr std::uintmax_t DeathDataMaxFileBytes = 4 * 1024 * 1024;
+
+shared::CappedTextRead ReadDeathDataFile(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    return shared::ReadCappedTextFile(file, DeathDataMaxLineBytes, DeathDataMaxFileBytes);
 }
 
 bool IsBlankLine(std::string_view line)
@@ -263,10 +263,10 @@ std::vector<DeathDataFileRow> LoadDeathDataFiles(const fs::path& folder)
     for (const fs::path& file : files) {
         if (rows.size() >= MaxDeathDataFiles)
             break;
-        auto bytes = ReadWholeFile(file);
-        if (!bytes)
+        shared::CappedTextRead read = ReadDeathDataFile(file);
+        if (!read.Ok())
             continue;
-        DataFileReader reader(std::move(*bytes));
+        DataFileReader reader(std::move(read.Bytes));
         std::vector<std::string> items;
         while (items.size() < 6) {
             auto item = reader.NextItem();
@@ -294,9 +294,16 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, std::string_view fil
     const fs::path file = FindFileCaseBlind(shared::ProgramFolder(), fileName);
     if (file.empty())
         return fail(kNotFoundMessage);
-    auto bytes = ReadWholeFile(file);
-    if (!bytes)
+    shared::CappedTextRead read = ReadDeathDataFile(file);
+    // An over-long line is a faulty line: the file is not used.
+    if (read.Result == shared::CappedTextRead::Outcome::LineTooLong)
+        return fail("The following line in the death data file seems faulty!\nLine " + std::to_string(read.Line) +
+                    " is longer than " + std::to_string(DeathDataMaxLineBytes) + " bytes.");
+    if (read.Result == shared::CappedTextRead::Outcome::FileTooLarge)
+        return fail(ReadFailureMessage("", kErrorOverflow));
+    if (!read.Ok())
         return fail(ReadFailureMessage("", kErrorFileAccess));
+    std::optional<std::string> bytes = std::move(read.Bytes);
 
     // First pass: the header and the number of lines the table needs.
     DataFileReader counter(*bytes);

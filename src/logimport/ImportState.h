@@ -47,9 +47,10 @@ template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 // Lookups already answered in this import, so that repeated names cost one hash look-up.
-// Reset together with the name tree and the name lists.
+// Reset together with the name lists.
 struct ImportLookupCache
 {
+    TextMap<shared::Id> PlayerByFoldedName;    // case-folded UTF-8 name -> lowest PlayerID of that name
     TextMap<shared::Id> PlayerByLogName;       // trimmed log bytes -> PlayerID
     TextMap<shared::Index> WeaponByLogName;    // log bytes -> weapon number
     TextMap<shared::Index> WeaponByFoldedName; // case-folded UTF-8 -> weapon number

@@ -5,24 +5,11 @@
 #include "store/Collection.h"
 #include "store/NameFields.h"
 
+#include <algorithm>
+
 namespace logimport {
 
 namespace {
-
-void EnsureTreeSlot(store::Collection& collection, shared::Index id)
-{
-    const std::size_t needed = static_cast<std::size_t>(id) + 1;
-    if (collection.NameTreeLeft.size() < needed)
-        collection.NameTreeLeft.resize(needed);
-    if (collection.NameTreeRight.size() < needed)
-        collection.NameTreeRight.resize(needed);
-}
-
-const std::string& NameOf(const store::Collection& collection, shared::Index id)
-{
-    static const std::string empty;
-    return static_cast<std::size_t>(id) < collection.PlayerNames.size() ? collection.PlayerNames[id] : empty;
-}
 
 std::string_view TrimTrailingBlanks(std::string_view text)
 {
@@ -36,26 +23,16 @@ std::string_view TrimTrailingBlanks(std::string_view text)
 void SortPlayersForLogAnalysis(store::Collection& collection, ImportState& state)
 {
     state.Lookups.PlayerByLogName.clear();
-    const shared::Index count = collection.PlayerCount;
-    collection.NameTreeLeft.assign(
-        static_cast<std::size_t>(std::max<shared::Index>(count, collection.PlayerArrayTop)) + 1, 0);
-    collection.NameTreeRight.assign(collection.NameTreeLeft.size(), 0);
+    auto& byName = state.Lookups.PlayerByFoldedName;
+    byName.clear();
+    const shared::Index count =
+        std::min<shared::Index>(collection.PlayerCount, static_cast<shared::Index>(collection.PlayerNames.size()) - 1);
+    byName.reserve(static_cast<std::size_t>(std::max<shared::Index>(count, 0)));
+    // Ascending ids, first one kept: a name that repeats an earlier one in other letters finds the earlier.
     for (shared::Index p = 1; p <= count; ++p) {
-        const std::string& name = NameOf(collection, p);
-        if (name.empty())
-            continue;
-        shared::Index node = 1;
-        for (;;) {
-            const int order = shared::CompareCaseBlind(name, NameOf(collection, node));
-            if (order == 0)
-                break;
-            auto& child = order < 0 ? collection.NameTreeLeft[node] : collection.NameTreeRight[node];
-            if (child == 0) {
-                child = static_cast<shared::Id>(p);
-                break;
-            }
-            node = child;
-        }
+        const std::string& name = collection.PlayerNames[static_cast<std::size_t>(p)];
+        if (!name.empty())
+            byName.try_emplace(shared::CaseFold(name), static_cast<shared::Id>(p));
     }
 }
 
@@ -67,33 +44,18 @@ shared::Id FindPlayerID(ImportContext& context, std::string& name)
     if (name.empty())
         return 0;
 
-    shared::Index last = 0;
-    int lastOrder = 0;
-    if (collection.PlayerCount >= 1) {
-        EnsureTreeSlot(collection, 1);
-        shared::Index node = 1;
-        while (node != 0) {
-            EnsureTreeSlot(collection, node);
-            lastOrder = shared::CompareCaseBlind(name, NameOf(collection, node));
-            if (lastOrder == 0)
-                return static_cast<shared::Id>(node);
-            last = node;
-            node = lastOrder < 0 ? collection.NameTreeLeft[node] : collection.NameTreeRight[node];
-        }
-    }
+    std::string folded = shared::CaseFold(name);
+    auto& byName = context.State.Lookups.PlayerByFoldedName;
+    if (const auto hit = byName.find(folded); hit != byName.end())
+        return hit->second;
 
     const StoreOutcome outcome = context.Store.AddPlayerToPlayerDataBase(collection, name);
     if (!outcome.Ok() || outcome.Id <= 0) {
         context.State.StoreErrors.push_back("The player " + name + " could not be added: " + outcome.Error);
         return 0;
     }
-    const shared::Id added = outcome.Id;
-    EnsureTreeSlot(collection, added);
-    if (last != 0 && last != added) {
-        EnsureTreeSlot(collection, last);
-        (lastOrder < 0 ? collection.NameTreeLeft[last] : collection.NameTreeRight[last]) = added;
-    }
-    return added;
+    byName.emplace(std::move(folded), outcome.Id);
+    return outcome.Id;
 }
 
 shared::Id FindLogPlayer(ImportContext& context, std::string_view field)

@@ -1,6 +1,6 @@
 #pragma once
 // Turning the names of a log line into numbers: players into PlayerIDs of the collection
-// (through a case-blind search tree over the player names; new players are added at once),
+// (through a case-blind index over the player names; new players are added at once),
 // weapons and categories into numbers of the import's own name lists.
 
 #include "logimport/ImportContext.h"
@@ -14,9 +14,10 @@ struct Collection;
 
 namespace logimport {
 
-// Builds the name tree over PlayerNames 1 .. PlayerCount (root node 1; a name equal, apart from
-// letter case, to an earlier one is left out, so a lookup finds the lowest id). Sizes the tree
-// arrays for the players and clears the import's name caches.
+// Builds the case-blind name index over PlayerNames 1 .. PlayerCount (a name equal, apart from
+// letter case, to an earlier one is left out, so a lookup finds the lowest id; deleted players,
+// with empty names, are not in it) and clears the import's name caches. Hash look-ups: the order
+// the names arrive in costs nothing.
 void SortPlayersForLogAnalysis(store::Collection& collection, ImportState& state);
 
 // Converts `name` (log bytes) in place to its plain UTF-8 form and returns the player's id,

@@ -1,5 +1,6 @@
 #include "logimport/Q3ArenaLog.h"
 
+#include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 #include "shared/Text.h"
 #include "store/Collection.h"
@@ -201,6 +202,7 @@ bool Q3LogFile::Q3GetNextLineInLog(std::string_view& line)
 {
     if (!file_)
         return false;
+    tooLong_ = false;
     std::size_t searchFrom = begin_;
     for (;;) {
         const void* found =
@@ -211,12 +213,19 @@ bool Q3LogFile::Q3GetNextLineInLog(std::string_view& line)
             lineEnd = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
             next = lineEnd + 1;
         } else if (read_ >= length_) {
-            if (begin_ == end_)
+            if (begin_ == end_ && !tooLong_)
                 return false;
             lineEnd = next = end_;
         } else {
-            // Make room behind the unfinished line and read on.
-            const std::size_t pending = end_ - begin_;
+            // Make room behind the unfinished line and read on; a line that can no longer pass is
+            // dropped as it goes (one byte over the cap may be the CR before its line feed).
+            std::size_t pending = end_ - begin_;
+            if (pending > MaxLogLineBytes + 1) {
+                tooLong_ = true;
+                position_ += static_cast<std::int64_t>(pending);
+                begin_ = end_;
+                pending = 0;
+            }
             std::memmove(buffer_.data(), buffer_.data() + begin_, pending);
             begin_ = 0;
             end_ = pending;
@@ -234,6 +243,10 @@ bool Q3LogFile::Q3GetNextLineInLog(std::string_view& line)
         line = std::string_view(buffer_.data() + begin_, lineEnd - begin_);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        if (tooLong_ || line.size() > MaxLogLineBytes) {
+            tooLong_ = true;
+            line = {};
+        }
         position_ += static_cast<std::int64_t>(next - begin_);
         begin_ = next;
         return true;
@@ -502,8 +515,11 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     while (log.Q3GetNextLineInLog(line)) {
         ++state.LogLineNumber;
         state.LogReadPosition = log.Position();
-        const std::string_view problem = Q3HandleLogLine(*q3, line, storeMap);
-        if (!problem.empty())
+        const std::string_view problem =
+            log.LastLineTooLong() ? std::string_view() : Q3HandleLogLine(*q3, line, storeMap);
+        if (log.LastLineTooLong())
+            state.Warnings.push_back({state.LogPath, state.LogLineNumber, StdLogText::LineTooLong});
+        else if (!problem.empty())
             state.Warnings.push_back(
                 {state.LogPath, state.LogLineNumber, std::string(problem) + ": " + shared::Cp1252ToUtf8(line)});
         const bool progressDue = log.Position() > progressMark;

@@ -86,7 +86,10 @@ public:
     std::string Open(const std::filesystem::path& path);
     // The next line without its line feed and without one carriage return before it; false at the
     // end. The view stays valid until the next call. A last line without a line feed is whole.
+    // A line past MaxLogLineBytes is read to its end without being kept: it comes out empty and
+    // LastLineTooLong() tells it; the buffer never holds much more than the cap.
     bool Q3GetNextLineInLog(std::string_view& line);
+    bool LastLineTooLong() const { return tooLong_; }
     // Bytes consumed so far (the position after the last line) and the file length.
     std::int64_t Position() const { return position_; }
     std::int64_t Length() const { return length_; }
@@ -103,6 +106,7 @@ private:
     std::vector<char> buffer_;
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
+    bool tooLong_ = false;  // the line being read (or the last one handed out) passed the cap
 };
 
 // One event of the open map.

@@ -1,11 +1,13 @@
 #include "logimport/ServerLogReader.h"
 
 #include "logimport/ClientLogReader.h"
+#include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 
 #include <fstream>
+#include <vector>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -16,10 +18,12 @@ namespace {
 
 constexpr const char* kServerLogPatch = "Server Log";
 
-// The next line of the log; lines end at LF, CR LF or CR.
-bool NextLine(std::filebuf& log, std::string& line)
+// The next line of the log; lines end at LF, CR LF or CR. A line past MaxLogLineBytes is read to
+// its end without being kept: it comes out empty, with tooLong set.
+bool NextLine(std::filebuf& log, std::string& line, bool& tooLong)
 {
     line.clear();
+    tooLong = false;
     int c = log.sbumpc();
     if (c == std::char_traits<char>::eof())
         return false;
@@ -31,8 +35,13 @@ bool NextLine(std::filebuf& log, std::string& line)
                 log.sbumpc();
             break;
         }
-        line += static_cast<char>(c);
+        if (line.size() < MaxLogLineBytes)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;
     }
+    if (tooLong)
+        std::string().swap(line);
     return true;
 }
 
@@ -89,8 +98,14 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
     std::string line;
     std::string killer;
     std::string victim;
-    while (NextLine(log, line)) {
-        if (ServerLogFrag(CleanUpLogZeile(line), killer, victim)) {
+    bool tooLong = false;
+    shared::Index lineNumber = 0;
+    std::vector<LogLineWarning> overlong;
+    while (NextLine(log, line, tooLong)) {
+        ++lineNumber;
+        if (tooLong)
+            overlong.push_back({path.string(), lineNumber, StdLogText::LineTooLong});
+        else if (ServerLogFrag(CleanUpLogZeile(line), killer, victim)) {
             if (killer != victim)
                 out << killer << '\t' << victim << "\tKill\t\t1\t0\r\n";
             else
@@ -120,7 +135,10 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
 
     if (fragWritten) {
         result = AnalyseStandardLog(context, gameName, tempLog, 1);
+        // The log's own over-long lines first: they were met before the converted log was read.
+        result.Warnings.insert(result.Warnings.begin(), overlong.begin(), overlong.end());
     } else {
+        result.Warnings = overlong;
         result.Messages.push_back(ClientLogText::NoData);
         if (!context.Settings.AutoExecRunning)
             ui.Message(ClientLogText::NoData);

@@ -155,6 +155,11 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
         if (!line.empty() && !gameFailed)
             WriteStdLogLineToDataBase(context, line);
     };
+    // An over-long line counts as a line: the numbers of the lines after it stay right.
+    const auto onOverlong = [&] {
+        ++state.LogLineNumber;
+        state.Warnings.push_back({state.LogPath, state.LogLineNumber, StdLogText::LineTooLong});
+    };
 
     if (log) {
         std::unique_ptr<char[]> buffer(new char[ChunkBytes]);
@@ -165,7 +170,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
                 break;
             bytesRead += static_cast<shared::Index>(got);
             state.LogReadPosition = bytesRead;
-            splitter.Feed(std::string_view(buffer.get(), got), onLine);
+            splitter.Feed(std::string_view(buffer.get(), got), onLine, onOverlong);
             if (gameFailed)
                 break;
             if (state.LogLineNumber >= nextAbortPoll) {

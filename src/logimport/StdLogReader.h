@@ -23,6 +23,8 @@ inline constexpr const char* InvalidLines =
     "Some of the log entries had an invalid format!\nStats will be most likely be currupted!";
 inline constexpr const char* NothingSaved = "No data was saved! Check option setting and log type!";
 inline constexpr const char* Aborted = "The import was stopped. The maps stored before remain.";
+// A line past MaxLogLineBytes: skipped, reading goes on at its line end.
+inline constexpr const char* LineTooLong = "The line is longer than 65536 bytes and was skipped.";
 } // namespace StdLogText
 
 // Clears the import state for a new import: no open map, empty name lists and teams, counters

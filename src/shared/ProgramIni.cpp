@@ -2,6 +2,7 @@
 
 #include "shared/FileReplacing.h"
 #include "shared/Text.h"
+#include "shared/TextFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 namespace shared {
 
 namespace {
+
+constexpr std::size_t IniMaxLineBytes = 64 * 1024;
+constexpr std::uintmax_t IniMaxFileBytes = 1024 * 1024;
 
 constexpr std::string_view EmptyRecentEntry = "-";
 
@@ -155,11 +159,10 @@ IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini)
         SetIniDefaults(ini);
         return IniLoadOutcome::Missing;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool readable = in.good() || in.eof();
-    in.close();
-    if (!readable || !ParseIni(SplitLines(bytes), ini)) {
+    // The INI file is read by position: a line past the cap (or a file past its size) makes it
+    // unreadable, as a damaged one.
+    const CappedTextRead read = ReadCappedTextFile(file, IniMaxLineBytes, IniMaxFileBytes);
+    if (!read.Ok() || !ParseIni(SplitLines(read.Bytes), ini)) {
         fs::remove(file, ec);
         SetIniDefaults(ini);
         ini.RecentDatabases.clear();

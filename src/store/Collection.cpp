@@ -59,10 +59,6 @@ void ReDimPlayerArray(Collection& collection, shared::Index counter, bool preser
     Size(collection.PlayerNames, slots, preserve);
     Size(collection.PlayerClanIDs, slots, preserve);
     Size(collection.PlayerVisibleFlags, slots, preserve);
-    if (preserve) {
-        GrowTo(collection.NameTreeLeft, slots);
-        GrowTo(collection.NameTreeRight, slots);
-    }
 }
 
 void GrowTypeOfScoreArrays(TypeOfScoreTable& table, shared::Id lastId)

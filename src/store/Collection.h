@@ -89,10 +89,6 @@ struct PlayerTable
     std::vector<std::string> PlayerNames;  // "" for an id without a Players row
     std::vector<shared::Id> PlayerClanIDs; // 0 = no clan
     std::vector<bool> PlayerVisibleFlags;
-    // Children of each player in the case-blind search tree over PlayerNames that the log import
-    // builds for its name lookups; 0 = no child.
-    std::vector<shared::Id> NameTreeLeft;
-    std::vector<shared::Id> NameTreeRight;
     shared::Index PlayerArrayTop = 0; // the last counter given to ReDimPlayerArray + 500
 };
 
@@ -177,8 +173,7 @@ struct Collection : DataBaseHandles,
 void ReDimFragListArray(FragListTable& table, shared::Index counter, bool preserve);
 // Every map vector to 0 .. counter + 100; sets MapCapacity.
 void ReDimMapArray(MapTable& table, shared::Index counter, bool preserve);
-// Player rows to 0 .. ClanCount + counter + 505; sets PlayerArrayTop to counter + 500. Without
-// preserve, NameTreeLeft and NameTreeRight are left as they are.
+// Player rows to 0 .. ClanCount + counter + 505; sets PlayerArrayTop to counter + 500.
 void ReDimPlayerArray(Collection& collection, shared::Index counter, bool preserve);
 
 // Resizes every category vector, keeping contents, so that id lastId and the spare slots the loader

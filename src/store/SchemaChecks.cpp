@@ -3,6 +3,11 @@
 #include "store/KVOptions.h"
 #include "store/Schema.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace store {
 
 using namespace dao;
@@ -216,13 +221,77 @@ dao::Status CheckMapForScoreAndTimeField(dao::Database& db, dao::Recordset& rsMa
     return {};
 }
 
+namespace {
+
+// The lower-cased first word of every part of a CREATE TABLE definition, at the outer level of
+// its parentheses: the field names (and the keyword of a table constraint). Quoted names and texts
+// are read whole, so a default text never passes for a field.
+std::vector<std::string> DefinedNames(std::string_view sql)
+{
+    std::vector<std::string> names;
+    int depth = 0;
+    bool nameNext = false;
+    std::size_t i = 0;
+    const auto lower = [](char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); };
+    while (i < sql.size()) {
+        const char ch = sql[i];
+        if (depth == 1 && nameNext && !std::isspace(static_cast<unsigned char>(ch))) {
+            nameNext = false;
+            std::string name;
+            const char close = ch == '"' ? '"' : ch == '[' ? ']' : ch == '`' ? '`' : '\0';
+            if (close != '\0') {
+                for (++i; i < sql.size(); ++i) {
+                    if (sql[i] == close) {
+                        if (close == ']' || i + 1 >= sql.size() || sql[i + 1] != close)
+                            break;
+                        ++i; // a doubled quote inside the name
+                    }
+                    name += lower(sql[i]);
+                }
+                ++i;
+            } else {
+                for (; i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'); ++i)
+                    name += lower(sql[i]);
+            }
+            names.push_back(std::move(name));
+            continue;
+        }
+        if (ch == '\'') {
+            // A text: to its closing quote ('' stays inside).
+            for (++i; i < sql.size(); ++i)
+                if (sql[i] == '\'' && (i + 1 >= sql.size() || sql[++i] != '\''))
+                    break;
+            continue;
+        }
+        if (ch == '(')
+            nameNext = ++depth == 1;
+        else if (ch == ')')
+            --depth;
+        else if (ch == ',' && depth == 1)
+            nameNext = true;
+        ++i;
+    }
+    return names;
+}
+
+} // namespace
+
 dao::Status CheckFragTablesForScoreAndTime(Collection& c)
 {
-    auto tables = c.DB.TableNames();
+    // One read of the table list with each table's definition: a frag table whose definition names
+    // both fields (as every table made or completed by this program does) needs nothing more. Only
+    // the others are asked for their fields, one at a time.
+    auto tables = c.DB.Query("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name GLOB '[0-9]*' "
+                             "AND name NOT GLOB '*[^0-9]*' ORDER BY rowid");
     if (!tables)
         return tl::unexpected(tables.error());
-    for (const std::string& table : *tables) {
-        if (table.empty() || table.find_first_not_of("0123456789") != std::string::npos)
+    for (const auto& row : tables->Rows) {
+        const std::string table = row[0].AsText();
+        const std::vector<std::string> names = DefinedNames(row[1].AsText());
+        const auto has = [&names](std::string_view n) {
+            return std::find(names.begin(), names.end(), n) != names.end();
+        };
+        if (has("score") && has("time"))
             continue;
         if (auto st = CheckMapForScoreAndTimeField(c.DB, c.RsMapFrags, table); !st)
             return st;

@@ -1,8 +1,10 @@
 #include "templatesite/TemplateFrame.h"
 
 #include "shared/Text.h"
+#include "shared/TextFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <cctype>
 #include <fstream>
@@ -13,6 +15,10 @@
 namespace templatesite {
 
 namespace {
+
+// Generous for pages written on one line; a template past them is damaged or hostile.
+constexpr std::size_t TemplateMaxLineBytes = 1024 * 1024;
+constexpr std::uintmax_t TemplateMaxFileBytes = 16 * 1024 * 1024;
 
 struct KindFiles
 {
@@ -126,16 +132,23 @@ std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path
             writing_.Ui.Message(message);
         return {};
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        const auto message = "Template file could not be read: " + file.string();
+    const auto report = [this](const std::string& message) {
         if (writing_.Unattended)
             writing_.Ui.StatusText(message);
         else
             writing_.Ui.Message(message);
+    };
+    // Lines past the cap are left out (each one reported); the pages are written without them.
+    shared::CappedTextRead read =
+        shared::ReadCappedTextFile(file, TemplateMaxLineBytes, TemplateMaxFileBytes, /*dropOverlong=*/true);
+    if (!read.Ok()) {
+        report("Template file could not be read: " + file.string());
         return {};
     }
+    for (const std::int64_t line : read.Dropped)
+        report("Line " + std::to_string(line) + " of the template " + file.string() + " is longer than " +
+               std::to_string(TemplateMaxLineBytes) + " bytes and was left out.");
+    const std::string& bytes = read.Bytes;
     // Pages are UTF-8. A template that is not UTF-8 was written in the Windows code page 1252.
     if (!shared::IsUtf8(bytes))
         return SplitTemplateLines(shared::Cp1252ToUtf8(bytes));

@@ -310,6 +310,18 @@ TEST(AutoExecReader, CommandLineFileIsLookedForAsGivenThenInTheProgramFolder)
     EXPECT_EQ(missing.Message, exporting::AutoExecReadErrorMessage);
 }
 
+// The values are read by position: a line past the cap cannot be skipped, so the file is not read.
+TEST(AutoExecReader, ALinePastTheCapMakesTheFileUnreadable)
+{
+    RunFolder run;
+    std::vector<std::string> lines = run.CompleteLines();
+    lines[2] += std::string(70000, 'x');
+    run.home.Write("long.kvc", JoinCrLf(lines));
+    const auto result = exporting::ReadAutoExecFile("long.kvc", run.home.path());
+    EXPECT_EQ(result.Message, exporting::AutoExecReadErrorMessage);
+    EXPECT_EQ(result.Line, 3);
+}
+
 namespace {
 
 exporting::AutoExecDialogValues DialogValues(const std::string& dir)

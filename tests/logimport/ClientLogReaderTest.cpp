@@ -1,9 +1,14 @@
 #include "logimport/ClientLogReader.h"
 #include "logimport/FakeImportStore.h"
+#include "logimport/StdLogReader.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using logimport::ClientLogOutcome;
@@ -154,6 +159,43 @@ TEST(ClientLog, ImportsTheConvertedMaps)
     // The temporary files stay for the user to read.
     EXPECT_TRUE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
     EXPECT_EQ(ReadFileBytes(run.home.path() / "cllogout.tmp"), ReadFileBytes(kFixtures / "client-unmatched.tmp"));
+}
+
+long PeakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(ClientLog, AnOverlongLineIsSkippedWithOneWarningInBoundedMemory)
+{
+    // 24 MB without a line end, written in pieces: once as the first line, once as the unterminated last one.
+    const std::string fixture = ReadFileBytes(kFixtures / "client.log");
+    const long fixtureLines = static_cast<long>(std::count(fixture.begin(), fixture.end(), '\n'));
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first line" : "last line");
+        ClientLogImport run;
+        const fs::path log = run.home.path() / "long.log";
+        {
+            std::ofstream out(log, std::ios::binary);
+            if (!first)
+                out << fixture;
+            const std::string piece(4096, 'x');
+            for (int i = 0; i < 6 * 1024; ++i)
+                out << piece;
+            if (first)
+                out << "\r\n" << fixture;
+        }
+        const long before = PeakMemoryKiB();
+        const auto result = run.Import(log);
+        EXPECT_LT(PeakMemoryKiB() - before, 8 * 1024) << "KiB more at the peak";
+        EXPECT_EQ(result.MapsStored, 2);
+        ASSERT_FALSE(result.Warnings.empty());
+        EXPECT_EQ(result.Warnings[0].File, log.string());
+        EXPECT_EQ(result.Warnings[0].Line, first ? 1 : fixtureLines + 1);
+        EXPECT_EQ(result.Warnings[0].Text, logimport::StdLogText::LineTooLong);
+    }
 }
 
 TEST(ClientLog, ALogWithoutMapStartSaysNoDataExceptUnattended)

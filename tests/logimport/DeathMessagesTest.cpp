@@ -24,6 +24,26 @@ const std::string kOneMessage = "\" was shot by \", \"\", \"Kill\", 1, \"Gun\", 
 
 } // namespace
 
+TEST(DeathMessages, ALinePastTheCapIsAFaultyLineAndKeepsTheLoadedTable)
+{
+    testsupport::TempHome home;
+    fs::copy_file(kFixtures / "messages.kvl", home.path() / "messages.kvl");
+    const std::string header = "\"Vers\", 2\r\n\"Game\", \"Quake 1\"\r\n\"Patch\", \"Std\"\r\n[ParserMessages]\r\n";
+    home.Write("long.kvl",
+               header + "\" was shot by " + std::string(70000, 'x') + "\", \"\", \"Kill\", 1, \"Gun\", 1\r\n");
+    testsupport::RecordingUserInterface ui;
+    DeathMessageData data;
+    ASSERT_TRUE(LoadDeathString(data, "messages.kvl", ui));
+    const auto loaded = data.DeathMessageCount();
+
+    const auto result = LoadDeathString(data, "long.kvl", ui);
+    EXPECT_FALSE(result);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind("The following line in the death data file seems faulty!\nLine 5 ", 0), 0u)
+        << ui.messages[0];
+    EXPECT_EQ(data.DeathMessageCount(), loaded);
+}
+
 TEST(DeathMessages, LoadsMessagesInFileOrderWithMapMarker)
 {
     testsupport::TempHome home;

@@ -2,6 +2,8 @@
 // of a map and what an import stores through the import store.
 
 #include "logimport/Q3ArenaLog.h"
+#include "logimport/StdLogFormat.h"
+#include "logimport/StdLogReader.h"
 
 #include "FakeImportStore.h"
 #include "store/Collection.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -113,16 +116,50 @@ TEST(Q3ArenaLogText, InfoValuesAndColourCodes)
 TEST(Q3ArenaLogFile, ReadsLinesWithEitherLineEndAndALastLineWithout)
 {
     testsupport::TempHome home;
-    const std::string longLine(200000, 'x');
-    const auto path = home.Write("lines.log", "one\r\ntwo\n\n" + longLine + "\nlast");
-    logimport::Q3LogFile file;
-    ASSERT_EQ(file.Open(path), "");
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (file.Q3GetNextLineInLog(line))
-        lines.emplace_back(line);
-    EXPECT_THAT(lines, ::testing::ElementsAre("one", "two", "", longLine, "last"));
-    EXPECT_EQ(file.Position(), file.Length());
+    // A line at the cap is whole; a longer one comes out empty and flagged, the lines around it whole.
+    const std::string atCap(logimport::MaxLogLineBytes, 'c');
+    const std::string tooLong(200000, 'x');
+    for (const std::string& last : {std::string("last"), tooLong}) {
+        const auto path = home.Write("lines.log", "one\r\ntwo\n\n" + atCap + "\r\n" + tooLong + "\nlast\n" + last);
+        logimport::Q3LogFile file;
+        ASSERT_EQ(file.Open(path), "");
+        std::vector<std::string> lines;
+        std::vector<bool> flagged;
+        std::string_view line;
+        while (file.Q3GetNextLineInLog(line)) {
+            lines.emplace_back(line);
+            flagged.push_back(file.LastLineTooLong());
+        }
+        const bool lastTooLong = last.size() > logimport::MaxLogLineBytes;
+        EXPECT_THAT(lines, ::testing::ElementsAre("one", "two", "", atCap, "", "last", lastTooLong ? "" : "last"));
+        EXPECT_THAT(flagged, ::testing::ElementsAre(false, false, false, false, true, false, lastTooLong));
+        EXPECT_EQ(file.Position(), file.Length());
+    }
+}
+
+TEST(Q3ArenaLogImport, AnOverlongLineIsSkippedWithOneWarningInBoundedMemory)
+{
+    testsupport::TempHome home;
+    const auto path = home.path() / "long.log";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string piece(4096, 'x');
+        for (int i = 0; i < 6 * 1024; ++i)
+            out << piece;
+        std::ifstream fixture(FixturePath("two-maps.log"), std::ios::binary);
+        out << "\n" << fixture.rdbuf();
+    }
+    Q3Import run;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    const auto result = run.Run(path);
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss - before, 8 * 1024) << "KiB more at the peak";
+    EXPECT_EQ(result.MapsStored, 2);
+    ASSERT_EQ(result.Warnings.size(), 1u);
+    EXPECT_EQ(result.Warnings[0].Line, 1);
+    EXPECT_EQ(result.Warnings[0].Text, logimport::StdLogText::LineTooLong);
 }
 
 TEST(Q3ArenaLogFile, ReadsNoFurtherThanTheLengthAtOpening)

@@ -1,8 +1,12 @@
 #include "logimport/ImportFixture.h"
 #include "logimport/ServerLogReader.h"
+#include "logimport/StdLogReader.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using testsupport::NamedRow;
@@ -48,6 +52,34 @@ TEST(ServerLog, ThreeFragsMakeOneMapNamedLikeTheGame)
     EXPECT_EQ(run.Frags(0),
               (std::vector<NamedRow>{
                   {"A", "B", "", "Kill", 1, 0}, {"B", "A", "", "Kill", 1, 0}, {"A", "", "", "Suicide", -1, 0}}));
+}
+
+TEST(ServerLog, AnOverlongLineIsSkippedWithOneWarningInBoundedMemory)
+{
+    for (const bool terminated : {true, false}) {
+        SCOPED_TRACE(terminated ? "line end after the long line" : "the file ends inside the long line");
+        ServerLogImport run;
+        const fs::path log = run.home.Write("long.log", "\\A\\B\\\r\n\\B\\A\\\r\n\\");
+        {
+            std::ofstream out(log, std::ios::binary | std::ios::app);
+            const std::string piece(4096, 'x');
+            for (int i = 0; i < 6 * 1024; ++i)
+                out << piece;
+            out << (terminated ? "\\B\\\r\n\\A\\A\\\r\n" : "");
+        }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long before = usage.ru_maxrss;
+        const auto result = logimport::ServerAnalyseLogFile(run.f.context, "frag", log);
+        getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(usage.ru_maxrss - before, 8 * 1024) << "KiB more at the peak";
+        ASSERT_EQ(run.f.fakeStore.maps.size(), 1u);
+        EXPECT_EQ(run.Frags(0).size(), terminated ? 3u : 2u);
+        ASSERT_FALSE(result.Warnings.empty());
+        EXPECT_EQ(result.Warnings[0].File, log.string());
+        EXPECT_EQ(result.Warnings[0].Line, 3);
+        EXPECT_EQ(result.Warnings[0].Text, logimport::StdLogText::LineTooLong);
+    }
 }
 
 TEST(ServerLog, LinesAreCutAtTheFirstTwoBackslashesAfterTheFirstCharacter)

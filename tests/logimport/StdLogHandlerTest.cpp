@@ -263,14 +263,14 @@ TEST(NameLookup, PlayersAreFoundCaseBlindThroughTheTree)
     }
 }
 
-TEST(NameLookup, ADeletedFirstPlayerStaysTheRoot)
+TEST(NameLookup, ADeletedPlayerIsNeverFound)
 {
-    ImportFixture f({"", "b", "a"});
+    ImportFixture f({"", "b", "a", ""});
     EXPECT_EQ(logimport::FindLogPlayer(f.context, "A"), 3);
-    EXPECT_EQ(logimport::FindLogPlayer(f.context, "c"), 4);
-    EXPECT_EQ(f.collection.NameTreeLeft[1], 0);
-    EXPECT_EQ(f.collection.NameTreeRight[1], 2);
-    EXPECT_EQ(f.collection.NameTreeRight[2], 4);
+    EXPECT_EQ(logimport::FindLogPlayer(f.context, "c"), 5);
+    EXPECT_EQ(logimport::FindLogPlayer(f.context, "B"), 2);
+    EXPECT_EQ(logimport::FindLogPlayer(f.context, "C"), 5);
+    EXPECT_EQ(f.collection.PlayerCount, 5);
 
     ImportFixture none;
     EXPECT_EQ(logimport::FindLogPlayer(none.context, "first"), 1);

@@ -1,10 +1,14 @@
 #include "logimport/ImportDriver.h"
 #include "logimport/ImportFixture.h"
+#include "logimport/StdLogFormat.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -170,6 +174,63 @@ TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
     ImportFixture g;
     logimport::AnalyseStandardLog(g.context, "bad", bad, 1);
     EXPECT_EQ(g.ui.messages, (std::vector<std::string>{text::InvalidLines, text::NothingSaved}));
+}
+
+long PeakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Appends a line of `bytes` bytes (without its line end) in small pieces, so the test holds none of it.
+void AppendLongLine(const std::filesystem::path& file, std::size_t bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    const std::string piece(4096, 'x');
+    for (std::size_t written = 0; written < bytes; written += piece.size())
+        out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), bytes - written)));
+}
+
+TEST(AnalyseStandardLog, AnOverlongLineIsSkippedWithOneWarningInBoundedMemory)
+{
+    constexpr std::size_t longLine = 24u << 20;
+    for (const bool terminated : {true, false}) {
+        SCOPED_TRACE(terminated ? "line end after the long line" : "the file ends inside the long line");
+        testsupport::TempHome home;
+        const auto log = home.Write("long.log", "\t\tStdLog\t1.22\n\t\tMap\tq2dm1\nA\tB\tKill\tw\t1\t2\nA\t");
+        AppendLongLine(log, longLine);
+        {
+            std::ofstream out(log, std::ios::binary | std::ios::app);
+            out << (terminated ? "\nB\tA\tKill\tw\t1\t3\n\t\tGameEnd\n" : "");
+        }
+        // Exactly at the cap a line is still read.
+        const auto atCap = home.Write("cap.log", "\t\tStdLog\t1.22\n\t\tMap\tq2dm1\nA\tB\tKill\tw\t1\t2\n");
+        {
+            std::ofstream out(atCap, std::ios::binary | std::ios::app);
+            std::string line = "B\tA\tKill\tw\t1\t3\t";
+            line.resize(logimport::MaxLogLineBytes, ' ');
+            out << line << "\n\t\tGameEnd\n";
+        }
+
+        ImportFixture f;
+        const long before = PeakMemoryKiB();
+        const auto result = logimport::AnalyseStandardLog(f.context, "long", log, 2);
+        EXPECT_LT(PeakMemoryKiB() - before, 8 * 1024) << "KiB more at the peak";
+        ASSERT_EQ(result.Warnings.size(), 1u);
+        EXPECT_EQ(result.Warnings[0].Line, 4);
+        EXPECT_EQ(result.Warnings[0].Text, text::LineTooLong);
+        EXPECT_EQ(result.Warnings[0].File, log.string());
+        ASSERT_EQ(f.fakeStore.maps.size(), 1u);
+        EXPECT_EQ(f.fakeStore.maps[0].Rows.size(), terminated ? 2u : 1u);
+        EXPECT_EQ(result.LinesRead, terminated ? 6 : 4);
+
+        ImportFixture g;
+        const auto capResult = logimport::AnalyseStandardLog(g.context, "cap", atCap, 2);
+        EXPECT_TRUE(capResult.Warnings.empty());
+        ASSERT_EQ(g.fakeStore.maps.size(), 1u);
+        EXPECT_EQ(g.fakeStore.maps[0].Rows.size(), 2u);
+    }
 }
 
 // One import state serves one import after the other (a folder of logs, the owner object's

@@ -164,6 +164,7 @@ TEST(ProgramIni, DamagedFileIsDeletedAndTheDefaultsTaken)
         {"a window value beyond 32 bits", "\r\n10\r\n", "\r\n99999999999\r\n"},
         {"fewer recent entries than counted", "\r\n2\r\n", "\r\n3\r\n"},
         {"an empty number line", "2100\r\n", "\r\n"},
+        {"a line past the cap", "\"/a.kvd\"", "\"/" + std::string(70000, 'a') + ".kvd\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,21 +33,18 @@ TEST(CollectionGrowth, PreservingGrowthKeepsEveryEntryAndPlainResizeEmpties)
     EXPECT_EQ(c.FragList[7], (shared::FragRecord{1, 2, 1, 3, 0, 40000}));
 }
 
-TEST(CollectionGrowth, PlayerRowsLeaveRoomForClansAndKeepNameTreeWhenNotPreserving)
+TEST(CollectionGrowth, PlayerRowsLeaveRoomForClans)
 {
     store::Collection c;
     c.ClanCount = 3;
-    c.NameTreeLeft = {0, 2, 0};
     store::ReDimPlayerArray(c, 1200, false);
     EXPECT_EQ(c.PlayerArrayTop, 1700);
     EXPECT_EQ(c.PlayerNames.size(), static_cast<std::size_t>(3 + 1200 + 500 + 5 + 1));
-    EXPECT_EQ(c.NameTreeLeft, (std::vector<shared::Id>{0, 2, 0}));
 
     c.PlayerNames[1200] = "Ranger";
     store::ReDimPlayerArray(c, 1700, true);
     EXPECT_EQ(c.PlayerNames[1200], "Ranger");
-    EXPECT_EQ(c.NameTreeLeft.size(), c.PlayerNames.size());
-    EXPECT_EQ(c.NameTreeLeft[1], 2);
+    EXPECT_EQ(c.PlayerVisibleFlags.size(), c.PlayerNames.size());
 }
 
 TEST(CollectionGrowth, FragsOfMapFollowsTheRangeAndGivesNothingForAnEmptyOne)

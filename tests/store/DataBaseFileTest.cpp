@@ -185,6 +185,30 @@ TEST_F(DataBaseFileTest, OldCollectionsAreUpgradedInTheWorkingCopyOnly)
     }
 }
 
+TEST_F(DataBaseFileTest, OpeningCompletesEveryFragTableThatLacksScoreOrTime)
+{
+    // "1" of the fixture has neither field; the others are written the ways a definition can name them.
+    const fs::path file = FromFixture("version-2.4");
+    {
+        store::dao::Database db;
+        ASSERT_TRUE(db.Open(file));
+        ASSERT_TRUE(
+            db.Execute("CREATE TABLE \"2\" (Killer VARCHAR(50), Target VARCHAR(50), Art SMALLINT, Score INTEGER);"
+                       "CREATE TABLE \"3\" (\"Killer\" TEXT, \"SCORE\" INTEGER, \"Time\" INTEGER);"
+                       "CREATE TABLE \"4\" (\"Killer\" TEXT, \"Scores\" INTEGER, \"Timer\" INTEGER);"
+                       "CREATE TABLE \"5\" (Killer TEXT, Note TEXT DEFAULT '\"score\" \"time\"')"));
+    }
+    ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+    for (const char* table : {"1", "2", "3", "4", "5"}) {
+        auto fields = c.DB.Fields(table);
+        ASSERT_TRUE(fields) << table;
+        int found = 0;
+        for (const auto& f : *fields)
+            found += store::dao::EqualsName(f.Name, "Score") + store::dao::EqualsName(f.Name, "Time");
+        EXPECT_EQ(found, 2) << table;
+    }
+}
+
 TEST_F(DataBaseFileTest, TheStepTo25DerivesKindsFromNames)
 {
     ASSERT_EQ(Open(FromFixture("version-2.4")), store::LoadResult::Opened);

@@ -137,6 +137,21 @@ TEST(TemplateFrame, TemplatesInCodePage1252BecomeUtf8AndUtf8TemplatesStayAsTheyA
     EXPECT_EQ(f.Page("rank0.html"), "<h1>Café € “Top”</h1>\r\n<p>Café € “Bottom”</p>\r\n");
 }
 
+TEST(TemplateFrame, ALinePastTheCapIsToldAndThePageWrittenWithoutIt)
+{
+    Frame f;
+    f.options.DefaultTemplate = 0;
+    f.home.Write("html/ranktop.tpl", "<html>\r\n<p>" + std::string(2 << 20, 'x') + "</p>\r\n<body>");
+    f.home.Write("html/rankbot.tpl", "</html>");
+    f.frame.LoadTemplate(1);
+    f.frame.BeginTemplatePage("rank0.html");
+    ASSERT_TRUE(f.frame.EndTemplatePage());
+    EXPECT_EQ(f.Page("rank0.html"), "<html>\r\n<body>\r\n</html>\r\n");
+    ASSERT_EQ(f.ui.messages.size(), 1u);
+    EXPECT_EQ(f.ui.messages[0], "Line 2 of the template " + (f.home.path() / "html" / "ranktop.tpl").string() +
+                                    " is longer than 1048576 bytes and was left out.");
+}
+
 TEST(TemplateFrame, MissingTemplateIsToldAndItsHalfLeftOut)
 {
     for (bool unattended : {false, true}) {

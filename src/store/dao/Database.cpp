@@ -328,23 +328,17 @@ Status CheckOpen(const std::shared_ptr<Connection>& c)
     return {};
 }
 
-// The table's name as it was created, found case-blind; empty when there is none.
-std::string CreatedTableName(Connection& c, std::string_view table)
+// Whether the table exists (names compare case-blind, as in every statement). SQLite answers from
+// its own table list; the schema table is never read, which would be read row by row: an import
+// asks this for every new map of a collection that has one table per map, and an opening for
+// every frag table.
+bool TableIn(Connection& c, std::string_view table)
 {
     if (ReservedName(table) || !c.db)
-        return {};
-    // SQLite's own table list answers "no such table" without reading the schema table, which
-    // would be read row by row: an import asks this for every new map of a collection that has
-    // one table per map.
+        return false;
     const std::string name(table);
-    if (sqlite3_table_column_metadata(c.db, "main", name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr) != SQLITE_OK)
-        return {};
-    auto rows =
-        RunQuery(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", {Value(table)});
-    if (!rows || rows->Rows.empty())
-        return {};
-    return rows->Rows.front().front().AsText();
+    return sqlite3_table_column_metadata(c.db, "main", name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
 }
 
 } // namespace
@@ -482,18 +476,14 @@ Result<std::vector<std::string>> Database::TableNames() const
     return names;
 }
 
-bool Database::TableExists(std::string_view table) const
-{
-    return IsOpen() && !CreatedTableName(*conn_, table).empty();
-}
+bool Database::TableExists(std::string_view table) const { return IsOpen() && TableIn(*conn_, table); }
 
 Result<std::vector<FieldDef>> ReadFields(Connection& c, std::string_view table)
 {
-    const std::string created = CreatedTableName(c, table);
-    if (created.empty())
+    if (!TableIn(c, table))
         return Fail(ErrorNumber::ItemNotFound,
                     "Item not found in this collection: table '" + std::string(table) + "'.");
-    auto rows = RunQuery(c, "SELECT name, type, dflt_value, pk FROM pragma_table_info(?1)", {Value(created)});
+    auto rows = RunQuery(c, "SELECT name, type, dflt_value, pk FROM pragma_table_info(?1)", {Value(table)});
     if (!rows)
         return tl::unexpected(rows.error());
     std::vector<FieldDef> fields;
@@ -548,7 +538,7 @@ Status Database::AddField(std::string_view table, const FieldDef& def)
     auto field = FieldSql(def);
     if (!field)
         return tl::unexpected(field.error());
-    auto st = conn_->Exec("ALTER TABLE " + QuoteName(CreatedTableName(*conn_, table)) + " ADD COLUMN " + *field);
+    auto st = conn_->Exec("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + *field);
     conn_->TouchAll();
     return st;
 }
@@ -557,13 +547,12 @@ Status Database::DeleteTable(std::string_view table)
 {
     if (auto st = CheckOpen(conn_); !st)
         return st;
-    const std::string created = CreatedTableName(*conn_, table);
-    if (created.empty())
+    if (!TableIn(*conn_, table))
         return Fail(ErrorNumber::ItemNotFound,
                     "Item not found in this collection: table '" + std::string(table) + "'.");
     // A cached statement on the table would keep it locked.
     conn_->ClearCache();
-    auto st = conn_->Exec("DROP TABLE " + QuoteName(created));
+    auto st = conn_->Exec("DROP TABLE " + QuoteName(table));
     conn_->TouchAll();
     return st;
 }
