@@ -9,6 +9,7 @@
 #include "views/Choosers.h"
 #include "views/GamesTree.h"
 #include "widgets/Conversions.h"
+#include "widgets/ListsAndTrees.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -82,21 +83,6 @@ void ShowCombo(QComboBox& combo, const views::ListBoxModel& model)
     }
     combo.setCurrentIndex(
         model.ListIndex >= 0 && model.ListIndex < model.ListCount() ? static_cast<int>(model.ListIndex) : -1);
-}
-
-void ShowWeaponList(QListWidget& list, const views::ListBoxModel& model)
-{
-    const QSignalBlocker blocker(list);
-    bool same = list.count() == static_cast<int>(model.ListCount());
-    for (int i = 0; same && i < list.count(); ++i)
-        same = list.item(i)->text() == FromUtf8(model.Items[static_cast<std::size_t>(i)]);
-    if (!same) {
-        list.clear();
-        for (const std::string& item : model.Items)
-            list.addItem(FromUtf8(item));
-    }
-    list.setCurrentRow(model.ListIndex >= 0 && model.ListIndex < model.ListCount() ? static_cast<int>(model.ListIndex)
-                                                                                   : -1);
 }
 
 void Put(QWidget& widget, const views::ControlPlace& place)
@@ -349,7 +335,7 @@ void SelectionControls::Refresh()
     ShowCombo(*chooseMap_, controls.ChooseMap);
     ShowCombo(*chooseWeapon_, controls.ChooseWeapon);
     ShowCombo(*chooseMapForMap_, controls.ChooseMapForMap);
-    ShowWeaponList(*weaponsList_, controls.WeaponsList);
+    widgets::FillList(*weaponsList_, controls.WeaponsList);
     mnSortGamesAlpha->setChecked(menus.mnSortGamesAlpha);
     drawing_ = false;
     FormResize();

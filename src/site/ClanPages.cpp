@@ -16,11 +16,6 @@ using shared::Index;
 
 std::string Number(double value) { return shared::PlainNumberText(value); }
 
-std::string At(const std::vector<std::string>& names, Index i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
-}
-
 // What the clan pages share between their routines.
 struct ClanSection
 {
@@ -109,8 +104,8 @@ bool ClanDataByMap(ClanSection& s, ClanMatchRecord& record)
 
         const std::string map =
             " (" + EscapeHtml(FirstCharacters(collection.MapNames[m], ClanMatchMapNameLength)) + ")";
-        record.Won[static_cast<std::size_t>(winner)].push_back({pageName, At(s.HTMLClanNames, loser) + map});
-        record.Lost[static_cast<std::size_t>(loser)].push_back({pageName, At(s.HTMLClanNames, winner) + map});
+        record.Won[static_cast<std::size_t>(winner)].push_back({pageName, NameAt(s.HTMLClanNames, loser) + map});
+        record.Lost[static_cast<std::size_t>(loser)].push_back({pageName, NameAt(s.HTMLClanNames, winner) + map});
     }
     return true;
 }
@@ -155,7 +150,7 @@ bool ClanFrontPage(const store::KVOptions& options, const PageStyle& style, cons
     page.Line("<TR><TD><B>Clan Name</B></TD><TD><B>Score</B></TD><TD><B>Won</B></TD><TD><B>Lost</B></TD></TR>");
     for (const auto& [won, n] : rows) {
         page.Line("<TR><TD><B>");
-        page.Line(At(htmlClanNames, n));
+        page.Line(NameAt(htmlClanNames, n));
         page.Line("</B></TD>");
         page.Line("<TD>");
         page.Line(Number(static_cast<double>(CountOf(record.Won, n))) + " : " +

@@ -2,6 +2,7 @@
 
 #include "shared/NumberFormat.h"
 #include "shared/Text.h"
+#include "site/DebriefCell.h"
 #include "site/HtmlText.h"
 #include "stats/SinglePlayer.h"
 #include "views/DisplayHub.h"
@@ -17,18 +18,6 @@ using shared::Id;
 using shared::Index;
 
 std::string Number(double value) { return shared::PlainNumberText(value); }
-
-std::string At(const std::vector<std::string>& names, Index i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
-}
-
-double CellNumber(const stats::DebriefCell& cell)
-{
-    if (const double* value = std::get_if<double>(&cell))
-        return *value;
-    return shared::LeadingNumber(std::get<std::string>(cell));
-}
 
 std::string DebriefPageName(Index row) { return "debrief" + Number(static_cast<double>(row)) + ".html"; }
 
@@ -78,7 +67,7 @@ void WeaponTable(Lines& out, const ExportSession& s, const views::ViewContext& v
     const Index rows =
         std::min<Index>({r.SinglePlayerWeaponRows, static_cast<Index>(r.SinglePlayerWeapons.size()) - 1, 5});
     for (Index i = 1; i <= rows; ++i) {
-        const auto w = static_cast<Index>(CellNumber(r.SinglePlayerWeapons[static_cast<std::size_t>(i)][0]));
+        const auto w = static_cast<Index>(DebriefCellNumber(r.SinglePlayerWeapons[static_cast<std::size_t>(i)][0]));
         out("<TR>");
         out("<TD VALIGN=CENTER WIDTH=" + q + "43%" + q + ">" + gft + "<FONT SIZE=-1>" +
             EscapedNameAt(view.Collection.WeaponNames, w) + "&nbsp;</FONT>" + gfe);
@@ -159,14 +148,15 @@ void TargetsAndKillers(Lines& out, const ExportSession& s, const views::ViewCont
     (void)unlinked;
     const auto duelCell = [&](const auto& table, Index count, Index i) {
         if (i > count || static_cast<std::size_t>(i) >= table.size() ||
-            CellNumber(table[static_cast<std::size_t>(i)][1]) == 0) {
+            DebriefCellNumber(table[static_cast<std::size_t>(i)][1]) == 0) {
             out("<TD>&nbsp;</TD>");
             return;
         }
-        const auto p = static_cast<Index>(CellNumber(table[static_cast<std::size_t>(i)][0]));
+        const auto p = static_cast<Index>(DebriefCellNumber(table[static_cast<std::size_t>(i)][0]));
         const Index other = p >= 0 && static_cast<std::size_t>(p) < rows.size() ? rows[static_cast<std::size_t>(p)] : 0;
-        out("<TD VALIGN=CENTER WIDTH=" + q + "50%" + q + ">" + gft + "<FONT SIZE=-1>" + At(s.HTMLPlayerNames, other) +
-            " [" + Number(CellNumber(table[static_cast<std::size_t>(i)][1])) + "]" + "</FONT>" + gfe + "</TD>");
+        out("<TD VALIGN=CENTER WIDTH=" + q + "50%" + q + ">" + gft + "<FONT SIZE=-1>" +
+            NameAt(s.HTMLPlayerNames, other) + " [" + Number(DebriefCellNumber(table[static_cast<std::size_t>(i)][1])) +
+            "]" + "</FONT>" + gfe + "</TD>");
     };
     const Index m = std::min<Index>(std::max<Index>(r.SinglePlayerOpponentCount, 0), 3);
     for (Index i = 0; i <= m; ++i) {
@@ -217,7 +207,7 @@ std::string DebriefPage(const ExportSession& s, const views::ViewContext& view, 
     out("&nbsp;<I>" + sft + "MISSION DE-BRIEFING");
     out("For" + sfe + "</I><CENTER><TABLE BORDER=0 CELLSPACING=0 WIDTH=" + q + "100%" + q + " >");
     out("<TR>");
-    out("<TD VALIGN=TOP WIDTH=" + q + "50%" + q + "><I>" + sft + "<FONT SIZE=+4>" + At(s.HTMLPlayerNames, row) +
+    out("<TD VALIGN=TOP WIDTH=" + q + "50%" + q + "><I>" + sft + "<FONT SIZE=+4>" + NameAt(s.HTMLPlayerNames, row) +
         "</FONT>" + sfe + "</I></TD>");
     out("<TD VALIGN=CENTER WIDTH=" + q + "47%" + q + "><I>" + sft + "<FONT SIZE=+1>Position: #" +
         Number(static_cast<double>(position + 1)) + "/" + Number(count) + "</FONT>" + sfe + "&nbsp;</I>&nbsp;");
@@ -333,7 +323,7 @@ std::string DebriefRankingExcerpt(const ExportSession& session, const views::Vie
         const Index id = rows[static_cast<std::size_t>(i)];
         out("<TR>");
         out("<TD><DIV ALIGN=right>" + gft + Number(static_cast<double>(i + 1)) + "." + gfe + "</TD>");
-        const std::string name = At(session.HTMLPlayerNames, id);
+        const std::string name = NameAt(session.HTMLPlayerNames, id);
         if (i == position || unlinked.contains(id)) {
             out("<TD HEIGHT=" + q + "25" + q + ">" + gft + name + gfe + "</TD>");
         } else {
@@ -447,7 +437,7 @@ bool PlayerDebriefToHTML(ExportSession& session, views::ViewContext& view)
     std::string list;
     for (const Index row : rows)
         if (!unwritten.contains(row))
-            list += At(session.HTMLPlayerNames, row) + "\t" + DebriefPageName(row) + "\r\n";
+            list += NameAt(session.HTMLPlayerNames, row) + "\t" + DebriefPageName(row) + "\r\n";
     ok = WriteFile(session, "dblist.txt", list) && ok;
 
     const std::string& q = session.Style.PageQuote;
@@ -469,7 +459,7 @@ bool PlayerDebriefToHTML(ExportSession& session, views::ViewContext& view)
                 continue;
             }
             const Index id = rows[static_cast<std::size_t>(p)];
-            const std::string name = At(session.HTMLPlayerNames, id);
+            const std::string name = NameAt(session.HTMLPlayerNames, id);
             index.Line("<TD align=right><B>" + Number(static_cast<double>(p + 1)) + ".</B></TD>");
             const std::string cell =
                 unwritten.contains(id) ? name : "<a href=" + q + DebriefPageName(id) + q + ">" + name + "</a>";

@@ -30,11 +30,15 @@ std::string FirstCharacters(std::string_view utf8, std::size_t count)
     return std::string(utf8.substr(0, end));
 }
 
+std::string NameAt(const std::vector<std::string>& names, long long index)
+{
+    return index >= 0 && static_cast<unsigned long long>(index) < names.size() ? names[static_cast<std::size_t>(index)]
+                                                                               : std::string();
+}
+
 std::string EscapedNameAt(const std::vector<std::string>& names, long long index)
 {
-    return index >= 0 && static_cast<unsigned long long>(index) < names.size()
-               ? EscapeHtml(names[static_cast<std::size_t>(index)])
-               : std::string();
+    return EscapeHtml(NameAt(names, index));
 }
 
 } // namespace site

@@ -15,8 +15,11 @@ std::string EscapeHtml(std::string_view text);
 // cut in two.
 std::string FirstCharacters(std::string_view utf8, std::size_t count);
 
-// The entry at index of a name list (categories, weapons) escaped for a page; empty when index
-// is outside the list.
+// The entry at index of a name list (players, categories, weapons); empty when index is outside
+// the list.
+std::string NameAt(const std::vector<std::string>& names, long long index);
+
+// The same entry escaped for a page.
 std::string EscapedNameAt(const std::vector<std::string>& names, long long index);
 
 } // namespace site

@@ -9,16 +9,14 @@
 namespace site {
 namespace {
 
-std::string At(const std::vector<std::string>& v, shared::Index i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : std::string();
-}
-
 std::string Number(double value) { return shared::PlainNumberText(value); }
 
 std::string TimeText(double value) { return value > 0 ? shared::FormatSecondsAsTime(value) : "0"; }
 
-std::string CategoryName(const TableSource& source, shared::Id t) { return EscapeHtml(At(source.TypeOfScoreNames, t)); }
+std::string CategoryName(const TableSource& source, shared::Id t)
+{
+    return EscapeHtml(NameAt(source.TypeOfScoreNames, t));
+}
 
 shared::Index Listed(const TableSource& source)
 {
@@ -65,8 +63,8 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
             line += "<TD BGCOLOR=" + q + "RED" + q + " align=left>";
         else
             line += "<TD align=left>";
-        const std::string name =
-            source.ClansAsPlayers ? At(source.HTMLClanNames, r - source.PlayerCount) : At(source.HTMLPlayerNames, r);
+        const std::string name = source.ClansAsPlayers ? NameAt(source.HTMLClanNames, r - source.PlayerCount)
+                                                       : NameAt(source.HTMLPlayerNames, r);
         const std::string playerPage = "pl" + Number(static_cast<double>(r)) + ".html";
         if (source.LinkPlayerPages && !source.ClansAsPlayers &&
             (source.WrittenPages == nullptr || source.WrittenPages->contains(playerPage)))
@@ -92,12 +90,12 @@ void ExportMapAsMatrix(HtmlPage& page, const TableSource& source)
     page.Line("<TR>");
     page.Line("<TD> </TD>");
     for (shared::Index i = 0; i < n; ++i)
-        page.Text("<TD>" + At(source.HTMLPlayerNames, row(i)) + "</TD>");
+        page.Text("<TD>" + NameAt(source.HTMLPlayerNames, row(i)) + "</TD>");
     page.Line("</TR>");
 
     for (shared::Index i = 0; i < n; ++i) {
         const shared::Index r = row(i);
-        std::string line = "<TR align=right><TD align=left>" + At(source.HTMLPlayerNames, r) + "</TD>";
+        std::string line = "<TR align=right><TD align=left>" + NameAt(source.HTMLPlayerNames, r) + "</TD>";
         for (shared::Index j = 0; j < n; ++j)
             line += "<TD>" + Number(source.Results.PlayerVsPlayer.Get(row(j), r)) + "</TD>";
         page.Line(line + "</TR>");
@@ -138,7 +136,7 @@ void ExportTeamScores(HtmlPage& page, const TableSource& source, store::Collecti
         for (shared::Index i = 0; i < n; ++i) {
             const shared::Index r = display.DisplayList[static_cast<std::size_t>(i)];
             if (results.Map.PlayerTeam(r) == team)
-                page.Line(At(source.HTMLPlayerNames, r) + "<BR>");
+                page.Line(NameAt(source.HTMLPlayerNames, r) + "<BR>");
         }
     };
     page.Line("<TD VALIGN=" + q + "TOP" + q + "BGCOLOR=" + q + "Blue" + q + ">Blue Team<ul>");

@@ -2,6 +2,7 @@
 
 #include "shared/NumberFormat.h"
 #include "shared/Text.h"
+#include "site/DebriefCell.h"
 #include "site/HtmlText.h"
 #include "stats/SinglePlayer.h"
 #include "views/DisplayHub.h"
@@ -17,18 +18,6 @@ namespace {
 using shared::Index;
 
 std::string Number(double value) { return shared::PlainNumberText(value); }
-
-std::string At(const std::vector<std::string>& names, Index i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
-}
-
-double CellNumber(const stats::DebriefCell& cell)
-{
-    if (const double* value = std::get_if<double>(&cell))
-        return *value;
-    return shared::LeadingNumber(std::get<std::string>(cell));
-}
 
 // What one player's page is written from: the listed rows and shown categories of the
 // calculation, and the debrief of the player.
@@ -53,12 +42,12 @@ void DuelCell(HtmlPage& page, const PlayerTables& t, double position, double cou
     const auto p = static_cast<Index>(position);
     const Index other = p >= 0 && static_cast<std::size_t>(p) < t.Rows.size() ? t.Rows[static_cast<std::size_t>(p)] : 0;
     if (t.Unwritten.contains(other)) {
-        page.Line("<TD>" + At(t.Names, other) + " [" + Number(count) + "]</TD>");
+        page.Line("<TD>" + NameAt(t.Names, other) + " [" + Number(count) + "]</TD>");
         return;
     }
     linked.push_back(other);
     page.Line("<TD><A HREF=" + t.Quote + PlayerPageName(other) + t.Quote + " > ");
-    page.Line(At(t.Names, other) + " [" + Number(count) + "]</A></TD>");
+    page.Line(NameAt(t.Names, other) + " [" + Number(count) + "]</A></TD>");
 }
 
 // Writes the tables of the player at row; returns the rows his page links.
@@ -89,7 +78,8 @@ std::vector<Index> WritePlayerTables(HtmlPage& page, const PlayerTables& t, Inde
     const Index weaponRows =
         std::min<Index>(r.SinglePlayerWeaponRows, static_cast<Index>(r.SinglePlayerWeapons.size()) - 1);
     for (Index w = 1; w <= weaponRows; ++w) {
-        const auto weapon = static_cast<Index>(CellNumber(r.SinglePlayerWeapons[static_cast<std::size_t>(w)][0]));
+        const auto weapon =
+            static_cast<Index>(DebriefCellNumber(r.SinglePlayerWeapons[static_cast<std::size_t>(w)][0]));
         page.Line("<TR align=right><TD align=left>");
         page.Line(EscapedNameAt(t.Collection.WeaponNames, weapon));
         page.Line("</TD><TD>");
@@ -117,7 +107,9 @@ std::vector<Index> WritePlayerTables(HtmlPage& page, const PlayerTables& t, Inde
         std::min<Index>(r.SinglePlayerOpponentCount, static_cast<Index>(r.SinglePlayerOpponents.size()) - 1);
     const Index killers =
         std::min<Index>(r.SinglePlayerFavouriteCount, static_cast<Index>(r.SinglePlayerFavourites.size()) - 1);
-    const auto kills = [&](Index c) { return CellNumber(r.SinglePlayerOpponents[static_cast<std::size_t>(c)][1]); };
+    const auto kills = [&](Index c) {
+        return DebriefCellNumber(r.SinglePlayerOpponents[static_cast<std::size_t>(c)][1]);
+    };
     bool anyTarget = false;
     for (Index c = 0; c <= opponents; ++c)
         anyTarget = anyTarget || kills(c) != 0;
@@ -126,12 +118,13 @@ std::vector<Index> WritePlayerTables(HtmlPage& page, const PlayerTables& t, Inde
     for (Index c = 0; c <= lastRow; ++c) {
         page.Line("<TR>");
         if (c <= opponents && kills(c) != 0)
-            DuelCell(page, t, CellNumber(r.SinglePlayerOpponents[static_cast<std::size_t>(c)][0]), kills(c), linked);
+            DuelCell(page, t, DebriefCellNumber(r.SinglePlayerOpponents[static_cast<std::size_t>(c)][0]), kills(c),
+                     linked);
         else
             page.Line(c == 0 && !anyTarget ? "<TD>None</TD>" : "<TD>&nbsp;</TD>");
         if (c <= killers) {
             const auto& killer = r.SinglePlayerFavourites[static_cast<std::size_t>(c)];
-            DuelCell(page, t, CellNumber(killer[0]), CellNumber(killer[1]), linked);
+            DuelCell(page, t, DebriefCellNumber(killer[0]), DebriefCellNumber(killer[1]), linked);
         } else {
             page.Line(c == 0 ? "<TD>None</TD>" : "<TD>&nbsp;</TD>");
         }
@@ -191,7 +184,7 @@ bool PlayersToHTML(const store::KVOptions& options, const PageStyle& style,
     const auto writePage = [&](Index i) -> std::optional<std::vector<Index>> {
         stats::CalculateSinglePlayer(i, view.Collection, view.Results, rows, columns);
         const Index row = rows[static_cast<std::size_t>(i)];
-        HtmlPage page(options, style, PlayerPageName(row), At(htmlPlayerNames, row));
+        HtmlPage page(options, style, PlayerPageName(row), NameAt(htmlPlayerNames, row));
         std::vector<Index> linked = WritePlayerTables(page, tables, row);
         if (!page.End("Player Index", "plmain.html", writing))
             return std::nullopt;
@@ -227,7 +220,7 @@ bool PlayersToHTML(const store::KVOptions& options, const PageStyle& style,
     index.Line("<center><TABLE BORDER=1 cellpadding=3 cellspacing=1 align=middle text=" + q + "#FFFFFF" + q + ">");
     index.Line("<TR><TD><B>Name</B></TD><TD><B>Score</B></TD></TR>");
     for (const Index row : rows) {
-        const std::string name = At(htmlPlayerNames, row);
+        const std::string name = NameAt(htmlPlayerNames, row);
         const std::string playerPage = PlayerPageName(row);
         const std::string cell =
             writing.WrittenPages.contains(playerPage) ? "<a href=" + playerPage + ">" + name + "</a>" : name;

@@ -18,11 +18,6 @@ std::string Number(double value) { return shared::PlainNumberText(value); }
 // A value as the pages show a two-decimal figure: rounded to two decimals, written plain.
 double TwoDecimals(double value) { return shared::LeadingNumber(shared::FormatNumber(value, "0.00")); }
 
-std::string At(const std::vector<std::string>& names, Index i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
-}
-
 void Recalculate(views::ViewContext& view, shared::Id sortTypeID, shared::Id weaponFilter)
 {
     view.Selection.WeaponFilter = weaponFilter;
@@ -116,7 +111,7 @@ WeaponRankingResult WeaponRankingsToHTML(const store::KVOptions& options, const 
             const bool linked = options.ExIndvPlayer == 1 && writing.WrittenPages.contains(playerPage);
             if (linked)
                 line += "<A HREF=" + q + playerPage + q + " TARGET=" + q + "_top" + q + ">";
-            line += At(htmlPlayerNames, p);
+            line += NameAt(htmlPlayerNames, p);
             if (linked)
                 line += "</A>";
             line += "</TD><TD>" + Number(view.Results.FragTot.Get(p, sortID)) + "</TD>";

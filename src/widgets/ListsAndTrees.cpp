@@ -11,7 +11,7 @@
 
 namespace widgets {
 
-void ShowList(QListWidget& list, const views::ListBoxModel& model)
+void FillList(QListWidget& list, const views::ListBoxModel& model)
 {
     const QSignalBlocker blocker(list);
     bool same = list.count() == static_cast<int>(model.ListCount());
@@ -26,6 +26,11 @@ void ShowList(QListWidget& list, const views::ListBoxModel& model)
         list.setCurrentRow(static_cast<int>(model.ListIndex));
     else
         list.setCurrentRow(-1);
+}
+
+void ShowList(QListWidget& list, const views::ListBoxModel& model)
+{
+    FillList(list, model);
     list.setToolTip(FromUtf8(model.ToolTipText));
     list.setVisible(model.Visible);
 }

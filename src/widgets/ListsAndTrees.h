@@ -12,6 +12,10 @@ namespace widgets {
 
 // Entries, the selected entry, visibility and tooltip. Unchanged entries are not rebuilt, so a
 // list keeps its scroll position while only its selection moves.
+// Fills the list with the model's items (only when they changed, so the scroll position stays)
+// and selects its current entry, without signals.
+void FillList(QListWidget& list, const views::ListBoxModel& model);
+
 void ShowList(QListWidget& list, const views::ListBoxModel& model);
 
 // Nodes under their parents (a node whose parent is not found is put at the top), top nodes
