@@ -76,8 +76,8 @@ void AddPairs(QGridLayout* grid, const std::vector<std::pair<QCheckBox*, QCheckB
 
 frmCreateAutoExec::frmCreateAutoExec(program::Program& program, shared::UserInterface& ui, widgets::Dialogs& dialogs,
                                      QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint),
       program_(program), ui_(ui), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("frmCreateAutoExec"));
@@ -94,8 +94,8 @@ frmCreateAutoExec::frmCreateAutoExec(program::Program& program, shared::UserInte
     cmdExeHTML_ = Named(new QPushButton(QStringLiteral("Export now"), this), "cmdExeHTML");
     cmdSaveOptions_ = Named(new QPushButton(QStringLiteral("Save Settings"), this), "cmdSaveOptions");
     cmdCancle_ = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancle");
-    auto* label2 = Named(new QLabel(QStringLiteral("* = only used for autoexec file not for HTML export"), this),
-                         "Label2");
+    auto* label2 =
+        Named(new QLabel(QStringLiteral("* = only used for autoexec file not for HTML export"), this), "Label2");
     lblStatus_ = Named(new QLabel(this), "lblStatus");
     progress_ = Named(new QProgressBar(this), "ProgressBar");
     progress_->hide();
@@ -193,8 +193,8 @@ void frmCreateAutoExec::BuildTabs()
         auto* grid = new QGridLayout(html);
         chkExportHTML_ = Named(new QCheckBox(QStringLiteral("Export HTML"), html), "chkExportHTML");
         chkOnlyUpdate_ = Named(new QCheckBox(QStringLiteral("Only update existing HTMLfiles"), html), "chkOnlyUpdate");
-        chkUseTemplate_ = Named(new QCheckBox(QStringLiteral("Use templates to format HTML (*.tpl files)"), html),
-                                "chkUseTemplate");
+        chkUseTemplate_ =
+            Named(new QCheckBox(QStringLiteral("Use templates to format HTML (*.tpl files)"), html), "chkUseTemplate");
         chkDefaultTemplate_ = Named(new QCheckBox(QStringLiteral("Templates are located in Korvalo directory"), html),
                                     "chkDefaultTemplate");
         grid->addWidget(chkExportHTML_, 0, 0, 1, 2);
@@ -448,7 +448,8 @@ void frmCreateAutoExec::FillForm()
         if (id > c.LastTypeOfScoreID)
             continue;
         box->setText(FromUtf8(c.TypeOfScoreNames[static_cast<std::size_t>(id)]));
-        box->setChecked(static_cast<std::size_t>(id) < c.TypeDisplay.size() && c.TypeDisplay[static_cast<std::size_t>(id)]);
+        box->setChecked(static_cast<std::size_t>(id) < c.TypeDisplay.size() &&
+                        c.TypeDisplay[static_cast<std::size_t>(id)]);
     }
     for (std::size_t i = 0; i < mission_.size(); ++i)
         SetText(mission_[i], o.MissionParameters[i + 1]);
@@ -491,8 +492,7 @@ void frmCreateAutoExec::cbLogName_Click()
             SetText(txtLogName_, WithTrailingSeparator(*folder) + "Last");
         return;
     }
-    const auto file =
-        dialogs_.OpenFile({"Select a log ...", "*.log", program_.Options().LogDir, "*.log", ""});
+    const auto file = dialogs_.OpenFile({"Select a log ...", "*.log", program_.Options().LogDir, "*.log", ""});
     if (file && !file->empty())
         SetText(txtLogName_, *file);
 }
@@ -594,8 +594,7 @@ std::optional<std::string> frmCreateAutoExec::ChooseFolder(const std::string& ti
 
 void frmCreateAutoExec::DirDB_Click()
 {
-    const auto file =
-        dialogs_.OpenFile({"Select Database ... ", "*.kvd", program_.Options().DataDir, "*.kvd", ""});
+    const auto file = dialogs_.OpenFile({"Select Database ... ", "*.kvd", program_.Options().DataDir, "*.kvd", ""});
     if (file && file->size() > 3)
         SetText(txtDBName_, *file);
 }
@@ -626,7 +625,8 @@ void frmCreateAutoExec::cmdSave_Click()
         ui_.Message(message);
         return;
     }
-    const auto chosen = dialogs_.SaveFile({"Create Autoexec File", "*.kvc", program_.Options().DataDir, "*.kvc", "kvc"});
+    const auto chosen =
+        dialogs_.SaveFile({"Create Autoexec File", "*.kvc", program_.Options().DataDir, "*.kvc", "kvc"});
     if (!chosen || chosen->find('*') != std::string::npos || chosen->size() < 3) {
         ui_.Message("Invalid filename!");
         return;

@@ -19,8 +19,8 @@ namespace {
 template <typename Field>
 Field Held(std::int64_t number)
 {
-    return static_cast<Field>(std::clamp<std::int64_t>(number, std::numeric_limits<Field>::min(),
-                                                       std::numeric_limits<Field>::max()));
+    return static_cast<Field>(
+        std::clamp<std::int64_t>(number, std::numeric_limits<Field>::min(), std::numeric_limits<Field>::max()));
 }
 
 std::int16_t Box(bool ticked) { return ticked ? 1 : 0; }
@@ -131,9 +131,9 @@ std::string TransferOpsToVars(const ExportDialogValues& values, store::KVOptions
     for (std::size_t i = 0; i < v.MissionParameters.size(); ++i)
         o.MissionParameters[i + 1] = v.MissionParameters[i];
     // Only the categories with a box change; the rest keep what they show.
-    const std::size_t boxed = std::min({static_cast<std::size_t>(std::max(values.CategoryBoxes, 0)),
-                                        v.TypeOfScoreToExport.size(),
-                                        static_cast<std::size_t>(std::max<shared::Id>(categories.LastTypeOfScoreID, 0))});
+    const std::size_t boxed =
+        std::min({static_cast<std::size_t>(std::max(values.CategoryBoxes, 0)), v.TypeOfScoreToExport.size(),
+                  static_cast<std::size_t>(std::max<shared::Id>(categories.LastTypeOfScoreID, 0))});
     if (categories.TypeDisplay.size() <= boxed)
         categories.TypeDisplay.resize(boxed + 1, false);
     for (std::size_t k = 0; k < boxed; ++k)

@@ -20,11 +20,8 @@ struct LogTypeEntry
     std::string_view Text;
     int Code;
 };
-inline constexpr std::array<LogTypeEntry, 5> LogTypeEntries = {{{"Client Log", 0},
-                                                                 {"Standard Log", 1},
-                                                                 {"Standard Log (Linux)", 2},
-                                                                 {"Demo", 4},
-                                                                 {"Q3A Server Log", 5}}};
+inline constexpr std::array<LogTypeEntry, 5> LogTypeEntries = {
+    {{"Client Log", 0}, {"Standard Log", 1}, {"Standard Log (Linux)", 2}, {"Demo", 4}, {"Q3A Server Log", 5}}};
 // The log kind code of an entry of that list; -1 for any other text.
 int DialogLogTypeCode(std::string_view text);
 

@@ -19,8 +19,8 @@ struct AnswerSeam
 
     // Next answers, taken in order.
     std::deque<shared::Answer> Questions;
-    std::deque<std::optional<std::string>> Inputs; // nullopt = cancelled
-    std::deque<std::optional<std::string>> Files;  // nullopt = cancelled
+    std::deque<std::optional<std::string>> Inputs;  // nullopt = cancelled
+    std::deque<std::optional<std::string>> Files;   // nullopt = cancelled
     std::deque<std::optional<std::string>> Folders; // nullopt = closed without a choice
     // Answers of the dialogs that take several files (empty = cancelled); with none queued they
     // take one from Files.

@@ -115,8 +115,8 @@ TEST_F(CreateAutoExecTest, TheMenuHidesTheMainWindowAndCancelBringsItBackWithNoO
     std::vector<std::string> tabs;
     for (int i = 0; i < d.TabStrip1().count(); ++i)
         tabs.push_back(d.TabStrip1().tabText(i).toStdString());
-    EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Logs", "HTML Export", "HTML Graphics", "Ex. Fields",
-                                              "Param."}));
+    EXPECT_EQ(tabs,
+              (std::vector<std::string>{"General", "Logs", "HTML Export", "HTML Graphics", "Ex. Fields", "Param."}));
     EXPECT_TRUE(d.cmdExeHTML().isEnabled());
     // No clans in this collection.
     EXPECT_FALSE(Check("chkClanTeamTables").isEnabled());
@@ -157,9 +157,9 @@ TEST_F(CreateAutoExecTest, UseTemplatesShowsTheTemplateBoxesAndHidesThePlainOnes
         const char* name;
         bool withTemplates;
     };
-    const std::vector<Shown> boxes = {{"chkRankingByMapName", true}, {"chkDatabaseInfo", true},
-                                      {"chkClanTeamTables", false},  {"chkTeamDebriefs", false},
-                                      {"chkCTF", false},             {"chkLegend", true}};
+    const std::vector<Shown> boxes = {
+        {"chkRankingByMapName", true}, {"chkDatabaseInfo", true}, {"chkClanTeamTables", false},
+        {"chkTeamDebriefs", false},    {"chkCTF", false},         {"chkLegend", true}};
     // Opened with templates off: the design state, template-only boxes hidden.
     for (const Shown& box : boxes)
         EXPECT_EQ(Check(box.name).isHidden(), box.withTemplates && std::string(box.name) != "chkLegend") << box.name;
