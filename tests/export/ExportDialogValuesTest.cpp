@@ -46,8 +46,7 @@ TEST(ExportDialogTransfer, NumberBoxesAndListsBecomeOptions)
     const std::vector<Case> cases = {
         {"top players read as a number box", [](auto& v) { v.AutoExec.OnlyTopXPlayer = " 1 2"; },
          [](const auto& o) { return o.OnlyTopXPlayer == 1 && o.TopXPlayer == 12; }},
-        {"a top of 0 or less switches the limit off but is kept",
-         [](auto& v) { v.AutoExec.OnlyTopXPlayer = "-3"; },
+        {"a top of 0 or less switches the limit off but is kept", [](auto& v) { v.AutoExec.OnlyTopXPlayer = "-3"; },
          [](const auto& o) { return o.OnlyTopXPlayer == 0 && o.TopXPlayer == -3; }},
         {"whole numbers round halves to even", [](auto& v) { v.AutoExec.MinKillsOfPlayer = "2.5"; },
          [](const auto& o) { return o.PlayerFragLimit == 2; }},
@@ -177,12 +176,12 @@ TEST(ExportDialogChecks, FolderAndFontsInOrder)
 
 TEST(ExportDialogChecks, AutoExecFileNamesEndInKvc)
 {
-    for (const auto& [chosen, written] : std::vector<std::pair<std::string, std::string>>{
-             {"/tmp/run", "/tmp/run.kvc"},
-             {"/tmp/run.kvc", "/tmp/run.kvc"},
-             {"/tmp/RUN.KVC", "/tmp/RUN.KVC"},
-             {"/tmp/run.txt", "/tmp/run.txt.kvc"},
-             {"/tmp/kvc", "/tmp/kvc.kvc"}})
+    for (const auto& [chosen, written] :
+         std::vector<std::pair<std::string, std::string>>{{"/tmp/run", "/tmp/run.kvc"},
+                                                          {"/tmp/run.kvc", "/tmp/run.kvc"},
+                                                          {"/tmp/RUN.KVC", "/tmp/RUN.KVC"},
+                                                          {"/tmp/run.txt", "/tmp/run.txt.kvc"},
+                                                          {"/tmp/kvc", "/tmp/kvc.kvc"}})
         EXPECT_EQ(exporting::AutoExecFileName(chosen), written) << chosen;
 }
 
