@@ -134,8 +134,8 @@ std::string TeamDebriefPage(const ExportSession& s, const std::string& name, con
     out("</TR>");
     out("</TABLE>");
     if (!t.Team2Image.empty())
-        out("<center><br><br><img src=" + q + "images/" + t.Team2Image + q + " HEIGHT=" +
-            Number(s.Options.GraphHeight) + " WIDTH=" + Number(s.Options.GraphWidth) + "><br></center>");
+        out("<center><br><br><img src=" + q + "images/" + t.Team2Image + q +
+            " HEIGHT=" + Number(s.Options.GraphHeight) + " WIDTH=" + Number(s.Options.GraphWidth) + "><br></center>");
     out(DebriefCreditLine(s.Style));
     out("</BODY>");
     out("</HTML>");

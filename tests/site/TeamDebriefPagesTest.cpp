@@ -105,8 +105,7 @@ TEST(TeamDebriefPages, EveryPlayerReadsTheResultOfHisTeam)
         EXPECT_THAT(s.Page(1), HasSubstr(suffix + c.blueReads + "\r\n</FONT>")) << c.blue1 << c.blue2 << c.red;
         EXPECT_THAT(s.Page(2), HasSubstr(suffix + c.blueReads + "\r\n</FONT>")) << c.blue1 << c.blue2 << c.red;
         EXPECT_THAT(s.Page(3), HasSubstr(suffix + c.redReads + "\r\n</FONT>")) << c.blue1 << c.blue2 << c.red;
-        EXPECT_THAT(s.Page(s.target), HasSubstr(suffix + c.targetReads + "\r\n</FONT>"))
-            << c.blue1 << c.blue2 << c.red;
+        EXPECT_THAT(s.Page(s.target), HasSubstr(suffix + c.targetReads + "\r\n</FONT>")) << c.blue1 << c.blue2 << c.red;
     }
 }
 
