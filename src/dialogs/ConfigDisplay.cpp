@@ -45,6 +45,9 @@ frmConfigDisplay::frmConfigDisplay(program::Program& program, shared::UserInterf
     down_->setObjectName(QStringLiteral("cmdUpDown1"));
     auto* note = new QLabel(QString::fromUtf8(store::DisplayLimitsNote), this);
     note->setWordWrap(true);
+    const int sideWidth = widgets::TwipsToPixels(1500);
+    for (QWidget* widget : std::initializer_list<QWidget*>{up_, down_, note})
+        widget->setFixedWidth(sideWidth);
 
     auto* side = new QVBoxLayout;
     side->addStretch(1);
@@ -62,8 +65,8 @@ frmConfigDisplay::frmConfigDisplay(program::Program& program, shared::UserInterf
     connect(up_, &QPushButton::clicked, this, [this] { cmdUpDown_Click(0); });
     connect(down_, &QPushButton::clicked, this, [this] { cmdUpDown_Click(1); });
 
-    // Form_Load: 6525 x 5580 twips, centred.
-    resize(widgets::TwipsToPixels(6525), widgets::TwipsToPixels(5580));
+    // Form_Load: 5580 twips high, wide enough for the five columns, centred.
+    resize(widgets::TwipsToPixels(7300), widgets::TwipsToPixels(5580));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     grid_.Row = 1;

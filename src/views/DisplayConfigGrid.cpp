@@ -62,6 +62,8 @@ void FillDisplayConfigGrid(GridModel& grid, const store::Collection& collection,
     grid.Col = std::clamp<Index>(col, 0, 4);
     grid.RowSel = grid.Row;
     grid.ColSel = grid.Col;
+    // No fixed column: the name column is the first one shown.
+    grid.LeftCol = 0;
     if (grid.Row >= grid.FixedRows && grid.Row < grid.TopRow)
         grid.TopRow = grid.Row;
 }
