@@ -2,6 +2,7 @@
 
 #include "dialogs/ConfigDisplay.h"
 #include "dialogs/FormularEditor.h"
+#include "dialogs/Options.h"
 #include "mainwindow/Korvalo.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/MenuOpeners.h"
@@ -24,11 +25,14 @@ EditorOpeners::EditorOpeners(Korvalo& window) : QObject(&window), window_(window
     MainMenus& m = window.Menus();
     window.Openers().Wire(m.mnFormularEditor, [this] { mnFormularEditor_Click(); });
     window.Openers().Wire(m.mnDisplayConfig, [this] { mnDisplayConfig_Click(); });
+    window.Openers().Wire(m.MnOptions, [this] { MnOptions_Click(); });
 }
 
 dialogs::frmFormularEditor* EditorOpeners::FormularEditor() const { return formularEditor_.data(); }
 
 dialogs::frmConfigDisplay* EditorOpeners::DisplayConfig() const { return displayConfig_.data(); }
+
+dialogs::Options* EditorOpeners::OptionsDialog() const { return options_.data(); }
 
 void EditorOpeners::mnFormularEditor_Click()
 {
@@ -48,6 +52,18 @@ void EditorOpeners::mnDisplayConfig_Click()
         window_.AddDependentWindow(displayConfig_);
     }
     Show(*displayConfig_);
+}
+
+void EditorOpeners::MnOptions_Click()
+{
+    if (!options_) {
+        options_ = new dialogs::Options(window_.Program(), &window_);
+        options_->OnOK = [this] { window_.Refresh(); };
+        window_.AddDependentWindow(options_);
+    } else {
+        options_->Form_Load();
+    }
+    Show(*options_);
 }
 
 } // namespace mainwindow
