@@ -125,9 +125,9 @@ TEST_F(OptionsTest, ANumberBoxWithoutAUsableNumberKeepsTheOldValue)
     struct Case
     {
         QString text;
-        std::int32_t fragLimit;   // 32-bit
-        std::int16_t colWidth;    // 16-bit
-        std::int16_t minKills;    // 16-bit
+        std::int32_t fragLimit; // 32-bit
+        std::int16_t colWidth;  // 16-bit
+        std::int16_t minKills;  // 16-bit
     };
     const std::vector<Case> cases = {
         {"", 7, 1200, 2},
