@@ -21,6 +21,7 @@ class QProgressBar;
 namespace mainwindow {
 
 class About;
+class EditorOpeners;
 class MainMenus;
 class ExportOpener;
 class GraphsOpener;
@@ -42,6 +43,8 @@ public:
     MenuOpeners& Openers() { return *openers_; }
     GraphsOpener& Graphs() { return *graphsOpener_; }
     ExportOpener& Export() { return *exportOpener_; }
+    // The formula editor, the display configuration and the options.
+    EditorOpeners& Editors() { return *editorOpeners_; }
     TableArea& Table() { return *table_; }
     // The games-and-maps tree, the choosers, the splitters and the window's layout.
     SelectionControls& Choosers() { return *choosers_; }
@@ -97,6 +100,7 @@ private:
     MenuOpeners* openers_ = nullptr;
     GraphsOpener* graphsOpener_ = nullptr;
     ExportOpener* exportOpener_ = nullptr;
+    EditorOpeners* editorOpeners_ = nullptr;
     TableArea* table_ = nullptr;
     SelectionControls* choosers_ = nullptr;
     QProgressBar* progress_ = nullptr;
