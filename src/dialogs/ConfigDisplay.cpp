@@ -108,7 +108,7 @@ void frmConfigDisplay::flxDisplay_Click()
 void frmConfigDisplay::flxDisplay_DblClick()
 {
     store::Collection& c = program_.Collection();
-    const shared::Id type = views::DisplayConfigTypeOfRow(c, grid_.RowSel);
+    const shared::Id type = views::DisplayConfigTypeOfRow(c, grid_.Row);
     if (type > 0) {
         if (grid_.Col == views::DisplayConfigColumn::Visible)
             Reported(store::ToggleTypeDisplay(c, type));

@@ -160,6 +160,17 @@ TEST_F(ConfigDisplayTest, OpeningAnotherCollectionClosesTheEditorAndTheDisplayCo
     Trigger("mnDisplayConfig");
     ASSERT_NE(window->Editors().DisplayConfig(), nullptr);
     EXPECT_EQ(window->Editors().DisplayConfig()->Grid().TextMatrix(1, Col::Name), "Kill");
+
+    // File > New closes the open collection before the new one opens: the window goes quietly.
+    Trigger("mnFormularEditor");
+    configWatched = window->Editors().DisplayConfig();
+    editorWatched = window->Editors().FormularEditor();
+    Trigger("MnNew");
+    Settle();
+    EXPECT_TRUE(configWatched.isNull());
+    EXPECT_TRUE(editorWatched.isNull());
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    EXPECT_EQ(P().Collection().MapCount, 0);
 }
 
 } // namespace
