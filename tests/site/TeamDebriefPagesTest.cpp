@@ -225,6 +225,7 @@ TEST(TeamDebriefPages, IndexRunsDownThreeColumnsFromElevenPlayers)
         std::vector<std::vector<int>> rows;
     } cases[] = {
         {3, {{1}, {2}, {3}}},
+        {10, {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}}},
         {11, {{1, 5, 9}, {2, 6, 10}, {3, 7, 11}, {4, 8, 0}}},
         {13, {{1, 6, 11}, {2, 7, 12}, {3, 8, 13}, {4, 9, 0}, {5, 10, 0}}},
     };
