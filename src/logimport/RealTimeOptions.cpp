@@ -87,14 +87,12 @@ std::string ShortenLogFileName(const std::string& name)
     constexpr std::size_t Shown = 30;
     if (name.size() <= Shown)
         return name;
-    const auto lastSlash = name.rfind('/');
-    const auto lastBackslash = name.rfind('\\');
-    char separator = '\\';
-    if (lastSlash != std::string::npos && (lastBackslash == std::string::npos || lastSlash > lastBackslash))
-        separator = '/';
-    const auto first = name.find(separator);
+    // Folders may be separated by "/" or "\": the name is cut at either.
+    constexpr const char* Separators = "/\\";
+    const auto first = name.find_first_of(Separators);
     const std::string head = first == std::string::npos ? std::string() : name.substr(0, first + 1);
-    const auto cut = name.find(separator, name.size() - Shown - 1);
+    const auto cut = name.find_first_of(Separators, name.size() - Shown - 1);
+    const char separator = cut != std::string::npos ? name[cut] : first != std::string::npos ? name[first] : '\\';
     const std::string tail = cut == std::string::npos ? name : name.substr(cut + 1);
     return head + "..." + separator + tail;
 }

@@ -50,8 +50,8 @@ std::vector<std::string> ValidateVars(const RTSOptionsForm& form);
 void TransferOpsToVars(const RTSOptionsForm& form, store::KVOptions& options);
 
 // A log file name as the source panel shows it: whole up to 30 characters, else its first folder,
-// "..." and the end of the name from a folder separator on, within about 30 characters. The
-// separator is "/" or "\", whichever the name uses last.
+// "..." and the end of the name from a folder separator on, within about 30 characters. Folders
+// may be separated by "/" or "\\".
 std::string ShortenLogFileName(const std::string& name);
 
 // The panels the options decide: the interval, the source, the game and the export schedule.
