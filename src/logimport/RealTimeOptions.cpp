@@ -113,8 +113,8 @@ void SetRTSPanel(RealTimePanels& panels, const store::KVOptions& options, bool r
     }
     panels.GameName = options.RTSGameName;
     if (!running)
-        panels.ExportSchedule = options.RTSHTMLExport == 1 ? std::to_string(options.RTSHTMLExportInterval)
-                                                           : std::string(RealTimeText::Off);
+        panels.ExportSchedule =
+            options.RTSHTMLExport == 1 ? std::to_string(options.RTSHTMLExportInterval) : std::string(RealTimeText::Off);
 }
 
 } // namespace logimport

@@ -44,11 +44,11 @@ MenuOpeners::MenuOpeners(Korvalo& window) : QObject(&window), window_(window)
     connect(trayMax_, &QAction::triggered, this, &MenuOpeners::mnSysTrayMax_Click);
 
     // The entry stays hidden and disabled: the menu rules never enable it.
-    realTime_ = new realtime::RealTimeWindows(window.Program(), window.Ui(), tray_, window, [this] { window_.Refresh(); });
+    realTime_ =
+        new realtime::RealTimeWindows(window.Program(), window.Ui(), tray_, window, [this] { window_.Refresh(); });
     connect(m.mnRealTimeLogReading, &QAction::triggered, this, [this] { realTime_->mnRealTimeLogReading_Click(); });
 
-    pending_ = {m.mnCreateAutoexecFile, m.mnFormularEditor, m.MnGraph, m.MnOptions,
-                m.mnDisplayConfig};
+    pending_ = {m.mnCreateAutoexecFile, m.mnFormularEditor, m.MnGraph, m.MnOptions, m.mnDisplayConfig};
 }
 
 MenuOpeners::~MenuOpeners() = default;

@@ -48,8 +48,7 @@ constexpr int SmallestFontPoints = 6;
 
 frmRealTimeStats::frmRealTimeStats(program::Program& program, mainwindow::SysTray& tray, QWidget* mainWindow,
                                    logimport::RealTimeClock clock, QWidget* parent)
-    : QMainWindow(parent), program_(program), tray_(tray), mainWindow_(mainWindow),
-      session_(program, std::move(clock))
+    : QMainWindow(parent), program_(program), tray_(tray), mainWindow_(mainWindow), session_(program, std::move(clock))
 {
     setObjectName(QStringLiteral("frmRealTimeStats"));
     setWindowTitle(QStringLiteral("Real Time Stats"));

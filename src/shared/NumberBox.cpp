@@ -10,10 +10,7 @@ namespace shared {
 
 namespace {
 
-bool IsIgnored(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int HexDigit(char c)
 {
@@ -29,10 +26,7 @@ int HexDigit(char c)
     return -1;
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
@@ -83,15 +77,9 @@ NumberBoxReading ReadNumberBox(std::string_view text)
     return reading;
 }
 
-double NumberBoxValue(std::string_view text)
-{
-    return ReadNumberBox(text).value;
-}
+double NumberBoxValue(std::string_view text) { return ReadNumberBox(text).value; }
 
-std::int64_t NumberBoxWholeValue(std::string_view text)
-{
-    return RoundHalfEven(ReadNumberBox(text).value);
-}
+std::int64_t NumberBoxWholeValue(std::string_view text) { return RoundHalfEven(ReadNumberBox(text).value); }
 
 std::optional<std::int64_t> NumberBoxWholeInRange(std::string_view text, std::int64_t min, std::int64_t max)
 {

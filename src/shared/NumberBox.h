@@ -13,7 +13,8 @@
 
 namespace shared {
 
-struct NumberBoxReading {
+struct NumberBoxReading
+{
     bool hasNumber = false; // false: the text does not start with a number (value is 0)
     double value = 0.0;
 };

@@ -44,7 +44,8 @@ TEST(RealTimeOptions, EveryFailingCheckGivesItsMessageInOrder)
     };
     const std::vector<Case> cases = {
         {"file feed as it should be", FileForm(), [](auto&) {}, {}},
-        {"file feed without game or file", FileForm(),
+        {"file feed without game or file",
+         FileForm(),
          [](auto& f) {
              f.GameName.clear();
              f.LogFile.clear();
@@ -58,7 +59,8 @@ TEST(RealTimeOptions, EveryFailingCheckGivesItsMessageInOrder)
         {"both feeds", FileForm(), [](auto& f) { f.RecIP = true; }, {BothSources}},
         {"no feed", FileForm(), [](auto& f) { f.RecFile = false; }, {NoSource}},
         // Neither the game name nor the interval matters to the TCP feed.
-        {"tcp without game name", TcpForm(),
+        {"tcp without game name",
+         TcpForm(),
          [](auto& f) {
              f.GameName.clear();
              f.LogInterval = "0";
@@ -70,27 +72,31 @@ TEST(RealTimeOptions, EveryFailingCheckGivesItsMessageInOrder)
         {"tcp port in letters", TcpForm(), [](auto& f) { f.PortNr = "abc"; }, {PortOutOfRange}},
         {"tcp port 65535 with blanks", TcpForm(), [](auto& f) { f.PortNr = " 655 35 "; }, {}},
         {"file feed with a port in letters", FileForm(), [](auto& f) { f.PortNr = "abc"; }, {}},
-        {"export interval empty, mode chosen", FileForm(),
+        {"export interval empty, mode chosen",
+         FileForm(),
          [](auto& f) {
              f.HTMLExport = true;
              f.IntervalMode = true;
              f.HTMLInterval.clear();
          },
          {SpecifyHtmlTime}},
-        {"export interval empty, mode not chosen", FileForm(),
+        {"export interval empty, mode not chosen",
+         FileForm(),
          [](auto& f) {
              f.HTMLExport = true;
              f.HTMLInterval.clear();
          },
          {}},
-        {"export interval below 0", FileForm(),
+        {"export interval below 0",
+         FileForm(),
          [](auto& f) {
              f.HTMLExport = true;
              f.IntervalMode = true;
              f.HTMLInterval = "-5";
          },
          {InvalidHtmlInterval}},
-        {"export interval too large for its field", FileForm(),
+        {"export interval too large for its field",
+         FileForm(),
          [](auto& f) {
              f.HTMLExport = true;
              f.IntervalMode = true;

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct BoxCase {
+struct BoxCase
+{
     std::string text;
     bool hasNumber;
     double value;
@@ -19,26 +20,16 @@ struct BoxCase {
 TEST(NumberBox, ReadsTheNumberTheTextStartsWith)
 {
     const BoxCase cases[] = {
-        {"12", true, 12.0, 12},
-        {"  1 2\t3\n", true, 123.0, 123}, // blanks, tabs and line feeds anywhere
-        {"- 4", true, -4.0, -4},
-        {"2.5", true, 2.5, 2}, // halves to the even neighbour
-        {"3.5", true, 3.5, 4},
-        {"-2.5", true, -2.5, -2},
-        {"1 . 7 5x9", true, 1.75, 2},
-        {".5", true, 0.5, 0},
-        {"7abc", true, 7.0, 7},
-        {"1,5", true, 1.0, 1}, // a comma is no decimal point, whatever the locale
-        {"1e3", true, 1.0, 1},
-        {"&HFF", true, 255.0, 255},
-        {"&h 1f", true, 31.0, 31},
-        {"", false, 0.0, 0},
-        {"   ", false, 0.0, 0},
-        {"abc", false, 0.0, 0},
-        {"-", false, 0.0, 0},
-        {".", false, 0.0, 0},
-        {"&H", false, 0.0, 0},
-        {"&HG", false, 0.0, 0},
+        {"12", true, 12.0, 12},       {"  1 2\t3\n", true, 123.0, 123}, // blanks, tabs and line feeds anywhere
+        {"- 4", true, -4.0, -4},      {"2.5", true, 2.5, 2},            // halves to the even neighbour
+        {"3.5", true, 3.5, 4},        {"-2.5", true, -2.5, -2},
+        {"1 . 7 5x9", true, 1.75, 2}, {".5", true, 0.5, 0},
+        {"7abc", true, 7.0, 7},       {"1,5", true, 1.0, 1}, // a comma is no decimal point, whatever the locale
+        {"1e3", true, 1.0, 1},        {"&HFF", true, 255.0, 255},
+        {"&h 1f", true, 31.0, 31},    {"", false, 0.0, 0},
+        {"   ", false, 0.0, 0},       {"abc", false, 0.0, 0},
+        {"-", false, 0.0, 0},         {".", false, 0.0, 0},
+        {"&H", false, 0.0, 0},        {"&HG", false, 0.0, 0},
         {"x12", false, 0.0, 0},
     };
     for (const BoxCase& c : cases) {

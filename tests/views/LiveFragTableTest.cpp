@@ -326,4 +326,3 @@ TEST(LiveGraph, AMapLineRedrawsTheStoredMapsInAboutAHundredSteps)
 }
 
 } // namespace
-
