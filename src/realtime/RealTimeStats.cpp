@@ -74,6 +74,7 @@ frmRealTimeStats::frmRealTimeStats(program::Program& program, mainwindow::SysTra
     valueAxis_->setLabelFormat(QStringLiteral("%d"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
+    chart_->legend()->setAlignment(Qt::AlignRight);
     chartView_ = new QChartView(chart_, central);
     chartView_->setObjectName(QStringLiteral("Graph"));
     chartView_->setRenderHint(QPainter::Antialiasing);
@@ -92,7 +93,12 @@ frmRealTimeStats::frmRealTimeStats(program::Program& program, mainwindow::SysTra
     Form_Load();
 }
 
-frmRealTimeStats::~frmRealTimeStats() = default;
+frmRealTimeStats::~frmRealTimeStats()
+{
+    // The icon's right click must not reach a window that is gone.
+    if (tray_.InTray() && tray_.TrayOwner() == mainwindow::TrayOwnerRealTime)
+        tray_.RemoveSysTrayIcon();
+}
 
 void frmRealTimeStats::BuildMenus()
 {
@@ -282,10 +288,11 @@ void frmRealTimeStats::SyncChart()
         const views::LiveGraphSeries& series = live.Series[i];
         if (i >= lines_.size()) {
             auto* line = new QLineSeries;
+            chart_->addSeries(line);
+            // The chart's theme has given the line its colour; it only gets wider.
             QPen pen = line->pen();
             pen.setWidth(2);
             line->setPen(pen);
-            chart_->addSeries(line);
             line->attachAxis(timeAxis_);
             line->attachAxis(valueAxis_);
             lines_.push_back({line, 0});
@@ -310,7 +317,9 @@ void frmRealTimeStats::SyncChart()
             marker->setVisible(!series.Points.empty());
     }
     timeAxis_->setRange(0, longest > 0 ? longest * 1.02 : 0.1);
+    timeAxis_->applyNiceNumbers();
     valueAxis_->setRange(lowest, highest > lowest ? highest + std::max(1.0, (highest - lowest) * 0.05) : lowest + 10);
+    valueAxis_->applyNiceNumbers();
     valueAxis_->setTitleText(live.SortByFrags ? QStringLiteral("Frags") : QStringLiteral("Total Score"));
 }
 

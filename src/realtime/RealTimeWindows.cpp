@@ -55,6 +55,13 @@ RealTimeWindows::RealTimeWindows(program::Program& program, widgets::Dialogs& di
 {
 }
 
+void RealTimeWindows::DeleteWindows()
+{
+    delete window_.data();
+    delete options_.data();
+    delete notice_.data();
+}
+
 void RealTimeWindows::mnRealTimeLogReading_Click()
 {
     if (!notice_) {

@@ -53,6 +53,10 @@ public:
     // The options dialog, made afresh unless it is kept from an earlier OK.
     void ShowOptions();
 
+    // Deletes the open windows at once; a run still going on ends with its open map stored. For
+    // the main window's end, while the program still exists.
+    void DeleteWindows();
+
     // Now in seconds for the windows made from here on (tests pass their own).
     void SetClock(logimport::RealTimeClock clock) { clock_ = std::move(clock); }
 

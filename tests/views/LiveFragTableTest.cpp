@@ -280,7 +280,8 @@ TEST(LiveGraph, AMapLineRedrawsTheStoredMapsInAboutAHundredSteps)
 {
     struct Case
     {
-        std::int64_t gameSeconds, step;
+        std::int32_t gameSeconds;
+        std::int64_t step;
     };
     for (const Case& c : std::vector<Case>{{90, 1}, {100, 1}, {250, 2}, {40000, 400}}) {
         store::Collection collection;
@@ -303,7 +304,7 @@ TEST(LiveGraph, AMapLineRedrawsTheStoredMapsInAboutAHundredSteps)
     // Two stored maps of 20000 seconds, Ann fragging every 100 seconds: a drawing step of 400.
     for (int map = 0; map < 2; ++map) {
         std::vector<shared::FragRecord> frags;
-        for (std::int64_t t = 100; t <= 20000; t += 100)
+        for (std::int32_t t = 100; t <= 20000; t += 100)
             frags.push_back({1, 2, shared::FragKind::Kill, 1, 1, t});
         f.StoreMap(7, frags);
     }
