@@ -203,7 +203,7 @@ TEST_F(RealTimeWindowTest, TheHiddenEntryLeadsThroughTheNoticeAndTheOptionsToThe
     EXPECT_TRUE(stats.isVisible());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(stats.windowTitle().toStdString(), "Real Time Stats");
-    const std::vector<std::string> panels = {"OFF", "0", "20", "Local Port Nr: " + std::to_string(port),
+    const std::vector<std::string> panels = {"OFF",        "0",   "20", "Local Port Nr: " + std::to_string(port),
                                              "Friday Cup", "N/A", "OFF"};
     for (int n = 1; n <= 7; ++n)
         EXPECT_EQ(PanelText(stats, n), panels[static_cast<std::size_t>(n - 1)]) << n;
@@ -456,7 +456,8 @@ TEST_F(RealTimeWindowTest, ClosingTheWindowDuringARunStoresTheOpenMapAndShowsThe
     EXPECT_FALSE(window->isVisible());
     stats.mnStartRTS().trigger();
     auto client = Connect(port);
-    Send(*client, "\t\tmap\tq2dm3\n" + KillLine("Ann", "Bob", 5) + KillLine("Bob", "Ann", 9) + KillLine("Ann", "Bob", 12));
+    Send(*client,
+         "\t\tmap\tq2dm3\n" + KillLine("Ann", "Bob", 5) + KillLine("Bob", "Ann", 9) + KillLine("Ann", "Bob", 12));
     ASSERT_TRUE(PumpUntil([&] { return PanelText(stats, 2) == "4"; }));
     const auto mapsBefore = P().Collection().MapCount;
 
