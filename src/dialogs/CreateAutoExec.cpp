@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -378,12 +379,16 @@ void frmCreateAutoExec::FillForm()
     fillingForm_ = false;
 
     int logType = 0;
-    for (std::size_t i = 0; i < exporting::LogTypeEntries.size(); ++i) {
-        cbLogType_->addItem(FromUtf8(std::string(exporting::LogTypeEntries[i].Text)));
-        if (exporting::LogTypeEntries[i].Code == o.LogType)
-            logType = static_cast<int>(i);
+    {
+        // The entry chosen last runs the list's rule once.
+        const QSignalBlocker quiet(cbLogType_);
+        for (std::size_t i = 0; i < exporting::LogTypeEntries.size(); ++i) {
+            cbLogType_->addItem(FromUtf8(std::string(exporting::LogTypeEntries[i].Text)));
+            if (exporting::LogTypeEntries[i].Code == o.LogType)
+                logType = static_cast<int>(i);
+        }
+        cbLogType_->setCurrentIndex(logType);
     }
-    cbLogType_->setCurrentIndex(logType);
     cbLogType_Click();
 
     for (std::string_view entry : exporting::ExportRangeEntries)
@@ -476,8 +481,9 @@ void frmCreateAutoExec::UpdataDeathDataFile()
         entries.emplace_back(row.Game + " / " + row.Patch, static_cast<int>(deathDataFiles_.size()));
         deathDataFiles_.push_back(row.FileName);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return FromUtf8(a.first).compare(FromUtf8(b.first)) < 0; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return FromUtf8(a.first).compare(FromUtf8(b.first), Qt::CaseInsensitive) < 0;
+    });
     for (const auto& [text, row] : entries)
         cmbDeathDataFile_->addItem(FromUtf8(text), row);
     cmbDeathDataFile_->setCurrentIndex(cmbDeathDataFile_->count() > 0 ? 0 : -1);

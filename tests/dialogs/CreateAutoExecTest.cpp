@@ -1,6 +1,7 @@
 #include "dialogs/CreateAutoExec.h"
 #include "export/AutoExecFile.h"
 #include "mainwindow/ExportOpener.h"
+#include "store/FormularEditing.h"
 #include "store/KVOptions.h"
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
@@ -397,6 +398,39 @@ TEST_F(CreateAutoExecTest, SaveSettingsStoresTheOptionsWithTheCollection)
     EXPECT_TRUE(Check("chkExportHTML").isChecked());
     EXPECT_FALSE(dialog->TypeOfScoreToExport(2).isChecked());
     EXPECT_EQ(List("cbSortCrit").currentText().toStdString(), "Kill");
+}
+
+TEST_F(CreateAutoExecTest, CategoriesBeyondTheBoxesKeepTheirFlagAndNoAutoExecFileCarriesThem)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    Start(collection.string());
+    store::Collection& c = P().Collection();
+    while (c.LastTypeOfScoreID < 43)
+        ASSERT_TRUE(store::AddFormular(c, "Formula " + std::to_string(c.LastTypeOfScoreID + 1), 1).has_value());
+    c.TypeDisplay[42] = false;
+    c.TypeDisplay[43] = true;
+    P().Options().UseTemplate = 0;
+    dialogs::frmCreateAutoExec& d = Open();
+    for (int i = 0; i < dialogs::TypeOfScoreBoxCount; ++i)
+        EXPECT_FALSE(d.TypeOfScoreToExport(i).isHidden()) << i;
+    EXPECT_EQ(d.TypeOfScoreToExport(40).text().toStdString(), c.TypeOfScoreNames[41]);
+
+    // More than 40 categories cannot go into an autoexec file.
+    FillForAutoExec();
+    Seam().Files.push_back((home.path() / "run.kvc").string());
+    Press(d.cmdSave());
+    ASSERT_FALSE(Seam().Messages.empty());
+    EXPECT_EQ(Seam().Messages.back(), "An autoexec file can carry at most 40 categories; this database has 43.");
+    EXPECT_FALSE(fs::exists(home.path() / "run.kvc"));
+
+    // Saving the settings takes the boxes over and leaves the categories without one alone.
+    Seam().Messages.clear();
+    d.TypeOfScoreToExport(40).setChecked(false);
+    Press(d.cmdSaveOptions());
+    ASSERT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    EXPECT_FALSE(c.TypeDisplay[41]);
+    EXPECT_FALSE(c.TypeDisplay[42]);
+    EXPECT_TRUE(c.TypeDisplay[43]);
 }
 
 TEST_F(CreateAutoExecTest, FolderAndFileChoosersLeaveTheirBoxAloneWhenClosedWithoutAChoice)
