@@ -1,8 +1,10 @@
 // The plain site of a collection of 5,000 players, reported as pages per second:
 // - BM_PlainSiteExport: the whole export through the driver (options, folder and decorations,
 //   the recalculations of every section, every page of the built-in sections: player pages,
-//   high scores with the weapon rankings, ranking, clan pages, front page, legend). The players
-//   form two clans (by community), so most maps are clan matches with a page of their own;`
+//   high scores with the weapon rankings, ranking, clan pages, the game and map pages, player
+//   debriefs, team debriefs, front page, legend; no graph images). The players form two clans
+//   (by community), so most maps are clan matches with a page of their own; the last map is
+//   played in two teams.
 // - BM_PlainSitePages: the page writers alone (ranking pages, front page, legend) on a prepared
 //   table with twelve shown categories.
 
@@ -18,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,12 +68,34 @@ void BM_PlainSiteExport(benchmark::State& state)
     for (int p = 1; p <= kPlayers; ++p)
         collection->PlayerClanIDs[static_cast<std::size_t>(p)] =
             static_cast<shared::Id>((p - 1) / shape.CommunitySize % 2 + 1);
+    // Everybody on the last map joins the blue or the red team at its start.
+    const auto last = static_cast<std::size_t>(collection->MapCount - 1);
+    collection->MapTeam1[last] = "Blue";
+    collection->MapTeam2[last] = "Red";
+    const store::FragRange range = collection->MapFragRange[last];
+    std::set<std::int32_t> present;
+    for (shared::Index f = range.First; f <= range.Last; ++f) {
+        const shared::FragRecord& frag = collection->FragList[static_cast<std::size_t>(f)];
+        if (frag.Art == shared::FragKind::Kill)
+            present.insert({frag.Killer, frag.Target});
+    }
+    shared::Index at = range.First + 1;
+    std::int32_t team = 1;
+    for (const std::int32_t player : present) {
+        collection->FragList[static_cast<std::size_t>(at++)] = {
+            player, 0, shared::EventCode::PlayerConnectedWithTeam, 0, team, 1};
+        team = 3 - team;
+    }
+
     store::KVOptions& options = collection->KVOptions;
     options.UseTemplate = 0;
     options.ExRanking = 1;
     options.ExIndvPlayer = 1;
     options.ExHighScore = 1;
     options.ClanTeamTables = 1;
+    options.ExMap = 1;
+    options.ExDebrief = 1;
+    options.TeamDebrief = 1;
     options.HTMLDir = site.string();
 
     shared::SelectionState selection;
@@ -95,6 +120,10 @@ void BM_PlainSiteExport(benchmark::State& state)
     }
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
     state.counters["pages"] = static_cast<double>(PageFiles(site));
+    std::size_t teamPages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(site))
+        teamPages += entry.path().filename().string().starts_with("team");
+    state.counters["team pages"] = static_cast<double>(teamPages);
 }
 BENCHMARK(BM_PlainSiteExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -57,8 +57,9 @@ int main(int argc, char** argv)
 
     if (line.IsAutoExec) {
         // With a screen, a run whose file keeps the program open goes on in the main window.
+        // A display shows the run in the status window, whose account goes to stderr all the same.
         if (screen)
-            return mainwindow::RunAutoExecWithWindow(folder, line.File, status);
+            return mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr);
         graphs::ChartImageService graphImages;
         const auto result = program::RunUnattended(line.File, folder, status, false, graphImages);
         return result.ExitStatus;

@@ -9,6 +9,7 @@
 #include "site/MapPages.h"
 #include "site/PlayerPages.h"
 #include "site/RankingPages.h"
+#include "site/TeamDebriefPages.h"
 
 namespace exporting {
 namespace {
@@ -130,6 +131,7 @@ void SetBuiltInSections(PlainSiteSections& sections, views::ViewContext& view)
     };
     sections.MapsAndGamesToHTML = [&view](ExportSession& session) { return site::MapsAndGamesToHTML(session, view); };
     sections.PlayerDebriefToHTML = [&view](ExportSession& session) { return site::PlayerDebriefToHTML(session, view); };
+    sections.TeamDebriefToHTML = [&view](ExportSession& session) { return site::TeamDebriefToHTML(session, view); };
     sections.FrontPageToHTML = [&view](ExportSession& session) {
         const auto totals = site::CalcFrontPageTotals(session.Options, view);
         return site::FrontPageToHTML(session.Options, session.Style, totals, session.Writing);

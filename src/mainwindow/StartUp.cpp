@@ -1,5 +1,6 @@
 #include "mainwindow/StartUp.h"
 
+#include "dialogs/AutoExecStatus.h"
 #include "mainwindow/About.h"
 #include "mainwindow/Korvalo.h"
 #include "widgets/Conversions.h"
@@ -60,10 +61,22 @@ int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std:
     const exporting::AutoExecRunResult result = program.RunUnattended(autoExecFile, status, true);
     if (!result.ProgramStaysOpen)
         return result.ExitStatus;
+    // The run's status window, when it has one, gives way to the main window.
+    if (auto* statusWindow = dynamic_cast<QWidget*>(&status))
+        statusWindow->hide();
     window.ShowAfterUnattendedRun();
     window.show();
     QApplication::exec();
     return result.ExitStatus;
+}
+
+int RunAutoExecWithStatusWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
+                                std::ostream& account)
+{
+    dialogs::AutoExecStatus status(account);
+    status.show();
+    status.ProcessEvents();
+    return RunAutoExecWithWindow(programFolder, autoExecFile, status);
 }
 
 } // namespace mainwindow

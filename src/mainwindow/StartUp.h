@@ -5,6 +5,7 @@
 #include "shared/OpenDocument.h"
 
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 
 namespace mainwindow {
@@ -26,5 +27,10 @@ int RunWindows(const std::filesystem::path& programFolder, const std::string& da
 // the run's collection and the program goes on until Quit. Returns the run's exit status.
 int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
                           exporting::StatusSink& status);
+
+// The same with the status window as the run's status: it shows the run's caption, task lines and
+// progress while they are written to account too.
+int RunAutoExecWithStatusWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
+                                std::ostream& account);
 
 } // namespace mainwindow

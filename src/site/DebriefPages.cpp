@@ -19,17 +19,6 @@ using shared::Index;
 
 std::string Number(double value) { return shared::PlainNumberText(value); }
 
-std::string DebriefPageName(Index row) { return "debrief" + Number(static_cast<double>(row)) + ".html"; }
-
-// The home page in the credit line, without its scheme.
-std::string HomePageText()
-{
-    std::string address(KorvaloHomePage);
-    if (const auto at = address.find("://"); at != std::string::npos)
-        address.erase(0, at + 3);
-    return address;
-}
-
 std::string Upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -239,8 +228,7 @@ std::string DebriefPage(const ExportSession& s, const views::ViewContext& view, 
     if (!image.empty())
         out("<center><br><br><img src=" + q + "images/" + image + q + " HEIGHT=" + Number(s.Options.GraphHeight) +
             " WIDTH=" + Number(s.Options.GraphWidth) + "><br></center>");
-    out("<center>" + s.Style.GenFontOpen + "<Font Size = -2>Issued by Korvalo (" + HomePageText() + ")</FONT>" +
-        s.Style.GenFontClose + "</center>");
+    out(DebriefCreditLine(s.Style));
     out("</BODY>");
     out("</HTML>");
     return out.Text;
@@ -255,6 +243,32 @@ bool WriteFile(ExportSession& s, const std::string& name, const std::string& byt
 }
 
 } // namespace
+
+std::string DebriefPageName(Index row) { return "debrief" + Number(static_cast<double>(row)) + ".html"; }
+
+std::string DebriefCreditLine(const PageStyle& style)
+{
+    // The home page without its scheme.
+    std::string address(KorvaloHomePage);
+    if (const auto at = address.find("://"); at != std::string::npos)
+        address.erase(0, at + 3);
+    return "<center>" + style.GenFontOpen + "<Font Size = -2>Issued by Korvalo (" + address + ")</FONT>" +
+           style.GenFontClose + "</center>";
+}
+
+std::string DebriefWeaponTable(const ExportSession& session, const views::ViewContext& view, Index row)
+{
+    Lines out;
+    WeaponTable(out, session, view, row);
+    return out.Text;
+}
+
+std::string DebriefMissionParameters(const ExportSession& session)
+{
+    Lines out;
+    MissionParameters(out, session);
+    return out.Text;
+}
 
 std::string MissionLogStamp(const std::tm& local)
 {

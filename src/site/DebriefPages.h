@@ -13,6 +13,18 @@
 
 namespace site {
 
+// The debrief page of a player row: "debrief<PlayerID>.html".
+std::string DebriefPageName(shared::Index row);
+
+// The credit line at the foot of a debrief page.
+std::string DebriefCreditLine(const PageStyle& style);
+
+// The table of the player's best weapons (at most five) with his kills, deaths and efficiency,
+// from the single-player tables calculated for him.
+std::string DebriefWeaponTable(const ExportSession& session, const views::ViewContext& view, shared::Index row);
+// The six mission parameters of the site, two to a row, written as the person set them.
+std::string DebriefMissionParameters(const ExportSession& session);
+
 // "hh:mm AM, Mon. DD, YYYY" of a local time in the month names and AM/PM of the C library's
 // current LC_TIME locale.
 std::string MissionLogStamp(const std::tm& local);

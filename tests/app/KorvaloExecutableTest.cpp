@@ -266,6 +266,64 @@ TEST(KorvaloExecutable, UnattendedRunDrawsTheGraphImagesOfTheMapPages)
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
 }
 
+// Width and height of a PNG file's bytes; zeros when it is no PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& png)
+{
+    if (png.size() < 24 || png.substr(1, 3) != "PNG")
+        return {0, 0};
+    const auto number = [&](std::size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    return {number(16), number(20)};
+}
+
+// A last map played in teams gets its team debriefs: every page names the player's result and
+// shows both team graphs, drawn offscreen, the team scores at their fixed size.
+TEST(KorvaloExecutable, UnattendedRunWritesTheTeamDebriefsWithTheirGraphs)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "ctf-teams.log",
+                  run.home.path() / "logs" / "server1.log", fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines();
+    ASSERT_EQ(lines[43], "TeamDebriefs=1");
+    lines[11] = "MinKillsOfPlayer=0";
+    lines[20] = "ExportGraphs=1";
+    lines[23] = "GraphWidth=320";
+    lines[24] = "GraphHeight=200";
+    lines[25] = "GraphFormat=png";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    const auto outcome = RunKorvalo(run.home, file.string(), run.home.path() / "program");
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+    const fs::path site = run.home.path() / "html";
+    EXPECT_EQ(PngSize(testsupport::ReadFileBytes(site / "images" / "Team1.png")), std::pair(450u, 250u));
+    EXPECT_EQ(PngSize(testsupport::ReadFileBytes(site / "images" / "Team2.png")), std::pair(320u, 200u));
+
+    // Blue (Ranger, Grunt) has 4 frags, Red (Visor, Major) 3.
+    const std::string index = testsupport::ReadFileBytes(site / "teamdb.html");
+    std::vector<std::string> results;
+    for (auto at = index.find("<a href=\"team"); at != std::string::npos; at = index.find("<a href=\"team", at + 1)) {
+        const std::string page = index.substr(at + 9, index.find('"', at + 9) - at - 9);
+        const std::string html = testsupport::ReadFileBytes(site / page);
+        const std::string name =
+            index.substr(index.find('>', at) + 1, index.find("</a>", at) - index.find('>', at) - 1);
+        const auto result = html.find("&nbsp;&nbsp;&nbsp;");
+        ASSERT_NE(result, std::string::npos) << page;
+        results.push_back(name + ": " + html.substr(result + 18, html.find("\r\n", result) - result - 18));
+        EXPECT_NE(html.find("<IMG SRC=\"images/Team1.png\""), std::string::npos) << page;
+        EXPECT_NE(html.find("<img src=\"images/Team2.png\" HEIGHT=200 WIDTH=320>"), std::string::npos) << page;
+    }
+    EXPECT_THAT(results, ::testing::UnorderedElementsAre("Ranger: Winning Team", "Grunt: Winning Team",
+                                                         "Visor: Loosing Team", "Major: Loosing Team"));
+    EXPECT_NE(testsupport::ReadFileBytes(site / "main.html").find("<a href=\"teamdb.html\">"), std::string::npos);
+    EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
+}
+
 TEST(KorvaloExecutable, NoLogIsLostWhenTheRunStoresOrSavesNothing)
 {
     struct Case

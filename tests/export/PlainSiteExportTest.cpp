@@ -5,6 +5,7 @@
 #include "stats/StatisticsResults.h"
 #include "views/DisplayState.h"
 
+#include "support/RecordingGraphImages.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SiteLinks.h"
 #include "support/TempHome.h"
@@ -41,6 +42,8 @@ struct Site
     testsupport::RecordingUserInterface ui;
     views::ViewContext view{b.c, selection, results, display, controls, ui};
     fs::path site = home.path() / "site";
+    // Draws no picture; refuses, as the renderer does, a map of fewer than two players.
+    testsupport::RecordingGraphImages images;
 
     Site()
     {
@@ -65,6 +68,7 @@ struct Site
         exporting::ExportRequest request(exporting::ExportRunMode::Interactive, b.c.KVOptions, b.c, selection, ui);
         request.ProgramFolder = home.path() / "program";
         exporting::SetBuiltInSections(request.Sections, view);
+        request.GraphImages = &images;
         return exporting::ExportHtml(request);
     }
 
@@ -80,7 +84,7 @@ struct Site
 };
 
 // 45 players, "<b>Eve" among them, over two games: a deathmatch map where everyone kills the
-// next one, and a CTF map of two teams with captures.
+// next one and a map that one player had to himself, then a CTF map of two teams with captures.
 struct PlainSite : Site
 {
     PlainSite()
@@ -93,6 +97,9 @@ struct PlainSite : Site
             dm.push_back(Kill(p, p % PlayerCount + 1, 10 + p));
         dm.push_back(GameEnd(900));
         b.AddMap(dm, 1, "dm<1>");
+        b.AddMap({GameStart(0), statstest::Suicide(3, 20), GameEnd(300)}, 1, "alone");
+        lonelyMap = b.c.MapIDs.back();
+        images.refuse = [this](const site::GraphImageRequest& image) { return image.Map == lonelyMap; };
 
         std::vector<shared::FragRecord> ctf{GameStart(0)};
         for (Id p = 1; p <= 10; ++p)
@@ -105,6 +112,7 @@ struct PlainSite : Site
         b.c.GameIDs = {1, 2};
         b.c.GameNames = {"Duel & Co", "<i>Capture</i>"};
     }
+    Id lonelyMap = 0;
 };
 
 TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
@@ -121,9 +129,12 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     // without clans.
     const auto files = s.Files();
     for (const char* page :
-         {"images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html", "legend.html", "rank0.html",
-          "rank1.html", "rank2.html", "plmain.html", "highs.html", "highsma.html", "highs6.html", "wrank1.html",
-          "mapmain.html", "indexm.html", "g-1.html", "g2m101.html", "pldebrief.html", "dblist.txt"})
+         {"images/velmbanner.jpg", "images/velmbut.gif", "images/wall3.jpg", "main.html",
+          "legend.html",           "rank0.html",         "rank1.html",       "rank2.html",
+          "plmain.html",           "highs.html",         "highsma.html",     "highs6.html",
+          "wrank1.html",           "mapmain.html",       "indexm.html",      "g-1.html",
+          "g1m101.html",           "g2m102.html",        "pldebrief.html",   "dblist.txt",
+          "teamdb.html",           "images/Team1.jpg",   "images/Team2.jpg", "images/GRAPH2M102.JPG"})
         EXPECT_TRUE(files.contains(page)) << page;
     std::size_t playerPages = 0;
     for (const auto& file : files) {
@@ -134,6 +145,16 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     // Nobody picked up armour or health: no page for those.
     EXPECT_FALSE(files.contains("highs19.html"));
     EXPECT_FALSE(files.contains("highs20.html"));
+    // The map of one player has no graph, and its page shows none.
+    EXPECT_FALSE(files.contains("images/GRAPH1M101.JPG"));
+    EXPECT_EQ(s.Read("g1m101.html").find("<img"), std::string::npos);
+    // A team debrief for each player the ranking of the CTF map (the last one) lists: the two of
+    // its kill.
+    std::size_t teamPages = 0;
+    for (const auto& file : files)
+        teamPages += file.starts_with("team") && file != "teamdb.html";
+    EXPECT_EQ(teamPages, 2u);
+    EXPECT_NE(s.Read("team1.html").find("<IMG SRC=\"images/Team1.jpg\""), std::string::npos);
 
     // Twenty players a page, the last page the five left; the first two end with the way on.
     const std::size_t rows[] = {20, 20, 5};
@@ -174,7 +195,8 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     EXPECT_EQ(testsupport::CountOf(index, "<TR>"), 1 + std::max(categoryPages, weaponPages) + 1);
 
     const std::string front = s.Read("main.html");
-    for (const char* page : {"rank0.html", "plmain.html", "highsma.html"})
+    for (const char* page :
+         {"rank0.html", "plmain.html", "highsma.html", "mapmain.html", "pldebrief.html", "teamdb.html"})
         EXPECT_NE(front.find("<a href=\"" + std::string(page) + "\">"), std::string::npos) << page;
     EXPECT_EQ(front.find("clmain.html"), std::string::npos);
     EXPECT_NE(front.find("Total Players</H2>"), std::string::npos);

@@ -1,11 +1,16 @@
 #include "support/MainWindowFixture.h"
 
+#include "dialogs/AutoExecStatus.h"
 #include "export/StatusSink.h"
 #include "mainwindow/StartUp.h"
 #include "support/TempHome.h"
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <sstream>
 
 namespace mainwindowtest {
@@ -77,6 +82,85 @@ TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
     EXPECT_TRUE(fs::exists(log));
     // The quit afterwards is an ordinary one: the working copy goes.
     EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+}
+
+// What the status window showed each time the run let events run.
+struct StatusSample
+{
+    std::string Caption;
+    std::string Task;
+    bool CancelShown = false;
+    int BarMax = 0;
+};
+
+TEST_F(WindowTest, ARunWithADisplayShowsItsStatusWindowAndEscapeLeavesThePlainSiteWhole)
+{
+    const fs::path file = home.path() / "stats.kvd";
+    MakeCollection(file, {});
+    {
+        // The plain site: the collection's "Use templates" off.
+        testsupport::RecordingUserInterface ui;
+        program::Program program(folder, ui);
+        ASSERT_EQ(program.Open(file.string()), store::LoadResult::Opened);
+        program.Options().UseTemplate = 0;
+        ASSERT_TRUE(program.Save().has_value());
+        store::DeleteWorkingCopy(program.Collection());
+    }
+    const fs::path log = home.Write("logs/ref.log", ReadFileBytes(Data("mainwindow/reference.log")));
+    fs::create_directories(home.path() / "html");
+    const fs::path run = WriteAutoExec(home, {{"DatabaseFile", file.string()},
+                                              {"LogFile", log.string()},
+                                              {"DeleteLogAfterReading", "0"},
+                                              {"TopLogo", ""},
+                                              {"BotLogo", ""},
+                                              {"WallPaper", ""},
+                                              {"SaveDataBase", "0"},
+                                              {"CloseKorvalo", "1"}});
+    std::ostringstream account;
+
+    // Samples the status window whenever the run lets events run, and presses Escape on it once.
+    std::vector<StatusSample> samples;
+    bool escaped = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* status = qobject_cast<dialogs::AutoExecStatus*>(top);
+            if (status == nullptr || !status->isVisible())
+                continue;
+            samples.push_back({status->windowTitle().toStdString(), status->CurTaskLabel().text().toStdString(),
+                               status->CancleAutoExec().isVisible(), status->ProgBar().maximum()});
+            if (!escaped && samples.back().Task.find("Writing") != std::string::npos) {
+                escaped = true;
+                QTest::keyClick(status, Qt::Key_Escape);
+            }
+        }
+    });
+    look.start(0);
+    const int exitStatus = mainwindow::RunAutoExecWithStatusWindow(folder, run.string(), account);
+    look.stop();
+    const std::string lines = account.str();
+    EXPECT_EQ(exitStatus, 0) << lines;
+
+    ASSERT_FALSE(samples.empty());
+    bool sawRun = false;
+    for (const StatusSample& sample : samples) {
+        if (sample.Caption != "Korvalo Autoexec Status" || !sample.CancelShown || sample.Task.empty())
+            continue;
+        sawRun = true;
+        // Every task line shown was written to the account as well.
+        std::istringstream taskLines(sample.Task);
+        for (std::string taskLine; std::getline(taskLines, taskLine);)
+            EXPECT_NE(lines.find(taskLine + "\n"), std::string::npos) << taskLine;
+    }
+    EXPECT_TRUE(sawRun);
+    EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](const StatusSample& s) { return s.BarMax > 1; }));
+    EXPECT_NE(lines.find("Loading database!\n"), std::string::npos) << lines;
+
+    // Escape during the plain site changed the task text only: the site was written to its end.
+    ASSERT_TRUE(escaped) << lines;
+    EXPECT_NE(lines.find("Escape has been pressed: Aborting ... \n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(home.path() / "html" / "main.html"));
+    EXPECT_TRUE(fs::exists(home.path() / "html" / "legend.html"));
 }
 
 } // namespace
