@@ -299,14 +299,17 @@ void WriteBestAndWorstMaps(DebriefRun& d)
     const stats::StatisticsResults& r = d.Run.View.Results;
     const auto& mapNames = d.Run.Collection().MapNames;
     TemplateFrame& f = d.Frame();
-    const Index s =
-        std::max<Index>(std::min<Index>(r.SinglePlayerMapScoreCount, static_cast<Index>(r.SinglePlayerMapScores.size()) - 1), 0);
+    const Index s = std::max<Index>(
+        std::min<Index>(r.SinglePlayerMapScoreCount, static_cast<Index>(r.SinglePlayerMapScores.size()) - 1), 0);
     const Index a = std::max<Index>(
         std::min<Index>({r.SinglePlayerMapAverageCount, static_cast<Index>(r.SinglePlayerMapAverages.size()) - 1}), 0);
     const auto mapName = [&](Index i) {
-        return site::EscapedNameAt(mapNames, static_cast<long long>(r.SinglePlayerMapScores[static_cast<std::size_t>(i)][1]));
+        return site::EscapedNameAt(mapNames,
+                                   static_cast<long long>(r.SinglePlayerMapScores[static_cast<std::size_t>(i)][1]));
     };
-    const auto score = [&](Index i) { return static_cast<double>(r.SinglePlayerMapScores[static_cast<std::size_t>(i)][0]); };
+    const auto score = [&](Index i) {
+        return static_cast<double>(r.SinglePlayerMapScores[static_cast<std::size_t>(i)][0]);
+    };
     const auto averageName = [&](Index i) {
         return site::EscapedNameAt(r.SinglePlayerMapAverageNames,
                                    static_cast<long long>(r.SinglePlayerMapAverages[static_cast<std::size_t>(i)][1]));
@@ -387,7 +390,8 @@ void WriteDebriefContent(DebriefRun& d, Index position, std::set<Index>& linked)
     WriteDebriefTables(d);
     f.Line("</table>");
     if (!d.Image.empty())
-        f.Line("<center><img src=" + q + "images/" + d.Image + q + " HEIGHT=" + Plain(static_cast<double>(options.GraphHeight)) +
+        f.Line("<center><img src=" + q + "images/" + d.Image + q +
+               " HEIGHT=" + Plain(static_cast<double>(options.GraphHeight)) +
                " WIDTH=" + Plain(static_cast<double>(options.GraphWidth)) + "></center>");
 }
 
@@ -500,9 +504,10 @@ bool WritePlayerDebriefs(TemplateSiteRun& run)
     const auto listed = display.ListedRows();
     d.Rows.assign(listed.begin(), listed.end());
     const auto n = static_cast<Index>(d.Rows.size());
-    const std::span<const Id> shown(display.DisplayColumns.data(),
-                                    std::min<std::size_t>(display.DisplayColumns.size(),
-                                                          static_cast<std::size_t>(std::max<Index>(display.DisplayColumnCount, 0))));
+    const std::span<const Id> shown(
+        display.DisplayColumns.data(),
+        std::min<std::size_t>(display.DisplayColumns.size(),
+                              static_cast<std::size_t>(std::max<Index>(display.DisplayColumnCount, 0))));
     d.Columns = DebriefDisplayColumns(shown, d.Long, collection.SortByTypeOfScore, collection.TotalTypeID,
                                       collection.ModTotalTypeID);
     const std::span<const Id> tableColumns =

@@ -26,7 +26,8 @@ using ::testing::Not;
 // The mission-log time stamp changes with the clock.
 std::string WithoutStamp(const std::string& body)
 {
-    return std::regex_replace(body, std::regex(R"(MISSION LOG \d\d:\d\d [^,<]+, [^<]+</h1>)"), "MISSION LOG (stamp)</h1>");
+    return std::regex_replace(body, std::regex(R"(MISSION LOG \d\d:\d\d [^,<]+, [^<]+</h1>)"),
+                              "MISSION LOG (stamp)</h1>");
 }
 
 // Three players in one game: Ann kills Bob three times (two with Weapon1, one with Weapon2) and
@@ -71,11 +72,12 @@ TEST(TemplateDebriefs, AShortDebriefShowsThePlayerTheRankingHisTablesAndTheIndex
                                "<A HREF=\"debrief3.html\">&lt;b&gt;Eve&amp;</A></td>\r\n<td>-1</td>\r\n"));
     EXPECT_THAT(ann, HasSubstr("<A HREF=\"debrief1.html\">Ann</A></td>\r\n<TD class='highscorecolor'>4</td>\r\n"));
     EXPECT_THAT(ann, HasSubstr("</Table>\r\n<h1> MISSION LOG (stamp)</h1>\r\n<TABLE COLS=2 WIDTH=\"100%\">\r\n"));
-    EXPECT_THAT(ann, HasSubstr("<caption>Kills, Deaths And Efficiency by Weapon</caption>\r\n<tr>\r\n"
-                               "<TD class='colhead'>Name of Weapon</td>\r\n<TD class='colhead'>\r\nYour Score\r\n</td>\r\n"
-                               "</tr>\r\n<tr>\r\n<TD class='celltext'>Weapon1&nbsp;\r\n</td>\r\n<td>\r\n3&nbsp;\r\n"
-                               "</td>\r\n</tr>\r\n<tr>\r\n<TD class='celltext'>Weapon2&nbsp;\r\n</td>\r\n<td>\r\n"
-                               "1&nbsp;\r\n</td>\r\n</tr>\r\n</table></CENTER>\r\n"));
+    EXPECT_THAT(ann,
+                HasSubstr("<caption>Kills, Deaths And Efficiency by Weapon</caption>\r\n<tr>\r\n"
+                          "<TD class='colhead'>Name of Weapon</td>\r\n<TD class='colhead'>\r\nYour Score\r\n</td>\r\n"
+                          "</tr>\r\n<tr>\r\n<TD class='celltext'>Weapon1&nbsp;\r\n</td>\r\n<td>\r\n3&nbsp;\r\n"
+                          "</td>\r\n</tr>\r\n<tr>\r\n<TD class='celltext'>Weapon2&nbsp;\r\n</td>\r\n<td>\r\n"
+                          "1&nbsp;\r\n</td>\r\n</tr>\r\n</table></CENTER>\r\n"));
     EXPECT_THAT(ann, HasSubstr("<caption>Your Highscores</caption>\r\n<tr>\r\n<TD class='celltext'>Frags [4]</td>\r\n"
                                "<TD class='celltext'>Kill [4]</td>\r\n</tr>\r\n"));
     // Targets by kills, killers by deaths; a row without a killer gets a filler cell.
