@@ -60,7 +60,9 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 failed=()
-printf '%-24s %12s %10s\n' target executions "per second"
+# Executions per second of the run's wall time, and per second of the CPU time it was given (user
+# and system): the second figure does not depend on how busy the machine is.
+printf '%-24s %12s %10s %14s\n' target executions "per second" "per CPU second"
 for bin in "${targets[@]}"; do
   name="$(basename "$bin")"
   [ -x "$bin" ] || { echo "$name: not built" >&2; failed+=("$name"); continue; }
@@ -75,12 +77,21 @@ for bin in "${targets[@]}"; do
   done
   log="$dir/fuzz-$name.log"
   status=0
-  ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS=print_stacktrace=1 \
-    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$artifacts" "$corpus" "$seed" >"$log" 2>&1 || status=$?
+  times="$dir/fuzz-$name.time"
+  {
+    TIMEFORMAT='%R %U %S'
+    time {
+      ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS=print_stacktrace=1 \
+        "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$artifacts" "$corpus" "$seed" >"$log" 2>&1 || status=$?
+    }
+  } 2>"$times"
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)"
   runs="${runs:-0}"
-  printf '%-24s %12s %10s\n' "$name" "$runs" "$((runs / (seconds > 0 ? seconds : 1)))"
+  read -r real user sys <"$times"
+  rates="$(awk -v n="$runs" -v r="$real" -v u="$user" -v s="$sys" \
+    'BEGIN { printf "%10d %14d", (r > 0 ? n / r : 0), (u + s > 0 ? n / (u + s) : 0) }')"
+  printf '%-24s %12s %s\n' "$name" "$runs" "$rates"
   if [ "$status" -ne 0 ]; then
     failed+=("$name")
     echo "$name FAILED (exit $status); its output: $log" >&2

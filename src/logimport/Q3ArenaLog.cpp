@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace logimport {
 
@@ -147,6 +150,24 @@ std::string Q3RemoveColourCodes(std::string_view name)
     return plain;
 }
 
+namespace {
+
+// How many bytes to read at a time from an open file: its size and one more (so that the end
+// shows at once) when that is less than a chunk. The file's own buffer is then left out: every
+// read asks for at least what it would hold.
+std::size_t ChunkFor(std::FILE* file)
+{
+    struct stat status;
+    std::size_t chunk = ChunkBytes;
+    if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+        static_cast<std::uint64_t>(status.st_size) < ChunkBytes)
+        chunk = static_cast<std::size_t>(status.st_size) + 1;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return chunk;
+}
+
+} // namespace
+
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
 {
     Q3HeaderSearch search;
@@ -157,12 +178,13 @@ Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
     }
     search.Opened = true;
     // Each chunk is searched together with the tail of the one before, so a header cut by a chunk
-    // border is found too.
+    // border is found too. A file shorter than a chunk is read whole into a buffer of its size.
     const std::size_t keep = Q3HeaderLine.size() - 1;
-    std::vector<char> buffer(keep + ChunkBytes);
+    const std::size_t chunk = ChunkFor(file.get());
+    std::vector<char> buffer(keep + chunk);
     std::size_t held = 0;
     for (;;) {
-        const std::size_t got = std::fread(buffer.data() + held, 1, ChunkBytes, file.get());
+        const std::size_t got = std::fread(buffer.data() + held, 1, chunk, file.get());
         if (got == 0) {
             if (std::ferror(file.get()))
                 search.Error = std::strerror(errno);
@@ -186,6 +208,8 @@ std::string Q3LogFile::Open(const std::filesystem::path& path)
     file_.reset(std::fopen(path.c_str(), "rb"));
     if (!file_)
         return std::strerror(errno);
+    // Every read asks for at least a buffer's worth: the file's own buffer is left out.
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
     length_ = 0;
     if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(file_.get());
@@ -193,7 +217,8 @@ std::string Q3LogFile::Open(const std::filesystem::path& path)
     }
     std::rewind(file_.get());
     read_ = position_ = 0;
-    buffer_.assign(ChunkBytes, '\0');
+    // The buffer grows when a line outgrows it; a short file needs no more than its own size.
+    buffer_.assign(std::min<std::size_t>(ChunkBytes, static_cast<std::size_t>(length_) + 1), '\0');
     begin_ = end_ = 0;
     return {};
 }

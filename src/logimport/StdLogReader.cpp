@@ -11,6 +11,8 @@
 #include <memory>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace logimport {
 
 namespace {
@@ -53,11 +55,9 @@ void KeepOldTempLog()
     const std::filesystem::path folder = ProgramFolderOrEmpty();
     if (folder.empty())
         return;
+    // No file to move is no error.
     std::error_code ec;
-    const auto log = folder / "stdtemplog.log";
-    if (!std::filesystem::exists(log, ec))
-        return;
-    std::filesystem::rename(log, folder / "stdtemplog.bak", ec);
+    std::filesystem::rename(folder / "stdtemplog.log", folder / "stdtemplog.bak", ec);
 }
 
 void Show(ImportContext& context, LogImportResult& result, const std::string& text)
@@ -73,12 +73,14 @@ void ResetImportState(ImportState& state)
 {
     // The tables start empty and grow as the log needs rows and names, so a reset costs what the
     // last import used and a short log is read without first clearing tables sized for a long
-    // one. The row list keeps its memory (its rows are plain numbers, dropped at no cost); the
-    // rows past TempFragCount are never read.
+    // one. The row list and the field and weapon lists keep their memory (their entries are
+    // emptied); the rows past TempFragCount are never read.
     ImportState fresh;
     fresh.TempFragList = std::move(state.TempFragList);
     fresh.TempFragList.clear();
+    fresh.LogFields = std::move(state.LogFields);
     fresh.LogFields.assign(MaxLogFields, std::string());
+    fresh.LogWeaponNames = std::move(state.LogWeaponNames);
     fresh.LogWeaponNames.assign(1, std::string());
     // Kept on purpose:
     // - TempFragRestarts only ever goes up: a reader of the rows (the real-time window's live
@@ -123,11 +125,10 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     File errorLog = OpenErrorLog(context.Settings);
     state.LogPath = path.string();
     state.ErrorLog = errorLog.get();
-    {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        state.LogLength = ec ? 0 : static_cast<shared::Index>(size);
-    }
+    // The size of the file opened (0 when unknown: no file, or not a regular one).
+    struct stat status;
+    const bool lengthKnown = log && ::fstat(::fileno(log.get()), &status) == 0 && S_ISREG(status.st_mode);
+    state.LogLength = lengthKnown ? static_cast<shared::Index>(status.st_size) : 0;
 
     LogLineSplitter splitter(logType);
     LogFieldArray headerFields;
@@ -162,10 +163,16 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     };
 
     if (log) {
-        std::unique_ptr<char[]> buffer(new char[ChunkBytes]);
+        // A log shorter than a chunk is read whole in one go, into a buffer of its own size and
+        // without the stream's buffer besides.
+        const std::size_t bufferBytes = lengthKnown && static_cast<std::size_t>(state.LogLength) < ChunkBytes
+                                            ? static_cast<std::size_t>(state.LogLength) + 1
+                                            : ChunkBytes;
+        std::setvbuf(log.get(), nullptr, _IONBF, 0);
+        std::unique_ptr<char[]> buffer(new char[bufferBytes]);
         shared::Index nextAbortPoll = AbortPollLines;
         for (;;) {
-            const std::size_t got = std::fread(buffer.get(), 1, ChunkBytes, log.get());
+            const std::size_t got = std::fread(buffer.get(), 1, bufferBytes, log.get());
             if (got == 0)
                 break;
             bytesRead += static_cast<shared::Index>(got);

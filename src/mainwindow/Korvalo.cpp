@@ -2,6 +2,7 @@
 
 #include "mainwindow/About.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/EditorOpeners.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
 #include "mainwindow/SelectionControls.h"
@@ -75,6 +76,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     ConnectTable();
     openers_ = new MenuOpeners(*this);
     graphsOpener_ = new GraphsOpener(*this);
+    editorOpeners_ = new EditorOpeners(*this);
     Refresh();
 }
 

@@ -21,6 +21,7 @@ class QProgressBar;
 namespace mainwindow {
 
 class About;
+class EditorOpeners;
 class MainMenus;
 class GraphsOpener;
 class MenuOpeners;
@@ -40,6 +41,8 @@ public:
     // The entries that open other windows, the tray and the help.
     MenuOpeners& Openers() { return *openers_; }
     GraphsOpener& Graphs() { return *graphsOpener_; }
+    // The formula editor, the display configuration and the options.
+    EditorOpeners& Editors() { return *editorOpeners_; }
     TableArea& Table() { return *table_; }
     // The games-and-maps tree, the choosers, the splitters and the window's layout.
     SelectionControls& Choosers() { return *choosers_; }
@@ -94,6 +97,7 @@ private:
     MainMenus* menus_ = nullptr;
     MenuOpeners* openers_ = nullptr;
     GraphsOpener* graphsOpener_ = nullptr;
+    EditorOpeners* editorOpeners_ = nullptr;
     TableArea* table_ = nullptr;
     SelectionControls* choosers_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -2,15 +2,16 @@
 // What every fuzz target shares: a private program folder for the process, the input written to
 // a file there (the readers take paths, as the program hands them), and an input cut in two.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace fuzzsupport {
@@ -33,16 +34,35 @@ inline const std::filesystem::path& Home()
     return home;
 }
 
-// Writes bytes to a file of the program folder (replacing it) and returns its path.
-inline std::filesystem::path WriteFile(const std::string& name, std::string_view bytes)
+// Writes bytes to a file of the program folder (replacing its contents) and returns its path.
+// Each file stays open from input to input and is cut back and rewritten in place: a fresh
+// open, buffer and close per input would cost more than a short input takes to read.
+inline const std::filesystem::path& WriteFile(const std::string& name, std::string_view bytes)
 {
-    const auto path = Home() / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        std::abort(); // the fuzzer's own failure, not the reader's
-    return path;
+    struct OpenFile
+    {
+        std::filesystem::path path;
+        int fd = -1;
+    };
+    static std::unordered_map<std::string, OpenFile> files;
+    OpenFile& file = files[name];
+    if (file.fd < 0) {
+        file.path = Home() / name;
+        file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (file.fd < 0)
+            std::abort(); // the fuzzer's own failure, not the reader's
+    } else if (::ftruncate(file.fd, 0) != 0) {
+        std::abort();
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(file.fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+        if (n <= 0)
+            std::abort();
+        written += static_cast<std::size_t>(n);
+    }
+    return file.path;
 }
 
 // The two files of an input that carries two: the part before the first separator line and the

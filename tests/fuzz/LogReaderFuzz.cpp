@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifndef KORVALO_FUZZ_LOG_KIND
 #error "KORVALO_FUZZ_LOG_KIND names the log kind"
@@ -56,16 +57,73 @@ std::unique_ptr<store::Collection> NewDatabase()
 }
 #endif
 
+// Kept from input to input, as in a running program.
+logimport::ImportState& State()
+{
+    static logimport::ImportState state;
+    return state;
+}
+
 void Import(store::Collection& collection, logimport::ImportStore& writers, logimport::ImportSettings settings,
             const std::filesystem::path& log)
 {
-    static logimport::ImportState state; // kept from input to input, as in a running program
     testsupport::RecordingUserInterface ui;
     settings.MinKillsPerMap = 0;
     settings.DataDir = fuzzsupport::Home().string();
     settings.DeathDataFileName = Kind == 0 ? "Fuzz.kvl" : "Quake2Data.kvl";
-    logimport::ImportContext context{collection, state, writers, ui, settings};
+    logimport::ImportContext context{collection, State(), writers, ui, settings};
     logimport::AnalyseSelectedLogs(context, {log.string()}, Kind, "Fuzz Patch");
+}
+
+// After each input the kept state gives back what this input made it hold (the next import
+// resets it anyway). An input that leaves more memory behind than it found looks like a leak to
+// the fuzzer, which then runs it again and searches the heap: that would cost more than the
+// input itself.
+void ReleaseState()
+{
+    logimport::ImportState& state = State();
+    logimport::ResetImportState(state);
+    state.TempFragList.shrink_to_fit();
+    state.ClientLog = {};
+}
+
+#if !KORVALO_FUZZ_DATABASE
+// The recording store's collection holds only the players and weapons an import adds; it is
+// emptied after each input instead of being made anew (its database handles cost more to make
+// than a short log takes to read).
+store::Collection& RecordingCollection()
+{
+    static store::Collection collection;
+    return collection;
+}
+
+// The name tables keep their size (the store grows them in steps of hundreds); the names this
+// input added are given back.
+void EmptyRecordingCollection()
+{
+    store::Collection& c = RecordingCollection();
+    if (c.PlayerNames.empty())
+        c.PlayerNames.resize(1);
+    const auto giveBack = [](std::vector<std::string>& names, shared::Index count) {
+        for (std::size_t id = 1; id < names.size() && id <= static_cast<std::size_t>(count); ++id)
+            std::string().swap(names[id]);
+    };
+    giveBack(c.PlayerNames, c.PlayerCount);
+    giveBack(c.WeaponNames, c.WeaponCount);
+    c.PlayerCount = 0;
+    c.WeaponCount = 0;
+}
+#endif
+
+// The error lines of each log are added to this file; it is emptied now and then so that it
+// does not grow without end.
+void LimitErrorLog()
+{
+    static int inputs = 0;
+    if (++inputs % 256 != 0)
+        return;
+    std::error_code ec;
+    std::filesystem::remove(fuzzsupport::Home() / "logout.tmp", ec);
 }
 
 } // namespace
@@ -74,6 +132,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::Home();
     shared::ProgramFolder(); // the shipped death-message files
+#if !KORVALO_FUZZ_DATABASE
+    EmptyRecordingCollection();
+#endif
     return 0;
 }
 
@@ -85,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::WriteFile("Fuzz.kvl", deathFile);
         input = log;
     }
-    const auto log = fuzzsupport::WriteFile(Kind == 4 ? "fuzz.dm2" : "fuzz.log", input);
+    const auto& log = fuzzsupport::WriteFile(Kind == 4 ? "fuzz.dm2" : "fuzz.log", input);
 #if KORVALO_FUZZ_DATABASE
     {
         static std::unique_ptr<store::Collection> collection;
@@ -97,14 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 #else
     {
-        store::Collection collection;
-        collection.PlayerNames.resize(1);
         testsupport::FakeImportStore writers;
-        Import(collection, writers, {}, log);
+        Import(RecordingCollection(), writers, {}, log);
+        EmptyRecordingCollection();
     }
 #endif
-    // The error lines of a log are added to this file; it would grow without end.
-    std::error_code ec;
-    std::filesystem::remove(fuzzsupport::Home() / "logout.tmp", ec);
+    ReleaseState();
+    LimitErrorLog();
     return 0;
 }

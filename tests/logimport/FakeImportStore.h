@@ -7,6 +7,7 @@
 #include "store/Collection.h"
 #include "store/MapWriter.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
         map.Patch = newMap.PatchName;
         map.Team1 = newMap.Team1;
         map.Team2 = newMap.Team2;
+        map.Rows.reserve(frags.size());
+        map.Named.reserve(frags.size());
         for (const shared::FragRecord& f : frags) {
             map.Rows.push_back({f.Killer, f.Target, f.Weapon, f.Art, f.Score, f.Time});
             NamedRow n;
@@ -132,6 +135,8 @@ public:
             s.LogTeamCount >= 1 && !s.LogTeamMembers[1].empty() ? logimport::ConvertName(s.LogTeamMembers[1]) : "None";
         map.Team2 =
             s.LogTeamCount >= 2 && !s.LogTeamMembers[2].empty() ? logimport::ConvertName(s.LogTeamMembers[2]) : "None";
+        map.Rows.reserve(static_cast<std::size_t>(std::max<shared::Index>(s.TempFragCount, 0)));
+        map.Named.reserve(map.Rows.capacity());
         for (shared::Index i = 0; i < s.TempFragCount; ++i) {
             const auto& r = s.TempFragList[i];
             map.Rows.push_back(r);

@@ -134,10 +134,11 @@ TEST_F(OpenersTest, TheEntriesWhoseWindowsAreNotBuiltAreDisabled)
     const fs::path file = home.path() / "two.kvd";
     MakeCollection(file, {Data("logimport/two-maps-crlf.log")});
     Start(file.string());
-    for (const char* name :
-         {"mnCreateAutoexecFile", "mnFormularEditor", "mnDisplayConfig", "MnOptions", "mnRealTimeLogReading"})
+    for (const char* name : {"mnCreateAutoexecFile", "mnRealTimeLogReading"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     for (const char* name : {"mnAddAnyLog", "MnInfo", "MnAbout", "MnReadMe", "MnLatestNews", "MnMail", "MnEditPlayer"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+    for (const char* name : {"mnFormularEditor", "mnDisplayConfig", "MnOptions"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
 
     // A wired entry: the menu rules decide ("&Graphs" needs data) and it opens its window.
