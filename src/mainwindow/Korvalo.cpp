@@ -6,6 +6,7 @@
 #include "mainwindow/EditorOpeners.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
+#include "realtime/RealTimeWindows.h"
 #include "mainwindow/SelectionControls.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
@@ -84,6 +85,10 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
 
 Korvalo::~Korvalo()
 {
+    // A real-time run still going on stores its open map through the program: it ends while the
+    // program is still there.
+    if (openers_)
+        openers_->RealTime().DeleteWindows();
     // The working area reads the program's controls until it is gone: it goes first, after the
     // tree and choosers that lie in it.
     delete choosers_;
@@ -132,6 +137,13 @@ void Korvalo::BindHooks()
         return ui_.SaveFile({std::string(program::SaveDialogTitle), "*.kvd", folder, proposed, "kvd"});
     };
     p.Hooks().WindowRect = [this] { return Rect(); };
+
+    // An export runs with the working area off and ends in the Ranking view, drawn from the
+    // results as its last section left them.
+    p.Hooks().Export.EnableWindows = [this](bool enable) { DisableEnableForm(enable); };
+    p.Hooks().Export.ShowRankingView = [this] {
+        Do([this] { views::ViewTable_Click(program_->View(), static_cast<int>(shared::TableView::Ranking)); });
+    };
 
     views::DisplayHooks& view = p.View().Hooks;
     view.DisableEnableForm = [this](views::ViewContext&, bool enable) { DisableEnableForm(enable); };
