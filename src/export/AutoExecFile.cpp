@@ -449,6 +449,18 @@ std::string CheckAutoExecDialogValues(const AutoExecDialogValues& v)
         return "You have to specify the fonts!";
     if (v.DatabaseName.empty() && v.SaveDatabase)
         return "If you want to have the database saved you have to specify a name!";
+    // The checks below keep a file from being written that the unattended run would refuse.
+    for (const std::string* size : {&v.GraphWidth, &v.GraphHeight}) {
+        const double pixels = shared::LeadingNumber(*size);
+        if (pixels < 30 || pixels > 30000)
+            return "The graph sizes must be numbers from 30 to 30000 (\"" + *size + "\" is not).";
+    }
+    if (v.GraphFormat.empty())
+        return "You have to choose a graphics format!";
+    if (v.SortCriterion.empty())
+        return "You have to choose the category to sort the tables by!";
+    if (v.DeathDataFile.empty() && AutoExecLogTypeCode(v.LogTypeText) == 0)
+        return "A client log needs a death data file (.kvl) in the program folder; there is none.";
     if (v.TypeOfScoreToExport.size() > static_cast<std::size_t>(MaxAutoExecTypeOfScoreFlags))
         return "An autoexec file can carry at most " + std::to_string(MaxAutoExecTypeOfScoreFlags) +
                " categories; this database has " + std::to_string(v.TypeOfScoreToExport.size()) + ".";
@@ -511,7 +523,7 @@ std::vector<std::string> AutoExecFileLines(const AutoExecDialogValues& v)
     lines.push_back("GamesMapsLegend=" + box(v.GamesMapsLegend));
     for (const std::string& parameter : v.MissionParameters)
         lines.push_back(parameter);
-    lines.push_back("DeathDataFile=" + (v.DeathDataFile.empty() ? std::string("None") : v.DeathDataFile));
+    lines.push_back("DeathDataFile=" + v.DeathDataFile);
     lines.push_back("UseTemplate=" + box(v.UseTemplate));
     lines.push_back("DefaultTemplate=" + box(v.DefaultTemplate));
     return lines;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/About.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/ExportOpener.h"
 #include "mainwindow/EditorOpeners.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
@@ -76,6 +77,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     ConnectTable();
     openers_ = new MenuOpeners(*this);
     graphsOpener_ = new GraphsOpener(*this);
+    exportOpener_ = new ExportOpener(*this);
     editorOpeners_ = new EditorOpeners(*this);
     Refresh();
 }

@@ -23,6 +23,7 @@ namespace mainwindow {
 class About;
 class EditorOpeners;
 class MainMenus;
+class ExportOpener;
 class GraphsOpener;
 class MenuOpeners;
 class SelectionControls;
@@ -41,6 +42,7 @@ public:
     // The entries that open other windows, the tray and the help.
     MenuOpeners& Openers() { return *openers_; }
     GraphsOpener& Graphs() { return *graphsOpener_; }
+    ExportOpener& Export() { return *exportOpener_; }
     // The formula editor, the display configuration and the options.
     EditorOpeners& Editors() { return *editorOpeners_; }
     TableArea& Table() { return *table_; }
@@ -97,6 +99,7 @@ private:
     MainMenus* menus_ = nullptr;
     MenuOpeners* openers_ = nullptr;
     GraphsOpener* graphsOpener_ = nullptr;
+    ExportOpener* exportOpener_ = nullptr;
     EditorOpeners* editorOpeners_ = nullptr;
     TableArea* table_ = nullptr;
     SelectionControls* choosers_ = nullptr;

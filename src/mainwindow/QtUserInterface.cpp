@@ -160,6 +160,17 @@ std::optional<std::string> QtUserInterface::SaveFile(const widgets::FileRequest&
     return ToUtf8(dialog.selectedFiles().front());
 }
 
+std::optional<std::string> QtUserInterface::ChooseFolder(const std::string& title, const std::string& initialFolder)
+{
+    seam_.FolderChooserTitles.push_back(title);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.Folders).value_or(std::nullopt);
+    const QString chosen = QFileDialog::getExistingDirectory(parent_, FromUtf8(title), FromUtf8(initialFolder));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return ToUtf8(chosen);
+}
+
 std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,
                                                      const std::string& text)
 {

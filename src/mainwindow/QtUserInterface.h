@@ -45,6 +45,7 @@ public:
     std::optional<std::string> OpenFile(const widgets::FileRequest& request) override;
     std::optional<std::string> SaveFile(const widgets::FileRequest& request) override;
     std::vector<std::string> OpenFiles(const widgets::FileRequest& request) override;
+    std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& text) override;
 

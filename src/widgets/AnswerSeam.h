@@ -19,8 +19,9 @@ struct AnswerSeam
 
     // Next answers, taken in order.
     std::deque<shared::Answer> Questions;
-    std::deque<std::optional<std::string>> Inputs; // nullopt = cancelled
-    std::deque<std::optional<std::string>> Files;  // nullopt = cancelled
+    std::deque<std::optional<std::string>> Inputs;  // nullopt = cancelled
+    std::deque<std::optional<std::string>> Files;   // nullopt = cancelled
+    std::deque<std::optional<std::string>> Folders; // nullopt = closed without a choice
     // Answers of the dialogs that take several files (empty = cancelled); with none queued they
     // take one from Files.
     std::deque<std::vector<std::string>> FileLists;
@@ -31,6 +32,7 @@ struct AnswerSeam
     std::vector<std::string> QuestionsAsked;
     std::vector<std::string> InputPrompts;
     std::vector<std::string> FileDialogTitles;
+    std::vector<std::string> FolderChooserTitles;
 
     template <typename T>
     static std::optional<T> Take(std::deque<T>& queue)

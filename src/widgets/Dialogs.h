@@ -30,6 +30,8 @@ public:
         std::optional<std::string> one = OpenFile(request);
         return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
     }
+    // A folder: the chosen folder's path, nullopt when the chooser was closed without a choice.
+    virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) = 0;
     // The typed text, nullopt when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& text) = 0;

@@ -456,6 +456,18 @@ TEST(AutoExecWriter, RefusesWhatARunCannotDoWithout)
          "If you want to have the database saved you have to specify a name!"},
         {[](auto& v) { v.TypeOfScoreToExport.assign(41, true); }, good,
          "An autoexec file can carry at most 40 categories; this database has 41."},
+        // What the unattended run would refuse is not written.
+        {[](auto& v) { v.GraphWidth = "29"; }, good,
+         "The graph sizes must be numbers from 30 to 30000 (\"29\" is not)."},
+        {[](auto& v) { v.GraphHeight = "30001"; }, good,
+         "The graph sizes must be numbers from 30 to 30000 (\"30001\" is not)."},
+        {[](auto& v) { v.GraphFormat.clear(); }, good, "You have to choose a graphics format!"},
+        {[](auto& v) { v.SortCriterion.clear(); }, good, "You have to choose the category to sort the tables by!"},
+        {[](auto& v) {
+             v.LogTypeText = "Client Log";
+             v.DeathDataFile.clear();
+         },
+         good, "A client log needs a death data file (.kvl) in the program folder; there is none."},
         {[](auto&) {}, (run.home.path() / "*.kvc").string(), "Invalid filename!"},
         {[](auto&) {}, "ab", "Invalid filename!"},
     };
@@ -465,6 +477,20 @@ TEST(AutoExecWriter, RefusesWhatARunCannotDoWithout)
         c.change(values);
         EXPECT_EQ(exporting::WriteAutoExecFile(c.fileName, values).Message, c.message);
         EXPECT_FALSE(fs::exists(good));
+    }
+
+    // Logs that need no data file get an empty data-file line, which the reader accepts.
+    {
+        auto values = DialogValues(run.dir);
+        values.DeathDataFile.clear();
+        ASSERT_TRUE(exporting::WriteAutoExecFile(good, values).Ok());
+        const auto lines = SplitCrLf(testsupport::ReadFileBytes(good));
+        ASSERT_EQ(lines.size(), 77u);
+        EXPECT_EQ(lines[74], "DeathDataFile=");
+        const auto read = exporting::ReadAutoExecFile(good, run.home.path());
+        ASSERT_TRUE(read.Ok()) << read.Message << " at line " << read.Line;
+        EXPECT_EQ(read.Settings.DeathDataFile, "");
+        fs::remove(good);
     }
 
     // Without an export an empty HTML folder passes, as the reader accepts it.

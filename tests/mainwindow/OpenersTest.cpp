@@ -134,9 +134,10 @@ TEST_F(OpenersTest, TheEntriesWhoseWindowsAreNotBuiltAreDisabled)
     const fs::path file = home.path() / "two.kvd";
     MakeCollection(file, {Data("logimport/two-maps-crlf.log")});
     Start(file.string());
-    for (const char* name : {"mnCreateAutoexecFile", "mnRealTimeLogReading"})
+    for (const char* name : {"mnRealTimeLogReading"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    for (const char* name : {"mnAddAnyLog", "MnInfo", "MnAbout", "MnReadMe", "MnLatestNews", "MnMail", "MnEditPlayer"})
+    for (const char* name : {"mnAddAnyLog", "MnInfo", "MnAbout", "MnReadMe", "MnLatestNews", "MnMail", "MnEditPlayer",
+                             "mnCreateAutoexecFile"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
     for (const char* name : {"mnFormularEditor", "mnDisplayConfig", "MnOptions"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
