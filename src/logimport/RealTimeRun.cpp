@@ -2,6 +2,7 @@
 
 #include "logimport/DataBaseImportStore.h"
 #include "logimport/NameLookup.h"
+#include "logimport/RealTimeOptions.h"
 #include "logimport/StdLogHandler.h"
 #include "logimport/StdLogReader.h"
 #include "shared/Text.h"
@@ -208,7 +209,7 @@ bool RealTimeRun::StartAnalysingLogFile()
     logFileName_ = fileName;
     state_.LogPath = fileName;
     state_.RealTimeRunning = true;
-    panels_.Source = fileName;
+    panels_.Source = ShortenLogFileName(fileName);
 
     // The first pass reads the whole file from its first byte, the lines before the header too.
     logFilePos_ = 1;

@@ -44,7 +44,9 @@ struct RealTimePanels
 {
     std::string State = RealTimeText::Off;           // panel 1
     std::string LineCount = "0";                     // panel 2
+    std::string Interval = "Intervall";              // panel 3: seconds between reads or refreshes
     std::string Source = RealTimeText::NotAvailable; // panel 4: the file, the listening address or the peer
+    std::string GameName;                            // panel 5
     std::string FragsPerHour = "0";                  // panel 6
     std::string ExportSchedule;                      // panel 7
     std::string ExportScheduleTip;                   // panel 7's tool tip

@@ -6,6 +6,7 @@
 #include "mainwindow/EditorOpeners.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
+#include "realtime/RealTimeWindows.h"
 #include "mainwindow/SelectionControls.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
@@ -84,6 +85,10 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
 
 Korvalo::~Korvalo()
 {
+    // A real-time run still going on stores its open map through the program: it ends while the
+    // program is still there.
+    if (openers_)
+        openers_->RealTime().DeleteWindows();
     // The working area reads the program's controls until it is gone: it goes first, after the
     // tree and choosers that lie in it.
     delete choosers_;

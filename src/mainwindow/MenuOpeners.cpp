@@ -7,6 +7,7 @@
 #include "mainwindow/Korvalo.h"
 #include "mainwindow/MainMenus.h"
 #include "program/LogImport.h"
+#include "realtime/RealTimeWindows.h"
 #include "shared/OpenDocument.h"
 #include "site/PageFrame.h"
 #include "views/DatabaseInfo.h"
@@ -42,8 +43,12 @@ MenuOpeners::MenuOpeners(Korvalo& window) : QObject(&window), window_(window)
     trayMax_->setObjectName(QStringLiteral("mnSysTrayMax"));
     connect(trayMax_, &QAction::triggered, this, &MenuOpeners::mnSysTrayMax_Click);
 
-    pending_ = {m.mnRealTimeLogReading, m.mnCreateAutoexecFile, m.mnFormularEditor, m.MnGraph, m.MnOptions,
-                m.mnDisplayConfig};
+    // The entry stays hidden and disabled: the menu rules never enable it.
+    realTime_ =
+        new realtime::RealTimeWindows(window.Program(), window.Ui(), tray_, window, [this] { window_.Refresh(); });
+    connect(m.mnRealTimeLogReading, &QAction::triggered, this, [this] { realTime_->mnRealTimeLogReading_Click(); });
+
+    pending_ = {m.mnCreateAutoexecFile, m.mnFormularEditor, m.MnGraph, m.MnOptions, m.mnDisplayConfig};
 }
 
 MenuOpeners::~MenuOpeners() = default;

@@ -24,6 +24,10 @@ class frmPlayerEdit;
 class frmSelectLog;
 }
 
+namespace realtime {
+class RealTimeWindows;
+}
+
 namespace mainwindow {
 
 class About;
@@ -60,6 +64,8 @@ public:
     void MnEditPlayer_Click();
 
     SysTray& Tray() { return tray_; }
+    // The notice, "RTS Options" and "Real Time Stats" behind File > "Real &Time Log Reading".
+    realtime::RealTimeWindows& RealTime() { return *realTime_; }
     // The open "Select Log" and "Info" windows; nullptr when not open.
     dialogs::frmSelectLog* SelectLog() const;
     Info* InfoWindow() const;
@@ -77,6 +83,7 @@ private:
     QPointer<Info> info_;
     QPointer<dialogs::frmPlayerEdit> playerEdit_;
     QPointer<About> ownAbout_;
+    realtime::RealTimeWindows* realTime_ = nullptr;
 
     void OpenLink(std::string_view address);
 };

@@ -6,6 +6,7 @@
 #include "views/CategoryMenus.h"
 #include "views/DisplayHub.h"
 #include "views/MenuRules.h"
+#include "store/Loaders.h"
 
 namespace program {
 
@@ -55,6 +56,33 @@ void RefreshAfterImport(Program& program)
     // The collection grew: the results of the last replay no longer cover it.
     program.Display().ResultsStale = true;
     views::DisplayData(view, true, true);
+    views::MnControl(view);
+}
+
+void RefreshAfterRealTimeRun(Program& program, bool ranRun)
+{
+    shared::SelectionState& s = program.Selection();
+    s.SelectedMapID = -1;
+    s.SelectedGameID = -1;
+    s.NewGameImported = false;
+    program.Ui().StatusText("Ready");
+    if (const store::dao::Status loaded = store::LoadTypeOfScore(program.Collection(), program.Ui()); !loaded)
+        program.Ui().Message("The types of score could not be read again: " + loaded.error().Description);
+    views::ViewContext& view = program.View();
+    views::InitCategoryAndSortByMenu(view);
+    views::CheckCateAndSortByMenus(view);
+    if (ranRun) {
+        program.Collection().DataBaseChanged = true;
+        program.Display().ResultsStale = true;
+    }
+    views::UpdateChoosePatch(view);
+    if (s.TreeMode && view.Hooks.UpdateTreeView) {
+        // Rebuilding the tree recalculates the table.
+        view.Hooks.UpdateTreeView(view, "Normal");
+    } else {
+        views::UpdateChooseDate(view);
+        views::DisplayData(view, true, true);
+    }
     views::MnControl(view);
 }
 

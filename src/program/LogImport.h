@@ -32,4 +32,10 @@ std::vector<logimport::LogImportResult> ImportSelectedLogs(Program& program, con
 // the table recalculated and redrawn, the menu state.
 void RefreshAfterImport(Program& program);
 
+// After the real-time window closed: all games and maps selected, the categories the runs may
+// have added read again with their menus, the patch chooser and the tree (or the game chooser)
+// rebuilt, the table recalculated and the menu state. ranRun: a run began in the window, so the
+// collection counts as changed.
+void RefreshAfterRealTimeRun(Program& program, bool ranRun);
+
 } // namespace program

@@ -4,6 +4,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <QNetworkInterface>
+
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,19 @@ QString AddressText(const QHostAddress& address)
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
     return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+// The address a game server can be given to send to: the listening address, or, where the port
+// listens on every address, the machine's first network address outside the loopback.
+QString ShownListenAddress(const QHostAddress& listening)
+{
+    const QString text = AddressText(listening);
+    if (text != QStringLiteral("0.0.0.0") && text != QStringLiteral("::"))
+        return text;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    return QHostAddress(QHostAddress::LocalHost).toString();
 }
 
 void SyncTimer(QTimer& timer, const logimport::RealTimeTimer& state)
@@ -146,7 +161,7 @@ void RealTimeSession::Listen()
         run_.ListenFailed(server_.errorString().toStdString());
         return;
     }
-    run_.Listening(AddressText(server_.serverAddress()).toStdString());
+    run_.Listening(ShownListenAddress(server_.serverAddress()).toStdString());
 }
 
 void RealTimeSession::AcceptPeers()
@@ -187,7 +202,7 @@ void RealTimeSession::ReadPeer()
     }
     if (peer_ && peerClosing_ && run_.MayApplyLines() && peer_->bytesAvailable() == 0) {
         DropPeer();
-        run_.PeerClosed(AddressText(server_.serverAddress()).toStdString());
+        run_.PeerClosed(ShownListenAddress(server_.serverAddress()).toStdString());
         applied = true;
     }
     if (applied)

@@ -295,6 +295,17 @@ std::vector<Id> DebriefColumns(std::span<const Id> shown, Id sortId, Id lastType
     return columns;
 }
 
+DebriefExcerptRange DebriefExcerptRows(Index count, Index position)
+{
+    if (count < 6)
+        return {0, count - 1};
+    if (position < 4)
+        return {0, 4};
+    if (position >= count - 1)
+        return {position - 2, position};
+    return {position - 1, position + 1};
+}
+
 std::string DebriefRankingExcerpt(const ExportSession& session, const views::ViewContext& view,
                                   const std::vector<Index>& rows, const std::vector<Id>& columns, Index position,
                                   bool teamColumn, const std::set<Index>& unlinked, std::set<Index>& linked)
@@ -304,20 +315,7 @@ std::string DebriefRankingExcerpt(const ExportSession& session, const views::Vie
     const std::string& gfe = session.Style.GenFontClose;
     const Id sort = session.Style.ExportSortID;
     const auto& names = view.Collection.TypeOfScoreNames;
-    const auto n = static_cast<Index>(rows.size());
-    Index first = 0;
-    Index last = n - 1;
-    if (n >= 6) {
-        if (position < 4) {
-            last = 4;
-        } else if (position + 1 > n - 1) {
-            first = position - 2;
-            last = position;
-        } else {
-            first = position - 1;
-            last = position + 1;
-        }
-    }
+    const auto [first, last] = DebriefExcerptRows(static_cast<Index>(rows.size()), position);
     Lines out;
     out("<TABLE BORDER COLS=10 WIDTH=" + q + "100%" + q + ">");
     out("<TR>");

@@ -34,6 +34,17 @@ std::string MissionLogStamp(const std::tm& local);
 // without the sort category and "Maps Played".
 std::vector<shared::Id> DebriefColumns(std::span<const shared::Id> shown, shared::Id sortId, shared::Id lastTypeId);
 
+// The places (0-based, first .. last) of the ranking excerpt of the player at position of count
+// rows: everybody up to five, else the top five for the first four places, else the places
+// around the player (the last two above the last place). The leader heads an excerpt that does
+// not start at 0.
+struct DebriefExcerptRange
+{
+    shared::Index First = 0;
+    shared::Index Last = -1;
+};
+DebriefExcerptRange DebriefExcerptRows(shared::Index count, shared::Index position);
+
 // The ranking excerpt around the player at position of rows: everybody when there are fewer than
 // six, else the leader and the places around the player. Other players' names link their debrief
 // page unless their row is in unlinked. Adds the rows linked to linked.

@@ -2,6 +2,7 @@
 
 #include "shared/OpenDocument.h"
 #include "templatesite/TemplateDbInfo.h"
+#include "templatesite/TemplateDebriefs.h"
 #include "templatesite/TemplateFrontPage.h"
 #include "templatesite/TemplateHighScores.h"
 #include "templatesite/TemplateLegend.h"
@@ -105,6 +106,7 @@ void SetTemplateSections(TemplateSections& sections)
     sections.WriteHighscorePages = [](TemplateSiteRun& run) { return WriteHighscorePages(run); };
     sections.WriteRankingPages = [](TemplateSiteRun& run) { return WriteRankingPages(run); };
     sections.WriteGameAndMapPages = [](TemplateSiteRun& run) { return WriteGameAndMapPages(run); };
+    sections.WritePlayerDebriefs = [](TemplateSiteRun& run) { return WritePlayerDebriefs(run); };
     sections.WriteRankingByMapNamePages = [](TemplateSiteRun& run) { return WriteRankingByMapNamePages(run); };
     sections.WriteDatabaseInfoPage = [](TemplateSiteRun& run) { return WriteDatabaseInfoPage(run); };
     sections.WriteFrontPage = [](TemplateSiteRun& run) { return WriteFrontPage(run); };
@@ -175,12 +177,16 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
 
     const TemplateSections& s = settings.Sections;
     TemplateSiteRun run(session, *settings.View, settings.TemplateFolder, settings.Switches, settings.Abort);
-    run.LinkDebriefs = (options.ExDebrief == 1 || options.LongDebriefs == 1) && s.WritePlayerDebriefs;
     DeleteTemplateSitePages(htmlFolder, session.Ui);
     session.Ui.ProcessEvents();
 
     session.HTMLPlayerNames = EscapeNamesForHTML(session.Collection, session.Collection);
     session.Selection.ClansAsPlayers = false;
+    // The sections before the debriefs link the pages the debriefs will write.
+    if ((options.ExDebrief == 1 || options.LongDebriefs == 1) && s.WritePlayerDebriefs) {
+        ResetForSection(session.Selection);
+        run.DebriefRows = PlannedDebriefRows(run);
+    }
 
     const SectionSpec sections[] = {
         {&s.WriteHighscorePages,

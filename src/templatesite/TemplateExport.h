@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,9 +99,9 @@ struct TemplateSiteRun
     std::vector<MapNameIndexRow> MapNameIndexTable;
     // The game and map pages written, in writing order.
     std::vector<MapIndexRow> MapIndexTable;
-    // The debrief section runs in this export and writes "debrief<row>.html" for the players of
-    // the export range: the ranking rows link them.
-    bool LinkDebriefs = false;
+    // The rows the debrief section of this export writes "debrief<row>.html" for (empty when it
+    // does not run): the pages before it link exactly these.
+    std::set<shared::Index> DebriefRows;
 
     store::KVOptions& Options() { return Session.Options; }
     store::Collection& Collection() { return Session.Collection; }
@@ -113,6 +114,8 @@ struct TemplateSiteRun
     bool Aborted() const { return Abort.Requested && Abort.Requested(); }
     // True when this export has written the page of that name.
     bool PageWritten(std::string_view pageName) const;
+    // True when the name of that player row links its debrief page.
+    bool LinksDebrief(shared::Index row) const { return DebriefRows.contains(row); }
     bool Unattended() const { return Session.Request.Mode == site::ExportRunMode::Unattended; }
 };
 

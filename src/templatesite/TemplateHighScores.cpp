@@ -69,10 +69,11 @@ void WriteWeaponRankingTable(TemplateSiteRun& run, shared::Id weapon, shared::Id
     Index position = 0;
     for (const auto& row : ranking.Rows) {
         std::string line = "<tr><td>" + Plain(static_cast<double>(++position)) + ".</td><TD class='celltext'>";
-        if (run.LinkDebriefs)
+        const bool link = run.LinksDebrief(row.Row);
+        if (link)
             line += "<A HREF='debrief" + Plain(static_cast<double>(row.Row)) + ".html'>";
         line += PlayerName(run, row.Row);
-        if (run.LinkDebriefs)
+        if (link)
             line += "</A>";
         line += "</td>";
         for (const float value : {row.Frags, row.Deaths, row.Efficiency, row.ShareOfOwnScore})

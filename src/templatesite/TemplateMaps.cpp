@@ -182,7 +182,7 @@ void WriteMapMatrix(TemplateSiteRun& run)
     std::string header = "<tr><td>&nbsp;</td>";
     for (Index j = 0; j < n; ++j) {
         header += "<TD class='colhead'>";
-        if (run.LinkDebriefs)
+        if (run.LinksDebrief(row(j)))
             header +=
                 "<a href='debrief" + Plain(static_cast<double>(row(j))) + ".html'>" + PlayerName(run, row(j)) + "</a>";
         else

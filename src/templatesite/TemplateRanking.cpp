@@ -83,10 +83,11 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
     for (shared::Index i = first; i <= last; ++i) {
         const shared::Index p = display.ListedRow(i);
         std::string line = "<tr><td>" + Plain(i + 1) + ".</td><TD class='celltext'>";
-        if (run.LinkDebriefs)
+        const bool link = run.LinksDebrief(p);
+        if (link)
             line += "<A HREF=" + q + "debrief" + Plain(p) + ".html" + q + " TARGET=" + q + "_top" + q + ">";
         line += PlayerName(run, p);
-        if (run.LinkDebriefs)
+        if (link)
             line += "</A>";
         run.Frame.Line(line + "</td>");
 

@@ -73,6 +73,47 @@ void ResetLiveTableForRun(LiveFragTableState& live)
     live.GameTimeBase = 0;
     live.CurMapTime = 0;
     live.CountedTempRows = 0;
+    RemoveAllSeries(live);
+}
+
+void RemoveAllSeries(LiveFragTableState& live)
+{
+    live.Series.clear();
+    ++live.SeriesRemovals;
+}
+
+void UpdataGraphDisplay(LiveFragTableState& live, const store::Collection& collection)
+{
+    CalcTableTotals(live, collection);
+    const Index lastPlayer = LastPlayerId(live, collection);
+    if (static_cast<Index>(live.Series.size()) < lastPlayer)
+        live.Series.resize(static_cast<std::size_t>(lastPlayer));
+    const std::int64_t seconds = live.CurMapTime + live.GameTimeBase;
+    for (Index id = 1; id <= lastPlayer; ++id) {
+        const LiveFragTableState::Row& row = live.LiveFragTable[static_cast<std::size_t>(id)];
+        const std::int64_t value = live.SortByFrags ? row[LiveColumn::Frags] : row[LiveColumn::TotalScore];
+        LiveGraphSeries& series = live.Series[static_cast<std::size_t>(id - 1)];
+        if (value >= 2)
+            series.Points.push_back({seconds, value});
+        const auto nameIndex = static_cast<std::size_t>(id);
+        series.Title = nameIndex < collection.PlayerNames.size() ? collection.PlayerNames[nameIndex] : std::string();
+    }
+}
+
+std::int64_t CalcIntervalForGraphUpdate(const store::Collection& collection, shared::Id gameId)
+{
+    const store::MapTable& maps = collection;
+    const auto& frags = collection.FragList;
+    std::int64_t sum = 0;
+    for (Index m = 0; m < maps.MapCount; ++m) {
+        const auto index = static_cast<std::size_t>(m);
+        if (index >= maps.MapGameIDs.size() || index >= maps.MapFragRange.size() || maps.MapGameIDs[index] != gameId)
+            continue;
+        const Index last = maps.MapFragRange[index].Last;
+        if (last >= 0 && last < static_cast<Index>(frags.size()) && maps.MapFragRange[index].First <= last)
+            sum += frags[static_cast<std::size_t>(last)].Time;
+    }
+    return sum > 100 ? sum / 100 : 1;
 }
 
 void CalcAllMapsOfGame(LiveFragTableState& live, const store::Collection& collection, shared::Id gameId)
@@ -80,6 +121,10 @@ void CalcAllMapsOfGame(LiveFragTableState& live, const store::Collection& collec
     Clear(live);
     live.GameTimeBase = 0;
     live.CurMapTime = 0;
+    RemoveAllSeries(live);
+    const bool drawing = live.DisplayMode == LiveDisplayMode::Graph;
+    const std::int64_t drawStep = drawing ? CalcIntervalForGraphUpdate(collection, gameId) : 1;
+    std::int64_t nextDraw = 0;
     const store::MapTable& maps = collection;
     const auto& frags = collection.FragList;
     for (Index m = 0; m < maps.MapCount; ++m) {
@@ -97,6 +142,11 @@ void CalcAllMapsOfGame(LiveFragTableState& live, const store::Collection& collec
                 Add(live, frag.Killer, LiveColumn::Suicides, 1);
             } else if (shared::FragKind::IsScoreEvent(frag.Art)) {
                 Add(live, frag.Killer, LiveColumn::TotalScore, frag.Score);
+            }
+            if (drawing && nextDraw < frag.Time + live.GameTimeBase) {
+                live.CurMapTime = frag.Time;
+                UpdataGraphDisplay(live, collection);
+                nextDraw += drawStep;
             }
         }
         if (range.First <= last)
@@ -242,6 +292,8 @@ std::optional<std::string> LiveDisplayData(LiveFragTableState& live, logimport::
     if (live.DisplayMode == LiveDisplayMode::Table) {
         FindPlayersToDisplay(live, collection);
         UpdateFragTableDisplay(live, collection, textWidth);
+    } else {
+        UpdataGraphDisplay(live, collection);
     }
     if (!fph)
         return std::nullopt;

@@ -32,6 +32,20 @@ inline constexpr Index MaxLivePlayerRows = 32;
 
 enum class LiveDisplayMode { Nothing = -1, Table = 0, Graph = 1 };
 
+// A point of the live graph: the game's elapsed time and a player's frags or total score.
+struct LiveGraphPoint
+{
+    std::int64_t Seconds = 0;
+    std::int64_t Value = 0;
+};
+
+// A line of the live graph; the line of PlayerID p is series p - 1, titled with the name.
+struct LiveGraphSeries
+{
+    std::string Title;
+    std::vector<LiveGraphPoint> Points;
+};
+
 struct LiveFragTableState
 {
     using Row = std::array<std::int64_t, 7>;
@@ -49,6 +63,9 @@ struct LiveFragTableState
     bool SortByFrags = true;
     LiveDisplayMode DisplayMode = LiveDisplayMode::Nothing;
     GridModel FragTable;
+    std::vector<LiveGraphSeries> Series;
+    // Counts the times every series was removed, so that a chart knows to draw afresh.
+    std::uint64_t SeriesRemovals = 0;
 };
 
 // What a new run resets: the counts, the game's time and the counted rows.
@@ -69,6 +86,13 @@ void FindPlayersToDisplay(LiveFragTableState& live, const store::Collection& col
 // Writes FragTable: the header, the chosen players in order with their places, the totals.
 void UpdateFragTableDisplay(LiveFragTableState& live, const store::Collection& collection,
                             const TextWidthFunction& textWidth = ApproximateTextWidth);
+
+// The live graph: every line removed; the points of the current moment added (a player's value
+// below 2 gives no point); the drawing step of a recount over the stored maps of the game, about
+// a hundredth of their summed length in seconds, at least 1.
+void RemoveAllSeries(LiveFragTableState& live);
+void UpdataGraphDisplay(LiveFragTableState& live, const store::Collection& collection);
+std::int64_t CalcIntervalForGraphUpdate(const store::Collection& collection, shared::Id gameId);
 
 // A refresh in the chosen display mode. Returns the frags per hour to show, nullopt when the
 // shown text stays. With nothing shown, nothing is counted until a mode is chosen.

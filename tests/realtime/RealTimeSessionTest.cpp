@@ -201,6 +201,11 @@ TEST(RealTimeSession, OnlyTheGameServersAddressIsServedWhenOneIsSet)
     f.program->Ini().GameServerAddress = "127.0.0.2";
     ASSERT_TRUE(f.session->Start());
     EXPECT_FALSE(f.session->ListenAddress().isLoopback());
+    // The panel names an address a server can send to, not the wildcard the port listens on.
+    const std::string& source = f.session->Run().Panels().Source;
+    EXPECT_EQ(source.rfind("Listening (", 0), 0u) << source;
+    EXPECT_EQ(source.find("0.0.0.0"), std::string::npos) << source;
+    EXPECT_EQ(source.find("(::"), std::string::npos) << source;
 
     auto stranger = Connect(f.port); // from 127.0.0.1
     Send(*stranger, MapLine("intruder") + "\n" + FragLine("Eve", "Ann", 1) + "\n");

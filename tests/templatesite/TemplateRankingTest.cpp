@@ -154,15 +154,19 @@ TEST(TemplateRanking, APageThatCannotBeWrittenIsReportedAndTheExportIsIncomplete
     EXPECT_NE(e.ui.messages.back().find("rank1.html"), std::string::npos) << e.ui.messages.back();
 }
 
-// Debrief pages are not written by this version: a ranking asked to link them does not.
-TEST(TemplateRanking, NamesLinkNoDebriefThatIsNotWritten)
+// With the debriefs on, every ranked name links the debrief written for it.
+TEST(TemplateRanking, NamesLinkTheDebriefsWritten)
 {
     Export e;
     AddPlayersWithDistinctFrags(e.b, 3);
     e.b.c.KVOptions.ExDebrief = 1;
     e.b.c.KVOptions.LongDebriefs = 1;
-    EXPECT_EQ(e.Run(), ExportOutcome::DoneWithFailures);
-    EXPECT_EQ(e.Pages(), std::set<std::string>{"rank0.html"});
+    EXPECT_EQ(e.Run(), ExportOutcome::Done);
+    EXPECT_EQ(e.Pages(),
+              (std::set<std::string>{"rank0.html", "debrief1.html", "debrief2.html", "debrief3.html", "inddeb.html"}));
+    const std::string ranking = e.Read("rank0.html");
+    for (const char* page : {"debrief1.html", "debrief2.html", "debrief3.html"})
+        EXPECT_NE(ranking.find("<A HREF=\"" + std::string(page) + "\" TARGET=\"_top\">"), std::string::npos) << page;
     EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), ::testing::IsEmpty());
 }
 

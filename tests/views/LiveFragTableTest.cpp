@@ -236,4 +236,94 @@ TEST(LiveFragTable, ShowsThirtyTwoPlayersAndTheTotalsOfAll)
     EXPECT_EQ(empty.GridRow(1)[2], "0");
 }
 
+TEST(LiveGraph, ALinePerPlayerBeginsAtTheValueTwo)
+{
+    for (const bool byFrags : {true, false}) {
+        SCOPED_TRACE(byFrags);
+        LiveFixture f;
+        f.live.DisplayMode = views::LiveDisplayMode::Graph;
+        f.live.SortByFrags = byFrags;
+        // Ann: 2 frags, total score 1; Bob: 1 frag, total score 3.
+        f.Feed({Kw("map", "q2dm1"), Frag("Ann", "Bob", "Kill", "Railgun", "1", "10"),
+                Frag("Ann", "Bob", "Kill", "Railgun", "1", "20"), Frag("Bob", "Ann", "Kill", "Railgun", "1", "30"),
+                Frag("Bob", "", "Flag Capture", "", "3", "31"), Frag("Ann", "", "Flag Return", "", "1", "32")});
+        f.Refresh();
+        ASSERT_EQ(f.live.Series.size(), 2u);
+        EXPECT_EQ(f.live.Series[0].Title, "Ann");
+        EXPECT_EQ(f.live.Series[1].Title, "Bob");
+        const auto& withPoint = f.live.Series[byFrags ? 0 : 1].Points;
+        ASSERT_EQ(withPoint.size(), 1u);
+        EXPECT_EQ(withPoint[0].Seconds, 32);
+        EXPECT_EQ(withPoint[0].Value, byFrags ? 2 : 3);
+        EXPECT_TRUE(f.live.Series[byFrags ? 1 : 0].Points.empty());
+
+        // A player who joins later gets his line at the next refresh; points go on at the new time.
+        f.Feed({Frag("Cid", "Ann", "Kill", "Railgun", "1", "40"), Frag("Cid", "Ann", "Kill", "Railgun", "1", "50"),
+                Frag("Cid", "", "Flag Capture", "", "3", "55")});
+        f.Refresh();
+        ASSERT_EQ(f.live.Series.size(), 3u);
+        EXPECT_EQ(f.live.Series[2].Title, "Cid");
+        ASSERT_EQ(f.live.Series[2].Points.size(), 1u);
+        EXPECT_EQ(f.live.Series[2].Points[0].Seconds, 55);
+        EXPECT_EQ(f.live.Series[byFrags ? 0 : 1].Points.size(), 2u);
+    }
+
+    // While the table is shown, no points are added.
+    LiveFixture table;
+    table.Feed({Kw("map", "q2dm1"), Frag("Ann", "Bob", "Kill", "Railgun", "1", "10"),
+                Frag("Ann", "Bob", "Kill", "Railgun", "1", "20")});
+    table.Refresh();
+    EXPECT_TRUE(table.live.Series.empty());
+}
+
+TEST(LiveGraph, AMapLineRedrawsTheStoredMapsInAboutAHundredSteps)
+{
+    struct Case
+    {
+        std::int32_t gameSeconds;
+        std::int64_t step;
+    };
+    for (const Case& c : std::vector<Case>{{90, 1}, {100, 1}, {250, 2}, {40000, 400}}) {
+        store::Collection collection;
+        store::MapTable& maps = collection;
+        collection.FragList = {{1, 2, shared::FragKind::Kill, 1, 1, c.gameSeconds / 2},
+                               {1, 2, shared::FragKind::Kill, 1, 1, c.gameSeconds - c.gameSeconds / 2}};
+        maps.MapGameIDs = {7, 7};
+        maps.MapFragRange = {{0, 0}, {1, 1}};
+        maps.MapCount = 2;
+        EXPECT_EQ(views::CalcIntervalForGraphUpdate(collection, 7), c.step) << c.gameSeconds;
+        EXPECT_EQ(views::CalcIntervalForGraphUpdate(collection, 8), 1);
+    }
+
+    LiveFixture f;
+    f.live.DisplayMode = views::LiveDisplayMode::Graph;
+    f.Feed({Kw("map", "q2dm1"), Kw("player", "Ann"), Kw("player", "Bob"),
+            Frag("Ann", "Bob", "Kill", "Railgun", "1", "10"), Frag("Ann", "Bob", "Kill", "Railgun", "1", "20")});
+    f.Refresh();
+    const std::uint64_t removals = f.live.SeriesRemovals;
+    // Two stored maps of 20000 seconds, Ann fragging every 100 seconds: a drawing step of 400.
+    for (int map = 0; map < 2; ++map) {
+        std::vector<shared::FragRecord> frags;
+        for (std::int32_t t = 100; t <= 20000; t += 100)
+            frags.push_back({1, 2, shared::FragKind::Kill, 1, 1, t});
+        f.StoreMap(7, frags);
+    }
+    f.Feed({Kw("map", "q2dm2"), Frag("Bob", "Ann", "Kill", "Railgun", "1", "5"),
+            Frag("Bob", "Ann", "Kill", "Railgun", "1", "6")});
+    f.Refresh();
+    EXPECT_GT(f.live.SeriesRemovals, removals);
+    ASSERT_EQ(f.live.Series.size(), 2u);
+    const auto& ann = f.live.Series[0].Points;
+    // About a hundred points of the stored maps, then the one of this refresh.
+    EXPECT_GE(ann.size(), 95u);
+    EXPECT_LE(ann.size(), 105u);
+    for (std::size_t i = 1; i < ann.size(); ++i)
+        EXPECT_LT(ann[i - 1].Seconds, ann[i].Seconds) << i;
+    // Game time goes on past nine hours as it is: no wrap, no limit.
+    EXPECT_EQ(ann.back().Seconds, 40000 + 6);
+    EXPECT_EQ(ann.back().Value, 400);
+    ASSERT_EQ(f.live.Series[1].Points.size(), 1u);
+    EXPECT_EQ(f.live.Series[1].Points[0].Value, 2);
+}
+
 } // namespace
