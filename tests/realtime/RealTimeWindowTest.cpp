@@ -165,6 +165,7 @@ TEST_F(RealTimeWindowTest, TheHiddenEntryLeadsThroughTheNoticeAndTheOptionsToThe
 {
     EXPECT_FALSE(Action("mnRealTimeLogReading")->isVisible());
     EXPECT_FALSE(Action("mnRealTimeLogReading")->isEnabled());
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
 
     RealTime().mnRealTimeLogReading_Click();
     ASSERT_NE(RealTime().Notice(), nullptr);
@@ -207,6 +208,8 @@ TEST_F(RealTimeWindowTest, TheHiddenEntryLeadsThroughTheNoticeAndTheOptionsToThe
     EXPECT_FALSE(options.isVisible());
     EXPECT_EQ(P().Options().RTSRecIP, 1);
     EXPECT_EQ(P().Options().RTSPortNr, std::to_string(port));
+    // The options are kept with the collection: saving it is due.
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
 
     ASSERT_NE(RealTime().Window(), nullptr);
     realtime::frmRealTimeStats& stats = *RealTime().Window();
