@@ -1,6 +1,7 @@
 #include "dialogs/ConfigDisplay.h"
 
 #include "store/DisplayConfig.h"
+#include "views/CategoryMenus.h"
 #include "views/DisplayConfigGrid.h"
 #include "views/DisplayHub.h"
 #include "widgets/Conversions.h"
@@ -179,6 +180,10 @@ void frmConfigDisplay::Form_Unload()
     if (program_.Collection().OpeningDepth > 0)
         return;
     Reported(store::SaveTypeOfScoreOrder(program_.Collection()));
+    views::CheckDisplayCategoryMenu(program_.View());
+    // The columns, their order and the rows within the limits are settled by a calculation: the
+    // Ranking view that follows draws them.
+    program_.RecalculateAndDisplay(true, false);
     views::ViewTable_Click(program_.View(), static_cast<int>(shared::TableView::Ranking));
     if (OnClosed)
         OnClosed();

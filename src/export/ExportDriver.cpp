@@ -180,6 +180,7 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     } else {
         SetHTMLSpecificVarsAccordingToOps(request.Options, request.Collection, request.FirstPatchName, session.Style);
     }
+    // An export that goes no further still hands on the fonts and sort it settled.
     if (request.BuiltStyle != nullptr)
         *request.BuiltStyle = session.Style;
 
@@ -205,6 +206,9 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     } else {
         ok = RunPlainSite(session);
     }
+    // The body tag and the table start are built with the folder: the style is complete only now.
+    if (request.BuiltStyle != nullptr)
+        *request.BuiltStyle = session.Style;
     CleanUp(request);
     return ok ? ExportOutcome::Done : ExportOutcome::DoneWithFailures;
 }

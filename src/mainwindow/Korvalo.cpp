@@ -138,6 +138,13 @@ void Korvalo::BindHooks()
     };
     p.Hooks().WindowRect = [this] { return Rect(); };
 
+    // An export runs with the working area off and ends in the Ranking view, drawn from the
+    // results as its last section left them.
+    p.Hooks().Export.EnableWindows = [this](bool enable) { DisableEnableForm(enable); };
+    p.Hooks().Export.ShowRankingView = [this] {
+        Do([this] { views::ViewTable_Click(program_->View(), static_cast<int>(shared::TableView::Ranking)); });
+    };
+
     views::DisplayHooks& view = p.View().Hooks;
     view.DisableEnableForm = [this](views::ViewContext&, bool enable) { DisableEnableForm(enable); };
     view.FormResize = [this](views::ViewContext&) {

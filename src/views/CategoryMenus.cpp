@@ -149,10 +149,16 @@ void mnPopUpDispCate_Click(ViewContext& context, int index)
         }
         collection.TypeDisplay[static_cast<std::size_t>(t)] = false;
     }
+    CheckDisplayCategoryMenu(context);
+    DisplayData(context, true, true);
+}
+
+void CheckDisplayCategoryMenu(ViewContext& context)
+{
+    const store::Collection& collection = context.Collection;
     MenuState& menus = context.Display.Menus;
     for (Index id = 1; id <= collection.LastTypeOfScoreID; ++id)
         SetAt(menus.mnPopUpDispCate, id - 1, At(collection.TypeDisplay, id));
-    DisplayData(context, true, true);
 }
 
 void SetSortByMenus(ViewContext& context, int index)

@@ -34,6 +34,9 @@ void mnPopUp_Click(ViewContext& context);
 // "Display Categories" item index (category id - 1): shows or hides the category; the last shown
 // category with data cannot be hidden.
 void mnPopUpDispCate_Click(ViewContext& context, int index);
+// The "Display Categories" check marks from TypeDisplay, after the categories were shown or hidden
+// elsewhere (the display configuration).
+void CheckDisplayCategoryMenu(ViewContext& context);
 
 // The sort category (index = category id - 1), from "&Sort" > "&By" or the popup. A category not
 // shown or without data is refused with a message; SortTypeID still takes it.

@@ -126,16 +126,36 @@ TEST_F(ConfigDisplayTest, LimitsComeFromTheirPromptsAndDoubleClicksSwitchVisible
     EXPECT_EQ(Seam().InputPrompts.back(), store::MaximumValuePrompt("Kill"));
     EXPECT_EQ(Shown(config.flxDisplay(), kill, Col::Max), "12");
 
+    // 0 removes a limit (with these two no player would be listed).
+    Seam().Inputs = {std::string("0"), std::string("0")};
+    Click(config.flxDisplay(), kill, Col::Min);
+    Click(config.flxDisplay(), kill, Col::Max);
+    EXPECT_EQ(StoredRow(TypeId::Kill).at(3), 0);
+    EXPECT_EQ(StoredRow(TypeId::Kill).at(4), 0);
+
     const std::string total = Shown(config.flxDisplay(), kill, Col::Total);
     DoubleClick(config.flxDisplay(), kill, Col::Total);
     EXPECT_NE(Shown(config.flxDisplay(), kill, Col::Total), total);
     DoubleClick(config.flxDisplay(), kill, Col::Total);
     EXPECT_EQ(Shown(config.flxDisplay(), kill, Col::Total), total);
-    ASSERT_EQ(Shown(config.flxDisplay(), kill, Col::Visible), "Yes");
-    DoubleClick(config.flxDisplay(), kill, Col::Visible);
-    EXPECT_EQ(Shown(config.flxDisplay(), kill, Col::Visible), "No");
-    EXPECT_FALSE(P().Collection().TypeDisplay[TypeId::Kill]);
-    EXPECT_EQ(StoredRow(TypeId::Kill).at(1), 0);
+    // Deaths hidden: after closing, the Ranking has no Deaths column (the sort category, Kill,
+    // would be listed all the same) and "Display Categories" no check mark for it.
+    const int deaths = RowOf(config, "Deaths");
+    ASSERT_EQ(Shown(config.flxDisplay(), deaths, Col::Visible), "Yes");
+    DoubleClick(config.flxDisplay(), deaths, Col::Visible);
+    EXPECT_EQ(Shown(config.flxDisplay(), deaths, Col::Visible), "No");
+    EXPECT_FALSE(P().Collection().TypeDisplay[TypeId::Deaths]);
+    EXPECT_EQ(StoredRow(TypeId::Deaths).at(1), 0);
+
+    ASSERT_TRUE(Menus().mnPopUpDispCate.at(TypeId::Deaths - 1)->isChecked());
+    views::GridModel& table = Grid().Grid();
+    ASSERT_EQ(table.TextMatrix(0, 3), "Deaths");
+    config.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Menus().mnPopUpDispCate.at(TypeId::Deaths - 1)->isChecked());
+    for (int col = 0; col < table.Cols(); ++col)
+        EXPECT_NE(table.TextMatrix(0, col), "Deaths");
+    EXPECT_EQ(table.TextMatrix(0, 2), "Kill");
 }
 
 TEST_F(ConfigDisplayTest, OpeningAnotherCollectionClosesTheEditorAndTheDisplayConfiguration)

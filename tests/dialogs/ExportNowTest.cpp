@@ -1,0 +1,290 @@
+#include "dialogs/AutoExecStatus.h"
+#include "dialogs/CreateAutoExec.h"
+#include "mainwindow/ExportOpener.h"
+#include "shared/OpenDocument.h"
+#include "site/ExportSession.h"
+#include "support/MainWindowFixture.h"
+#include "support/Screenshot.h"
+#include "support/SiteLinks.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace mainwindowtest {
+namespace {
+
+using ::testing::IsEmpty;
+
+class RecordingOpener : public shared::DocumentOpener
+{
+public:
+    std::vector<std::string> opened;
+    bool Open(const std::string& fileOrUrl) override
+    {
+        opened.push_back(fileOrUrl);
+        return true;
+    }
+};
+
+// Runs look each time the work lets events run, for as long as the test's timer lives.
+class Watch
+{
+public:
+    explicit Watch(std::function<void()> look)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, std::move(look));
+        timer_.start(0);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The visible status window, or nullptr.
+dialogs::AutoExecStatus* ShownStatusWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* status = qobject_cast<dialogs::AutoExecStatus*>(top); status != nullptr && status->isVisible())
+            return status;
+    return nullptr;
+}
+
+class ExportNowTest : public WindowTest
+{
+protected:
+    fs::path collection = home.path() / "cup.kvd";
+    fs::path html = home.path() / "html";
+    QPointer<dialogs::frmCreateAutoExec> dialog;
+    RecordingOpener opener;
+
+    void SetUp() override { shared::SetDocumentOpener(&opener); }
+    void TearDown() override { shared::SetDocumentOpener(nullptr); }
+
+    // The example logs' collection in the main window, and the dialog opened on it.
+    dialogs::frmCreateAutoExec& OpenOnExamples()
+    {
+        {
+            testsupport::RecordingUserInterface ui;
+            program::Program program(folder, ui);
+            EXPECT_TRUE(program.New().has_value());
+            for (const char* name : {"cup-week1.log", "cup-week2.log"}) {
+                const fs::path log = fs::path(KORVALO_EXAMPLES_DIR) / "logs" / name;
+                const auto results = program.ImportLogs({{log.string()}, "", ScreenshotLogType(log), std::nullopt});
+                EXPECT_GT(results.at(0).MapsStored, 0) << log;
+            }
+            EXPECT_TRUE(program.SaveAs(collection.string()).has_value());
+            store::DeleteWorkingCopy(program.Collection());
+        }
+        Start(collection.string());
+        fs::create_directories(html);
+        Trigger("mnCreateAutoexecFile");
+        dialog = window->Export().Dialog();
+        EXPECT_FALSE(dialog.isNull());
+        Type("txtHTMLDir", html.string() + "/");
+        Tick("chkRanking", true);
+        Tick("chkHighScores", true);
+        return *dialog;
+    }
+
+    template <typename T>
+    T& Control(const char* name)
+    {
+        T* control = dialog->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(control, nullptr) << name;
+        return *control;
+    }
+    void Type(const char* name, const std::string& text)
+    {
+        auto& box = Control<QLineEdit>(name);
+        box.selectAll();
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QTest::keyClicks(&box, QString::fromStdString(text));
+    }
+    void Tick(const char* name, bool on)
+    {
+        auto& box = Control<QCheckBox>(name);
+        if (box.isChecked() != on)
+            QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
+        EXPECT_EQ(box.isChecked(), on) << name;
+    }
+    void ExportNow()
+    {
+        ASSERT_TRUE(dialog->cmdExeHTML().isEnabled());
+        QTest::mouseClick(&dialog->cmdExeHTML(), Qt::LeftButton);
+    }
+    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    bool Written(const char* page) const { return fs::exists(html / page); }
+
+    // The export is over: the dialog has closed and the main window is back, usable and in the
+    // Ranking view, with all games and maps selected.
+    void ExpectBackInTheMainWindow()
+    {
+        Settle();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->Table().isEnabled());
+        EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
+        EXPECT_EQ(P().Selection().SelectedGameID, -1);
+        EXPECT_EQ(P().Selection().SelectedMapID, -1);
+        EXPECT_TRUE(P().Collection().DataBaseChanged);
+        EXPECT_FALSE(P().ExportRunning());
+        EXPECT_EQ(ShownStatusWindow(), nullptr);
+    }
+};
+
+TEST_F(ExportNowTest, TheTemplateSiteShowsItsSectionsInTheStatusWindowAndOpensInTheBrowser)
+{
+    OpenOnExamples();
+    Tick("chkUseTemplate", true);
+    Tick("chkLegend", true);
+    Tick("chkDatabaseInfo", true);
+    Tick("chkRankingByMapName", true);
+    P().Collection().DataBaseChanged = false;
+    Seam().Questions = {shared::Answer::Yes};
+
+    std::set<std::string> captions;
+    std::vector<std::string> tasks;
+    bool cancelShown = false;
+    bool dialogShown = false;
+    fs::path picture;
+    Watch watch([&] {
+        dialogs::AutoExecStatus* status = ShownStatusWindow();
+        if (status == nullptr)
+            return;
+        captions.insert(status->windowTitle().toStdString());
+        cancelShown = cancelShown || status->CancleAutoExec().isVisible();
+        dialogShown = dialogShown || (dialog && dialog->isVisible());
+        const std::string task = status->CurTaskLabel().text().toStdString();
+        if (tasks.empty() || tasks.back() != task)
+            tasks.push_back(task);
+        if (picture.empty() && task.rfind("Writing", 0) == 0)
+            picture = testsupport::SaveScreenshot(*status, "status-window-template-export");
+    });
+    ExportNow();
+
+    for (const char* page :
+         {"indmain.html", "legend.html", "dbinfo.html", "indmbn.html", "rank0.html", "indhigh.html", "high2.html"})
+        EXPECT_TRUE(Written(page)) << page;
+    EXPECT_THAT(testsupport::BrokenSiteLinks(html), IsEmpty());
+
+    EXPECT_EQ(captions, (std::set<std::string>{"Korvalo HTML Export"}));
+    EXPECT_FALSE(cancelShown);
+    EXPECT_FALSE(dialogShown);
+    // The sections as they ran, in their order.
+    const auto at = [&](const std::string& task) { return std::find(tasks.begin(), tasks.end(), task); };
+    EXPECT_NE(at("Writing Highscores ..."), tasks.end()) << ::testing::PrintToString(tasks);
+    EXPECT_LT(at("Writing Highscores ..."), at("Writing Ranking ..."));
+    EXPECT_FALSE(picture.empty());
+
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(site::LoadPagesQuestion)}));
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{(html / "indmain.html").string()}));
+    EXPECT_THAT(Seam().Messages, IsEmpty());
+    ExpectBackInTheMainWindow();
+}
+
+TEST_F(ExportNowTest, ThePlainSiteReportsOnTheDialogAndTheStatusBar)
+{
+    dialogs::frmCreateAutoExec& d = OpenOnExamples();
+    Tick("chkUseTemplate", false);
+    Seam().Questions = {shared::Answer::No};
+
+    int highestBar = 0;
+    std::set<std::string> labels;
+    std::set<std::string> statusBar;
+    Watch watch([&] {
+        if (!dialog)
+            return;
+        highestBar = std::max(highestBar, d.ProgressBar().value());
+        labels.insert(d.lblStatus().text().toStdString());
+        statusBar.insert(window->statusBar()->currentMessage().toStdString());
+        EXPECT_EQ(ShownStatusWindow(), nullptr);
+    });
+    ExportNow();
+
+    EXPECT_TRUE(Written("main.html"));
+    EXPECT_TRUE(Written("legend.html"));
+    EXPECT_FALSE(Written("indmain.html"));
+    EXPECT_GT(highestBar, 0);
+    EXPECT_TRUE(labels.count("Ranking ...")) << ::testing::PrintToString(labels);
+    EXPECT_TRUE(statusBar.count("Ranking ...")) << ::testing::PrintToString(statusBar);
+    // Answered No: nothing is opened.
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(site::LoadPagesQuestion)}));
+    EXPECT_THAT(opener.opened, IsEmpty());
+    ExpectBackInTheMainWindow();
+    // The grid's own HTML page takes the export's page style.
+    EXPECT_NE(P().PageStyle().PageTableStart.find("<TABLE"), std::string::npos);
+    EXPECT_EQ(P().PageStyle().PageBodyTag.rfind("<body", 0), 0u) << P().PageStyle().PageBodyTag;
+}
+
+TEST_F(ExportNowTest, AFolderTheExportRefusesLeavesTheDialogAndTheMainWindowUsable)
+{
+    dialogs::frmCreateAutoExec& d = OpenOnExamples();
+    // The root of the file system exists, but no export writes into it (or clears it).
+    Type("txtHTMLDir", "/");
+    Tick("chkUseTemplate", true);
+    ExportNow();
+
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{"HTML export directory not found!"}));
+    EXPECT_THAT(Seam().QuestionsAsked, IsEmpty());
+    EXPECT_THAT(opener.opened, IsEmpty());
+    Settle();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.isEnabled());
+    EXPECT_TRUE(d.cmdExeHTML().isEnabled());
+    EXPECT_TRUE(window->Table().isEnabled());
+    EXPECT_FALSE(P().ExportRunning());
+    EXPECT_EQ(ShownStatusWindow(), nullptr);
+
+    // The dialog goes on: a folder that can take the site exports it.
+    Type("txtHTMLDir", html.string() + "/");
+    Seam().Questions = {shared::Answer::No};
+    ExportNow();
+    EXPECT_TRUE(Written("indmain.html"));
+    ExpectBackInTheMainWindow();
+}
+
+TEST_F(ExportNowTest, EscapeOnTheStatusWindowStopsTheTemplateSiteAfterThePageAtHand)
+{
+    OpenOnExamples();
+    Tick("chkUseTemplate", true);
+    Tick("chkLegend", true);
+    Tick("chkDatabaseInfo", true);
+
+    bool escaped = false;
+    Watch watch([&] {
+        dialogs::AutoExecStatus* status = ShownStatusWindow();
+        if (status == nullptr || escaped || status->CurTaskLabel().text() != QStringLiteral("Writing Highscores ..."))
+            return;
+        escaped = true;
+        QTest::keyClick(status, Qt::Key_Escape);
+        EXPECT_EQ(status->CurTaskLabel().text().toStdString(), "Escape has been pressed: Aborting ... ");
+    });
+    ExportNow();
+
+    ASSERT_TRUE(escaped);
+    // The first high-score page was under way: it was finished, and nothing after it was written.
+    EXPECT_TRUE(Written("high1.html"));
+    EXPECT_FALSE(Written("high2.html"));
+    for (const char* page : {"indhigh.html", "rank0.html", "dbinfo.html", "indmain.html", "legend.html"})
+        EXPECT_FALSE(Written(page)) << page;
+    // A stopped export does not offer the browser.
+    EXPECT_THAT(Seam().QuestionsAsked, IsEmpty());
+    EXPECT_THAT(opener.opened, IsEmpty());
+    ExpectBackInTheMainWindow();
+}
+
+} // namespace
+} // namespace mainwindowtest
