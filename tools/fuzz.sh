@@ -47,6 +47,25 @@ pairs_of() {
   esac
 }
 
+# The longest input a target makes (none: as long as its longest seed). The text logs are read
+# line by line and a few lines reach every kind of line, while every byte more costs time: capped,
+# a target tries several times more inputs. A client log input also carries a death-message file,
+# and a demo is binary: both keep their seeds' length.
+max_len_of() {
+  case "$1" in
+    fuzz-stdlog-* | fuzz-serverlog* | fuzz-q3log*) echo "-max_len=512" ;;
+  esac
+}
+# A target through a collection database keeps what each input stored (its tables and the
+# database's cache grow from input to input). The fuzzer would take that for a leak after every
+# input and search the whole heap each time, so these targets look for leaks at their end only;
+# the targets through the recording store look after every input.
+leak_check_of() {
+  case "$1" in
+    *-db) echo "-detect_leaks=0" ;;
+  esac
+}
+
 targets=("${dir}"/fuzz/fuzz-*)
 if [ -n "${KORVALO_FUZZ_TARGETS:-}" ]; then
   targets=()
@@ -82,7 +101,7 @@ for bin in "${targets[@]}"; do
     TIMEFORMAT='%R %U %S'
     time {
       ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS=print_stacktrace=1 \
-        "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(max_len_of "$name") $(leak_check_of "$name") \
         -artifact_prefix="$artifacts" "$corpus" "$seed" >"$log" 2>&1 || status=$?
     }
   } 2>"$times"

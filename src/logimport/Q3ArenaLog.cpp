@@ -382,19 +382,26 @@ std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
     store::Collection& collection = context.Collection;
     for (Q3WeaponEntry& entry : q3.Q3MeansOfDeath)
         entry = Q3WeaponEntry{};
+    // The collection's weapons by case-folded name, each name with its lowest id. Each name is
+    // folded once; the weapons added below join before the next entry is looked up, so a name
+    // met twice is added once.
+    TextMap<shared::Id> byFoldedName;
+    shared::Index known = 0;
+    const auto learnWeapons = [&] {
+        while (known < collection.WeaponCount && static_cast<std::size_t>(known) + 1 < collection.WeaponNames.size()) {
+            ++known;
+            byFoldedName.try_emplace(shared::CaseFold(collection.WeaponNames[static_cast<std::size_t>(known)]),
+                                     static_cast<shared::Id>(known));
+        }
+    };
     for (std::size_t m = 0; m < Q3NamedMeansOfDeath; ++m) {
         Q3WeaponEntry& entry = q3.Q3MeansOfDeath[m + 1];
         entry.Name = Q3MeansOfDeathNames[m];
-        // WeaponCount is read for every entry, so a name met twice is added once.
-        for (shared::Index id = 1;
-             id <= collection.WeaponCount && static_cast<std::size_t>(id) < collection.WeaponNames.size(); ++id) {
-            if (shared::EqualsCaseBlind(collection.WeaponNames[static_cast<std::size_t>(id)], entry.Name)) {
-                entry.WeaponID = static_cast<shared::Id>(id);
-                break;
-            }
-        }
-        if (entry.WeaponID != 0)
+        learnWeapons();
+        if (const auto hit = byFoldedName.find(shared::CaseFold(entry.Name)); hit != byFoldedName.end()) {
+            entry.WeaponID = hit->second;
             continue;
+        }
         const StoreOutcome added = context.Store.AddWeaponToWeaponDataBase(collection, entry.Name);
         if (!added.Ok())
             return "the weapon \"" + entry.Name + "\" could not be added: " + added.Error;

@@ -35,7 +35,7 @@ inline const std::filesystem::path& Home()
 }
 
 // Writes bytes to a file of the program folder (replacing its contents) and returns its path.
-// Each file stays open from input to input and is cut back and rewritten in place: a fresh
+// Each file stays open from input to input and is rewritten in place: a fresh
 // open, buffer and close per input would cost more than a short input takes to read.
 inline const std::filesystem::path& WriteFile(const std::string& name, std::string_view bytes)
 {
@@ -51,8 +51,6 @@ inline const std::filesystem::path& WriteFile(const std::string& name, std::stri
         file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (file.fd < 0)
             std::abort(); // the fuzzer's own failure, not the reader's
-    } else if (::ftruncate(file.fd, 0) != 0) {
-        std::abort();
     }
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -62,6 +60,9 @@ inline const std::filesystem::path& WriteFile(const std::string& name, std::stri
             std::abort();
         written += static_cast<std::size_t>(n);
     }
+    // What the last input had past this one's end goes.
+    if (::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0)
+        std::abort();
     return file.path;
 }
 
