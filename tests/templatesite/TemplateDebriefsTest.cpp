@@ -500,6 +500,7 @@ TEST(TemplateDebriefs, APageThatCannotBeWrittenIsLinkedNowhere)
 TEST(TemplateDebriefs, NamesFromLogsAreEscapedAndTheOperatorsParametersWrittenAsTheyStand)
 {
     ThreePlayers e;
+    e.firstPatchName = "<Mod & Co>";
     e.b.c.KVOptions.ExDebrief = 0;
     e.b.c.KVOptions.LongDebriefs = 1;
     ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
@@ -511,6 +512,7 @@ TEST(TemplateDebriefs, NamesFromLogsAreEscapedAndTheOperatorsParametersWrittenAs
     EXPECT_THAT(e.Body("debrief1.html"), HasSubstr("<TD class='celltext'><i>Deathmatch</i></td>"));
     EXPECT_THAT(e.Body("debrief1.html"), HasSubstr("<td class='celltext'>&lt;b&gt;Eve&amp;</td>"));
     EXPECT_THAT(e.Body("debrief1.html"), HasSubstr("dm&lt;1&gt;</td>"));
+    EXPECT_THAT(e.Body("debrief1.html"), HasSubstr("<h1>&lt;Mod &amp; Co&gt; MISSION LOG "));
 }
 
 } // namespace
