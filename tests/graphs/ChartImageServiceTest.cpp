@@ -189,7 +189,7 @@ TEST(ChartImageServiceScreenshot, SiteImages)
     program::Program program(shared::ProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     for (const fs::path& log : mainwindowtest::ScreenshotLogs())
-        program.ImportLogs({{log.string()}, "", mainwindowtest::ScreenshotLogType(log), std::nullopt});
+        program.ImportLogs(mainwindowtest::ScreenshotImport(log));
     const store::Collection& c = program.Collection();
     ASSERT_GT(c.MapCount, 0);
     const fs::path folder = testsupport::ScreenshotFolder() / "site-images";
