@@ -186,6 +186,18 @@ TEST(TemplateDebriefs, TheShortFormShowsFiveWeaponsAndTheLongFormAllWithTheirFiv
                                            "</td>\r\n<td>\r\n66.67&nbsp;\r\n</td>\r\n"));
         }
 
+        // Ann holds more than ten high scores: two to a row, at most five rows in the short form.
+        const std::string highScores = TableOf(ann, "Your Highscores");
+        const std::size_t entries = testsupport::CountOf(highScores, "<TD class='celltext'>");
+        const std::size_t rows = testsupport::CountOf(highScores, "<tr>");
+        if (c.longForm) {
+            EXPECT_GT(entries, 10u) << highScores;
+            EXPECT_EQ(rows, (entries + 1) / 2) << highScores;
+        } else {
+            EXPECT_EQ(entries, 10u) << highScores;
+            EXPECT_EQ(rows, 5u) << highScores;
+        }
+
         const std::string opponents =
             c.longForm ? TableOf(ann, "Your targets and enemies") : TableOf(ann, "Your favorite Targets and Killers");
         if (c.longForm)
