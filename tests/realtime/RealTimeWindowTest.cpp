@@ -11,6 +11,8 @@
 #include "mainwindow/GamesTreeWidget.h"
 #include "mainwindow/SelectionControls.h"
 #include "support/Screenshot.h"
+#include "support/StandInTray.h"
+#include "support/EventPump.h"
 
 #include <QChart>
 #include <QChartView>
@@ -37,21 +39,9 @@
 namespace mainwindowtest {
 namespace {
 
-constexpr int WaitMs = 5000;
-
-bool PumpUntil(const std::function<bool()>& cond, int ms = WaitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+constexpr int WaitMs = testsupport::PumpWaitMs;
+using testsupport::PumpUntil;
+using testsupport::StandInTray;
 
 // Lets deleteLater and pending paints run.
 void Settle()
@@ -85,24 +75,6 @@ std::string KillLine(const std::string& killer, const std::string& target, int t
 {
     return killer + "\t" + target + "\tKill\tRailgun\t1\t" + std::to_string(time) + "\n";
 }
-
-class StandInTray : public mainwindow::TrayIcon
-{
-public:
-    explicit StandInTray(bool available) : available_(available) {}
-    bool Available() const override { return available_; }
-    void Show(const QIcon&, const QString& shownTip) override
-    {
-        shown = true;
-        tip = shownTip.toStdString();
-    }
-    void Hide() override { shown = false; }
-    bool shown = false;
-    std::string tip;
-
-private:
-    bool available_;
-};
 
 class RealTimeWindowTest : public WindowTest
 {

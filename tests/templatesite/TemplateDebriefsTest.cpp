@@ -400,6 +400,7 @@ std::set<std::string> LinkedDebriefs(const SiteExport& e, const std::string& pag
 TEST(TemplateDebriefs, TheOtherSectionsLinkEveryDebriefWrittenAndNoOther)
 {
     // Overall P1 5, P2 4, P3 3, P4 1 frags: the top two get debriefs. "dm2" lists P3 and P4 only.
+    // Nobody kills P1.
     SiteExport e;
     const auto p1 = e.b.AddPlayer("P1"), p2 = e.b.AddPlayer("P2"), p3 = e.b.AddPlayer("P3"), p4 = e.b.AddPlayer("P4");
     const auto cup = e.AddGame("Cup");
@@ -408,7 +409,7 @@ TEST(TemplateDebriefs, TheOtherSectionsLinkEveryDebriefWrittenAndNoOther)
     for (int k = 0; k < 5; ++k)
         dm1.push_back(Kill(p1, p2, t++));
     for (int k = 0; k < 4; ++k)
-        dm1.push_back(Kill(p2, p1, t++));
+        dm1.push_back(Kill(p2, p3, t++));
     dm1.push_back(GameEnd(100));
     e.b.AddMap(dm1, cup, "dm1");
     e.b.AddMap({GameStart(0), Kill(p3, p4, 1), Kill(p3, p4, 2), Kill(p3, p4, 3), Kill(p4, p3, 4), GameEnd(100)}, cup,
@@ -436,8 +437,11 @@ TEST(TemplateDebriefs, TheOtherSectionsLinkEveryDebriefWrittenAndNoOther)
             EXPECT_TRUE(debriefs.contains(linked)) << page << " links " << linked;
     EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), IsEmpty());
     // Nobody killed P1: his killer column holds fillers only.
-    EXPECT_THAT(TableOf(e.Body("debrief1.html"), "Your favorite Targets and Killers"),
-                HasSubstr("<TR class='coldata'>\r\n<TD class='celltext'>P2 [5]</td>\r\n<TD class='celltext'>P2 [4]"));
+    const std::string opponents = TableOf(e.Body("debrief1.html"), "Your favorite Targets and Killers");
+    EXPECT_EQ(testsupport::CountOf(opponents, "<TR class='coldata'>"), 1u) << opponents;
+    EXPECT_TRUE(opponents.ends_with("<TR class='coldata'>\r\n<TD class='celltext'>P2 [5]</td>\r\n<td>&nbsp;</td>\r\n"
+                                    "</tr>\r\n"))
+        << opponents;
 }
 
 TEST(TemplateDebriefs, ThePagesShowTheGraphOnlyWhenItWasWritten)
