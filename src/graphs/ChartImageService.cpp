@@ -5,6 +5,7 @@
 #include "stats/graph/GraphRun.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QFontMetricsF>
 
 namespace graphs {
@@ -40,10 +41,21 @@ site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageR
     if (!model.Drawable)
         return {false, "Graph image " + image.FileName + " was not written: " + model.Message};
 
-    const QImage picture = RenderChartImage(model, QSize(image.Width, image.Height));
+    // A wallpaper that cannot be read leaves the chart's own background, and is said.
+    QString wallPaper;
+    std::string wallPaperProblem;
+    if (!image.WallPaper.empty()) {
+        wallPaper = QString::fromStdString(image.WallPaper.string());
+        if (QImage(wallPaper).isNull()) {
+            wallPaperProblem = "The graph wallpaper " + image.WallPaper.string() +
+                               " could not be read; the graph images were drawn without it.";
+            wallPaper.clear();
+        }
+    }
+    const QImage picture = RenderChartImage(model, QSize(image.Width, image.Height), wallPaper);
     const ImageFileResult saved =
         SaveChartImage(picture, image.Folder / image.FileName, image.JpegQuality >= 0 ? image.JpegQuality : -1);
-    return {saved.Written, saved.Message};
+    return {saved.Written, saved.Written && !wallPaperProblem.empty() ? wallPaperProblem : saved.Message};
 }
 
 } // namespace graphs

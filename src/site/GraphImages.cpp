@@ -76,6 +76,9 @@ std::string MapGraphImageName(shared::Id game, shared::Id map, std::string_view 
 bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
 {
     image.Folder = std::filesystem::path(session.Options.HTMLDir) / "images";
+    // The graphs get the wallpaper of the program folder, as the graphs window shows them.
+    if (session.Options.GraphWallPaper == 1 && !session.Options.WallPaper.empty())
+        image.WallPaper = session.Request.ProgramFolder / std::filesystem::path(session.Options.WallPaper);
     if (const std::string problem = GraphImageRequestProblem(image); !problem.empty()) {
         ReportOnce(session, problem);
         return false;

@@ -41,6 +41,8 @@ struct GraphImageRequest
     int Width = 700;              // pixels
     int Height = 350;             // pixels
     int JpegQuality = -1;         // -1: the writer's own default
+    // The picture behind the chart (the collection's wallpaper with GraphWallPaper 1); empty: none.
+    std::filesystem::path WallPaper;
 };
 
 struct GraphImageResult

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -268,6 +269,61 @@ TEST_F(ChartImageServiceTest, AnExportOfTheMapPagesWritesAndLinksTheirGraphs)
         if (entry.path().extension() == ".html") {
             EXPECT_EQ(testsupport::ReadFileBytes(entry.path()).find(solo), std::string::npos) << entry.path();
         }
+    }
+}
+
+// The site's graphs get the collection's wallpaper from the program folder, as the graphs window
+// shows it; without GraphWallPaper, or with a wallpaper that cannot be read (which is said), the
+// chart keeps its own white background.
+TEST_F(ChartImageServiceTest, TheSiteGraphsGetTheWallpaperOfTheProgramFolder)
+{
+    program.SetGraphImages(service);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((program.ProgramFolder() / "redwall.png").string())));
+    std::ofstream(program.ProgramFolder() / "notapicture.jpg", std::ios::binary) << "not a picture";
+    struct Case
+    {
+        std::int16_t graphWallPaper;
+        std::string wallPaper;
+        bool red;
+        bool said;
+    };
+    const Case cases[] = {
+        {1, "redwall.png", true, false},
+        {0, "redwall.png", false, false},
+        {1, "", false, false},
+        {1, "notapicture.jpg", false, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.graphWallPaper) + " " + c.wallPaper);
+        store::KVOptions& options = program.Options();
+        const fs::path folder = home.path() / ("site" + std::to_string(run++));
+        fs::create_directories(folder);
+        options.HTMLDir = folder.string();
+        options.UseTemplate = 0;
+        options.ExMap = 1;
+        options.ExGraph = 1;
+        options.GraphFormat = "png";
+        options.GraphWidth = 320;
+        options.GraphHeight = 200;
+        options.GraphWallPaper = c.graphWallPaper;
+        options.WallPaper = c.wallPaper;
+        options.SortBy = static_cast<std::int16_t>(shared::TypeOfScoreId::Kill);
+        ui.statusTexts.clear();
+        program.Export({});
+
+        const store::Collection& col = program.Collection();
+        const fs::path image = folder / "images" / site::MapGraphImageName(col.GameIDs[0], col.MapIDs[0], "png");
+        const QImage written(QString::fromStdString(image.string()));
+        ASSERT_FALSE(written.isNull());
+        // A point of the chart's background, inside its rounded frame and left of the value axis.
+        EXPECT_EQ(written.pixelColor(20, 100) == QColor(Qt::red), c.red);
+        bool said = false;
+        for (const std::string& text : ui.statusTexts)
+            said = said || text.find("could not be read") != std::string::npos;
+        EXPECT_EQ(said, c.said);
     }
 }
 
