@@ -203,6 +203,28 @@ Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
 
 bool IsQ3ArenaLog(const std::filesystem::path& path) { return FindQ3Header(path).Found; }
 
+bool IsStampedInTenths(const std::filesystem::path& path)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return false;
+    std::string head(4096, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    const std::string_view text(head);
+    const std::string_view rule = Q3HeaderLine.substr(Q3HeaderLine.find(' '));
+    for (std::size_t at = text.find(rule); at != std::string_view::npos; at = text.find(rule, at + 1)) {
+        const std::size_t lineStart = at == 0 ? 0 : text.find_last_of('\n', at - 1) + 1;
+        std::string_view stamp = text.substr(lineStart, at - lineStart);
+        stamp.remove_prefix(std::min(stamp.find_first_not_of(' '), stamp.size()));
+        // Whole seconds, a point and one character.
+        const std::size_t point = stamp.find('.');
+        if (point != std::string_view::npos && point > 0 && stamp.size() == point + 2 &&
+            stamp.substr(0, point).find_first_not_of("0123456789") == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 std::string Q3LogFile::Open(const std::filesystem::path& path)
 {
     file_.reset(std::fopen(path.c_str(), "rb"));
@@ -508,7 +530,8 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     if (!header.Opened || !header.Error.empty())
         return refuse("Could not read the log " + path.string() + ": " + header.Error + ". Nothing was imported.");
     if (!header.Found)
-        return refuse("The file " + path.string() + Q3LogText::NotAQ3Log);
+        return refuse("The file " + path.string() +
+                      (IsStampedInTenths(path) ? Q3LogText::StampedInTenths : Q3LogText::NotAQ3Log));
     Q3LogFile log;
     if (const std::string error = log.Open(path); !error.empty())
         return refuse("Could not read the log " + path.string() + ": " + error + ". Nothing was imported.");

@@ -76,6 +76,10 @@ struct Q3HeaderSearch
 // game, so it need not be at the start).
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path);
 bool IsQ3ArenaLog(const std::filesystem::path& path);
+// True when the start of the file holds the header's row of hyphens stamped in seconds with a
+// tenth ("13.6 ---...", the tenth sometimes a stray character), as some server mods write their
+// logs: a log of the game that this reader cannot read.
+bool IsStampedInTenths(const std::filesystem::path& path);
 
 // Reads a log line by line, no further than the length the file had when it was opened (a log
 // that grows while it is read is read to that length).
@@ -209,6 +213,9 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
 namespace Q3LogText {
 inline constexpr const char* NotAQ3Log = " is not a Quake III Arena server log: it holds no line \"0:00\" followed by "
                                          "a row of hyphens. Nothing was imported.";
+inline constexpr const char* StampedInTenths =
+    " is a Quake III Arena server log whose lines are stamped in seconds with tenths, which this "
+    "program does not read (it reads logs stamped in minutes and seconds, \"0:00\"). Nothing was imported.";
 inline constexpr const char* Aborted = "The import was stopped. The maps stored before remain.";
 } // namespace Q3LogText
 

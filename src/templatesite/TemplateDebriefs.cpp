@@ -496,8 +496,10 @@ bool WritePlayerDebriefs(TemplateSiteRun& run)
     views::DisplayState& display = run.View.Display;
     // The Single Player view's recalculation also keeps each player's map series.
     SelectExportTable(run, shared::TableView::SinglePlayer);
-    if (views::DisplayData(run.View, true, false) == views::DisplayOutcome::Aborted)
+    if (views::DisplayData(run.View, true, false) == views::DisplayOutcome::Aborted) {
+        run.Ui().StatusText("The player debriefs were stopped (Escape) before their first page.");
         return false;
+    }
 
     DebriefRun d(run);
     d.Long = options.LongDebriefs == 1;

@@ -40,7 +40,7 @@ struct Outcome
 // Qt's own notes are kept out of stderr by a private runtime folder, so stderr holds the program's
 // lines only. The program folder is the test's folder unless programFolder names another.
 Outcome RunKorvaloWith(const testsupport::TempHome& home, const std::vector<std::string>& arguments,
-                       fs::path programFolder = {})
+                       fs::path programFolder = {}, const std::string& displayRunner = {})
 {
     const fs::path output = home.path() / "stdout.txt";
     const fs::path errors = home.path() / "stderr.txt";
@@ -51,7 +51,8 @@ Outcome RunKorvaloWith(const testsupport::TempHome& home, const std::vector<std:
         programFolder = home.path();
     std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR=" + Quoted(runtime.string()) +
-        " KORVALO_HOME=" + Quoted(programFolder.string()) + " " + Quoted(KorvaloExecutable().string());
+        " KORVALO_HOME=" + Quoted(programFolder.string()) + " " + displayRunner + (displayRunner.empty() ? "" : " ") +
+        Quoted(KorvaloExecutable().string());
     for (const std::string& argument : arguments)
         command += " " + Quoted(argument);
     command += " >" + Quoted(output.string()) + " 2>" + Quoted(errors.string()) + " </dev/null";
@@ -177,6 +178,30 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_NE(failed.exitStatus, 0);
     EXPECT_TRUE(fs::exists(log));
     EXPECT_EQ(testsupport::ReadFileBytes(database), before);
+}
+
+// With a display the run shows its status window; its account goes to stderr all the same, and
+// nothing waits for a person.
+TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsAccountToStderr)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no display to run with";
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines(); // saves, deletes the log and closes
+    lines[6] = "ExportToHTML=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+    const auto outcome = RunKorvaloWith(run.home, {file.string()}, {}, "timeout 120 xvfb-run -a");
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find("Loading database!\n"), std::string::npos) << outcome.stderrText;
+    EXPECT_EQ(LastLine(outcome.stderrText), "Summary: collection " + database.string() +
+                                                " (saved); imported games 1, maps 1, players 3, frag rows 8; "
+                                                "no site written");
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
 TEST(KorvaloExecutable, UnattendedRunWritesThePlainSiteWithItsDecorationsAndCloses)

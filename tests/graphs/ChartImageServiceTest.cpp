@@ -5,6 +5,7 @@
 #include "graphs/ChartRenderer.h"
 #include "program/Program.h"
 #include "shared/ProgramFolder.h"
+#include "shared/Types.h"
 #include "stats/graph/ChartModel.h"
 #include "support/MainWindowFixture.h"
 #include "support/RecordingUserInterface.h"
@@ -16,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -189,7 +191,7 @@ TEST(ChartImageServiceScreenshot, SiteImages)
     program::Program program(shared::ProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     for (const fs::path& log : mainwindowtest::ScreenshotLogs())
-        program.ImportLogs({{log.string()}, "", mainwindowtest::ScreenshotLogType(log), std::nullopt});
+        program.ImportLogs(mainwindowtest::ScreenshotImport(log));
     const store::Collection& c = program.Collection();
     ASSERT_GT(c.MapCount, 0);
     const fs::path folder = testsupport::ScreenshotFolder() / "site-images";
@@ -211,7 +213,17 @@ TEST(ChartImageServiceScreenshot, SiteImages)
     save("GRAPH" + std::to_string(game) + "M" + std::to_string(c.MapIDs[0]) + ".PNG", game, c.MapIDs[0], 0, false);
     save("GRAPH" + std::to_string(game) + "M-1.PNG", game, -1, -1, false);
     save("DEBRIEF1-1.PNG", -1, -1, -1, false);
-    save("Team1.png", game, c.MapIDs[0], 0, true);
+    // The team graph over the first map played in teams (the first map when none was).
+    shared::Index teamMap = 0;
+    for (shared::Index m = 0; m < c.MapCount; ++m) {
+        const auto at = static_cast<std::size_t>(m);
+        if (c.MapTeam1[at] != shared::NoTeamMembers || c.MapTeam2[at] != shared::NoTeamMembers) {
+            teamMap = m;
+            break;
+        }
+    }
+    const auto teamAt = static_cast<std::size_t>(teamMap);
+    save("Team1.png", c.MapGameIDs[teamAt], c.MapIDs[teamAt], teamMap, true);
 }
 
 } // namespace

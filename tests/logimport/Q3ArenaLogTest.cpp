@@ -458,6 +458,38 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
     EXPECT_THAT(missing.ui.messages[0], ::testing::HasSubstr("Could not read the log"));
 }
 
+// A log stamped in seconds with tenths is refused with a message that says so; a row of hyphens
+// stamped otherwise is still no log of the game.
+TEST(Q3ArenaLogImport, ALogStampedInTenthsIsRefusedAndTheMessageSaysWhy)
+{
+    testsupport::TempHome home;
+    const std::string rule(60, '-');
+    const std::string game = "15.6 InitGame: \\mapname\\q3dm6\n15.8 ClientUserinfoChanged: 1 n\\A\n"
+                             "16.0 ClientUserinfoChanged: 2 n\\B\n17.2 Kill: 1 2 6: x\n18.4 Kill: 2 1 6: x\n";
+    const struct
+    {
+        std::string bytes;
+        bool tenths;
+    } cases[] = {
+        {"13.6 " + rule + "\n" + game, true},   {"  0.0 " + rule + "\r\n" + game, true},
+        {game + "103./ " + rule + "\n", true}, // the tenth written as a stray character
+        {"1:3.6 " + rule + "\n" + game, false}, {"13.66 " + rule + "\n" + game, false},
+        {".6 " + rule + "\n" + game, false},    {game, false},
+    };
+    for (const auto& c : cases) {
+        Q3Import run;
+        run.context.Settings.AutoExecRunning = true;
+        const auto result = run.Run(home.Write("tenths.log", c.bytes));
+        EXPECT_FALSE(result.HeaderFound) << c.bytes;
+        EXPECT_TRUE(result.EndProgram) << c.bytes;
+        EXPECT_TRUE(run.store.games.empty()) << c.bytes;
+        ASSERT_EQ(run.ui.messages.size(), 1u) << c.bytes;
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr(c.tenths ? "stamped in seconds with tenths"
+                                                                      : "is not a Quake III Arena server log"))
+            << c.bytes;
+    }
+}
+
 TEST(Q3ArenaLogImport, HostileValuesAreCountedAndManySlotsFit)
 {
     testsupport::TempHome home;

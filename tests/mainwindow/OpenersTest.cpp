@@ -7,6 +7,7 @@
 #include "shared/OpenDocument.h"
 #include "site/PageFrame.h"
 #include "support/MainWindowFixture.h"
+#include "support/StandInTray.h"
 #include "views/DatabaseInfo.h"
 
 #include <QLabel>
@@ -29,24 +30,7 @@ public:
     }
 };
 
-// The desktop's tray as a test sees it.
-class StandInTray : public mainwindow::TrayIcon
-{
-public:
-    explicit StandInTray(bool available) : available_(available) {}
-    bool Available() const override { return available_; }
-    void Show(const QIcon&, const QString& shownTip) override
-    {
-        shown = true;
-        tip = shownTip.toStdString();
-    }
-    void Hide() override { shown = false; }
-    bool shown = false;
-    std::string tip;
-
-private:
-    bool available_;
-};
+using testsupport::StandInTray;
 
 class OpenersTest : public WindowTest
 {

@@ -5,6 +5,7 @@
 #include "support/NamedMaps.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
+#include "support/EventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -28,22 +29,8 @@ namespace fs = std::filesystem;
 using testsupport::NamedFrag;
 using testsupport::NamedMap;
 
-constexpr int WaitMs = 5000;
-
-// Lets the event loop run until cond holds or the time is up.
-bool PumpUntil(const std::function<bool()>& cond, int ms = WaitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+constexpr int WaitMs = testsupport::PumpWaitMs;
+using testsupport::PumpUntil;
 
 // A port nothing listens on at the moment.
 quint16 FreePort()

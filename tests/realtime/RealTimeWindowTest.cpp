@@ -8,7 +8,11 @@
 #include "realtime/RealTimeStats.h"
 #include "realtime/RealTimeWindows.h"
 #include "support/MainWindowFixture.h"
+#include "mainwindow/GamesTreeWidget.h"
+#include "mainwindow/SelectionControls.h"
 #include "support/Screenshot.h"
+#include "support/StandInTray.h"
+#include "support/EventPump.h"
 
 #include <QChart>
 #include <QChartView>
@@ -25,6 +29,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <memory>
@@ -34,21 +39,9 @@
 namespace mainwindowtest {
 namespace {
 
-constexpr int WaitMs = 5000;
-
-bool PumpUntil(const std::function<bool()>& cond, int ms = WaitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+constexpr int WaitMs = testsupport::PumpWaitMs;
+using testsupport::PumpUntil;
+using testsupport::StandInTray;
 
 // Lets deleteLater and pending paints run.
 void Settle()
@@ -82,24 +75,6 @@ std::string KillLine(const std::string& killer, const std::string& target, int t
 {
     return killer + "\t" + target + "\tKill\tRailgun\t1\t" + std::to_string(time) + "\n";
 }
-
-class StandInTray : public mainwindow::TrayIcon
-{
-public:
-    explicit StandInTray(bool available) : available_(available) {}
-    bool Available() const override { return available_; }
-    void Show(const QIcon&, const QString& shownTip) override
-    {
-        shown = true;
-        tip = shownTip.toStdString();
-    }
-    void Hide() override { shown = false; }
-    bool shown = false;
-    std::string tip;
-
-private:
-    bool available_;
-};
 
 class RealTimeWindowTest : public WindowTest
 {
@@ -162,6 +137,7 @@ TEST_F(RealTimeWindowTest, TheHiddenEntryLeadsThroughTheNoticeAndTheOptionsToThe
 {
     EXPECT_FALSE(Action("mnRealTimeLogReading")->isVisible());
     EXPECT_FALSE(Action("mnRealTimeLogReading")->isEnabled());
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
 
     RealTime().mnRealTimeLogReading_Click();
     ASSERT_NE(RealTime().Notice(), nullptr);
@@ -178,6 +154,13 @@ TEST_F(RealTimeWindowTest, TheHiddenEntryLeadsThroughTheNoticeAndTheOptionsToThe
     EXPECT_EQ(options.txtRTSLogFile().text().toStdString(), "None");
     EXPECT_EQ(options.txtRTSPortNr().text().toStdString(), "28000");
     EXPECT_FALSE(options.txtHTMLInterval().isEnabled());
+    // "Dir" puts the chosen file into the box, and its pattern after a cancel.
+    Seam().Files.push_back("/srv/q2/baseq2/server.log");
+    options.findChild<QPushButton*>(QStringLiteral("cmdDir"))->click();
+    EXPECT_EQ(options.txtRTSLogFile().text().toStdString(), "/srv/q2/baseq2/server.log");
+    EXPECT_EQ(Seam().FileDialogTitles.back(), "Select log file ...");
+    options.findChild<QPushButton*>(QStringLiteral("cmdDir"))->click();
+    EXPECT_EQ(options.txtRTSLogFile().text().toStdString(), "*.log");
     options.optRTSHTMLExportMode().click();
     EXPECT_TRUE(options.txtHTMLInterval().isEnabled());
 
@@ -197,6 +180,8 @@ TEST_F(RealTimeWindowTest, TheHiddenEntryLeadsThroughTheNoticeAndTheOptionsToThe
     EXPECT_FALSE(options.isVisible());
     EXPECT_EQ(P().Options().RTSRecIP, 1);
     EXPECT_EQ(P().Options().RTSPortNr, std::to_string(port));
+    // The options are kept with the collection: saving it is due.
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
 
     ASSERT_NE(RealTime().Window(), nullptr);
     realtime::frmRealTimeStats& stats = *RealTime().Window();
@@ -344,6 +329,20 @@ TEST_F(RealTimeWindowTest, ALiveRunOverTcpShowsItsLinesInThePanelsTheTableAndThe
     EXPECT_EQ(Shown(grid, 33, 2), std::to_string(frags));
     EXPECT_FALSE(testsupport::SaveScreenshot(stats, "realtime-live-table").empty());
 
+    // Either entry of "Display Data by" toggles between frags and total score.
+    stats.mnSorting(0).trigger();
+    EXPECT_TRUE(stats.mnSorting(1).isChecked());
+    EXPECT_FALSE(stats.mnSorting(0).isChecked());
+    RefreshByTimer(stats);
+    EXPECT_EQ(Shown(grid, 0, 2), "Total Score");
+    EXPECT_EQ(Shown(grid, 0, 6), "Frags");
+    stats.mnSorting(1).trigger();
+    EXPECT_TRUE(stats.mnSorting(0).isChecked());
+    RefreshByTimer(stats);
+    EXPECT_EQ(Shown(grid, 0, 2), "Kills");
+    stats.MnTableFontSize(6).trigger();
+    EXPECT_EQ(grid.font().pointSize(), 18);
+
     // During a run the options show, but the feed and its port cannot change.
     stats.findChild<QAction*>(QStringLiteral("mnSettings"))->trigger();
     ASSERT_NE(RealTime().Options(), nullptr);
@@ -471,7 +470,57 @@ TEST_F(RealTimeWindowTest, ClosingTheWindowDuringARunStoresTheOpenMapAndShowsThe
     EXPECT_EQ(P().Selection().SelectedGameID, -1);
     EXPECT_EQ(P().Selection().SelectedMapID, -1);
     EXPECT_TRUE(P().Collection().DataBaseChanged);
+    // The tree was built again: it lists the run's game.
+    bool listed = false;
+    for (QTreeWidgetItemIterator it(&window->Choosers().TreeView1()); *it; ++it)
+        listed = listed || (*it)->text(0) == QStringLiteral("Real Time Stats");
+    EXPECT_TRUE(listed);
     EXPECT_TRUE(PumpUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }));
+}
+
+TEST_F(RealTimeWindowTest, APortInUseShowsInTheStatePanelAndInAMessage)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, port));
+    realtime::frmRealTimeStats& stats = OpenTcpWindow();
+    stats.mnStartRTS().trigger();
+    EXPECT_EQ(PanelText(stats, 1), "IP Error");
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_EQ(Seam().Messages[0].rfind("Could not listen on port " + std::to_string(port) + ": ", 0), 0u)
+        << Seam().Messages[0];
+    // The run can be stopped, and started again once the port is free.
+    EXPECT_TRUE(stats.mnStopRTS().isEnabled());
+    stats.mnStopRTS().trigger();
+    other.close();
+    stats.mnStartRTS().trigger();
+    EXPECT_TRUE(stats.Session().IsListening());
+    EXPECT_EQ(Seam().Messages.size(), 1u);
+}
+
+TEST_F(RealTimeWindowTest, TheNextExportCountsDownInItsPanel)
+{
+    realtime::frmRTSOptions& options = OpenOptions();
+    options.chkRTSIPLogging().setChecked(true);
+    options.txtRTSPortNr().setText(QString::number(port));
+    options.chkRTSHTMLExport().setChecked(true);
+    options.optRTSHTMLExportMode().click();
+    options.txtHTMLInterval().setText(QStringLiteral("60"));
+    options.cmdOK().click();
+    ASSERT_NE(RealTime().Window(), nullptr);
+    realtime::frmRealTimeStats& stats = *RealTime().Window();
+    EXPECT_EQ(PanelText(stats, 7), "60");
+
+    stats.mnStartRTS().trigger();
+    const std::string at = PanelText(stats, 7);
+    EXPECT_EQ(at.size(), 5u) << at; // hh:mm
+    EXPECT_EQ(at[2], ':');
+    EXPECT_EQ(stats.Panel(7).toolTip().toStdString(), "Next HTML export at:");
+    now += 10;
+    stats.Session().ExportTimerTick();
+    EXPECT_EQ(PanelText(stats, 7), "00:59:50");
+    EXPECT_EQ(stats.Panel(7).toolTip().toStdString(), "Time until next HTML export");
+    stats.mnStopRTS().trigger();
+    EXPECT_EQ(PanelText(stats, 7), "OFF");
 }
 
 TEST_F(RealTimeWindowTest, ToSystrayNeedsATrayAndMaximiseBringsTheWindowBack)
@@ -514,6 +563,10 @@ TEST_F(RealTimeWindowTest, TheGameServersAddressSurvivesARestartAndStaysOutOfThe
     options.cmdOK().click();
     ASSERT_NE(RealTime().Window(), nullptr);
     EXPECT_EQ(P().Ini().GameServerAddress, address);
+    // On disk at once, not only when the program ends.
+    shared::ProgramIni onDisk;
+    shared::KorvaloIniLoad(folder, onDisk);
+    EXPECT_EQ(onDisk.GameServerAddress, address);
 
     const fs::path file = home.path() / "cup.kvd";
     ASSERT_TRUE(P().SaveAs(file.string()).has_value());

@@ -20,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,14 +72,26 @@ inline std::vector<fs::path> ScreenshotLogs()
     return logs;
 }
 
-// Quake III Arena server logs are told by their game start lines; the rest are standard logs,
-// with CR LF or LF line ends.
+// Quake II demos are told by their ".dm2" ending, Quake III Arena server logs by their game start
+// lines; the rest are standard logs, with CR LF or LF line ends.
 inline int ScreenshotLogType(const fs::path& log)
 {
+    std::string extension = log.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".dm2")
+        return 4;
     const std::string bytes = testsupport::ReadFileBytes(log);
     if (bytes.find("InitGame:") != std::string::npos)
         return 5;
     return bytes.find("\r\n") != std::string::npos ? 1 : 2;
+}
+
+// The import of one screenshot log; a demo is read with the shipped Quake II death messages.
+inline program::ImportRequest ScreenshotImport(const fs::path& log)
+{
+    const int kind = ScreenshotLogType(log);
+    return {{log.string()}, "", kind, kind == 4 ? std::optional<std::string>("Quake2Data.kvl") : std::nullopt};
 }
 
 // The collection every screenshot test shows, saved as `file`: the screenshot logs imported.
@@ -86,7 +101,7 @@ inline void MakeScreenshotCollection(const fs::path& file)
     program::Program program(shared::ProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     for (const fs::path& log : ScreenshotLogs()) {
-        const auto results = program.ImportLogs({{log.string()}, "", ScreenshotLogType(log), std::nullopt});
+        const auto results = program.ImportLogs(ScreenshotImport(log));
         ASSERT_EQ(results.size(), 1u);
         EXPECT_GT(results[0].MapsStored, 0) << log;
     }

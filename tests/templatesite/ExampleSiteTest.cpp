@@ -98,8 +98,23 @@ TEST(ExampleSite, TheExampleRunPublishesASiteWhoseLinksAllResolve)
                              "indmap2.html", "selboxga.html", "selboxag.html", "selboxm1.html"})
         EXPECT_TRUE(fs::is_regular_file(run.site / page)) << page;
     const std::string front = testsupport::ReadFileBytes(run.site / "indmain.html");
-    for (const char* link : {"'indhigh.html'", "'indmap.html'", "'indmap2.html'"})
+    for (const char* link : {"'indhigh.html'", "'indmap.html'", "'indmap2.html'", "'inddeb.html'"})
         EXPECT_THAT(front, HasSubstr(link));
+    // The long debriefs: one page per ranked player, each linked from the ranking and the index.
+    const std::string ranking = testsupport::ReadFileBytes(run.site / "rank0.html");
+    const std::string debriefIndex = testsupport::ReadFileBytes(run.site / "inddeb.html");
+    std::size_t debriefs = 0;
+    for (const fs::path& page : run.Pages()) {
+        const std::string name = page.filename().string();
+        if (!name.starts_with("debrief"))
+            continue;
+        ++debriefs;
+        EXPECT_THAT(ranking, HasSubstr("\"" + name + "\"")) << name;
+        EXPECT_THAT(debriefIndex, HasSubstr("\"" + name + "\"")) << name;
+        EXPECT_THAT(testsupport::ReadFileBytes(page), HasSubstr("<caption>Best Maps Ever</caption>")) << name;
+    }
+    EXPECT_EQ(debriefs, testsupport::CountOf(ranking, "<tr><td>"));
+    EXPECT_GT(debriefs, 2u);
     EXPECT_THAT(testsupport::BrokenSiteLinks(run.site), IsEmpty());
     EXPECT_GT(testsupport::LocalLinkCount(run.site), 0u);
 }

@@ -34,6 +34,8 @@ struct SiteExport
     fs::path programFolder = home.path() / "program";
     // Only the sections under test write: the front page is left out unless asked for.
     bool realFrontPage = false;
+    // The patch name of the export (the first patch of the collection as the tree lists it).
+    std::string firstPatchName;
 
     SiteExport()
     {
@@ -70,6 +72,7 @@ struct SiteExport
         exporting::ExportRequest request(exporting::ExportRunMode::RealTime, b.c.KVOptions, b.c, selection, ui);
         request.ProgramFolder = programFolder;
         request.GraphImages = &images;
+        request.FirstPatchName = firstPatchName;
         templatesite::TemplateSiteSettings settings;
         settings.View = &view;
         settings.Switches = switches;

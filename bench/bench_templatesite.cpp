@@ -1,0 +1,97 @@
+// The player debriefs of the template site, reported as pages per second:
+// - BM_TemplateDebriefs/<players>: the template export through the driver with only the long
+//   debriefs switched on (no graph images): the recalculations, one page per ranked player with
+//   the single-player tables rebuilt for each, and the index "inddeb.html". 500 maps of 200 frags
+//   over the given number of players.
+
+#include "ScratchFolder.h"
+#include "SyntheticCollection.h"
+#include "export/ExportDriver.h"
+#include "stats/StatisticsResults.h"
+#include "templatesite/TemplateExport.h"
+#include "templatesite/TemplateFrame.h"
+#include "views/DisplayState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using bench::ScratchFolder;
+
+std::size_t PageFiles(const std::filesystem::path& folder)
+{
+    std::size_t pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".html")
+            ++pages;
+    return pages;
+}
+
+void BM_TemplateDebriefs(benchmark::State& state)
+{
+    ScratchFolder scratch;
+    if (scratch.path.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const auto program = scratch.path / "program";
+    const auto templates = templatesite::DefaultTemplateFolder(program);
+    const auto site = scratch.path / "site";
+    std::filesystem::create_directories(templates);
+    std::filesystem::create_directories(site);
+    for (int kind = 1; kind <= 15; ++kind)
+        if (const auto files = templatesite::TemplateFilesOfKind(kind)) {
+            std::ofstream(templates / std::string(files->Top), std::ios::binary) << "<html><body>\r\n";
+            std::ofstream(templates / std::string(files->Bottom), std::ios::binary) << "</body></html>\r\n";
+        }
+
+    bench::SyntheticShape shape;
+    shape.Players = state.range(0);
+    shape.Maps = 500;
+    shape.FragsPerMap = 200;
+    shape.MapNames = 20;
+    auto collection = bench::MakeSyntheticCollection(shape);
+    collection->GameCount = 1;
+    collection->GameIDs = {1};
+    collection->GameNames = {"Synthetic"};
+
+    store::KVOptions& options = collection->KVOptions;
+    options.UseTemplate = 1;
+    options.DefaultTemplate = 1;
+    options.ExRanking = 0;
+    options.ExHighScore = 0;
+    options.ExMap = 0;
+    options.ExGraph = 0;
+    options.LongDebriefs = 1;
+    options.HTMLDir = site.string() + "/";
+
+    shared::SelectionState selection;
+    stats::StatisticsResults results;
+    views::DisplayState display;
+    views::MainControls controls;
+    shared::SilentUserInterface ui;
+    views::ViewContext view{*collection, selection, results, display, controls, ui};
+
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        exporting::ExportRequest request(exporting::ExportRunMode::RealTime, options, *collection, selection, ui);
+        request.ProgramFolder = program;
+        templatesite::PlugTemplateSite(request, view, {});
+        if (exporting::ExportHtml(request) != exporting::ExportOutcome::Done) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        state.PauseTiming();
+        pages += static_cast<std::int64_t>(PageFiles(site));
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    state.counters["pages"] = static_cast<double>(PageFiles(site));
+}
+BENCHMARK(BM_TemplateDebriefs)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
