@@ -170,7 +170,10 @@ std::string IndexFrameHead(const store::KVOptions& options, const PageStyle& sty
     const std::string& f = options.GenFont;
     const std::string& s = options.GenFontSize;
     const long long size = LeadingNumber(s);
-    std::string head = "<HTML>\r\n<HEAD>\r\n<STYLE TYPE='text/css'>\r\n<!--\r\n";
+    // The index lists game and map names, written as UTF-8 like every page of the site.
+    std::string head = "<HTML>\r\n<HEAD>\r\n<META http-equiv=" + style.PageQuote + "Content-Type" + style.PageQuote +
+                       " content=" + style.PageQuote + "text/html; charset=utf-8" + style.PageQuote +
+                       ">\r\n<STYLE TYPE='text/css'>\r\n<!--\r\n";
     head += "BODY { font-family:" + f + "; font-size: " + s + "px}\r\n";
     head += "P { font-family:" + f + "; font-size: " + s + "px}\r\n";
     head += "H1 { font-family:" + f + "; font-size: " + ComputedSize(size + 8) + "px}\r\n";

@@ -170,4 +170,26 @@ TEST(MapPages, IndexStyleSizesAndShownMapNames)
     EXPECT_EQ(site::ShownMapName("ääääääääääääääääää"), "äääääääääääää...");
 }
 
+// Game and map names are written as UTF-8: every page that lists them says so, the index frame too,
+// or a browser shows "Café" as "CafÃ©".
+TEST(MapPages, EveryPageWithNamesDeclaresItsCharacterSet)
+{
+    Maps s;
+    s.b.c.GameNames[0] = "Café";
+    s.b.c.MapNames[0] = "Straße";
+    ASSERT_TRUE(s.Write());
+    EXPECT_THAT(s.Read("indexm.html"), HasSubstr("Café"));
+    EXPECT_THAT(s.Read("indexm.html"), HasSubstr("Straße"));
+    for (const auto& page : s.Pages()) {
+        if (page == "images")
+            continue;
+        const std::string text = s.Read(page);
+        const bool beyondAscii =
+            std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (beyondAscii) {
+            EXPECT_THAT(text, HasSubstr("charset=utf-8")) << page;
+        }
+    }
+}
+
 } // namespace
