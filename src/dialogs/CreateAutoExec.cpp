@@ -681,6 +681,11 @@ void frmCreateAutoExec::cmdCancle_Click() { close(); }
 
 void frmCreateAutoExec::closeEvent(QCloseEvent* event)
 {
+    // The export works on the dialog's label and bar and closes the dialog itself at its end.
+    if (exporting_) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     QWidget::closeEvent(event);
 }

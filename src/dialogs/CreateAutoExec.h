@@ -84,6 +84,8 @@ private:
     widgets::Dialogs& dialogs_;
     bool fillingForm_ = false;
     bool closed_ = false;
+    // An export of this dialog is under way: it stays until the export is over.
+    bool exporting_ = false;
 
     QTabWidget* tabs_ = nullptr;
     QPushButton* cmdSave_ = nullptr;

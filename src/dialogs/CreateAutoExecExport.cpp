@@ -19,7 +19,9 @@ void frmCreateAutoExec::ExportNow()
             setCursor(Qt::WaitCursor);
     };
     request.HideDialog = [this] { hide(); };
+    exporting_ = true;
     const exporting::ExportOutcome outcome = dialogs::ExportNow(request);
+    exporting_ = false;
     // A folder the export refused leaves the dialog open for another choice; every export that
     // ran ends with it closed, which brings the main window back.
     if (outcome == exporting::ExportOutcome::Done || outcome == exporting::ExportOutcome::DoneWithFailures)

@@ -214,6 +214,7 @@ void Options::OK_Click()
     }
 
     store::KVOptions& o = program_.Options();
+    const store::KVOptions before = o;
     o.OnlyTopXPlayer = Checked(*onlyTopX_);
     ReadNumberBox(*topX_, o.TopXPlayer);
     ReadNumberBox(*fragLimit_, o.PlayerFragLimit);
@@ -238,6 +239,10 @@ void Options::OK_Click()
     o.GenFontSize = ToUtf8(fontSizeGeneral_->text());
     o.FontSpe = ToUtf8(fontFaceSpecial_->text());
     o.FontSpeSize = ToUtf8(fontSizeSpecial_->text());
+    // The options belong to the collection: changed ones make it due for saving, so that quitting
+    // asks before they are lost.
+    if (!(o == before))
+        program_.Collection().DataBaseChanged = true;
 
     if (OnOK)
         OnOK();

@@ -153,6 +153,8 @@ void frmRealTimeStats::BuildStatusBar()
 {
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         auto* panel = new QLabel(QString::fromLatin1(PanelDesignTexts[i]), this);
+        // Game names, file names and addresses are shown as typed, never read as markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         panel->setToolTip(QString::fromLatin1(PanelTips[i]));
         panel->setFrameShape(QFrame::Panel);
@@ -298,8 +300,10 @@ void frmRealTimeStats::SyncChart()
             lines_.push_back({line, 0});
         }
         DrawnLine& drawn = lines_[i];
-        if (drawn.Line->name() != Q(series.Title))
-            drawn.Line->setName(Q(series.Title));
+        // The legend reads a name as rich text: "<b>" in a name must show as it stands.
+        const QString title = Q(series.Title).toHtmlEscaped();
+        if (drawn.Line->name() != title)
+            drawn.Line->setName(title);
         QList<QPointF> added;
         for (std::size_t p = drawn.Points; p < series.Points.size(); ++p)
             added.append(QPointF(static_cast<double>(series.Points[p].Seconds) / 3600.0,

@@ -256,6 +256,33 @@ TEST_F(ExportNowTest, AFolderTheExportRefusesLeavesTheDialogAndTheMainWindowUsab
     ExpectBackInTheMainWindow();
 }
 
+// The dialog is switched off while its export runs: its close box does nothing then, so the main
+// window does not come back halfway through and the dialog is there for the export to finish with.
+TEST_F(ExportNowTest, TheDialogCannotBeClosedWhileItsExportRuns)
+{
+    dialogs::frmCreateAutoExec& d = OpenOnExamples();
+    Tick("chkUseTemplate", false);
+    Seam().Questions = {shared::Answer::No};
+
+    bool tried = false;
+    bool mainWindowShown = false;
+    Watch watch([&] {
+        if (!dialog || !P().ExportRunning())
+            return;
+        if (!tried) {
+            tried = true;
+            d.close();
+        }
+        mainWindowShown = mainWindowShown || window->isVisible();
+    });
+    ExportNow();
+
+    ASSERT_TRUE(tried);
+    EXPECT_FALSE(mainWindowShown);
+    EXPECT_TRUE(Written("main.html"));
+    ExpectBackInTheMainWindow();
+}
+
 TEST_F(ExportNowTest, EscapeOnTheStatusWindowStopsTheTemplateSiteAfterThePageAtHand)
 {
     OpenOnExamples();

@@ -112,6 +112,34 @@ TEST_F(OptionsTest, OkStoresTheBoxesAndTheCloseBoxDiscardsThem)
 
 // A box that holds no number, or one its option cannot hold, keeps the option's value; a number
 // is read by the number-box rule.
+// Options changed through OK make the collection due for saving (else quitting would drop them
+// without a question); OK without a change leaves it as it was.
+TEST_F(OptionsTest, ChangedOptionsMakeTheCollectionDueForSaving)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    Start(collection.string());
+    if (!P().Selection().TreeMode)
+        Trigger("mnTreeView");
+    P().Collection().DataBaseChanged = false;
+
+    QTest::mouseClick(&OpenOptions().OK(), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+
+    dialogs::Options& options = OpenOptions();
+    Type(options.IgnorePlayerFragLimit(), QStringLiteral("5"));
+    options.close();
+    Settle();
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+
+    dialogs::Options& again = OpenOptions();
+    Type(again.IgnorePlayerFragLimit(), QStringLiteral("5"));
+    QTest::mouseClick(&again.OK(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(P().Options().PlayerFragLimit, 5);
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+}
+
 TEST_F(OptionsTest, ANumberBoxWithoutAUsableNumberKeepsTheOldValue)
 {
     MakeCollection(collection, {WriteLog("cup.log")});

@@ -34,36 +34,28 @@ inline const std::filesystem::path& Home()
     return home;
 }
 
-// Writes bytes to a file of the program folder (replacing its contents) and returns its path.
-// Each file stays open from input to input and is rewritten in place: a fresh
-// open, buffer and close per input would cost more than a short input takes to read.
+// Writes bytes to a file of the program folder (replacing it) and returns its path. The file is
+// opened afresh each time (a reader may remove or replace it, as the INI reader does with a
+// damaged file), but without a stream and its buffer: a short input costs three system calls.
 inline const std::filesystem::path& WriteFile(const std::string& name, std::string_view bytes)
 {
-    struct OpenFile
-    {
-        std::filesystem::path path;
-        int fd = -1;
-    };
-    static std::unordered_map<std::string, OpenFile> files;
-    OpenFile& file = files[name];
-    if (file.fd < 0) {
-        file.path = Home() / name;
-        file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (file.fd < 0)
-            std::abort(); // the fuzzer's own failure, not the reader's
-    }
+    static std::unordered_map<std::string, std::filesystem::path> paths;
+    auto at = paths.find(name);
+    if (at == paths.end())
+        at = paths.emplace(name, Home() / name).first;
+    const int fd = ::open(at->second.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        std::abort(); // the fuzzer's own failure, not the reader's
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(file.fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n <= 0)
             std::abort();
         written += static_cast<std::size_t>(n);
     }
-    // What the last input had past this one's end goes.
-    if (::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0)
+    if (::close(fd) != 0)
         std::abort();
-    return file.path;
+    return at->second;
 }
 
 // The two files of an input that carries two: the part before the first separator line and the

@@ -28,9 +28,11 @@
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -381,6 +383,36 @@ TEST_F(RealTimeWindowTest, ALiveRunOverTcpShowsItsLinesInThePanelsTheTableAndThe
     EXPECT_TRUE(stats.mnStartRTS().isEnabled());
     // The graph keeps the last state.
     EXPECT_EQ(stats.Chart().series().size(), 41);
+}
+
+TEST_F(RealTimeWindowTest, NamesShowAsTheyStandInTheLegendAndThePanels)
+{
+    const std::string game = "<i>Night</i> & Day";
+    P().Options().RTSGameName = game;
+    realtime::frmRealTimeStats& stats = OpenTcpWindow();
+    stats.mnView(1).trigger();
+    stats.mnStartRTS().trigger();
+    auto client = Connect(port);
+    ASSERT_TRUE(PumpUntil([&] { return PanelText(stats, 1) == "Connected"; }));
+    const std::string name = "<b>Ash&amp;Bolt</b>";
+    Send(*client, "\t\tmap\tq2dm1\n" + KillLine(name, "Bob", 10) + KillLine(name, "Bob", 20));
+    ASSERT_TRUE(PumpUntil([&] { return PanelText(stats, 2) == "3"; }));
+    RefreshByTimer(stats);
+
+    // The legend takes a line's name as rich text; what it shows must be the name itself.
+    std::vector<std::string> legend;
+    for (const QAbstractSeries* line : stats.Chart().series()) {
+        QTextDocument shown;
+        shown.setHtml(line->name());
+        legend.push_back(shown.toPlainText().toStdString());
+    }
+    EXPECT_NE(std::find(legend.begin(), legend.end(), name), legend.end()) << testing::PrintToString(legend);
+    EXPECT_NE(std::find(legend.begin(), legend.end(), "Bob"), legend.end()) << testing::PrintToString(legend);
+    // The game panel shows the name as typed, not as markup.
+    const QLabel& panel = stats.Panel(5);
+    EXPECT_EQ(panel.text().toStdString(), game);
+    EXPECT_TRUE(panel.textFormat() == Qt::PlainText || !Qt::mightBeRichText(panel.text()));
+    stats.mnStopRTS().trigger();
 }
 
 TEST_F(RealTimeWindowTest, TheLiveGraphRedrawsTheStoredMapsAndFollowsTheRun)
