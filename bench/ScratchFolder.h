@@ -2,6 +2,7 @@
 // A fresh temporary folder for a benchmark's files, removed with everything in it when the
 // object goes (for a static one: when the program ends).
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,5 +30,15 @@ struct ScratchFolder
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     std::filesystem::path path;
 };
+
+// The HTML pages an export wrote into a folder.
+inline std::size_t PageFiles(const std::filesystem::path& folder)
+{
+    std::size_t pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".html")
+            ++pages;
+    return pages;
+}
 
 } // namespace bench

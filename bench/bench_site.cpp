@@ -28,16 +28,8 @@ namespace {
 
 constexpr int kPlayers = 5000;
 
+using bench::PageFiles;
 using bench::ScratchFolder;
-
-std::size_t PageFiles(const std::filesystem::path& folder)
-{
-    std::size_t pages = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".html")
-            ++pages;
-    return pages;
-}
 
 void BM_PlainSiteExport(benchmark::State& state)
 {

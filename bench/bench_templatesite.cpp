@@ -20,16 +20,8 @@
 
 namespace {
 
+using bench::PageFiles;
 using bench::ScratchFolder;
-
-std::size_t PageFiles(const std::filesystem::path& folder)
-{
-    std::size_t pages = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".html")
-            ++pages;
-    return pages;
-}
 
 void BM_TemplateDebriefs(benchmark::State& state)
 {

@@ -46,7 +46,12 @@ QLabel* Caption(const char* text, QWidget* parent)
 
 std::string Text(const QLineEdit* box) { return ToUtf8(box->text()); }
 
-void SetText(QLineEdit* box, const std::string& text) { box->setText(FromUtf8(text)); }
+// A text longer than its box shows from its start, as a person reads it.
+void SetText(QLineEdit* box, const std::string& text)
+{
+    box->setText(FromUtf8(text));
+    box->setCursorPosition(0);
+}
 
 bool Ticked(const QCheckBox* box) { return box->isChecked(); }
 
@@ -269,39 +274,31 @@ void frmCreateAutoExec::BuildTabs()
         grid->addWidget(Caption("Max Player on Graph:", graphics), 2, 2);
         grid->addWidget(txtMaxGraphPlayer_, 2, 3);
 
+        // A frame of captioned text boxes, one row each.
+        using TextBoxRow = std::tuple<const char*, const char*, QLineEdit**>;
+        const auto fillTextBoxes = [](QGroupBox* frame, std::initializer_list<TextBoxRow> rows) {
+            auto* inner = new QGridLayout(frame);
+            int row = 0;
+            for (auto [caption, name, field] : rows) {
+                *field = Named(new QLineEdit(frame), name);
+                inner->addWidget(Caption(caption, frame), row, 0);
+                inner->addWidget(*field, row, 1);
+                ++row;
+            }
+        };
         fmeHTMLText_ = Named(new QGroupBox(QStringLiteral("Text / Pics"), graphics), "fmeHTMLText");
-        {
-            auto* inner = new QGridLayout(fmeHTMLText_);
-            int row = 0;
-            for (auto [caption, name, field] : std::initializer_list<std::tuple<const char*, const char*, QLineEdit**>>{
-                     {"Top Logo:", "txtTopLogo", &txtTopLogo_},
-                     {"Bot. Logo:", "txtBotLogo", &txtBotLogo_},
-                     {"Top Text:", "txtTopText", &txtTopText_},
-                     {"Font Face 1:", "txtGenFont", &txtGenFont_},
-                     {"Font Size 1 (px):", "txtFontSizeGeneral", &txtFontSizeGeneral_},
-                     {"Font Face 2:", "txtSpecFont", &txtSpecFont_},
-                     {"Font Size 2 (px):", "txtFontSizeSpecial", &txtFontSizeSpecial_}}) {
-                *field = Named(new QLineEdit(fmeHTMLText_), name);
-                inner->addWidget(Caption(caption, fmeHTMLText_), row, 0);
-                inner->addWidget(*field, row, 1);
-                ++row;
-            }
-        }
+        fillTextBoxes(fmeHTMLText_, {{"Top Logo:", "txtTopLogo", &txtTopLogo_},
+                                     {"Bot. Logo:", "txtBotLogo", &txtBotLogo_},
+                                     {"Top Text:", "txtTopText", &txtTopText_},
+                                     {"Font Face 1:", "txtGenFont", &txtGenFont_},
+                                     {"Font Size 1 (px):", "txtFontSizeGeneral", &txtFontSizeGeneral_},
+                                     {"Font Face 2:", "txtSpecFont", &txtSpecFont_},
+                                     {"Font Size 2 (px):", "txtFontSizeSpecial", &txtFontSizeSpecial_}});
         fmeHTMLColor_ = Named(new QGroupBox(QStringLiteral("Colours"), graphics), "fmeHTMLColor");
-        {
-            auto* inner = new QGridLayout(fmeHTMLColor_);
-            int row = 0;
-            for (auto [caption, name, field] : std::initializer_list<std::tuple<const char*, const char*, QLineEdit**>>{
-                     {"Text:", "txtTextCol", &txtTextCol_},
-                     {"Links:", "txtLinkCol", &txtLinkCol_},
-                     {"VLinks:", "txtVLinkCol", &txtVLinkCol_},
-                     {"BColour:", "txtBackCol", &txtBackCol_}}) {
-                *field = Named(new QLineEdit(fmeHTMLColor_), name);
-                inner->addWidget(Caption(caption, fmeHTMLColor_), row, 0);
-                inner->addWidget(*field, row, 1);
-                ++row;
-            }
-        }
+        fillTextBoxes(fmeHTMLColor_, {{"Text:", "txtTextCol", &txtTextCol_},
+                                      {"Links:", "txtLinkCol", &txtLinkCol_},
+                                      {"VLinks:", "txtVLinkCol", &txtVLinkCol_},
+                                      {"BColour:", "txtBackCol", &txtBackCol_}});
         fmeHTMLWall_ = Named(new QGroupBox(QStringLiteral("Wallpaper"), graphics), "fmeHTMLWall");
         {
             auto* inner = new QGridLayout(fmeHTMLWall_);

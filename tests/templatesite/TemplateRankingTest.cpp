@@ -2,9 +2,8 @@
 
 #include "export/ExportDriver.h"
 #include "shared/ProgramFolder.h"
-#include "stats/StatsFixture.h"
 #include "support/SiteLinks.h"
-#include "support/TempHome.h"
+#include "templatesite/TemplateSiteExport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,68 +19,18 @@ using statstest::GameStart;
 using statstest::Kill;
 using statstest::Suicide;
 
-// A template export of a collection built in memory into home/site. The front page is left to
-// its own tests: here it writes nothing.
-struct Export
+// A template export of the ranking pages, each template pair marked so a test can tell them apart.
+// The front page is left to its own tests: here it writes nothing.
+struct Export : templatetest::SiteExport
 {
-    statstest::CollectionBuilder b;
-    testsupport::TempHome home;
-    shared::SelectionState selection;
-    stats::StatisticsResults results;
-    views::DisplayState display;
-    views::MainControls controls;
-    testsupport::RecordingUserInterface ui;
-    fs::path site = home.path() / "site";
-    fs::path programFolder = home.path() / "program";
-    // The front page is left to its own tests unless a test wants the whole site.
-    bool realFrontPage = false;
-
     Export()
     {
-        fs::create_directories(site);
-        auto& options = b.c.KVOptions;
-        options.HTMLDir = site.string() + "/";
-        options.UseTemplate = 1;
-        options.DefaultTemplate = 1;
-        options.ExRange = 0;
-        options.SortBy = shared::TypeOfScoreId::Frags;
-        options.ExRanking = 1;
+        b.c.KVOptions.ExRanking = 1;
         home.Write("program/templates/ranktop.tpl", "<html><body>\r\nRANKTOP\r\n");
         home.Write("program/templates/rankbot.tpl", "RANKBOT\r\n</body></html>\r\n");
         home.Write("program/templates/mbntop.tpl", "<html><body>\r\nMBNTOP\r\n");
-        home.Write("program/templates/mbnbot.tpl", "</body></html>\r\n");
         home.Write("program/templates/indmbntop.tpl", "<html><body>\r\nINDEXTOP\r\n");
-        home.Write("program/templates/indmbnbot.tpl", "</body></html>\r\n");
     }
-
-    ExportOutcome Run(templatesite::TemplateSiteSwitches switches = {}, templatesite::ExportAbort abort = {})
-    {
-        views::ViewContext view{b.c, selection, results, display, controls, ui};
-        exporting::ExportRequest request(exporting::ExportRunMode::RealTime, b.c.KVOptions, b.c, selection, ui);
-        request.ProgramFolder = programFolder;
-        templatesite::TemplateSiteSettings settings;
-        settings.View = &view;
-        settings.Switches = switches;
-        settings.Abort = std::move(abort);
-        settings.TemplateFolder = templatesite::DefaultTemplateFolder(request.ProgramFolder);
-        templatesite::SetTemplateSections(settings.Sections);
-        if (!realFrontPage)
-            settings.Sections.WriteFrontPage = [](templatesite::TemplateSiteRun&) { return true; };
-        request.TemplateSite = [&settings](exporting::ExportSession& session) {
-            return templatesite::ExportHTMLWithTemplates(session, settings);
-        };
-        return exporting::ExportHtml(request);
-    }
-
-    std::set<std::string> Pages() const
-    {
-        std::set<std::string> pages;
-        for (const auto& e : fs::directory_iterator(site))
-            if (e.path().extension() == ".html")
-                pages.insert(e.path().filename().string());
-        return pages;
-    }
-    std::string Read(const std::string& page) const { return testsupport::ReadFileBytes(site / page); }
 };
 
 // Player k of count kills the next player k times: player 1 ranks last by frags, player count first.
