@@ -101,8 +101,14 @@ void ResetImportState(ImportState& state)
     state = std::move(fresh);
 }
 
-LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,
-                                   const std::filesystem::path& path, int logType)
+namespace {
+
+// Reads the standard log whose bytes `nextChunk` hands out, a chunk at a time (an empty view at
+// the end). `opened` is false when the file could not be opened (openError says why); `length` is
+// the log's size in bytes, 0 when unknown.
+template <typename NextChunk>
+LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameName, const std::filesystem::path& path,
+                                int logType, bool opened, int openError, shared::Index length, NextChunk&& nextChunk)
 {
     LogImportResult result;
     ImportState& state = context.State;
@@ -120,15 +126,10 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     SortPlayersForLogAnalysis(context.Collection, state);
     context.Ui.StatusText(StdLogText::AnalysingLog);
 
-    File log(std::fopen(path.c_str(), "rb"));
-    const int openError = log ? 0 : errno;
     File errorLog = OpenErrorLog(context.Settings);
     state.LogPath = path.string();
     state.ErrorLog = errorLog.get();
-    // The size of the file opened (0 when unknown: no file, or not a regular one).
-    struct stat status;
-    const bool lengthKnown = log && ::fstat(::fileno(log.get()), &status) == 0 && S_ISREG(status.st_mode);
-    state.LogLength = lengthKnown ? static_cast<shared::Index>(status.st_size) : 0;
+    state.LogLength = length;
 
     LogLineSplitter splitter(logType);
     LogFieldArray headerFields;
@@ -162,22 +163,15 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
         state.Warnings.push_back({state.LogPath, state.LogLineNumber, StdLogText::LineTooLong});
     };
 
-    if (log) {
-        // A log shorter than a chunk is read whole in one go, into a buffer of its own size and
-        // without the stream's buffer besides.
-        const std::size_t bufferBytes = lengthKnown && static_cast<std::size_t>(state.LogLength) < ChunkBytes
-                                            ? static_cast<std::size_t>(state.LogLength) + 1
-                                            : ChunkBytes;
-        std::setvbuf(log.get(), nullptr, _IONBF, 0);
-        std::unique_ptr<char[]> buffer(new char[bufferBytes]);
+    if (opened) {
         shared::Index nextAbortPoll = AbortPollLines;
         for (;;) {
-            const std::size_t got = std::fread(buffer.get(), 1, bufferBytes, log.get());
-            if (got == 0)
+            const std::string_view chunk = nextChunk();
+            if (chunk.empty())
                 break;
-            bytesRead += static_cast<shared::Index>(got);
+            bytesRead += static_cast<shared::Index>(chunk.size());
             state.LogReadPosition = bytesRead;
-            splitter.Feed(std::string_view(buffer.get(), got), onLine, onOverlong);
+            splitter.Feed(chunk, onLine, onOverlong);
             if (gameFailed)
                 break;
             if (state.LogLineNumber >= nextAbortPoll) {
@@ -197,7 +191,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
         state.ErrorLog = nullptr;
         result.Warnings = state.Warnings;
         std::string text = context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader;
-        if (!log)
+        if (!opened)
             text = "Could not open the log " + path.string() + ": " + std::strerror(openError) + "\n" + text;
         if (context.Settings.AutoExecRunning) {
             result.Messages.push_back(text);
@@ -214,7 +208,6 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     context.Store.SettleMaps();
     state.ErrorLog = nullptr;
     errorLog.reset();
-    log.reset();
     result.MapsStored = state.LogMapsSavedCount;
     result.Warnings = state.Warnings;
 
@@ -234,6 +227,55 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     context.Ui.Progress(0, 0);
     KeepOldTempLog();
     return result;
+}
+
+} // namespace
+
+LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,
+                                   const std::filesystem::path& path, int logType)
+{
+    File log(std::fopen(path.c_str(), "rb"));
+    const int openError = log ? 0 : errno;
+    // The size of the file opened (0 when unknown: no file, or not a regular one).
+    struct stat status;
+    const bool lengthKnown = log && ::fstat(::fileno(log.get()), &status) == 0 && S_ISREG(status.st_mode);
+    const shared::Index length = lengthKnown ? static_cast<shared::Index>(status.st_size) : 0;
+    if (!log)
+        return ReadStandardLog(context, gameName, path, logType, false, openError, 0,
+                               [] { return std::string_view(); });
+
+    // A log shorter than a chunk is read whole in one go, into a buffer of its own size and
+    // without the stream's buffer besides.
+    const std::size_t bufferBytes = lengthKnown && static_cast<std::size_t>(length) < ChunkBytes
+                                        ? static_cast<std::size_t>(length) + 1
+                                        : ChunkBytes;
+    std::setvbuf(log.get(), nullptr, _IONBF, 0);
+    std::unique_ptr<char[]> buffer(new char[bufferBytes]);
+    return ReadStandardLog(context, gameName, path, logType, true, 0, length, [&] {
+        const std::size_t got = std::fread(buffer.get(), 1, bufferBytes, log.get());
+        return std::string_view(buffer.get(), got);
+    });
+}
+
+LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName,
+                                       const std::filesystem::path& path, std::string_view text, int logType)
+{
+    // Handed out in the pieces a file of the same bytes is read in, so that progress and the
+    // looks at the abort request come at the same lines.
+    std::string_view rest = text;
+    return ReadStandardLog(context, gameName, path, logType, true, 0, static_cast<shared::Index>(text.size()), [&] {
+        const std::string_view chunk = rest.substr(0, ChunkBytes);
+        rest.remove_prefix(chunk.size());
+        return chunk;
+    });
+}
+
+LogImportResult AnalyseConvertedLog(ImportContext& context, const std::string& gameName, const ConvertedLogWriter& log,
+                                    int logType)
+{
+    if (log.InMemory())
+        return AnalyseStandardLogText(context, gameName, log.Path(), log.Text(), logType);
+    return AnalyseStandardLog(context, gameName, log.Path(), logType);
 }
 
 } // namespace logimport

@@ -1,10 +1,12 @@
 #pragma once
 // Reading a whole standard log file into the collection.
 
+#include "logimport/ConvertedLog.h"
 #include "logimport/ImportContext.h"
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace logimport {
 
@@ -38,5 +40,15 @@ void ResetImportState(ImportState& state);
 // open at the end, and reports through context.Ui (no message boxes in an unattended run).
 LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,
                                    const std::filesystem::path& path, int logType);
+
+// The same for a standard log held in memory: `text` is read as the file at `path` would be
+// (that path is the one warnings, error lines and messages name).
+LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName,
+                                       const std::filesystem::path& path, std::string_view text, int logType);
+
+// Imports a converted log after its writer was closed: from memory when the writer still holds
+// its text, else from its file.
+LogImportResult AnalyseConvertedLog(ImportContext& context, const std::string& gameName, const ConvertedLogWriter& log,
+                                    int logType);
 
 } // namespace logimport

@@ -1,10 +1,12 @@
 #include "logimport/ImportFixture.h"
 #include "logimport/ServerLogReader.h"
+#include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/resource.h>
 
@@ -140,4 +142,35 @@ TEST(ServerLog, ALogWithoutFragsSaysNoDataAndStoresNothing)
     EXPECT_FALSE(result.Ok());
     ASSERT_EQ(run.f.ui.messages.size(), 2u);
     EXPECT_NE(run.f.ui.messages[1].find("missing.log"), std::string::npos);
+}
+
+TEST(ServerLog, LineEndsAreFoundWhereverTheyFallInALongLog)
+{
+    // Filler lines push the frags across the point where a long log is read on; each line end
+    // kind lands on that point at one of the offsets. The over-long line's number shows that
+    // every line end was counted once.
+    const std::string frags =
+        "\\A\\B\\\r\n\\B\\C\\\r\\C\\A\\\n\r\n\\A\\A\\\r\r\\B\\A\\\n" + std::string(logimport::MaxLogLineBytes + 1, 'x');
+    const std::string converted = "A\tB\tKill\t\t1\t0\r\nB\tC\tKill\t\t1\t0\r\nC\tA\tKill\t\t1\t0\r\n"
+                                  "A\t\tSuicide\t\t-1\t0\r\nB\tA\tKill\t\t1\t0\r\n";
+    const std::string line(99, 'y');
+    testsupport::TempHome home;
+    for (std::size_t offset = 0; offset < 80; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        std::string log;
+        int lines = 0;
+        for (; log.size() + line.size() + 1 < logimport::MaxLogLineBytes - 40; ++lines)
+            log += line + '\n';
+        log += std::string(logimport::MaxLogLineBytes - 40 + offset - log.size(), 'z') + '\n';
+        testsupport::ImportFixture f{{}, 1};
+        const auto result = logimport::ServerAnalyseLogFile(f.context, "frag", home.Write("frag.log", log + frags));
+        ASSERT_EQ(result.Warnings.size(), 1u);
+        EXPECT_EQ(result.Warnings[0].Line, lines + 9);
+        const std::string temp = ReadFileBytes(home.path() / "StdLogTemp.tmp");
+        ASSERT_GE(temp.size(), converted.size());
+        EXPECT_EQ(temp.substr(temp.size() - converted.size()), converted);
+        ASSERT_EQ(f.fakeStore.maps.size(), 1u);
+        const auto& rows = f.fakeStore.maps[0].Named;
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const NamedRow& r) { return r.Art == "Kill"; }), 4);
+    }
 }

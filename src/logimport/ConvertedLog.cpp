@@ -1,0 +1,88 @@
+#include "logimport/ConvertedLog.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace logimport {
+
+namespace {
+
+// Once the text has gone to the file, it is written in pieces of about this size.
+constexpr std::size_t SpilledPieceBytes = std::size_t{1} << 16;
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+ConvertedLogWriter::ConvertedLogWriter(std::filesystem::path path, std::size_t memoryBytes)
+    : path_(std::move(path)), memoryBytes_(memoryBytes)
+{
+}
+
+ConvertedLogWriter::~ConvertedLogWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool ConvertedLogWriter::Open()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    text_.clear();
+    spilled_ = false;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ok_ = fd_ >= 0;
+    return ok_;
+}
+
+void ConvertedLogWriter::Write(std::string_view text)
+{
+    text_.append(text);
+    if (spilled_) {
+        if (text_.size() >= SpilledPieceBytes)
+            WriteOut();
+    } else if (text_.size() > memoryBytes_) {
+        spilled_ = true;
+        WriteOut();
+        std::string().swap(text_);
+        text_.reserve(SpilledPieceBytes);
+    }
+}
+
+bool ConvertedLogWriter::WriteOut()
+{
+    if (ok_ && fd_ >= 0)
+        ok_ = WriteAll(fd_, text_);
+    if (spilled_)
+        text_.clear();
+    return ok_;
+}
+
+bool ConvertedLogWriter::Close()
+{
+    if (fd_ < 0)
+        return false;
+    WriteOut();
+    if (::close(fd_) != 0)
+        ok_ = false;
+    fd_ = -1;
+    return ok_;
+}
+
+} // namespace logimport

@@ -1,0 +1,63 @@
+#pragma once
+// The standard log a converter makes from another kind of log ("StdLogTemp.tmp").
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace logimport {
+
+// Collects the lines of a converted log. The text is kept in memory while it is small; once it
+// grows past the bound it goes to the file as it is written, so a huge log is never held whole.
+// Close writes what is held to the file, which stays on disk either way; a text still held is
+// then read from memory (see AnalyseConvertedLog) instead of being read back from the file.
+class ConvertedLogWriter
+{
+public:
+    // The text is kept in memory up to this many bytes.
+    static constexpr std::size_t DefaultMemoryBytes = std::size_t{4} << 20;
+
+    explicit ConvertedLogWriter(std::filesystem::path path, std::size_t memoryBytes = DefaultMemoryBytes);
+    ~ConvertedLogWriter();
+    ConvertedLogWriter(const ConvertedLogWriter&) = delete;
+    ConvertedLogWriter& operator=(const ConvertedLogWriter&) = delete;
+
+    // Creates the file (emptied if it exists). False when it cannot be created.
+    bool Open();
+
+    void Write(std::string_view text);
+    ConvertedLogWriter& operator<<(std::string_view text)
+    {
+        Write(text);
+        return *this;
+    }
+    ConvertedLogWriter& operator<<(char c)
+    {
+        Write(std::string_view(&c, 1));
+        return *this;
+    }
+
+    // Writes what is held to the file and closes it. False when the file was never created or
+    // any write to it failed.
+    bool Close();
+
+    const std::filesystem::path& Path() const { return path_; }
+    // Whether the whole text is held in memory (the file holds it too once closed).
+    bool InMemory() const { return !spilled_; }
+    // The whole text while InMemory().
+    std::string_view Text() const { return text_; }
+
+private:
+    // Writes text_ to the file and empties it; false on a failed write.
+    bool WriteOut();
+
+    std::filesystem::path path_;
+    std::size_t memoryBytes_;
+    int fd_ = -1;
+    bool ok_ = false;
+    bool spilled_ = false;
+    std::string text_;
+};
+
+} // namespace logimport
