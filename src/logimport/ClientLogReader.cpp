@@ -9,10 +9,16 @@
 #include "shared/Types.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -31,11 +37,18 @@ constexpr long long kLinesBetweenEvents = 256;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::string Lower(std::string_view text)
+// text with A-Z made lower case, into out.
+void Lower(std::string_view text, std::string& out)
 {
-    std::string out(text);
+    out.assign(text);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string out;
+    Lower(text, out);
     return out;
 }
 
@@ -45,49 +58,108 @@ std::string TrimLeadingBlanks(std::string_view text)
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
-// The console log, read byte by byte through a buffered file.
+// Appends text without its colour codes: every "^" together with the character after it.
+void AppendWithoutColor(std::string& out, std::string_view text)
+{
+    for (std::size_t caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^')) {
+        out.append(text.data(), caret);
+        text.remove_prefix(std::min(caret + 2, text.size()));
+    }
+    out.append(text);
+}
+
+// What each byte of a console line becomes when it is cleaned up, and whether it stays at all:
+// codes 0-31 and 128-158 go, the highlighted letters 160-255 become plain ones (code - 128).
+struct CleanUpTable
+{
+    std::array<char, 256> Byte{};
+    std::array<std::uint8_t, 256> Kept{};
+};
+constexpr CleanUpTable kCleanUp = [] {
+    CleanUpTable table;
+    for (int c = 0; c < 256; ++c) {
+        table.Kept[c] = c >= 32 && !(c >= 128 && c <= 158);
+        table.Byte[c] = static_cast<char>(c >= 160 ? c - 128 : c);
+    }
+    return table;
+}();
+
+// Appends text cleaned up (kCleanUp), written without a branch per byte.
+void AppendCleanedUp(std::string& out, std::string_view text)
+{
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        *to = kCleanUp.Byte[c];
+        to += kCleanUp.Kept[c];
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+// The console log through a buffer of our own: a log shorter than a chunk is read whole into a
+// buffer of its size, a longer one a chunk at a time, so a huge log never sits in memory.
 class ConsoleLogReader
 {
 public:
-    bool Open(const fs::path& path) { return buf_.open(path, std::ios::in | std::ios::binary) != nullptr; }
+    bool Open(const fs::path& path)
+    {
+        file_.reset(std::fopen(path.c_str(), "rb"));
+        if (!file_)
+            return false;
+        struct stat status;
+        const bool small = ::fstat(::fileno(file_.get()), &status) == 0 && S_ISREG(status.st_mode) &&
+                           static_cast<std::uintmax_t>(status.st_size) < kChunkBytes;
+        capacity_ = small ? static_cast<std::size_t>(status.st_size) + 1 : kChunkBytes;
+        std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+        buffer_.reset(new char[capacity_]);
+        return true;
+    }
 
-    bool AtEnd() { return buf_.sgetc() == std::char_traits<char>::eof(); }
+    bool AtEnd() { return pos_ == len_ && !Refill(); }
 
-    long long Position() { return static_cast<long long>(buf_.pubseekoff(0, std::ios::cur, std::ios::in)); }
-    void Seek(long long position) { buf_.pubseekpos(position, std::ios::in); }
+    long long Position() const { return bufferStart_ + static_cast<long long>(pos_); }
+    void Seek(long long position)
+    {
+        if (position >= bufferStart_ && position <= bufferStart_ + static_cast<long long>(len_)) {
+            pos_ = static_cast<std::size_t>(position - bufferStart_);
+            return;
+        }
+        std::fseek(file_.get(), static_cast<long>(position), SEEK_SET);
+        bufferStart_ = position;
+        pos_ = len_ = 0;
+        ended_ = false;
+    }
 
     // The next line up to a line feed (one carriage return before it dropped), colour codes
-    // removed. A line past MaxLogLineBytes reads as empty, its rest skipped (LastLineTooLong).
-    std::string GetNextClientLogLine()
+    // removed, into line. A line past MaxLogLineBytes reads as empty, its rest skipped
+    // (OverlongLines).
+    void GetNextClientLogLine(std::string& line)
     {
-        std::string line;
-        overlong_ = false;
-        for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = buf_.sbumpc())
-            Keep(line, c);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        EndLine(line);
-        return overlong_ ? std::string() : removeColor(line);
+        std::size_t length = 0;
+        std::string_view text = ReadUntil('\n', '\n', length);
+        Skip('\n');
+        const bool cr = length <= kKept && !text.empty() && text.back() == '\r';
+        line.clear();
+        if (EndLine(length - (cr ? 1 : 0)))
+            return;
+        if (cr)
+            text.remove_suffix(1);
+        AppendWithoutColor(line, text);
     }
 
     // The line after the banner: up to a carriage return (a line feed right after it skipped)
     // or a lone line feed; colour codes kept. Past the cap as GetNextClientLogLine.
     std::string NextLevelLine()
     {
-        std::string line;
-        overlong_ = false;
-        for (int c = buf_.sbumpc(); c != std::char_traits<char>::eof(); c = buf_.sbumpc()) {
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                if (buf_.sgetc() == '\n')
-                    buf_.sbumpc();
-                break;
-            }
-            Keep(line, c);
-        }
-        EndLine(line);
-        return overlong_ ? std::string() : line;
+        std::size_t length = 0;
+        std::string line(ReadUntil('\r', '\n', length));
+        Skip('\r');
+        Skip('\n');
+        if (EndLine(length))
+            std::string().swap(line);
+        return line;
     }
 
     // The numbers of the lines that passed the cap, in order.
@@ -99,14 +171,13 @@ public:
     {
         if (AtEnd())
             return std::nullopt;
-        std::string item;
-        overlong_ = false;
-        int c = buf_.sbumpc();
-        for (; c != std::char_traits<char>::eof() && c != ',' && c != '\n'; c = buf_.sbumpc())
-            Keep(item, c);
-        if (c != ',') {
-            EndLine(item);
-        } else if (item.size() > MaxLogLineBytes || overlong_) {
+        std::size_t length = 0;
+        std::string item(ReadUntil(',', '\n', length));
+        if (!Skip(',')) {
+            Skip('\n');
+            if (EndLine(length))
+                std::string().swap(item);
+        } else if (length > MaxLogLineBytes) {
             Note(lineNumber_ + 1);
             std::string().swap(item);
         }
@@ -119,24 +190,77 @@ public:
     }
 
 private:
-    // Holds at most one byte past the cap (a CR before the line feed is not part of the line).
-    void Keep(std::string& line, int c)
+    static constexpr std::size_t kChunkBytes = 1 << 16;
+    // The most of a line ever held: one byte past the cap (a CR before the line feed is not part
+    // of the line).
+    static constexpr std::size_t kKept = MaxLogLineBytes + 1;
+
+    // The next chunk; at the end the last one stays, so that Seek can still go back into it.
+    bool Refill()
     {
-        if (line.size() <= MaxLogLineBytes)
-            line += static_cast<char>(c);
-        else
-            overlong_ = true;
+        if (ended_ || !file_)
+            return false;
+        const std::size_t got = std::fread(buffer_.get(), 1, capacity_, file_.get());
+        if (got == 0) {
+            ended_ = true;
+            return false;
+        }
+        bufferStart_ += static_cast<long long>(len_);
+        pos_ = 0;
+        len_ = got;
+        return true;
     }
 
-    void EndLine(std::string& line)
+    // Takes the next byte when it is c.
+    bool Skip(char c)
+    {
+        if (AtEnd() || buffer_[pos_] != c)
+            return false;
+        ++pos_;
+        return true;
+    }
+
+    // Reads up to the next a or b (left unread) or the end of the log; length receives the
+    // number of bytes read. The text is whole when length is at most kKept, and valid until the
+    // next read.
+    std::string_view ReadUntil(char a, char b, std::size_t& length)
+    {
+        length = 0;
+        bool pieced = false;
+        while (pos_ < len_ || Refill()) {
+            const char* begin = buffer_.get() + pos_;
+            const std::size_t available = len_ - pos_;
+            const auto* stop = static_cast<const char*>(std::memchr(begin, a, available));
+            if (b != a) {
+                const std::size_t before = stop ? static_cast<std::size_t>(stop - begin) : available;
+                if (const auto* other = static_cast<const char*>(std::memchr(begin, b, before)))
+                    stop = other;
+            }
+            const std::size_t n = stop ? static_cast<std::size_t>(stop - begin) : available;
+            pos_ += n;
+            length += n;
+            if (stop && !pieced)
+                return {begin, n};
+            // The line goes on in the next chunk: what is kept of it is copied.
+            if (!pieced) {
+                pieced_.clear();
+                pieced = true;
+            }
+            pieced_.append(begin, std::min(n, kKept - std::min(pieced_.size(), kKept)));
+            if (stop)
+                break;
+        }
+        return pieced ? std::string_view(pieced_) : std::string_view();
+    }
+
+    // Counts a line of length bytes; true when it passed the cap (then noted).
+    bool EndLine(std::size_t length)
     {
         ++lineNumber_;
-        if (line.size() > MaxLogLineBytes)
-            overlong_ = true;
-        if (overlong_) {
-            Note(lineNumber_);
-            std::string().swap(line);
-        }
+        if (length <= MaxLogLineBytes)
+            return false;
+        Note(lineNumber_);
+        return true;
     }
 
     void Note(long long line)
@@ -145,8 +269,18 @@ private:
             overlongLines_.push_back(line);
     }
 
-    std::filebuf buf_;
-    bool overlong_ = false;
+    struct FileCloser
+    {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    long long bufferStart_ = 0; // where buffer_[0] is in the log
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool ended_ = false;
+    std::string pieced_;
     long long lineNumber_ = 0;
     std::vector<long long> overlongLines_;
 };
@@ -240,7 +374,7 @@ private:
 
     void ReadLine()
     {
-        logLine_ = log_.GetNextClientLogLine();
+        log_.GetNextClientLogLine(logLine_);
         if (logLine_ == "pics") {
             bool sky = false;
             while (auto item = log_.NextItem()) {
@@ -307,7 +441,9 @@ private:
     void HandleLineInMap()
     {
         target_.clear();
-        const std::string line = CleanUpLogZeile(logLine_);
+        cleanLine_.clear();
+        AppendCleanedUp(cleanLine_, logLine_);
+        const std::string& line = cleanLine_;
         if (debug_.is_open())
             debug_ << line;
         const int id = FindParserMessageID(data_, line);
@@ -334,7 +470,8 @@ private:
 
     void HandleMessage(int id, const DeathMessage& message, const std::string& line)
     {
-        const std::string kind = Lower(message.Kind);
+        Lower(message.Kind, kind_);
+        const std::string& kind = kind_;
         auto takePlayer = [&] { killer_ = ClientLogGetKiller(data_, line, id); };
         const bool mentionsBlue = Contains(line, "BLUE") || Contains(line, "blue");
         const bool mentionsRed = Contains(line, "RED") || Contains(line, "red");
@@ -502,6 +639,8 @@ private:
     long long logSize_ = 0;
 
     std::string logLine_;
+    std::string cleanLine_; // logLine_ cleaned up (a line inside a map)
+    std::string kind_;      // the kind of the message matched, lower case
     bool mapStarted_ = false;
     int mapStarts_ = 0;
     bool holyWars_ = false;
@@ -520,26 +659,14 @@ private:
 std::string removeColor(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '^')
-            ++i; // the code's character goes with it
-        else
-            out += text[i];
-    }
+    AppendWithoutColor(out, text);
     return out;
 }
 
 std::string CleanUpLogZeile(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 32 || (c >= 128 && c <= 158))
-            continue;
-        out += c >= 160 ? static_cast<char>(c - 128) : ch;
-    }
+    AppendCleanedUp(out, text);
     return out;
 }
 

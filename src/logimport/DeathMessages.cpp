@@ -5,6 +5,7 @@
 #include "shared/TextFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -44,11 +45,12 @@ std::string_view Trim(std::string_view text)
 
 // Reads a data file the two ways it is laid out: comma-separated items (blanks around an item
 // dropped, double quotes around it removed, a quoted item may hold commas; items end at a comma
-// or a line end, blank lines hold none), and after that whole lines.
+// or a line end, blank lines hold none), and after that whole lines. The bytes stay the
+// caller's and must outlive the reader.
 class DataFileReader
 {
 public:
-    explicit DataFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit DataFileReader(std::string_view bytes) : bytes_(bytes) {}
 
     std::optional<std::string> NextItem()
     {
@@ -60,17 +62,15 @@ public:
         std::string item;
         if (bytes_[pos_] == '"') {
             const std::size_t close = bytes_.find('"', pos_ + 1);
-            const std::size_t end = close == std::string::npos ? bytes_.size() : close;
+            const std::size_t end = close == std::string_view::npos ? bytes_.size() : close;
             item = bytes_.substr(pos_ + 1, end - pos_ - 1);
             pos_ = end == bytes_.size() ? end : end + 1;
             // Anything between the closing quote and the delimiter is not part of the item.
-            while (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != '\r' && bytes_[pos_] != '\n')
-                ++pos_;
+            pos_ = std::min(bytes_.find_first_of(",\r\n", pos_), bytes_.size());
         } else {
             const std::size_t start = pos_;
-            while (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != '\r' && bytes_[pos_] != '\n')
-                ++pos_;
-            item = std::string(Trim(std::string_view(bytes_).substr(start, pos_ - start)));
+            pos_ = std::min(bytes_.find_first_of(",\r\n", pos_), bytes_.size());
+            item = Trim(bytes_.substr(start, pos_ - start));
         }
         SkipDelimiter();
         return item;
@@ -79,17 +79,28 @@ public:
     bool AtEnd() const { return pos_ >= bytes_.size(); }
 
     // The next line without its line end (CR LF, LF or CR).
-    std::string NextLine()
+    std::string_view NextLine()
     {
         const std::size_t start = pos_;
-        while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n')
-            ++pos_;
-        std::string line = bytes_.substr(start, pos_ - start);
+        pos_ = LineEnd(start);
+        const std::string_view line = bytes_.substr(start, pos_ - start);
         SkipLineEnd();
         return line;
     }
 
 private:
+    // The first CR or LF at or after from (the end when there is none), found with memchr: the
+    // next LF is looked for again only once reading has passed it.
+    std::size_t LineEnd(std::size_t from)
+    {
+        if (nextLf_ < from || nextLf_ == std::string_view::npos) {
+            const void* lf = std::memchr(bytes_.data() + from, '\n', bytes_.size() - from);
+            nextLf_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes_.data()) : bytes_.size();
+        }
+        const void* cr = std::memchr(bytes_.data() + from, '\r', nextLf_ - from);
+        return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes_.data()) : nextLf_;
+    }
+
     void SkipDelimiter()
     {
         if (pos_ < bytes_.size() && bytes_[pos_] == ',')
@@ -105,8 +116,9 @@ private:
             ++pos_;
     }
 
-    std::string bytes_;
+    std::string_view bytes_;
     std::size_t pos_ = 0;
+    std::size_t nextLf_ = std::string_view::npos;
 };
 
 // A death-message file holds a few hundred short lines; the caps keep a damaged or hostile one
@@ -128,17 +140,41 @@ bool IsComment(std::string_view line) { return !line.empty() && line.front() == 
 
 bool IsMapChangeLine(std::string_view line) { return line.size() >= 10 && line.substr(1, 9) == "MapNameID"; }
 
+// The field cut: valType 1 a quoted text (rest then starts with it), 2 the text before the first
+// comma, else empty text. rest is trimmed first and cut as GetDeathMessagePart cuts its text.
+std::optional<std::string_view> CutPart(std::string_view& rest, int valType)
+{
+    rest = Trim(rest);
+    if (valType == 1) {
+        const std::size_t open = rest.find('"');
+        if (open == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(open + 1);
+        const std::size_t close = rest.find('"');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        return rest.substr(0, close);
+    }
+    if (valType == 2) {
+        const std::size_t comma = rest.find(',');
+        if (comma == std::string_view::npos)
+            return std::nullopt;
+        return rest.substr(0, comma);
+    }
+    return std::string_view();
+}
+
 // Advances past the comma that follows a quoted field: rest starts with the field's text and
 // its closing quote.
-bool SkipPastFieldComma(std::string& rest, const std::string& field)
+bool SkipPastFieldComma(std::string_view& rest, std::string_view field)
 {
     const std::size_t close = rest.find('"', field.size());
-    if (close == std::string::npos)
+    if (close == std::string_view::npos)
         return false;
     const std::size_t comma = rest.find(',', close + 1);
-    if (comma == std::string::npos)
+    if (comma == std::string_view::npos)
         return false;
-    rest.erase(0, comma + 1);
+    rest.remove_prefix(comma + 1);
     return true;
 }
 
@@ -151,40 +187,43 @@ std::int32_t ToInt32(double value)
 
 // Cuts the six fields of a message line; nullopt when a quote or a comma is missing. part1
 // receives the first field as soon as it is cut, for the failure message.
-std::optional<DeathMessage> CutMessageLine(const std::string& line, std::string& part1)
+std::optional<DeathMessage> CutMessageLine(std::string_view line, std::string& part1)
 {
     DeathMessage message;
-    std::string rest = line;
+    std::string_view rest = line;
     auto quoted = [&rest](std::string& into) {
-        auto field = GetDeathMessagePart(rest, 1);
+        auto field = CutPart(rest, 1);
         if (!field)
             return false;
         into = *field;
-        return SkipPastFieldComma(rest, into);
+        return SkipPastFieldComma(rest, *field);
     };
     if (!quoted(message.Part1))
         return std::nullopt;
     part1 = message.Part1;
     if (!quoted(message.Part2) || !quoted(message.Kind))
         return std::nullopt;
-    auto order = GetDeathMessagePart(rest, 2);
+    auto order = CutPart(rest, 2);
     if (!order)
         return std::nullopt;
     message.Order = ToInt32(shared::LeadingNumber(*order));
-    rest.erase(0, rest.find(',') + 1);
+    rest.remove_prefix(rest.find(',') + 1);
     if (!quoted(message.Weapon))
         return std::nullopt;
     message.Score = ToInt32(shared::LeadingNumber(rest));
     return message;
 }
 
-std::optional<std::string> CutMapChangeLine(const std::string& line)
+std::optional<std::string> CutMapChangeLine(std::string_view line)
 {
-    std::string rest = line;
-    auto id = GetDeathMessagePart(rest, 1);
+    std::string_view rest = line;
+    auto id = CutPart(rest, 1);
     if (!id || !SkipPastFieldComma(rest, *id))
         return std::nullopt;
-    return GetDeathMessagePart(rest, 1);
+    auto text = CutPart(rest, 1);
+    if (!text)
+        return std::nullopt;
+    return std::string(*text);
 }
 
 bool IsFaulty(const DeathMessage& message)
@@ -205,24 +244,13 @@ bool HasKvlExtension(const fs::path& file) { return shared::EqualsCaseBlind(file
 
 std::optional<std::string> GetDeathMessagePart(std::string& mess, int valType)
 {
-    mess = std::string(Trim(mess));
-    if (valType == 1) {
-        const std::size_t open = mess.find('"');
-        if (open == std::string::npos)
-            return std::nullopt;
-        mess.erase(0, open + 1);
-        const std::size_t close = mess.find('"');
-        if (close == std::string::npos)
-            return std::nullopt;
-        return mess.substr(0, close);
-    }
-    if (valType == 2) {
-        const std::size_t comma = mess.find(',');
-        if (comma == std::string::npos)
-            return std::nullopt;
-        return mess.substr(0, comma);
-    }
-    return std::string();
+    std::string_view rest = mess;
+    const auto part = CutPart(rest, valType);
+    std::optional<std::string> result;
+    if (part)
+        result.emplace(*part);
+    mess = std::string(rest);
+    return result;
 }
 
 fs::path FindFileCaseBlind(const fs::path& folder, std::string_view fileName)
@@ -266,7 +294,7 @@ std::vector<DeathDataFileRow> LoadDeathDataFiles(const fs::path& folder)
         shared::CappedTextRead read = ReadDeathDataFile(file);
         if (!read.Ok())
             continue;
-        DataFileReader reader(std::move(read.Bytes));
+        DataFileReader reader(read.Bytes);
         std::vector<std::string> items;
         while (items.size() < 6) {
             auto item = reader.NextItem();
@@ -303,10 +331,10 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, std::string_view fil
         return fail(ReadFailureMessage("", kErrorOverflow));
     if (!read.Ok())
         return fail(ReadFailureMessage("", kErrorFileAccess));
-    std::optional<std::string> bytes = std::move(read.Bytes);
+    const std::string& bytes = read.Bytes;
 
     // First pass: the header and the number of lines the table needs.
-    DataFileReader counter(*bytes);
+    DataFileReader counter(bytes);
     data.WriteDebugLog = false;
     auto first = counter.NextItem();
     if (!first)
@@ -332,7 +360,7 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, std::string_view fil
         return fail(ReadFailureMessage("", kErrorPastEndOfFile));
     std::size_t count = 0;
     while (!counter.AtEnd()) {
-        const std::string line = counter.NextLine();
+        const std::string_view line = counter.NextLine();
         if (!IsBlankLine(line) && !IsComment(line))
             ++count;
     }
@@ -344,13 +372,13 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, std::string_view fil
     ui.ProcessEvents();
 
     // Second pass: fill a new table; the old one stays until this one is complete.
-    DataFileReader reader(std::move(*bytes));
+    DataFileReader reader(bytes);
     skipHeader(reader);
     std::vector<DeathMessage> table;
     table.reserve(count);
     std::string mapNameIdText;
     while (!reader.AtEnd()) {
-        const std::string line = reader.NextLine();
+        const std::string_view line = reader.NextLine();
         if (IsBlankLine(line) || IsComment(line))
             continue;
         if (IsMapChangeLine(line)) {

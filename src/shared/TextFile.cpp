@@ -1,19 +1,71 @@
 #include "shared/TextFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace shared {
+
+namespace {
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Where a line may end: the next CR and the next LF of a piece of text, each looked for again
+// only once reading has passed it.
+class LineEnds
+{
+public:
+    LineEnds(const char* text, std::size_t end) : text_(text), end_(end) {}
+
+    // The index of the first CR or LF at or after from (end when there is none).
+    std::size_t From(std::size_t from)
+    {
+        Find('\r', from, cr_);
+        Find('\n', from, lf_);
+        return cr_ < lf_ ? cr_ : lf_;
+    }
+
+private:
+    void Find(char c, std::size_t from, std::size_t& at)
+    {
+        if (at != Unknown && at >= from)
+            return;
+        const void* found = std::memchr(text_ + from, c, end_ - from);
+        at = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_) : end_;
+    }
+
+    static constexpr std::size_t Unknown = static_cast<std::size_t>(-1);
+    const char* text_;
+    std::size_t end_;
+    std::size_t cr_ = Unknown;
+    std::size_t lf_ = Unknown;
+};
+
+} // namespace
 
 CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t maxLineBytes,
                                   std::uintmax_t maxFileBytes, bool dropOverlong)
 {
     CappedTextRead read;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
     if (!in)
         return read;
+    std::setvbuf(in.get(), nullptr, _IONBF, 0);
+    // Each read takes at most a chunk. A file of known size is asked for what is left of it and
+    // one byte more (to see its end), so a small file takes a buffer of its own size.
     constexpr std::size_t chunkBytes = 1 << 16;
-    std::unique_ptr<char[]> chunk(new char[chunkBytes]);
+    struct stat status;
+    const bool sizeKnown = ::fstat(::fileno(in.get()), &status) == 0 && S_ISREG(status.st_mode);
+    const std::uintmax_t size = sizeKnown ? static_cast<std::uintmax_t>(status.st_size) : 0;
+
+    // The file is read straight into Bytes and checked there chunk by chunk; a dropped line is
+    // taken out at once, so Bytes never holds more than the lines kept and one chunk.
+    std::string& bytes = read.Bytes;
     std::uintmax_t total = 0;
     std::int64_t line = 1;
     std::size_t lineStart = 0; // where the current line starts in Bytes
@@ -21,54 +73,72 @@ CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t
     bool afterCr = false;      // the previous byte was a CR: an LF now belongs to its line end
     bool crEndedDrop = false;  // that CR ended a dropped line: its LF goes too
     for (;;) {
-        const std::size_t got = std::fread(chunk.get(), 1, chunkBytes, in.get());
+        const std::uintmax_t left = size > total ? size - total : 0;
+        const std::size_t want = sizeKnown && left < chunkBytes ? static_cast<std::size_t>(left) + 1 : chunkBytes;
+        const std::size_t at = bytes.size();
+        bytes.resize(at + want);
+        const std::size_t got = std::fread(bytes.data() + at, 1, want, in.get());
+        bytes.resize(at + got);
         if (got == 0)
             break;
         total += got;
         if (total > maxFileBytes) {
             read.Result = CappedTextRead::Outcome::FileTooLarge;
-            read.Bytes.clear();
+            bytes.clear();
             return read;
         }
-        for (std::size_t i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (c == '\n' && afterCr) {
+        // The new bytes [at, end) are moved down to `kept` as lines are left out.
+        char* text = bytes.data();
+        const std::size_t end = at + got;
+        LineEnds lineEnds(text, end);
+        std::size_t kept = at;
+        for (std::size_t i = at; i < end;) {
+            if (afterCr) {
                 afterCr = false;
-                if (!crEndedDrop)
-                    read.Bytes += c;
-                lineStart = read.Bytes.size();
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\n' || c == '\r') {
-                crEndedDrop = dropping;
-                if (!dropping)
-                    read.Bytes += c;
-                dropping = false;
-                lineStart = read.Bytes.size();
-                ++line;
-                continue;
-            }
-            if (dropping)
-                continue;
-            if (read.Bytes.size() - lineStart >= maxLineBytes) {
-                if (!dropOverlong) {
-                    read.Result = CappedTextRead::Outcome::LineTooLong;
-                    read.Line = line;
-                    read.Bytes.clear();
-                    return read;
+                if (text[i] == '\n') {
+                    if (!crEndedDrop)
+                        text[kept++] = '\n';
+                    lineStart = kept;
+                    ++i;
+                    continue;
                 }
-                read.Bytes.resize(lineStart);
-                read.Dropped.push_back(line);
-                dropping = true;
-                continue;
             }
-            read.Bytes += c;
+            const std::size_t lineEnd = lineEnds.From(i);
+            if (!dropping) {
+                const std::size_t length = lineEnd - i;
+                if (kept - lineStart + length > maxLineBytes) {
+                    if (!dropOverlong) {
+                        read.Result = CappedTextRead::Outcome::LineTooLong;
+                        read.Line = line;
+                        bytes.clear();
+                        return read;
+                    }
+                    kept = lineStart;
+                    read.Dropped.push_back(line);
+                    dropping = true;
+                } else {
+                    if (kept != i)
+                        std::memmove(text + kept, text + i, length);
+                    kept += length;
+                }
+            }
+            i = lineEnd;
+            if (i == end)
+                break;
+            const char c = text[i++];
+            afterCr = c == '\r';
+            crEndedDrop = dropping;
+            if (!dropping)
+                text[kept++] = c;
+            dropping = false;
+            lineStart = kept;
+            ++line;
         }
+        bytes.resize(kept);
     }
     if (std::ferror(in.get())) {
         read.Result = CappedTextRead::Outcome::ReadError;
-        read.Bytes.clear();
+        bytes.clear();
         return read;
     }
     read.Result = CappedTextRead::Outcome::Read;

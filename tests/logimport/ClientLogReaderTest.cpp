@@ -198,6 +198,30 @@ TEST(ClientLog, AnOverlongLineIsSkippedWithOneWarningInBoundedMemory)
     }
 }
 
+// A long log is read a chunk (64 KiB) at a time: a line, a line end, a banner whose level line is
+// looked for and then read again, or a "pics" list that straddles the end of a chunk converts as
+// anywhere else.
+TEST(ClientLog, ChunkEndsChangeNothing)
+{
+    constexpr std::size_t chunk = 1 << 16;
+    const std::string log =
+        Lines({kSep, "", "\x02M", "pics", "a, b", "\"sky\", Al was railed by Bob", "Al died.", kSep, "not a level",
+               "Bob was railed by Al", "words of nobody", kSep, "", "", "\x02N", "^1Al^7 was railed by ^2Bob"}) +
+        kSep + "\n\x02O\nBob died.\nlast words";
+    ClientLogRun run;
+    ASSERT_EQ(run.Convert(log).MapStarts, 3);
+    const std::string stdLog = run.StdLog(), unmatched = run.Unmatched();
+    for (std::size_t before = chunk - log.size() - 1; before <= chunk + 1; ++before) {
+        SCOPED_TRACE(before);
+        // One line of filler before the first banner, which the reader passes over.
+        const auto result = run.Convert(std::string(before - 2, 'x') + "\r\n" + log);
+        ASSERT_EQ(result.MapStarts, 3);
+        ASSERT_EQ(run.StdLog(), stdLog);
+        ASSERT_EQ(run.Unmatched(), unmatched);
+        ASSERT_TRUE(result.Warnings.empty());
+    }
+}
+
 TEST(ClientLog, ALogWithoutMapStartSaysNoDataExceptUnattended)
 {
     ClientLogImport run;

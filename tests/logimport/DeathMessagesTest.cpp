@@ -251,3 +251,44 @@ TEST(DeathMessages, EachLoadReplacesTheMarkerAndTooManyLinesAreRefused)
               "Something went wrong while reading the death data config file!\nLast read Line was:\nError:  6");
     EXPECT_EQ(data.DeathMessageCount(), 1);
 }
+
+TEST(DeathMessages, EveryKindOfLineEndGivesTheSameTable)
+{
+    testsupport::TempHome home;
+    const std::string crlf = ReadFileBytes(kFixtures / "messages.kvl");
+    const auto withEnds = [&crlf](const std::string& end, bool alternate) {
+        std::string out;
+        bool odd = false;
+        for (std::size_t at = 0; at < crlf.size(); ++at) {
+            if (crlf.compare(at, 2, "\r\n") != 0) {
+                out += crlf[at];
+                continue;
+            }
+            out += alternate && (odd = !odd) ? std::string("\r") : end;
+            ++at;
+        }
+        return out;
+    };
+    home.Write("crlf.kvl", crlf);
+    testsupport::RecordingUserInterface ui;
+    DeathMessageData want;
+    ASSERT_TRUE(LoadDeathString(want, "crlf.kvl", ui));
+    const std::pair<const char*, std::string> files[] = {
+        {"lf.kvl", withEnds("\n", false)},
+        {"cr.kvl", withEnds("\r", false)},
+        {"mixed.kvl", withEnds("\n", true)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        home.Write(name, bytes);
+        DeathMessageData data;
+        ASSERT_TRUE(LoadDeathString(data, name, ui));
+        EXPECT_EQ(data.MapNameIDText, want.MapNameIDText);
+        ASSERT_EQ(data.DeathMessageCount(), want.DeathMessageCount());
+        for (int id = 1; id <= data.DeathMessageCount(); ++id) {
+            EXPECT_EQ(data.Message(id).Part1, want.Message(id).Part1);
+            EXPECT_EQ(data.Message(id).Weapon, want.Message(id).Weapon);
+            EXPECT_EQ(data.Message(id).Score, want.Message(id).Score);
+        }
+    }
+}

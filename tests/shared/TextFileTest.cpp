@@ -48,6 +48,41 @@ TEST(CappedTextFile, LinesAndFilesPastTheirCaps)
     EXPECT_EQ(shared::ReadCappedTextFile(home.path() / "missing.txt", 4, 40).Result, Outcome::CannotOpen);
 }
 
+// A file is read a chunk (64 KiB) at a time: lines, CR LF pairs and dropped lines that straddle
+// the end of a chunk read as they do anywhere else.
+TEST(CappedTextFile, ChunkEndsChangeNothing)
+{
+    constexpr std::size_t chunk = 1 << 16;
+    const std::string longLines = "ab\r\nabcdefg\r\n\r\ncd\rabcdefgh\n\rxy\r\nabcdefghi\rz";
+    const std::string shortLines = "ab\r\nabcd\r\n\r\ncd\rabc\n\rxy\r\nabcd\rz\r\n";
+    const std::pair<std::string, bool> cases[] = {{longLines, true}, {longLines, false}, {shortLines, false}};
+    testsupport::TempHome home;
+    for (const auto& [text, drop] : cases) {
+        SCOPED_TRACE(text + (drop ? " dropped" : ""));
+        const auto want = shared::ReadCappedTextFile(home.Write("short.txt", text), 4, 1 << 20, drop);
+        for (std::size_t before = chunk - text.size() - 1; before <= chunk + 1; ++before) {
+            SCOPED_TRACE(before);
+            // Lines of at most four bytes push the text towards the chunk's end.
+            std::string filler;
+            std::int64_t fillerLines = 0;
+            for (; filler.size() + 5 <= before; ++fillerLines)
+                filler += "abcd\n";
+            if (filler.size() < before) {
+                filler += std::string(before - filler.size() - 1, 'x') + "\n";
+                ++fillerLines;
+            }
+            const auto read = shared::ReadCappedTextFile(home.Write("long.txt", filler + text), 4, 1 << 20, drop);
+            ASSERT_EQ(read.Result, want.Result);
+            ASSERT_EQ(read.Bytes, want.Ok() ? filler + want.Bytes : "");
+            ASSERT_EQ(read.Line, want.Ok() ? 0 : want.Line + fillerLines);
+            std::vector<std::int64_t> dropped = want.Dropped;
+            for (auto& line : dropped)
+                line += fillerLines;
+            ASSERT_EQ(read.Dropped, dropped);
+        }
+    }
+}
+
 TEST(CappedTextFile, AFileWithoutLineEndsIsReadInBoundedMemory)
 {
     testsupport::TempHome home;
