@@ -12,6 +12,7 @@ namespace {
 
 // Once the text has gone to the file, it is written in pieces of about this size.
 constexpr std::size_t SpilledPieceBytes = std::size_t{1} << 16;
+constexpr std::size_t InitialBytes = 1024;
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -29,24 +30,32 @@ bool WriteAll(int fd, std::string_view bytes)
 
 } // namespace
 
-ConvertedLogWriter::ConvertedLogWriter(std::filesystem::path path, std::size_t memoryBytes)
+ConvertedLogWriter::ConvertedLogWriter(std::string path, std::size_t memoryBytes)
     : path_(std::move(path)), memoryBytes_(memoryBytes)
 {
 }
 
 ConvertedLogWriter::~ConvertedLogWriter()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        // Nothing of an older file stays behind what was written.
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
         ::close(fd_);
+    }
 }
 
 bool ConvertedLogWriter::Open()
 {
     if (fd_ >= 0)
         ::close(fd_);
+    // Room for a short log from the start instead of growing to it step by step.
     text_.clear();
+    text_.reserve(InitialBytes);
     spilled_ = false;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // An old file is written over and cut to the new length when closed: emptying it here would
+    // give back every page of it only to take them again, on every conversion.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    written_ = 0;
     ok_ = fd_ >= 0;
     return ok_;
 }
@@ -67,8 +76,10 @@ void ConvertedLogWriter::Write(std::string_view text)
 
 bool ConvertedLogWriter::WriteOut()
 {
-    if (ok_ && fd_ >= 0)
+    if (ok_ && fd_ >= 0) {
         ok_ = WriteAll(fd_, text_);
+        written_ += text_.size();
+    }
     if (spilled_)
         text_.clear();
     return ok_;
@@ -79,6 +90,9 @@ bool ConvertedLogWriter::Close()
     if (fd_ < 0)
         return false;
     WriteOut();
+    // A device or a pipe has no length to cut (EINVAL).
+    if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno != EINVAL)
+        ok_ = false;
     if (::close(fd_) != 0)
         ok_ = false;
     fd_ = -1;

@@ -2,7 +2,6 @@
 // The standard log a converter makes from another kind of log ("StdLogTemp.tmp").
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,7 @@ public:
     // The text is kept in memory up to this many bytes.
     static constexpr std::size_t DefaultMemoryBytes = std::size_t{4} << 20;
 
-    explicit ConvertedLogWriter(std::filesystem::path path, std::size_t memoryBytes = DefaultMemoryBytes);
+    explicit ConvertedLogWriter(std::string path, std::size_t memoryBytes = DefaultMemoryBytes);
     ~ConvertedLogWriter();
     ConvertedLogWriter(const ConvertedLogWriter&) = delete;
     ConvertedLogWriter& operator=(const ConvertedLogWriter&) = delete;
@@ -42,7 +41,7 @@ public:
     // any write to it failed.
     bool Close();
 
-    const std::filesystem::path& Path() const { return path_; }
+    const std::string& Path() const { return path_; }
     // Whether the whole text is held in memory (the file holds it too once closed).
     bool InMemory() const { return !spilled_; }
     // The whole text while InMemory().
@@ -52,9 +51,10 @@ private:
     // Writes text_ to the file and empties it; false on a failed write.
     bool WriteOut();
 
-    std::filesystem::path path_;
+    std::string path_;
     std::size_t memoryBytes_;
     int fd_ = -1;
+    std::size_t written_ = 0; // bytes in the file so far
     bool ok_ = false;
     bool spilled_ = false;
     std::string text_;

@@ -222,9 +222,9 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
 
     if (log.fd < 0)
         return fail("Korvalo could not open the log file " + path.string());
-    ConvertedLogWriter out(shared::ProgramFolder() / std::string(StdLogTempFileName));
+    ConvertedLogWriter out(FileInFolder(shared::ProgramFolder().native(), StdLogTempFileName));
     if (!out.Open())
-        return fail("Korvalo could not write the file " + out.Path().string());
+        return fail("Korvalo could not write the file " + out.Path());
     out << "\t\tStdLog\t1.22\r\n"
         << "\t\tMap\t" << shared::Utf8ToCp1252(gameName) << "\r\n"
         << "\t\tPatchName\t" << kServerLogPatch << "\r\n"
@@ -270,7 +270,7 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
         }
     }
     if (!out.Close())
-        return fail("Korvalo could not write the file " + out.Path().string());
+        return fail("Korvalo could not write the file " + out.Path());
 
     if (fragWritten) {
         result = AnalyseConvertedLog(context, gameName, out, 1);

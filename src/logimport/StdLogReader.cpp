@@ -31,10 +31,10 @@ struct FileCloser
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::filesystem::path ProgramFolderOrEmpty()
+std::string ProgramFolderOrEmpty()
 {
     try {
-        return shared::ProgramFolder();
+        return shared::ProgramFolder().native();
     } catch (const std::exception&) {
         return {};
     }
@@ -42,22 +42,20 @@ std::filesystem::path ProgramFolderOrEmpty()
 
 File OpenErrorLog(const ImportSettings& settings)
 {
-    std::filesystem::path folder =
-        settings.DataDir.empty() ? ProgramFolderOrEmpty() : std::filesystem::path(settings.DataDir);
+    std::string folder = settings.DataDir.empty() ? ProgramFolderOrEmpty() : settings.DataDir;
     if (folder.empty())
         return nullptr;
-    return File(std::fopen((folder / "logout.tmp").c_str(), "ab"));
+    return File(std::fopen(FileInFolder(std::move(folder), "logout.tmp").c_str(), "ab"));
 }
 
 // A run that found a header moves an existing "stdtemplog.log" aside as "stdtemplog.bak".
 void KeepOldTempLog()
 {
-    const std::filesystem::path folder = ProgramFolderOrEmpty();
+    const std::string folder = ProgramFolderOrEmpty();
     if (folder.empty())
         return;
     // No file to move is no error.
-    std::error_code ec;
-    std::filesystem::rename(folder / "stdtemplog.log", folder / "stdtemplog.bak", ec);
+    std::rename(FileInFolder(folder, "stdtemplog.log").c_str(), FileInFolder(folder, "stdtemplog.bak").c_str());
 }
 
 void Show(ImportContext& context, LogImportResult& result, const std::string& text)
@@ -68,6 +66,14 @@ void Show(ImportContext& context, LogImportResult& result, const std::string& te
 }
 
 } // namespace
+
+std::string FileInFolder(std::string folder, std::string_view name)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    folder += name;
+    return folder;
+}
 
 void ResetImportState(ImportState& state)
 {
@@ -107,7 +113,7 @@ namespace {
 // the end). `opened` is false when the file could not be opened (openError says why); `length` is
 // the log's size in bytes, 0 when unknown.
 template <typename NextChunk>
-LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameName, const std::filesystem::path& path,
+LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameName, const std::string& path,
                                 int logType, bool opened, int openError, shared::Index length, NextChunk&& nextChunk)
 {
     LogImportResult result;
@@ -127,7 +133,7 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     context.Ui.StatusText(StdLogText::AnalysingLog);
 
     File errorLog = OpenErrorLog(context.Settings);
-    state.LogPath = path.string();
+    state.LogPath = path;
     state.ErrorLog = errorLog.get();
     state.LogLength = length;
 
@@ -192,7 +198,7 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
         result.Warnings = state.Warnings;
         std::string text = context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader;
         if (!opened)
-            text = "Could not open the log " + path.string() + ": " + std::strerror(openError) + "\n" + text;
+            text = "Could not open the log " + path + ": " + std::strerror(openError) + "\n" + text;
         if (context.Settings.AutoExecRunning) {
             result.Messages.push_back(text);
             context.Ui.Message(text);
@@ -251,14 +257,14 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
                                         : ChunkBytes;
     std::setvbuf(log.get(), nullptr, _IONBF, 0);
     std::unique_ptr<char[]> buffer(new char[bufferBytes]);
-    return ReadStandardLog(context, gameName, path, logType, true, 0, length, [&] {
+    return ReadStandardLog(context, gameName, path.string(), logType, true, 0, length, [&] {
         const std::size_t got = std::fread(buffer.get(), 1, bufferBytes, log.get());
         return std::string_view(buffer.get(), got);
     });
 }
 
-LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName,
-                                       const std::filesystem::path& path, std::string_view text, int logType)
+LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName, const std::string& path,
+                                       std::string_view text, int logType)
 {
     // Handed out in the pieces a file of the same bytes is read in, so that progress and the
     // looks at the abort request come at the same lines.

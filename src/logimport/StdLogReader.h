@@ -29,6 +29,10 @@ inline constexpr const char* Aborted = "The import was stopped. The maps stored 
 inline constexpr const char* LineTooLong = "The line is longer than 65536 bytes and was skipped.";
 } // namespace StdLogText
 
+// The file `name` in `folder`, joined as text (a path of several parts costs an allocation a part,
+// on every import).
+std::string FileInFolder(std::string folder, std::string_view name);
+
 // Clears the import state for a new import: no open map, empty name lists and teams, counters
 // reset. What must outlive an import (the game of the last one, the real-time flag, the client-log
 // reader's state, the count of row restarts) is kept.
@@ -43,8 +47,8 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
 
 // The same for a standard log held in memory: `text` is read as the file at `path` would be
 // (that path is the one warnings, error lines and messages name).
-LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName,
-                                       const std::filesystem::path& path, std::string_view text, int logType);
+LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName, const std::string& path,
+                                       std::string_view text, int logType);
 
 // Imports a converted log after its writer was closed: from memory when the writer still holds
 // its text, else from its file.

@@ -36,14 +36,16 @@ inline const std::filesystem::path& Home()
 
 // Writes bytes to a file of the program folder (replacing it) and returns its path. The file is
 // opened afresh each time (a reader may remove or replace it, as the INI reader does with a
-// damaged file), but without a stream and its buffer: a short input costs three system calls.
+// damaged file), but without a stream and its buffer: a short input costs four system calls. The
+// old file is written over and then cut to length; emptying it first would give back its pages
+// only to take them again.
 inline const std::filesystem::path& WriteFile(const std::string& name, std::string_view bytes)
 {
     static std::unordered_map<std::string, std::filesystem::path> paths;
     auto at = paths.find(name);
     if (at == paths.end())
         at = paths.emplace(name, Home() / name).first;
-    const int fd = ::open(at->second.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(at->second.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         std::abort(); // the fuzzer's own failure, not the reader's
     std::size_t written = 0;
@@ -53,7 +55,7 @@ inline const std::filesystem::path& WriteFile(const std::string& name, std::stri
             std::abort();
         written += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::close(fd) != 0)
         std::abort();
     return at->second;
 }

@@ -71,6 +71,7 @@ Outcome Import(const testsupport::TempHome& home, const std::string& text, std::
     fs::remove(home.path() / "logout.tmp");
     Outcome out;
     if (memoryBytes) {
+        home.Write("StdLogTemp.tmp", text + "\r\nthe longer log of an earlier import\r\n");
         logimport::ConvertedLogWriter writer(temp, *memoryBytes);
         EXPECT_TRUE(writer.Open());
         // Written in small pieces, as a converter writes its lines.
@@ -78,7 +79,7 @@ Outcome Import(const testsupport::TempHome& home, const std::string& text, std::
             writer << std::string_view(text).substr(at, 7);
         EXPECT_TRUE(writer.Close());
         EXPECT_EQ(writer.InMemory(), text.size() <= *memoryBytes);
-        EXPECT_EQ(ReadFileBytes(temp), text) << "the file holds the log either way";
+        EXPECT_EQ(ReadFileBytes(temp), text) << "the file holds the log either way, and only the log";
         out.result = logimport::AnalyseConvertedLog(context, "game", writer, 1);
     } else {
         home.Write("StdLogTemp.tmp", text);
