@@ -7,8 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <string_view>
+#include <system_error>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace site {
 namespace {
@@ -35,18 +39,35 @@ std::tm LocalTime(std::time_t t)
     return local;
 }
 
+// Written with plain system calls: a stream would take and give back a buffer of its own for
+// every page. An older page is written over and cut to the new length.
 std::error_code WriteWholeFile(const std::filesystem::path& file, const std::string& bytes)
 {
+    const auto failure = [] { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); };
     errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        const int e = errno != 0 ? errno : EIO;
-        return {e, std::generic_category()};
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failure();
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(fd, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const std::error_code error = failure();
+            ::close(fd);
+            return error;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return {errno != 0 ? errno : EIO, std::generic_category()};
+    // A device has no length to cut (EINVAL).
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 && errno != EINVAL) {
+        const std::error_code error = failure();
+        ::close(fd);
+        return error;
+    }
+    if (::close(fd) != 0)
+        return failure();
     return {};
 }
 

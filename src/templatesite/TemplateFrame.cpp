@@ -45,12 +45,20 @@ constexpr std::array<KindFiles, 14> Kinds{{
 
 constexpr std::string_view DateTimeToken = "DateTime";
 
+// Whether the line holds "</body>" in any case.
 bool HoldsBodyEnd(std::string_view line)
 {
-    std::string lower(line);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("</body>") != std::string::npos;
+    constexpr std::string_view BodyEnd = "</body>";
+    for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
+        if (line.size() - at < BodyEnd.size())
+            return false;
+        if (std::equal(BodyEnd.begin(), BodyEnd.end(), line.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](char want, char c) {
+                           return want == static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                       }))
+            return true;
+    }
+    return false;
 }
 
 std::tm LocalTime(std::time_t when)
@@ -168,7 +176,8 @@ void TemplateFrame::LoadTemplate(int kind, std::time_t now)
     bottom_ = ReadTemplate(folder / std::filesystem::path(files->Bottom));
     const auto local = LocalTime(now);
     for (auto& line : bottom_)
-        line = StampDateTime(line, local);
+        if (line.find(DateTimeToken) != std::string::npos)
+            line = StampDateTime(line, local);
 }
 
 void TemplateFrame::LoadTemplate(int kind) { LoadTemplate(kind, std::time(nullptr)); }

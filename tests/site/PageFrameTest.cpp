@@ -310,6 +310,24 @@ TEST(PageFrame, PageGoesToDiskWithHeadContentAndFoot)
     EXPECT_NE(ui.messages[0].find("dir.html"), std::string::npos);
 }
 
+TEST(PageFrame, APageReplacesALongerOneAndAFailedWriteIsReported)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    site::PageWriting writing(ui);
+    const auto page = home.path() / "main.html";
+    ASSERT_TRUE(site::WritePageFile(page, "the longer page of an earlier run", writing));
+    ASSERT_TRUE(site::WritePageFile(page, "short", writing));
+    EXPECT_EQ(testsupport::ReadFileBytes(page), "short");
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Every write to this device fails as on a full disk.
+    std::filesystem::create_symlink("/dev/full", home.path() / "full.html");
+    EXPECT_FALSE(site::WritePageFile(home.path() / "full.html", "page", writing));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("full.html"), std::string::npos);
+}
+
 TEST(PageFrame, PageHeldOpenElsewhereIsRetriedABoundedNumberOfTimes)
 {
     struct Case
