@@ -8,12 +8,14 @@ namespace {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-void WriteStartedAsTeam(std::ostream& stdLog, std::string_view name, std::string_view colour)
+template <class Out>
+void WriteStartedAsTeam(Out& stdLog, std::string_view name, std::string_view colour)
 {
     stdLog << "\t\tPlayerStartedAsTeam\t" << name << '\t' << colour << "\t0\r\n";
 }
 
-void AddToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view name, bool blue)
+template <class Out>
+void AddToTeam(ClientLogTeams& teams, Out& stdLog, std::string_view name, bool blue)
 {
     std::string& members = blue ? teams.ClientLogBlueMembers : teams.ClientLogRedMembers;
     if (shared::AddTeamMember(members, name))
@@ -83,8 +85,11 @@ std::string ClientLogGetTarget(const DeathMessageData& data, std::string_view li
 
 bool PlayerIsHeretic(std::string_view heretics, std::string_view name) { return shared::IsTeamMember(heretics, name); }
 
-void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::ostream& stdLog, int id,
-                     std::string_view line, std::string_view name)
+namespace {
+
+template <class Out>
+void LogTeamOfPlayerTo(const DeathMessageData& data, ClientLogTeams& teams, Out& stdLog, int id, std::string_view line,
+                       std::string_view name)
 {
     // A nameless line tells nothing about anyone's team.
     if (name.empty() || id < 1 || id > data.DeathMessageCount())
@@ -104,8 +109,9 @@ void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::o
     AddToTeam(teams, stdLog, name, blue);
 }
 
-void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view player,
-                            std::string_view other, std::string_view weapon)
+template <class Out>
+void IsPlayerAssignedToTeamTo(ClientLogTeams& teams, Out& stdLog, std::string_view player, std::string_view other,
+                              std::string_view weapon)
 {
     if (weapon == "Telefrag" || player.empty() || other.empty())
         return;
@@ -116,6 +122,32 @@ void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::st
         AddToTeam(teams, stdLog, player, false);
     else if (shared::IsTeamMember(teams.ClientLogRedMembers, other))
         AddToTeam(teams, stdLog, player, true);
+}
+
+} // namespace
+
+void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::ostream& stdLog, int id,
+                     std::string_view line, std::string_view name)
+{
+    LogTeamOfPlayerTo(data, teams, stdLog, id, line, name);
+}
+
+void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, ConvertedLogWriter& stdLog, int id,
+                     std::string_view line, std::string_view name)
+{
+    LogTeamOfPlayerTo(data, teams, stdLog, id, line, name);
+}
+
+void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view player,
+                            std::string_view other, std::string_view weapon)
+{
+    IsPlayerAssignedToTeamTo(teams, stdLog, player, other, weapon);
+}
+
+void IsPlayerAssignedToTeam(ClientLogTeams& teams, ConvertedLogWriter& stdLog, std::string_view player,
+                            std::string_view other, std::string_view weapon)
+{
+    IsPlayerAssignedToTeamTo(teams, stdLog, player, other, weapon);
 }
 
 } // namespace logimport

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -286,13 +285,16 @@ private:
 };
 
 const char* const kLineEnd = "\r\n";
+// The unmatched lines and the trace are held up to this many bytes before they go to their files.
+constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
 
 // One run over one console log.
 class ClientLogConverter
 {
 public:
-    ClientLogConverter(ClientLogState& state, const ClientLogSettings& settings, shared::UserInterface& ui)
-        : data_(state.DeathData), teams_(state.Teams), settings_(settings), ui_(ui)
+    ClientLogConverter(ClientLogState& state, const ClientLogSettings& settings, shared::UserInterface& ui,
+                       ConvertedLogWriter& stdLog)
+        : data_(state.DeathData), teams_(state.Teams), settings_(settings), ui_(ui), stdLog_(stdLog)
     {
     }
 
@@ -308,17 +310,18 @@ public:
         ui_.StatusText("Preprocessing Log ...");
         ui_.Progress(0, logSize_);
 
-        result.StdLogPath = settings_.DataDir / std::string(StdLogTempFileName);
+        result.StdLogPath = stdLog_.Path();
         fs::remove(result.StdLogPath, ec);
         logPath_ = logPath.string();
         if (!log_.Open(logPath))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
         const fs::path programFolder = shared::ProgramFolder();
-        unmatched_.open(programFolder / std::string(ClientLogUnmatchedFileName), std::ios::binary | std::ios::trunc);
-        stdLog_.open(result.StdLogPath, std::ios::binary | std::ios::trunc);
+        unmatched_.emplace(programFolder / std::string(ClientLogUnmatchedFileName), kSideFileMemoryBytes);
+        const bool unmatchedOpen = unmatched_->Open();
+        stdLogOpen_ = stdLog_.Open();
         if (data_.WriteDebugLog)
-            debug_.open(programFolder / std::string(ClientLogDebugFileName), std::ios::binary | std::ios::trunc);
-        if (!unmatched_ || !stdLog_ || (data_.WriteDebugLog && !debug_))
+            debug_.emplace(programFolder / std::string(ClientLogDebugFileName), kSideFileMemoryBytes);
+        if (!unmatchedOpen || !stdLogOpen_ || (debug_ && !debug_->Open()))
             return Fail("Korvalo could not write its temporary files (" + result.StdLogPath.string() + ", " +
                             (programFolder / std::string(ClientLogUnmatchedFileName)).string() + ").",
                         false);
@@ -365,11 +368,13 @@ private:
 
     void CloseFiles()
     {
-        stdLog_.flush();
-        stdLogOk_ = stdLogOk_ && (!stdLog_.is_open() || stdLog_.good());
-        stdLog_.close();
-        unmatched_.close();
-        debug_.close();
+        if (stdLogOpen_)
+            stdLogOk_ = stdLog_.Close() && stdLogOk_;
+        stdLogOpen_ = false;
+        if (unmatched_)
+            unmatched_->Close();
+        if (debug_)
+            debug_->Close();
     }
 
     void ReadLine()
@@ -444,16 +449,16 @@ private:
         cleanLine_.clear();
         AppendCleanedUp(cleanLine_, logLine_);
         const std::string& line = cleanLine_;
-        if (debug_.is_open())
-            debug_ << line;
+        if (debug_)
+            *debug_ << line;
         const int id = FindParserMessageID(data_, line);
         if (id == -1) {
             if (!Contains(line, ":"))
-                unmatched_ << line << kLineEnd;
+                *unmatched_ << line << kLineEnd;
             return;
         }
         const DeathMessage& message = data_.Message(id);
-        if (debug_.is_open())
+        if (debug_)
             stdLog_ << line << kLineEnd;
 
         HandleMessage(id, message, line);
@@ -461,10 +466,10 @@ private:
         if (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue"))
             LogTeamOfPlayer(data_, teams_, stdLog_, id, line, killer_);
 
-        if (debug_.is_open()) {
+        if (debug_) {
             stdLog_ << kLineEnd;
-            debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
-                   << message.Score << '\t' << kLineEnd;
+            *debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
+                    << std::to_string(message.Score) << '\t' << kLineEnd;
         }
     }
 
@@ -632,9 +637,12 @@ private:
 
     ConsoleLogReader log_;
     std::string logPath_;
-    std::ofstream stdLog_;
-    std::ofstream unmatched_;
-    std::ofstream debug_;
+    ConvertedLogWriter& stdLog_;
+    // The lines no message matched ("cllogout.tmp") and the trace of a debug data file
+    // ("debug.log"), written through the same kind of buffer as the converted log.
+    std::optional<ConvertedLogWriter> unmatched_;
+    std::optional<ConvertedLogWriter> debug_;
+    bool stdLogOpen_ = false;
     bool stdLogOk_ = true;
     long long logSize_ = 0;
 
@@ -671,10 +679,17 @@ std::string CleanUpLogZeile(std::string_view text)
 }
 
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
+                                     shared::UserInterface& ui, ConvertedLogWriter& stdLog)
+{
+    ClientLogConverter converter(state, settings, ui, stdLog);
+    return converter.Run(logPath);
+}
+
+ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
                                      shared::UserInterface& ui)
 {
-    ClientLogConverter converter(state, settings, ui);
-    return converter.Run(logPath);
+    ConvertedLogWriter stdLog(settings.DataDir / std::string(StdLogTempFileName));
+    return ConvertClientLog(state, settings, logPath, ui, stdLog);
 }
 
 LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
@@ -686,10 +701,12 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
     settings.Unattended = context.Settings.AutoExecRunning;
     settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
 
-    const ClientLogConversion conversion = ConvertClientLog(context.State.ClientLog, settings, path, context.Ui);
+    ConvertedLogWriter stdLog(settings.DataDir / std::string(StdLogTempFileName));
+    const ClientLogConversion conversion =
+        ConvertClientLog(context.State.ClientLog, settings, path, context.Ui, stdLog);
     LogImportResult result;
     switch (conversion.Outcome) {
-    case ClientLogOutcome::Converted: result = AnalyseStandardLog(context, gameName, conversion.StdLogPath, 1); break;
+    case ClientLogOutcome::Converted: result = AnalyseConvertedLog(context, gameName, stdLog, 1); break;
     case ClientLogOutcome::NoData:
         result.Messages.push_back(ClientLogText::NoData);
         if (!settings.Unattended)

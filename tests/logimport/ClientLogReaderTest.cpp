@@ -222,6 +222,31 @@ TEST(ClientLog, ChunkEndsChangeNothing)
     }
 }
 
+// A converted log too long to be held in memory is written to "StdLogTemp.tmp" as it grows and
+// imported from there, whole.
+TEST(ClientLog, AConvertedLogPastTheMemoryBoundIsImportedFromItsFile)
+{
+    constexpr int maps = 20, killsPerMap = 9000;
+    ClientLogImport run;
+    std::string log;
+    for (int map = 0; map < maps; ++map) {
+        log += Lines({kSep, "", "\x02M" + std::to_string(map)});
+        for (int kill = 0; kill < killsPerMap; ++kill)
+            log += kill % 2 ? "Al was railed by Bob\r\n" : "Bob ate Al's rocket\r\n";
+    }
+    const auto result = run.Import(run.home.Write("long.log", log));
+
+    EXPECT_GT(fs::file_size(run.home.path() / "StdLogTemp.tmp"), logimport::ConvertedLogWriter::DefaultMemoryBytes);
+    EXPECT_EQ(result.MapsStored, maps);
+    ASSERT_EQ(run.store.maps.size(), static_cast<std::size_t>(maps));
+    for (const auto& map : run.store.maps) {
+        const auto kills = std::count_if(map.Named.begin(), map.Named.end(),
+                                         [](const testsupport::NamedRow& row) { return row.Art == "Kill"; });
+        ASSERT_EQ(kills, killsPerMap) << map.Name;
+    }
+    EXPECT_EQ(run.store.maps.back().Name, "M" + std::to_string(maps - 1));
+}
+
 TEST(ClientLog, ALogWithoutMapStartSaysNoDataExceptUnattended)
 {
     ClientLogImport run;

@@ -118,9 +118,8 @@ TEST(ConvertedLog, ReadFromMemoryOrFromTheSpilledFileImportsAsTheFileDoes)
     };
     const Case cases[] = {
         {"two maps", Header + Map("q2dm1", 3) + Map("q2dm2", 2)},
-        {"a bad line and an over-long one",
-         Header + Map("q2dm1", 2) + "a\tb\tc\td\te\tf\tg\th\ti\tj\r\n" + std::string(70000, 'x') + "\r\n" +
-             Map("q2dm2", 1)},
+        {"a bad line and an over-long one", Header + Map("q2dm1", 2) + "a\tb\tc\td\te\tf\tg\th\ti\tj\r\n" +
+                                                std::string(70000, 'x') + "\r\n" + Map("q2dm2", 1)},
         {"no header", "Al\tBo\tKill\r\n"},
         {"the last map left open, no line end at the end", Header + "\t\tMap\tq2dm3\r\nAl\tBo\tKill\t\t1\t0"},
         {"many maps", manyMaps},
@@ -129,8 +128,8 @@ TEST(ConvertedLog, ReadFromMemoryOrFromTheSpilledFileImportsAsTheFileDoes)
         SCOPED_TRACE(c.name);
         testsupport::TempHome home;
         const Outcome fromFile = Import(home, c.text, std::nullopt);
-        for (const std::size_t memoryBytes : {logimport::ConvertedLogWriter::DefaultMemoryBytes, std::size_t{0},
-                                              std::size_t{4096}}) {
+        for (const std::size_t memoryBytes :
+             {logimport::ConvertedLogWriter::DefaultMemoryBytes, std::size_t{0}, std::size_t{4096}}) {
             SCOPED_TRACE("memory bound " + std::to_string(memoryBytes));
             ExpectSame(Import(home, c.text, memoryBytes), fromFile);
         }
