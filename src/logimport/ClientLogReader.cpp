@@ -34,7 +34,7 @@ constexpr std::size_t kLongestConnectName = 49;
 // Pending window events run (and Escape is looked at) every so many lines, not at every line.
 constexpr long long kLinesBetweenEvents = 256;
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) { return FindText(text, part) != std::string_view::npos; }
 
 // text with A-Z made lower case, into out.
 void Lower(std::string_view text, std::string& out)
@@ -83,14 +83,32 @@ constexpr CleanUpTable kCleanUp = [] {
     return table;
 }();
 
-// Appends text cleaned up (kCleanUp), written without a branch per byte.
+// Appends text cleaned up (kCleanUp). Eight bytes at a time are copied as they are when none of
+// them is below 32 or above 127, as in most lines; the others go through the table.
 void AppendCleanedUp(std::string& out, std::string_view text)
 {
+    constexpr std::uint64_t ones = 0x0101010101010101, highBits = 0x8080808080808080;
     const std::size_t start = out.size();
     out.resize(start + text.size());
     char* to = out.data() + start;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        // A byte below 32 borrows into its high bit; a byte above 127 has it set already.
+        if ((((word - 32 * ones) | word) & highBits) == 0) {
+            std::memcpy(to, &word, 8);
+            to += 8;
+            continue;
+        }
+        for (std::size_t i = at; i < at + 8; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            *to = kCleanUp.Byte[c];
+            to += kCleanUp.Kept[c];
+        }
+    }
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
         *to = kCleanUp.Byte[c];
         to += kCleanUp.Kept[c];
     }
@@ -303,6 +321,7 @@ public:
         ClientLogConversion result;
         if (auto loaded = LoadDeathString(data_, settings_.DeathDataFileName, ui_); !loaded)
             return Fail(std::move(loaded.Message), true);
+        messages_.emplace(data_);
 
         std::error_code ec;
         const auto size = fs::file_size(logPath, ec);
@@ -451,7 +470,7 @@ private:
         const std::string& line = cleanLine_;
         if (debug_)
             *debug_ << line;
-        const int id = FindParserMessageID(data_, line);
+        const int id = messages_->Find(line);
         if (id == -1) {
             if (!Contains(line, ":"))
                 *unmatched_ << line << kLineEnd;
@@ -641,6 +660,7 @@ private:
     // The lines no message matched ("cllogout.tmp") and the trace of a debug data file
     // ("debug.log"), written through the same kind of buffer as the converted log.
     std::optional<ConvertedLogWriter> unmatched_;
+    std::optional<ParserMessageIndex> messages_; // of data_, once it is loaded
     std::optional<ConvertedLogWriter> debug_;
     bool stdLogOpen_ = false;
     bool stdLogOk_ = true;

@@ -89,6 +89,25 @@ TEST(ClientLog, ColourAndControlCodesAreRemoved)
     }
 }
 
+// Long lines are cleaned eight bytes at a time where they can be: a code to drop or a letter to
+// make plain is found wherever it stands.
+TEST(ClientLog, EveryCodeIsCleanedUpAtEveryPlaceOfALongLine)
+{
+    const std::string plain = "The quick brown fox jumps";
+    for (int code = 0; code < 256; ++code) {
+        std::string cleaned;
+        if (code >= 160)
+            cleaned = std::string(1, static_cast<char>(code - 128));
+        else if (code >= 32 && (code < 128 || code == 159))
+            cleaned = std::string(1, static_cast<char>(code));
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string line = plain.substr(0, at) + static_cast<char>(code) + plain.substr(at);
+            ASSERT_EQ(logimport::CleanUpLogZeile(line), plain.substr(0, at) + cleaned + plain.substr(at))
+                << "code " << code << " at " << at;
+        }
+    }
+}
+
 TEST(ClientLog, ConvertsAConsoleLogIntoTheTemporaryStandardLog)
 {
     ClientLogRun run;
