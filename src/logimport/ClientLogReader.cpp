@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -35,7 +34,7 @@ constexpr std::size_t kLongestConnectName = 49;
 // Pending window events run (and Escape is looked at) every so many lines, not at every line.
 constexpr long long kLinesBetweenEvents = 256;
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) { return FindText(text, part) != std::string_view::npos; }
 
 // text with A-Z made lower case, into out.
 void Lower(std::string_view text, std::string& out)
@@ -84,14 +83,32 @@ constexpr CleanUpTable kCleanUp = [] {
     return table;
 }();
 
-// Appends text cleaned up (kCleanUp), written without a branch per byte.
+// Appends text cleaned up (kCleanUp). Eight bytes at a time are copied as they are when none of
+// them is below 32 or above 127, as in most lines; the others go through the table.
 void AppendCleanedUp(std::string& out, std::string_view text)
 {
+    constexpr std::uint64_t ones = 0x0101010101010101, highBits = 0x8080808080808080;
     const std::size_t start = out.size();
     out.resize(start + text.size());
     char* to = out.data() + start;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        // A byte below 32 borrows into its high bit; a byte above 127 has it set already.
+        if ((((word - 32 * ones) | word) & highBits) == 0) {
+            std::memcpy(to, &word, 8);
+            to += 8;
+            continue;
+        }
+        for (std::size_t i = at; i < at + 8; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            *to = kCleanUp.Byte[c];
+            to += kCleanUp.Kept[c];
+        }
+    }
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
         *to = kCleanUp.Byte[c];
         to += kCleanUp.Kept[c];
     }
@@ -286,13 +303,16 @@ private:
 };
 
 const char* const kLineEnd = "\r\n";
+// The unmatched lines and the trace are held up to this many bytes before they go to their files.
+constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
 
 // One run over one console log.
 class ClientLogConverter
 {
 public:
-    ClientLogConverter(ClientLogState& state, const ClientLogSettings& settings, shared::UserInterface& ui)
-        : data_(state.DeathData), teams_(state.Teams), settings_(settings), ui_(ui)
+    ClientLogConverter(ClientLogState& state, const ClientLogSettings& settings, shared::UserInterface& ui,
+                       ConvertedLogWriter& stdLog)
+        : data_(state.DeathData), teams_(state.Teams), settings_(settings), ui_(ui), stdLog_(stdLog)
     {
     }
 
@@ -301,6 +321,7 @@ public:
         ClientLogConversion result;
         if (auto loaded = LoadDeathString(data_, settings_.DeathDataFileName, ui_); !loaded)
             return Fail(std::move(loaded.Message), true);
+        messages_.emplace(data_);
 
         std::error_code ec;
         const auto size = fs::file_size(logPath, ec);
@@ -308,17 +329,18 @@ public:
         ui_.StatusText("Preprocessing Log ...");
         ui_.Progress(0, logSize_);
 
-        result.StdLogPath = settings_.DataDir / std::string(StdLogTempFileName);
+        result.StdLogPath = stdLog_.Path();
         fs::remove(result.StdLogPath, ec);
         logPath_ = logPath.string();
         if (!log_.Open(logPath))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
         const fs::path programFolder = shared::ProgramFolder();
-        unmatched_.open(programFolder / std::string(ClientLogUnmatchedFileName), std::ios::binary | std::ios::trunc);
-        stdLog_.open(result.StdLogPath, std::ios::binary | std::ios::trunc);
+        unmatched_.emplace(programFolder / std::string(ClientLogUnmatchedFileName), kSideFileMemoryBytes);
+        const bool unmatchedOpen = unmatched_->Open();
+        stdLogOpen_ = stdLog_.Open();
         if (data_.WriteDebugLog)
-            debug_.open(programFolder / std::string(ClientLogDebugFileName), std::ios::binary | std::ios::trunc);
-        if (!unmatched_ || !stdLog_ || (data_.WriteDebugLog && !debug_))
+            debug_.emplace(programFolder / std::string(ClientLogDebugFileName), kSideFileMemoryBytes);
+        if (!unmatchedOpen || !stdLogOpen_ || (debug_ && !debug_->Open()))
             return Fail("Korvalo could not write its temporary files (" + result.StdLogPath.string() + ", " +
                             (programFolder / std::string(ClientLogUnmatchedFileName)).string() + ").",
                         false);
@@ -365,11 +387,13 @@ private:
 
     void CloseFiles()
     {
-        stdLog_.flush();
-        stdLogOk_ = stdLogOk_ && (!stdLog_.is_open() || stdLog_.good());
-        stdLog_.close();
-        unmatched_.close();
-        debug_.close();
+        if (stdLogOpen_)
+            stdLogOk_ = stdLog_.Close() && stdLogOk_;
+        stdLogOpen_ = false;
+        if (unmatched_)
+            unmatched_->Close();
+        if (debug_)
+            debug_->Close();
     }
 
     void ReadLine()
@@ -444,16 +468,16 @@ private:
         cleanLine_.clear();
         AppendCleanedUp(cleanLine_, logLine_);
         const std::string& line = cleanLine_;
-        if (debug_.is_open())
-            debug_ << line;
-        const int id = FindParserMessageID(data_, line);
+        if (debug_)
+            *debug_ << line;
+        const int id = messages_->Find(line);
         if (id == -1) {
             if (!Contains(line, ":"))
-                unmatched_ << line << kLineEnd;
+                *unmatched_ << line << kLineEnd;
             return;
         }
         const DeathMessage& message = data_.Message(id);
-        if (debug_.is_open())
+        if (debug_)
             stdLog_ << line << kLineEnd;
 
         HandleMessage(id, message, line);
@@ -461,10 +485,10 @@ private:
         if (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue"))
             LogTeamOfPlayer(data_, teams_, stdLog_, id, line, killer_);
 
-        if (debug_.is_open()) {
+        if (debug_) {
             stdLog_ << kLineEnd;
-            debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
-                   << message.Score << '\t' << kLineEnd;
+            *debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
+                    << std::to_string(message.Score) << '\t' << kLineEnd;
         }
     }
 
@@ -632,9 +656,13 @@ private:
 
     ConsoleLogReader log_;
     std::string logPath_;
-    std::ofstream stdLog_;
-    std::ofstream unmatched_;
-    std::ofstream debug_;
+    ConvertedLogWriter& stdLog_;
+    // The lines no message matched ("cllogout.tmp") and the trace of a debug data file
+    // ("debug.log"), written through the same kind of buffer as the converted log.
+    std::optional<ConvertedLogWriter> unmatched_;
+    std::optional<ParserMessageIndex> messages_; // of data_, once it is loaded
+    std::optional<ConvertedLogWriter> debug_;
+    bool stdLogOpen_ = false;
     bool stdLogOk_ = true;
     long long logSize_ = 0;
 
@@ -671,10 +699,17 @@ std::string CleanUpLogZeile(std::string_view text)
 }
 
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
+                                     shared::UserInterface& ui, ConvertedLogWriter& stdLog)
+{
+    ClientLogConverter converter(state, settings, ui, stdLog);
+    return converter.Run(logPath);
+}
+
+ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
                                      shared::UserInterface& ui)
 {
-    ClientLogConverter converter(state, settings, ui);
-    return converter.Run(logPath);
+    ConvertedLogWriter stdLog(settings.DataDir / std::string(StdLogTempFileName));
+    return ConvertClientLog(state, settings, logPath, ui, stdLog);
 }
 
 LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
@@ -686,10 +721,12 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
     settings.Unattended = context.Settings.AutoExecRunning;
     settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
 
-    const ClientLogConversion conversion = ConvertClientLog(context.State.ClientLog, settings, path, context.Ui);
+    ConvertedLogWriter stdLog(settings.DataDir / std::string(StdLogTempFileName));
+    const ClientLogConversion conversion =
+        ConvertClientLog(context.State.ClientLog, settings, path, context.Ui, stdLog);
     LogImportResult result;
     switch (conversion.Outcome) {
-    case ClientLogOutcome::Converted: result = AnalyseStandardLog(context, gameName, conversion.StdLogPath, 1); break;
+    case ClientLogOutcome::Converted: result = AnalyseConvertedLog(context, gameName, stdLog, 1); break;
     case ClientLogOutcome::NoData:
         result.Messages.push_back(ClientLogText::NoData);
         if (!settings.Unattended)

@@ -4,6 +4,7 @@
 // "StdLogTemp.tmp", which the standard-log reader then imports.
 
 #include "logimport/ClientLogMatch.h"
+#include "logimport/ConvertedLog.h"
 #include "logimport/DeathMessages.h"
 #include "logimport/ImportContext.h"
 #include "shared/UserInterface.h"
@@ -58,6 +59,11 @@ struct ClientLogConversion
 // program folder, and a "VersDebug" data file adds "debug.log" there. All three stay on disk.
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
                                      const std::filesystem::path& logPath, shared::UserInterface& ui);
+// The same, writing the converted log through stdLog, whose path is "StdLogTemp.tmp" in the data
+// folder; a log it still holds in memory can be imported from there (AnalyseConvertedLog).
+ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
+                                     const std::filesystem::path& logPath, shared::UserInterface& ui,
+                                     ConvertedLogWriter& stdLog);
 
 // Loads the data file of context.Settings.DeathDataFileName, converts the console log at path
 // and, when it held a map start, imports "StdLogTemp.tmp" with the standard-log reader (lines

@@ -89,6 +89,25 @@ TEST(ClientLog, ColourAndControlCodesAreRemoved)
     }
 }
 
+// Long lines are cleaned eight bytes at a time where they can be: a code to drop or a letter to
+// make plain is found wherever it stands.
+TEST(ClientLog, EveryCodeIsCleanedUpAtEveryPlaceOfALongLine)
+{
+    const std::string plain = "The quick brown fox jumps";
+    for (int code = 0; code < 256; ++code) {
+        std::string cleaned;
+        if (code >= 160)
+            cleaned = std::string(1, static_cast<char>(code - 128));
+        else if (code >= 32 && (code < 128 || code == 159))
+            cleaned = std::string(1, static_cast<char>(code));
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string line = plain.substr(0, at) + static_cast<char>(code) + plain.substr(at);
+            ASSERT_EQ(logimport::CleanUpLogZeile(line), plain.substr(0, at) + cleaned + plain.substr(at))
+                << "code " << code << " at " << at;
+        }
+    }
+}
+
 TEST(ClientLog, ConvertsAConsoleLogIntoTheTemporaryStandardLog)
 {
     ClientLogRun run;
@@ -220,6 +239,31 @@ TEST(ClientLog, ChunkEndsChangeNothing)
         ASSERT_EQ(run.Unmatched(), unmatched);
         ASSERT_TRUE(result.Warnings.empty());
     }
+}
+
+// A converted log too long to be held in memory is written to "StdLogTemp.tmp" as it grows and
+// imported from there, whole.
+TEST(ClientLog, AConvertedLogPastTheMemoryBoundIsImportedFromItsFile)
+{
+    constexpr int maps = 20, killsPerMap = 9000;
+    ClientLogImport run;
+    std::string log;
+    for (int map = 0; map < maps; ++map) {
+        log += Lines({kSep, "", "\x02M" + std::to_string(map)});
+        for (int kill = 0; kill < killsPerMap; ++kill)
+            log += kill % 2 ? "Al was railed by Bob\r\n" : "Bob ate Al's rocket\r\n";
+    }
+    const auto result = run.Import(run.home.Write("long.log", log));
+
+    EXPECT_GT(fs::file_size(run.home.path() / "StdLogTemp.tmp"), logimport::ConvertedLogWriter::DefaultMemoryBytes);
+    EXPECT_EQ(result.MapsStored, maps);
+    ASSERT_EQ(run.store.maps.size(), static_cast<std::size_t>(maps));
+    for (const auto& map : run.store.maps) {
+        const auto kills = std::count_if(map.Named.begin(), map.Named.end(),
+                                         [](const testsupport::NamedRow& row) { return row.Art == "Kill"; });
+        ASSERT_EQ(kills, killsPerMap) << map.Name;
+    }
+    EXPECT_EQ(run.store.maps.back().Name, "M" + std::to_string(maps - 1));
 }
 
 TEST(ClientLog, ALogWithoutMapStartSaysNoDataExceptUnattended)
