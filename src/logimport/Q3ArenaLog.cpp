@@ -82,14 +82,15 @@ bool ClientInRange(std::int32_t client) { return client >= 0 && client <= Q3MaxC
 std::int32_t SlotOfClient(Q3ArenaLogState& state, std::int32_t client)
 {
     const auto c = static_cast<std::size_t>(client);
-    if (!state.Q3ClientAnnounced[c])
+    if (c >= state.Q3Clients.size() || state.Q3Clients[c].SlotMap < 0)
         return 0;
-    if (state.Q3ClientSlotMap[c] != state.Q3MapNumber) {
-        state.Q3Players.push_back(Q3Player{state.Q3ClientName[c], 0});
-        state.Q3ClientSlot[c] = static_cast<std::int32_t>(state.Q3PlayerCount());
-        state.Q3ClientSlotMap[c] = state.Q3MapNumber;
+    Q3Client& known = state.Q3Clients[c];
+    if (known.SlotMap != state.Q3MapNumber) {
+        state.Q3Players.push_back(Q3Player{known.Name, 0});
+        known.Slot = static_cast<std::int32_t>(state.Q3PlayerCount());
+        known.SlotMap = state.Q3MapNumber;
     }
-    return state.Q3ClientSlot[c];
+    return known.Slot;
 }
 
 } // namespace
@@ -310,10 +311,12 @@ std::string_view Q3LogClientUserinfoChanged(Q3ArenaLogState& state, std::string_
     const std::string_view info = blank == std::string_view::npos ? std::string_view() : arguments.substr(blank + 1);
     state.Q3Players.push_back(Q3Player{shared::Cp1252ToUtf8(Q3RemoveColourCodes(Q3GetInfoValue("n", info))), 0});
     const auto slot = static_cast<std::int32_t>(state.Q3PlayerCount());
-    state.Q3ClientSlot[c] = slot;
-    state.Q3ClientSlotMap[c] = state.Q3MapNumber;
-    state.Q3ClientName[c] = state.Q3Players.back().Name;
-    state.Q3ClientAnnounced[c] = true;
+    if (c >= state.Q3Clients.size())
+        state.Q3Clients.resize(c + 1);
+    Q3Client& announced = state.Q3Clients[c];
+    announced.Slot = slot;
+    announced.SlotMap = state.Q3MapNumber;
+    announced.Name = state.Q3Players.back().Name;
     state.Q3Events.push_back(Q3Event{slot, 0, shared::EventCode::PlayerConnected, std::max(time, 1), 0, 0});
     return {};
 }
@@ -408,6 +411,15 @@ std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
     // folded once; the weapons added below join before the next entry is looked up, so a name
     // met twice is added once.
     TextMap<shared::Id> byFoldedName;
+    byFoldedName.reserve(static_cast<std::size_t>(std::max<shared::Index>(collection.WeaponCount, 0)) +
+                         Q3NamedMeansOfDeath);
+    // The names of the means of death, folded once for every import.
+    static const std::array<std::string, Q3NamedMeansOfDeath> foldedNames = [] {
+        std::array<std::string, Q3NamedMeansOfDeath> folded;
+        for (std::size_t m = 0; m < Q3NamedMeansOfDeath; ++m)
+            folded[m] = shared::CaseFold(Q3MeansOfDeathNames[m]);
+        return folded;
+    }();
     shared::Index known = 0;
     const auto learnWeapons = [&] {
         while (known < collection.WeaponCount && static_cast<std::size_t>(known) + 1 < collection.WeaponNames.size()) {
@@ -420,7 +432,7 @@ std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
         Q3WeaponEntry& entry = q3.Q3MeansOfDeath[m + 1];
         entry.Name = Q3MeansOfDeathNames[m];
         learnWeapons();
-        if (const auto hit = byFoldedName.find(shared::CaseFold(entry.Name)); hit != byFoldedName.end()) {
+        if (const auto hit = byFoldedName.find(foldedNames[m]); hit != byFoldedName.end()) {
             entry.WeaponID = hit->second;
             continue;
         }

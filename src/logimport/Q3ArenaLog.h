@@ -138,6 +138,13 @@ struct Q3WeaponEntry
     shared::Id WeaponID = 0; // 0 = no weapon
 };
 
+struct Q3Client
+{
+    std::int32_t Slot = 0;
+    std::int64_t SlotMap = -1;
+    std::string Name;
+};
+
 // What the reader keeps while one log is read.
 struct Q3ArenaLogState
 {
@@ -150,12 +157,10 @@ struct Q3ArenaLogState
     // Slot 0 stands for "nobody"; the open map's slots are 1 .. size() - 1.
     std::vector<Q3Player> Q3Players{Q3Player{}};
 
-    // Per client number 0 .. Q3MaxClientNumber: the slot it was last given, the map in which it was
-    // given (a slot belongs to one map only) and the last name announced for it.
-    std::vector<std::int32_t> Q3ClientSlot = std::vector<std::int32_t>(Q3MaxClientNumber + 1, 0);
-    std::vector<std::int64_t> Q3ClientSlotMap = std::vector<std::int64_t>(Q3MaxClientNumber + 1, -1);
-    std::vector<std::string> Q3ClientName = std::vector<std::string>(Q3MaxClientNumber + 1);
-    std::vector<bool> Q3ClientAnnounced = std::vector<bool>(Q3MaxClientNumber + 1, false);
+    // Per announced client number (0 .. Q3MaxAnnouncedClient, up to the highest one announced so
+    // far): the slot it was last given, the map in which it was given (a slot belongs to one map
+    // only) and the last name announced for it. A client number past the end was never announced.
+    std::vector<Q3Client> Q3Clients;
     std::int64_t Q3MapNumber = 0; // counts the maps of this import
 
     // Entry m + 1 belongs to means of death m; entries beyond the named ones have no weapon.
