@@ -79,6 +79,8 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 failed=()
+# Each target runs alone, so it does not read its corpus folder again for inputs other runs put
+# there (-reload=0): with a grown corpus that costs a few per cent of the run.
 # Executions per second of the run's wall time, and per second of the CPU time it was given (user
 # and system): the second figure does not depend on how busy the machine is.
 printf '%-24s %12s %10s %14s\n' target executions "per second" "per CPU second"
@@ -101,7 +103,7 @@ for bin in "${targets[@]}"; do
     TIMEFORMAT='%R %U %S'
     time {
       ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS=print_stacktrace=1 \
-        "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(max_len_of "$name") $(leak_check_of "$name") \
+        "$bin" -max_total_time="$seconds" -reload=0 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $(max_len_of "$name") $(leak_check_of "$name") \
         -artifact_prefix="$artifacts" "$corpus" "$seed" >"$log" 2>&1 || status=$?
     }
   } 2>"$times"

@@ -7,12 +7,9 @@
 #include "logimport/ConvertedLog.h"
 #include "logimport/DeathMessages.h"
 
-#include <array>
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace logimport {
 
@@ -38,36 +35,6 @@ int FindParserMessageID(const DeathMessageData& data, std::string_view line);
 // Where part first occurs in text at or after from (npos when it does not), as
 // std::string_view::find finds it.
 std::size_t FindText(std::string_view text, std::string_view part, std::size_t from = 0);
-
-// FindParserMessageID for the many lines of one log: the same id for every line, found faster.
-// A message is looked for only in a line that holds a few of its pairs of neighbouring bytes
-// (or its one byte), which every line that holds the message does. The table must stay as it
-// was when the index was made.
-class ParserMessageIndex
-{
-public:
-    explicit ParserMessageIndex(const DeathMessageData& data);
-    int Find(std::string_view line);
-
-    // Pairs are folded into this many bits; the pair and the byte map have one bit more, set in
-    // every line.
-    static constexpr std::uint32_t PairBits = 4096;
-
-private:
-    static constexpr std::uint32_t AlwaysSetPair = PairBits;
-    static constexpr std::uint32_t AlwaysSetByte = 256;
-    struct Entry
-    {
-        int Id = 0;
-        std::uint32_t Byte = AlwaysSetByte;
-        std::array<std::uint32_t, 4> Pairs{};
-    };
-    const DeathMessageData& data_;
-    std::vector<Entry> entries_;
-    // The pairs and bytes the line at hand holds.
-    std::array<std::uint64_t, PairBits / 64 + 1> pairs_{};
-    std::array<std::uint64_t, 256 / 64 + 1> bytes_{};
-};
 
 // The killer, or the only player of a message that names one; empty when none can be taken.
 std::string ClientLogGetKiller(const DeathMessageData& data, std::string_view line, int id);

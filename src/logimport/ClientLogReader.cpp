@@ -11,13 +11,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,16 +122,24 @@ void AppendCleanedUp(std::string& out, std::string_view text)
 class ConsoleLogReader
 {
 public:
+    ConsoleLogReader() = default;
+    ConsoleLogReader(const ConsoleLogReader&) = delete;
+    ConsoleLogReader& operator=(const ConsoleLogReader&) = delete;
+    ~ConsoleLogReader()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
     bool Open(const fs::path& path)
     {
-        file_.reset(std::fopen(path.c_str(), "rb"));
-        if (!file_)
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
             return false;
         struct stat status;
-        const bool small = ::fstat(::fileno(file_.get()), &status) == 0 && S_ISREG(status.st_mode) &&
-                           static_cast<std::uintmax_t>(status.st_size) < kChunkBytes;
-        capacity_ = small ? static_cast<std::size_t>(status.st_size) + 1 : kChunkBytes;
-        std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+        whole_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) &&
+                 static_cast<std::uintmax_t>(status.st_size) < kChunkBytes;
+        capacity_ = whole_ ? static_cast<std::size_t>(status.st_size) + 1 : kChunkBytes;
         buffer_.reset(new char[capacity_]);
         return true;
     }
@@ -143,7 +153,7 @@ public:
             pos_ = static_cast<std::size_t>(position - bufferStart_);
             return;
         }
-        std::fseek(file_.get(), static_cast<long>(position), SEEK_SET);
+        ::lseek(fd_, static_cast<off_t>(position), SEEK_SET);
         bufferStart_ = position;
         pos_ = len_ = 0;
         ended_ = false;
@@ -212,19 +222,25 @@ private:
     // of the line).
     static constexpr std::size_t kKept = MaxLogLineBytes + 1;
 
-    // The next chunk; at the end the last one stays, so that Seek can still go back into it.
+    // The next chunk; at the end the last one stays, so that Seek can still go back into it. A
+    // log read whole has ended when it came back shorter than its buffer. A read error ends the
+    // log as its end does.
     bool Refill()
     {
-        if (ended_ || !file_)
+        if (ended_ || fd_ < 0)
             return false;
-        const std::size_t got = std::fread(buffer_.get(), 1, capacity_, file_.get());
-        if (got == 0) {
+        ssize_t got = 0;
+        do
+            got = ::read(fd_, buffer_.get(), capacity_);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) {
             ended_ = true;
             return false;
         }
         bufferStart_ += static_cast<long long>(len_);
         pos_ = 0;
-        len_ = got;
+        len_ = static_cast<std::size_t>(got);
+        ended_ = whole_ && len_ < capacity_;
         return true;
     }
 
@@ -286,11 +302,8 @@ private:
             overlongLines_.push_back(line);
     }
 
-    struct FileCloser
-    {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    int fd_ = -1;
+    bool whole_ = false; // the log fits its buffer
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     long long bufferStart_ = 0; // where buffer_[0] is in the log
@@ -319,9 +332,9 @@ public:
     ClientLogConversion Run(const fs::path& logPath)
     {
         ClientLogConversion result;
-        if (auto loaded = LoadDeathString(data_, settings_.DeathDataFileName, ui_); !loaded)
+        const fs::path programFolder = shared::ProgramFolder();
+        if (auto loaded = LoadDeathString(data_, programFolder, settings_.DeathDataFileName, ui_); !loaded)
             return Fail(std::move(loaded.Message), true);
-        messages_.emplace(data_);
 
         std::error_code ec;
         const auto size = fs::file_size(logPath, ec);
@@ -334,7 +347,6 @@ public:
         logPath_ = logPath.string();
         if (!log_.Open(logPath))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
-        const fs::path programFolder = shared::ProgramFolder();
         unmatched_.emplace(programFolder / std::string(ClientLogUnmatchedFileName), kSideFileMemoryBytes);
         const bool unmatchedOpen = unmatched_->Open();
         stdLogOpen_ = stdLog_.Open();
@@ -399,7 +411,7 @@ private:
     void ReadLine()
     {
         log_.GetNextClientLogLine(logLine_);
-        if (logLine_ == "pics") {
+        if (std::string_view(logLine_) == "pics") {
             bool sky = false;
             while (auto item = log_.NextItem()) {
                 if (*item == "sky") {
@@ -411,7 +423,7 @@ private:
                 return;
             logLine_ = log_.NextItem().value_or(std::string());
         }
-        if (logLine_.rfind("You ", 0) == 0)
+        if (logLine_.starts_with("You "))
             return;
         if (logLine_ == kSeparator) {
             PossibleMapStart(true);
@@ -470,7 +482,7 @@ private:
         const std::string& line = cleanLine_;
         if (debug_)
             *debug_ << line;
-        const int id = messages_->Find(line);
+        const int id = FindParserMessageID(data_, line);
         if (id == -1) {
             if (!Contains(line, ":"))
                 *unmatched_ << line << kLineEnd;
@@ -495,16 +507,17 @@ private:
     void HandleMessage(int id, const DeathMessage& message, const std::string& line)
     {
         Lower(message.Kind, kind_);
-        const std::string& kind = kind_;
+        const std::string_view kind = kind_;
         auto takePlayer = [&] { killer_ = ClientLogGetKiller(data_, line, id); };
-        const bool mentionsBlue = Contains(line, "BLUE") || Contains(line, "blue");
-        const bool mentionsRed = Contains(line, "RED") || Contains(line, "red");
+        // Looked at only by the flag and team kinds.
+        const auto mentionsBlue = [&line] { return Contains(line, "BLUE") || Contains(line, "blue"); };
+        const auto mentionsRed = [&line] { return Contains(line, "RED") || Contains(line, "red"); };
 
         if (kind == "gotflag") {
             takePlayer();
-            if (mentionsRed)
+            if (mentionsRed())
                 redFlagFrags_ = 0;
-            else if (mentionsBlue)
+            else if (mentionsBlue())
                 blueFlagFrags_ = 0;
         } else if (kind == "lostflag") {
             takePlayer();
@@ -515,9 +528,9 @@ private:
                     WriteLine({lastKiller_, "", "FC Frag", "", "2", "0"});
                 flagFrags = 0;
             };
-            if (mentionsBlue)
+            if (mentionsBlue())
                 carrierFrag(blueFlagFrags_);
-            else if (mentionsRed)
+            else if (mentionsRed())
                 carrierFrag(redFlagFrags_);
         } else if (kind == "playerleft") {
             takePlayer();
@@ -541,11 +554,11 @@ private:
         } else if (kind == "playerteamchange") {
             takePlayer();
             if (killer_.empty()) {
-            } else if (mentionsBlue) {
+            } else if (mentionsBlue()) {
                 shared::AddTeamMember(teams_.ClientLogBlueMembers, killer_);
                 teams_.ClientLogRedMembers = shared::RemovePlayerFromString(teams_.ClientLogRedMembers, killer_);
                 WriteLine({"", "", "PlayerTeamChange", killer_, "Blue", "0"});
-            } else if (mentionsRed) {
+            } else if (mentionsRed()) {
                 shared::AddTeamMember(teams_.ClientLogRedMembers, killer_);
                 teams_.ClientLogBlueMembers = shared::RemovePlayerFromString(teams_.ClientLogBlueMembers, killer_);
                 WriteLine({"", "", "PlayerTeamChange", killer_, "Red", "0"});
@@ -574,7 +587,7 @@ private:
         }
     }
 
-    void NormalFrag(int id, const DeathMessage& message, const std::string& line, const std::string& kind)
+    void NormalFrag(int id, const DeathMessage& message, const std::string& line, std::string_view kind)
     {
         killer_ = ClientLogGetKiller(data_, line, id);
         if (killer_.empty())
@@ -660,7 +673,6 @@ private:
     // The lines no message matched ("cllogout.tmp") and the trace of a debug data file
     // ("debug.log"), written through the same kind of buffer as the converted log.
     std::optional<ConvertedLogWriter> unmatched_;
-    std::optional<ParserMessageIndex> messages_; // of data_, once it is loaded
     std::optional<ConvertedLogWriter> debug_;
     bool stdLogOpen_ = false;
     bool stdLogOk_ = true;

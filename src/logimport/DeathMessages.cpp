@@ -313,13 +313,19 @@ std::vector<DeathDataFileRow> LoadDeathDataFiles(const fs::path& folder)
 
 DeathDataLoadResult LoadDeathString(DeathMessageData& data, std::string_view fileName, shared::UserInterface& ui)
 {
+    return LoadDeathString(data, shared::ProgramFolder(), fileName, ui);
+}
+
+DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& programFolder, std::string_view fileName,
+                                    shared::UserInterface& ui)
+{
     auto fail = [&ui](std::string message) {
         ui.Message(message);
         ui.StatusText("Ready");
         return DeathDataLoadResult{false, std::move(message)};
     };
 
-    const fs::path file = FindFileCaseBlind(shared::ProgramFolder(), fileName);
+    const fs::path file = FindFileCaseBlind(programFolder, fileName);
     if (file.empty())
         return fail(kNotFoundMessage);
     shared::CappedTextRead read = ReadDeathDataFile(file);

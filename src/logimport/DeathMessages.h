@@ -75,6 +75,9 @@ struct DeathDataLoadResult
 // caller then abandons its import. On failure the table keeps what an earlier load put there,
 // while WriteDebugLog follows the file's first item as far as it was read.
 DeathDataLoadResult LoadDeathString(DeathMessageData& data, std::string_view fileName, shared::UserInterface& ui);
+// The same with the program folder looked up by the caller.
+DeathDataLoadResult LoadDeathString(DeathMessageData& data, const std::filesystem::path& programFolder,
+                                    std::string_view fileName, shared::UserInterface& ui);
 
 // Cuts the next field from mess after trimming its blanks. valType 1: a quoted text; mess then
 // keeps the text after the opening quote (so it starts with the result). valType 2: the text

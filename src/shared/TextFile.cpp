@@ -1,18 +1,43 @@
 #include "shared/TextFile.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace shared {
 
 namespace {
 
-struct FileCloser
+// A file opened for reading, closed when it goes.
+class InputFile
 {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+public:
+    explicit InputFile(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~InputFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    int Fd() const { return fd_; }
+
+    // Reads up to size bytes; -1 on a read error.
+    long Read(char* into, std::size_t size) const
+    {
+        for (;;) {
+            const ssize_t got = ::read(fd_, into, size);
+            if (got >= 0 || errno != EINTR)
+                return static_cast<long>(got);
+        }
+    }
+
+private:
+    int fd_;
 };
 
 // Where a line may end: the next CR and the next LF of a piece of text, each looked for again
@@ -52,15 +77,15 @@ CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t
                                   std::uintmax_t maxFileBytes, bool dropOverlong)
 {
     CappedTextRead read;
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
-    if (!in)
+    const InputFile in(file);
+    if (in.Fd() < 0)
         return read;
-    std::setvbuf(in.get(), nullptr, _IONBF, 0);
     // Each read takes at most a chunk. A file of known size is asked for what is left of it and
-    // one byte more (to see its end), so a small file takes a buffer of its own size.
+    // one byte more, so a small file takes a buffer of its own size, and a read that comes back
+    // short at that size has met its end.
     constexpr std::size_t chunkBytes = 1 << 16;
     struct stat status;
-    const bool sizeKnown = ::fstat(::fileno(in.get()), &status) == 0 && S_ISREG(status.st_mode);
+    const bool sizeKnown = ::fstat(in.Fd(), &status) == 0 && S_ISREG(status.st_mode);
     const std::uintmax_t size = sizeKnown ? static_cast<std::uintmax_t>(status.st_size) : 0;
 
     // The file is read straight into Bytes and checked there chunk by chunk; a dropped line is
@@ -72,16 +97,23 @@ CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t
     bool dropping = false;     // the current line passed the cap and is left out
     bool afterCr = false;      // the previous byte was a CR: an LF now belongs to its line end
     bool crEndedDrop = false;  // that CR ended a dropped line: its LF goes too
-    for (;;) {
+    for (bool atEnd = false; !atEnd;) {
         const std::uintmax_t left = size > total ? size - total : 0;
         const std::size_t want = sizeKnown && left < chunkBytes ? static_cast<std::size_t>(left) + 1 : chunkBytes;
         const std::size_t at = bytes.size();
         bytes.resize(at + want);
-        const std::size_t got = std::fread(bytes.data() + at, 1, want, in.get());
+        const long result = in.Read(bytes.data() + at, want);
+        if (result < 0) {
+            read.Result = CappedTextRead::Outcome::ReadError;
+            bytes.clear();
+            return read;
+        }
+        const auto got = static_cast<std::size_t>(result);
         bytes.resize(at + got);
         if (got == 0)
             break;
         total += got;
+        atEnd = sizeKnown && got < want && total == size;
         if (total > maxFileBytes) {
             read.Result = CappedTextRead::Outcome::FileTooLarge;
             bytes.clear();
@@ -135,11 +167,6 @@ CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t
             ++line;
         }
         bytes.resize(kept);
-    }
-    if (std::ferror(in.get())) {
-        read.Result = CappedTextRead::Outcome::ReadError;
-        bytes.clear();
-        return read;
     }
     read.Result = CappedTextRead::Outcome::Read;
     return read;

@@ -143,7 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input = fuzzsupport::View(data, size);
     if constexpr (Kind == 0) {
         const auto [deathFile, log] = fuzzsupport::CutInTwo(input);
-        fuzzsupport::WriteFile("Fuzz.kvl", deathFile);
+        // Most inputs change only one of the two files: the death-message file, which the reader
+        // only reads, is written again only when its bytes changed.
+        static std::string written;
+        static bool writtenOnce = false;
+        if (!writtenOnce || deathFile != written) {
+            fuzzsupport::WriteFile("Fuzz.kvl", deathFile);
+            written.assign(deathFile);
+            writtenOnce = true;
+        }
         input = log;
     }
     const auto& log = fuzzsupport::WriteFile(Kind == 4 ? "fuzz.dm2" : "fuzz.log", input);

@@ -1,11 +1,7 @@
 #include "logimport/ClientLogMatch.h"
-#include "support/RecordingUserInterface.h"
-#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <sstream>
 
 using logimport::ClientLogTeams;
@@ -62,56 +58,6 @@ TEST(ClientLogMatch, FindTextFindsAsStringViewFinds)
             EXPECT_EQ(logimport::FindText(text, part, from), text.find(part, from)) << part << " from " << from;
     }
     EXPECT_EQ(logimport::FindText(std::string_view("a\0b", 3), std::string_view("\0b", 2)), 1u);
-}
-
-// The index gives every line the id the plain search over the table gives it, for the shipped
-// data files and for texts of one byte, empty texts and overlapping texts.
-TEST(ClientLogMatch, TheIndexFindsWhatTheTableSearchFinds)
-{
-    testsupport::TempHome home;
-    testsupport::RecordingUserInterface ui;
-    const auto shipped = std::filesystem::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
-    std::vector<DeathMessageData> tables;
-    for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"}) {
-        std::filesystem::copy_file(shipped / file, home.path() / file,
-                                   std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(logimport::LoadDeathString(tables.emplace_back(), file, ui)) << file;
-    }
-    tables.push_back(Table({
-        {"", "x", "Kill", 1, "Never", 1},
-        {"!", "", "Kill", 1, "Bang", 1},
-        {"?", "?", "Kill", 1, "Twice", 1},
-        {"#", " by the #", "Kill", 1, "Hash", 1},
-        {" shot ", ".", "Kill", 1, "Dot", 1},
-        {"xyz", "z", "Kill", 1, "Overlap", 1},
-        {" shot ", "", "Kill", 1, "Shot", 1},
-    }));
-
-    std::mt19937 random(37);
-    const auto pick = [&random](std::size_t count) {
-        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
-    };
-    const std::string names[] = {"Al", "Bo", "", "x", "Zed the #", "?!", "\xE9l\xE8ve"};
-    for (const DeathMessageData& table : tables) {
-        int matched = 0;
-        logimport::ParserMessageIndex index(table);
-        for (int n = 0; n < 4000; ++n) {
-            // Two messages' texts, in either order, whole or cut, between names.
-            const auto& a = table.Message(static_cast<int>(pick(table.DeathMessageTable.size())) + 1);
-            const auto& b = table.Message(static_cast<int>(pick(table.DeathMessageTable.size())) + 1);
-            const auto cut = [&](const std::string& text) {
-                return pick(4) == 0 && !text.empty() ? text.substr(pick(text.size())) : text;
-            };
-            std::string line = names[pick(std::size(names))] + cut(a.Part1) + names[pick(std::size(names))];
-            line += pick(2) ? cut(a.Part2) : cut(b.Part1) + names[pick(std::size(names))] + cut(b.Part2);
-            if (pick(3) == 0)
-                line = cut(b.Part2) + line;
-            const int id = logimport::FindParserMessageID(table, line);
-            matched += id > 0;
-            ASSERT_EQ(index.Find(line), id) << line;
-        }
-        EXPECT_GT(matched, 2000);
-    }
 }
 
 TEST(ClientLogMatch, NamesAreCutByTheMessageOrder)
