@@ -131,15 +131,19 @@ public:
             ::close(fd_);
     }
 
-    bool Open(const fs::path& path)
+    // sizeHint: the size of the regular file at path when the caller knows it (-1: unknown).
+    bool Open(const fs::path& path, long long sizeHint)
     {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
             return false;
-        struct stat status;
-        whole_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) &&
-                 static_cast<std::uintmax_t>(status.st_size) < kChunkBytes;
-        capacity_ = whole_ ? static_cast<std::size_t>(status.st_size) + 1 : kChunkBytes;
+        if (sizeHint < 0) {
+            struct stat status;
+            if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+                sizeHint = static_cast<long long>(status.st_size);
+        }
+        whole_ = sizeHint >= 0 && static_cast<unsigned long long>(sizeHint) < kChunkBytes;
+        capacity_ = whole_ ? static_cast<std::size_t>(sizeHint) + 1 : kChunkBytes;
         buffer_.reset(new char[capacity_]);
         return true;
     }
@@ -229,6 +233,12 @@ private:
     {
         if (ended_ || fd_ < 0)
             return false;
+        if (whole_ && len_ == capacity_) {
+            // The log grew after its size was taken: the rest is read a chunk at a time.
+            whole_ = false;
+            capacity_ = kChunkBytes;
+            buffer_.reset(new char[capacity_]);
+        }
         ssize_t got = 0;
         do
             got = ::read(fd_, buffer_.get(), capacity_);
@@ -338,14 +348,15 @@ public:
 
         std::error_code ec;
         const auto size = fs::file_size(logPath, ec);
-        logSize_ = ec ? 0 : static_cast<long long>(size);
+        const bool sizeKnown = !ec; // a regular file
+        logSize_ = sizeKnown ? static_cast<long long>(size) : 0;
         ui_.StatusText("Preprocessing Log ...");
         ui_.Progress(0, logSize_);
 
         result.StdLogPath = stdLog_.Path();
         fs::remove(result.StdLogPath, ec);
         logPath_ = logPath.string();
-        if (!log_.Open(logPath))
+        if (!log_.Open(logPath, sizeKnown ? logSize_ : -1))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
         unmatched_.emplace(programFolder / std::string(ClientLogUnmatchedFileName), kSideFileMemoryBytes);
         const bool unmatchedOpen = unmatched_->Open();
