@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the file readers with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ (or $KORVALO_FUZZ_DIR) and runs each for SECONDS
-# seconds (default 30), printing its executions per second. Each target starts from a seed
+# seconds (default 30), several side by side, printing its executions per second. Each target starts from a seed
 # corpus of the test fixtures and keeps what it finds in build-fuzz/corpus/<target>/.
 # A crash, a leak, a sanitizer report or an input that runs over 10 seconds stops that target;
 # the script names the input that shows it and fails once every target has run.
@@ -78,24 +78,25 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
 
-failed=()
-# Executions per second of the run's wall time, and per second of the CPU time it was given (user
-# and system): the second figure does not depend on how busy the machine is.
-printf '%-24s %12s %10s %14s\n' target executions "per second" "per CPU second"
-for bin in "${targets[@]}"; do
+# Runs one target and writes its line of the table to $dir/fuzz-<target>.result; a failure adds
+# its account to $dir/fuzz-<target>.failed.
+run_target() {
+  local bin="$1" name seed corpus artifacts log times status=0 n=0 p f runs real user sys rates
   name="$(basename "$bin")"
-  [ -x "$bin" ] || { echo "$name: not built" >&2; failed+=("$name"); continue; }
+  rm -f "$dir/fuzz-$name.result" "$dir/fuzz-$name.failed"
+  if [ ! -x "$bin" ]; then
+    echo "$name: not built" >"$dir/fuzz-$name.failed"
+    return
+  fi
   seed="$dir/seed/$name" corpus="$dir/corpus/$name" artifacts="$root/$dir/artifacts/$name/"
   rm -rf "$seed"
   mkdir -p "$seed" "$corpus" "$artifacts"
   for f in $(seeds_of "$name"); do cp "$f" "$seed/"; done
-  n=0
   for p in $(pairs_of "$name"); do
     n=$((n + 1))
     { cat "${p%%:*}"; printf '\n--8<--\n'; cat "${p#*:}"; } >"$seed/pair-$n"
   done
   log="$dir/fuzz-$name.log"
-  status=0
   times="$dir/fuzz-$name.time"
   {
     TIMEFORMAT='%R %U %S'
@@ -110,11 +111,40 @@ for bin in "${targets[@]}"; do
   read -r real user sys <"$times"
   rates="$(awk -v n="$runs" -v r="$real" -v u="$user" -v s="$sys" \
     'BEGIN { printf "%10d %14d", (r > 0 ? n / r : 0), (u + s > 0 ? n / (u + s) : 0) }')"
-  printf '%-24s %12s %s\n' "$name" "$runs" "$rates"
+  printf '%-24s %12s %s\n' "$name" "$runs" "$rates" >"$dir/fuzz-$name.result"
   if [ "$status" -ne 0 ]; then
+    {
+      echo "$name FAILED (exit $status); its output: $log"
+      grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written to|.*ALARM|.*out-of-memory)' "$log" || tail -n 20 "$log"
+    } >"$dir/fuzz-$name.failed"
+  fi
+}
+
+# Targets run side by side, one per core ($KORVALO_FUZZ_JOBS sets how many; at most 4 unless set,
+# each may take up to 2 GiB).
+jobs="${KORVALO_FUZZ_JOBS:-$(nproc)}"
+[ -z "${KORVALO_FUZZ_JOBS:-}" ] && [ "$jobs" -gt 4 ] && jobs=4
+running=0
+for bin in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$bin" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+# Executions per second of the run's wall time, and per second of the CPU time it was given (user
+# and system): the second figure does not depend on how busy the machine is.
+printf '%-24s %12s %10s %14s\n' target executions "per second" "per CPU second"
+for bin in "${targets[@]}"; do
+  name="$(basename "$bin")"
+  [ -f "$dir/fuzz-$name.result" ] && cat "$dir/fuzz-$name.result"
+  if [ -f "$dir/fuzz-$name.failed" ]; then
     failed+=("$name")
-    echo "$name FAILED (exit $status); its output: $log" >&2
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written to|.*ALARM|.*out-of-memory)' "$log" >&2 || tail -n 20 "$log" >&2
+    cat "$dir/fuzz-$name.failed" >&2
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then

@@ -198,7 +198,7 @@ TEST(DeathMessages, ListingStopsAtOneHundredFiles)
 {
     testsupport::TempHome home;
     for (int i = 0; i < 120; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "f%03d.kvl", i);
         home.Write(name, "\"Vers\", 2, \"G\", \"Game\", \"P\", \"Patch\"\r\n");
     }
