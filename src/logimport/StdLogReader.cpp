@@ -45,7 +45,7 @@ File OpenErrorLog(const ImportSettings& settings)
     std::string folder = settings.DataDir.empty() ? ProgramFolderOrEmpty() : settings.DataDir;
     if (folder.empty())
         return nullptr;
-    return File(std::fopen(FileInFolder(std::move(folder), "logout.tmp").c_str(), "ab"));
+    return File(std::fopen(shared::FileInFolder(std::move(folder), "logout.tmp").c_str(), "ab"));
 }
 
 // A run that found a header moves an existing "stdtemplog.log" aside as "stdtemplog.bak".
@@ -55,7 +55,8 @@ void KeepOldTempLog()
     if (folder.empty())
         return;
     // No file to move is no error.
-    std::rename(FileInFolder(folder, "stdtemplog.log").c_str(), FileInFolder(folder, "stdtemplog.bak").c_str());
+    std::rename(shared::FileInFolder(folder, "stdtemplog.log").c_str(),
+                shared::FileInFolder(folder, "stdtemplog.bak").c_str());
 }
 
 void Show(ImportContext& context, LogImportResult& result, const std::string& text)
@@ -66,14 +67,6 @@ void Show(ImportContext& context, LogImportResult& result, const std::string& te
 }
 
 } // namespace
-
-std::string FileInFolder(std::string folder, std::string_view name)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    folder += name;
-    return folder;
-}
 
 void ResetImportState(ImportState& state)
 {

@@ -29,10 +29,6 @@ inline constexpr const char* Aborted = "The import was stopped. The maps stored 
 inline constexpr const char* LineTooLong = "The line is longer than 65536 bytes and was skipped.";
 } // namespace StdLogText
 
-// The file `name` in `folder`, joined as text (a path of several parts costs an allocation a part,
-// on every import).
-std::string FileInFolder(std::string folder, std::string_view name);
-
 // Clears the import state for a new import: no open map, empty name lists and teams, counters
 // reset. What must outlive an import (the game of the last one, the real-time flag, the client-log
 // reader's state, the count of row restarts) is kept.

@@ -110,6 +110,16 @@ bool IsBareFileName(std::string_view name)
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+std::string FileInFolder(std::string folder, std::string_view name)
+{
+    if (!name.empty() && name.front() == '/')
+        return std::string(name);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    folder += name;
+    return folder;
+}
+
 namespace {
 
 fs::path ProgramFolderSeeded(std::vector<std::string>& failures)

@@ -39,4 +39,9 @@ std::string SeedFailureMessage(const std::filesystem::path& folder, const std::v
 // or "images": not empty, not "." or "..", no slash, backslash or NUL in it.
 bool IsBareFileName(std::string_view name);
 
+// The file `name` in `folder` as text, joined as paths join: a separator between the two unless
+// the folder is empty or ends with one; a name from the root stands alone. Cheaper than joining
+// paths, which costs an allocation a part.
+std::string FileInFolder(std::string folder, std::string_view name);
+
 } // namespace shared

@@ -189,7 +189,7 @@ bool HtmlPage::End(std::string_view linkText, std::string_view link, PageWriting
 
 std::filesystem::path PagePath(const store::KVOptions& options, std::string_view pageName)
 {
-    return std::filesystem::path(options.HTMLDir) / std::filesystem::path(pageName);
+    return std::filesystem::path(shared::FileInFolder(options.HTMLDir, pageName));
 }
 
 bool HTMLFileExists(const store::KVOptions& options, std::string_view fileName)

@@ -1,5 +1,6 @@
 #include "templatesite/TemplateFrame.h"
 
+#include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 #include "shared/TextFile.h"
 
@@ -81,6 +82,7 @@ std::optional<TemplateFileNames> TemplateFilesOfKind(int kind)
 std::vector<std::string> SplitTemplateLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r')) + 1);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const auto end = bytes.find('\r', start);
@@ -170,10 +172,9 @@ void TemplateFrame::LoadTemplate(int kind, std::time_t now)
     const auto files = TemplateFilesOfKind(kind);
     if (!files)
         return;
-    const std::filesystem::path folder =
-        options_.DefaultTemplate == 1 ? programFolder_ : std::filesystem::path(options_.HTMLDir);
-    top_ = ReadTemplate(folder / std::filesystem::path(files->Top));
-    bottom_ = ReadTemplate(folder / std::filesystem::path(files->Bottom));
+    const std::string& folder = options_.DefaultTemplate == 1 ? programFolder_.native() : options_.HTMLDir;
+    top_ = ReadTemplate(shared::FileInFolder(folder, files->Top));
+    bottom_ = ReadTemplate(shared::FileInFolder(folder, files->Bottom));
     const auto local = LocalTime(now);
     for (auto& line : bottom_)
         if (line.find(DateTimeToken) != std::string::npos)
@@ -186,6 +187,12 @@ void TemplateFrame::BeginTemplatePage(std::string pageName)
 {
     pageName_ = std::move(pageName);
     content_.clear();
+    // Room for both templates and a body of some size, instead of growing to it step by step.
+    std::size_t frame = 1024;
+    for (const auto* lines : {&top_, &bottom_})
+        for (const auto& line : *lines)
+            frame += line.size() + 2;
+    content_.reserve(frame);
     open_ = true;
     for (const auto& line : top_)
         Line(line);
@@ -204,9 +211,10 @@ bool TemplateFrame::EndTemplatePage()
     if (!open_)
         return false;
     open_ = false;
+    static const std::string credit = CreditLine();
     for (const auto& line : bottom_) {
         if (HoldsBodyEnd(line))
-            Line(CreditLine());
+            Line(credit);
         Line(line);
     }
     if (!site::WritePageFile(site::PagePath(options_, pageName_), content_, writing_))

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -99,4 +100,15 @@ TEST(ProgramFolder, AFailedCopyIsReportedAndLeavesNoFile)
     EXPECT_EQ(shared::ProgramFolder(ui), folder);
     EXPECT_EQ(ui.messages.size(), 1u);
     unsetenv("KORVALO_DATA_DIR");
+}
+
+TEST(ProgramFolder, FileInFolderJoinsAsPathsDo)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/k", "logout.tmp"}, {"/home/k/", "logout.tmp"},    {"", "logout.tmp"}, {"html", "sub/page.html"},
+        {"/home/k", ""},           {"/home/k", "/abs/page.html"},
+    };
+    for (const auto& [folder, name] : cases)
+        EXPECT_EQ(shared::FileInFolder(folder, name), (std::filesystem::path(folder) / name).string())
+            << folder << " + " << name;
 }
