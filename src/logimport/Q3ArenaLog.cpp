@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -609,7 +610,9 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
 
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
-    result.Warnings = state.Warnings;
+    // Handed over, not copied: the next import starts them afresh.
+    result.Warnings = std::move(state.Warnings);
+    state.Warnings.clear();
     if (!storeFailures.empty()) {
         std::string text = storeFailures.front();
         if (storeFailures.size() > 1)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -188,7 +189,8 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
 
     if (!result.HeaderFound) {
         state.ErrorLog = nullptr;
-        result.Warnings = state.Warnings;
+        result.Warnings = std::move(state.Warnings);
+        state.Warnings.clear();
         std::string text = context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader;
         if (!opened)
             text = "Could not open the log " + path + ": " + std::strerror(openError) + "\n" + text;
@@ -208,7 +210,9 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     state.ErrorLog = nullptr;
     errorLog.reset();
     result.MapsStored = state.LogMapsSavedCount;
-    result.Warnings = state.Warnings;
+    // Handed over, not copied: the next import starts them afresh.
+    result.Warnings = std::move(state.Warnings);
+    state.Warnings.clear();
 
     for (const std::string& error : state.StoreErrors)
         Show(context, result, error);
