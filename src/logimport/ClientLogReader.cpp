@@ -721,6 +721,13 @@ std::string CleanUpLogZeile(std::string_view text)
     return out;
 }
 
+std::string_view CleanUpLogZeile(std::string_view text, std::string& out)
+{
+    out.clear();
+    AppendCleanedUp(out, text);
+    return out;
+}
+
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
                                      shared::UserInterface& ui, ConvertedLogWriter& stdLog)
 {

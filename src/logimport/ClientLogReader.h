@@ -79,5 +79,7 @@ std::string removeColor(std::string_view text);
 // Drops codes 0-31 and 128-158, keeps 32-127 and 159, and turns the highlighted letters
 // 160-255 into plain ones (code - 128).
 std::string CleanUpLogZeile(std::string_view text);
+// The same into out (emptied first), whose memory is reused from line to line; returns out.
+std::string_view CleanUpLogZeile(std::string_view text, std::string& out);
 
 } // namespace logimport

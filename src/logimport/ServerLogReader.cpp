@@ -39,20 +39,6 @@ struct FdCloser
     }
 };
 
-// The line as a console line is cleaned (see CleanUpLogZeile), into `out`, whose memory is reused
-// from line to line.
-std::string_view CleanUpLine(std::string_view line, std::string& out)
-{
-    out.clear();
-    for (const char ch : line) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 32 || (c >= 128 && c <= 158))
-            continue;
-        out += c >= 160 ? static_cast<char>(c - 128) : ch;
-    }
-    return out;
-}
-
 // Reads the lines of a frag log; lines end at LF, CR LF or CR. A line past MaxLogLineBytes is
 // read to its end without being kept: it comes out empty, with tooLong set.
 class FragLogLines
@@ -245,7 +231,7 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
         ++lineNumber;
         if (tooLong) {
             overlong.push_back({path.string(), lineNumber, StdLogText::LineTooLong});
-        } else if (ServerLogFrag(CleanUpLine(line, cleaned), killer, victim)) {
+        } else if (ServerLogFrag(CleanUpLogZeile(line, cleaned), killer, victim)) {
             if (killer != victim)
                 out << killer << '\t' << victim << "\tKill\t\t1\t0\r\n";
             else
