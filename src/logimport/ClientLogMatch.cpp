@@ -28,14 +28,12 @@ bool IsMessage(const DeathMessage& message, std::string_view line)
            (message.Part2.empty() || FindText(line, message.Part2, p) != std::string_view::npos);
 }
 
-template <class Out>
-void WriteStartedAsTeam(Out& stdLog, std::string_view name, std::string_view colour)
+void WriteStartedAsTeam(ConvertedLogWriter& stdLog, std::string_view name, std::string_view colour)
 {
     stdLog << "\t\tPlayerStartedAsTeam\t" << name << '\t' << colour << "\t0\r\n";
 }
 
-template <class Out>
-void AddToTeam(ClientLogTeams& teams, Out& stdLog, std::string_view name, bool blue)
+void AddToTeam(ClientLogTeams& teams, ConvertedLogWriter& stdLog, std::string_view name, bool blue)
 {
     std::string& members = blue ? teams.ClientLogBlueMembers : teams.ClientLogRedMembers;
     if (shared::AddTeamMember(members, name))
@@ -99,11 +97,8 @@ std::string ClientLogGetTarget(const DeathMessageData& data, std::string_view li
 
 bool PlayerIsHeretic(std::string_view heretics, std::string_view name) { return shared::IsTeamMember(heretics, name); }
 
-namespace {
-
-template <class Out>
-void LogTeamOfPlayerTo(const DeathMessageData& data, ClientLogTeams& teams, Out& stdLog, int id, std::string_view line,
-                       std::string_view name)
+void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, ConvertedLogWriter& stdLog, int id,
+                     std::string_view line, std::string_view name)
 {
     // A nameless line tells nothing about anyone's team.
     if (name.empty() || id < 1 || id > data.DeathMessageCount())
@@ -123,9 +118,8 @@ void LogTeamOfPlayerTo(const DeathMessageData& data, ClientLogTeams& teams, Out&
     AddToTeam(teams, stdLog, name, blue);
 }
 
-template <class Out>
-void IsPlayerAssignedToTeamTo(ClientLogTeams& teams, Out& stdLog, std::string_view player, std::string_view other,
-                              std::string_view weapon)
+void IsPlayerAssignedToTeam(ClientLogTeams& teams, ConvertedLogWriter& stdLog, std::string_view player,
+                            std::string_view other, std::string_view weapon)
 {
     if (weapon == "Telefrag" || player.empty() || other.empty())
         return;
@@ -136,32 +130,6 @@ void IsPlayerAssignedToTeamTo(ClientLogTeams& teams, Out& stdLog, std::string_vi
         AddToTeam(teams, stdLog, player, false);
     else if (shared::IsTeamMember(teams.ClientLogRedMembers, other))
         AddToTeam(teams, stdLog, player, true);
-}
-
-} // namespace
-
-void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::ostream& stdLog, int id,
-                     std::string_view line, std::string_view name)
-{
-    LogTeamOfPlayerTo(data, teams, stdLog, id, line, name);
-}
-
-void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, ConvertedLogWriter& stdLog, int id,
-                     std::string_view line, std::string_view name)
-{
-    LogTeamOfPlayerTo(data, teams, stdLog, id, line, name);
-}
-
-void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view player,
-                            std::string_view other, std::string_view weapon)
-{
-    IsPlayerAssignedToTeamTo(teams, stdLog, player, other, weapon);
-}
-
-void IsPlayerAssignedToTeam(ClientLogTeams& teams, ConvertedLogWriter& stdLog, std::string_view player,
-                            std::string_view other, std::string_view weapon)
-{
-    IsPlayerAssignedToTeamTo(teams, stdLog, player, other, weapon);
 }
 
 } // namespace logimport

@@ -7,7 +7,6 @@
 #include "logimport/ConvertedLog.h"
 #include "logimport/DeathMessages.h"
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -45,17 +44,12 @@ std::string ClientLogGetTarget(const DeathMessageData& data, std::string_view li
 bool PlayerIsHeretic(std::string_view heretics, std::string_view name);
 
 // A flag or team message naming the player: may add him to a team and write his
-// "PlayerStartedAsTeam" line to the temporary standard log (stdLog: a stream or the converter's
-// writer).
-void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, std::ostream& stdLog, int id,
-                     std::string_view line, std::string_view name);
+// "PlayerStartedAsTeam" line to the temporary standard log.
 void LogTeamOfPlayer(const DeathMessageData& data, ClientLogTeams& teams, ConvertedLogWriter& stdLog, int id,
                      std::string_view line, std::string_view name);
 
 // A kill between player and other: when other has a team and player none, player joins the
 // opposite team. A telefrag tells nothing (it can hit a team mate).
-void IsPlayerAssignedToTeam(ClientLogTeams& teams, std::ostream& stdLog, std::string_view player,
-                            std::string_view other, std::string_view weapon);
 void IsPlayerAssignedToTeam(ClientLogTeams& teams, ConvertedLogWriter& stdLog, std::string_view player,
                             std::string_view other, std::string_view weapon);
 

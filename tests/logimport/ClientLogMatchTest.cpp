@@ -1,8 +1,10 @@
 #include "logimport/ClientLogMatch.h"
+#include "logimport/ConvertedLog.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
 
 using logimport::ClientLogTeams;
 using logimport::DeathMessage;
@@ -18,6 +20,15 @@ DeathMessageData Table(std::vector<DeathMessage> messages)
 }
 
 const std::string S = "\x0C"; // member separator
+
+// The lines a team check writes to the converted log (short: they stay in the writer's memory).
+struct WrittenLines
+{
+    testsupport::TempHome home;
+    logimport::ConvertedLogWriter writer{(home.path() / "StdLogTemp.tmp").string()};
+    WrittenLines() { EXPECT_TRUE(writer.Open()); }
+    std::string str() const { return std::string(writer.Text()); }
+};
 
 } // namespace
 
@@ -133,8 +144,8 @@ TEST(ClientLogMatch, FlagAndTeamMessagesGuessTheColour)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ClientLogTeams teams;
-        std::ostringstream out;
-        logimport::LogTeamOfPlayer(data, teams, out, c.id, c.line, "Al");
+        WrittenLines out;
+        logimport::LogTeamOfPlayer(data, teams, out.writer, c.id, c.line, "Al");
         EXPECT_EQ(out.str(), c.written);
         const std::string expectedMembers = std::string(c.written).empty() ? "" : "Al" + S;
         EXPECT_EQ(teams.ClientLogBlueMembers + teams.ClientLogRedMembers, expectedMembers);
@@ -142,34 +153,34 @@ TEST(ClientLogMatch, FlagAndTeamMessagesGuessTheColour)
 
     // Only a whole name is known: a name inside a member's name still gets its team, once.
     ClientLogTeams teams{"Alfred" + S, ""};
-    std::ostringstream out;
-    logimport::LogTeamOfPlayer(data, teams, out, 1, "Al got the RED flag", "Al");
+    WrittenLines out;
+    logimport::LogTeamOfPlayer(data, teams, out.writer, 1, "Al got the RED flag", "Al");
     EXPECT_EQ(out.str(), "\t\tPlayerStartedAsTeam\tAl\tBlue\t0\r\n");
     EXPECT_EQ(teams.ClientLogBlueMembers, "Alfred" + S + "Al" + S);
-    logimport::LogTeamOfPlayer(data, teams, out, 3, "Al returned the red flag", "Al");
-    logimport::LogTeamOfPlayer(data, teams, out, 1, "x got the RED flag", "");
+    logimport::LogTeamOfPlayer(data, teams, out.writer, 3, "Al returned the red flag", "Al");
+    logimport::LogTeamOfPlayer(data, teams, out.writer, 1, "x got the RED flag", "");
     EXPECT_EQ(out.str(), "\t\tPlayerStartedAsTeam\tAl\tBlue\t0\r\n");
 }
 
 TEST(ClientLogMatch, KillsPutThePlayerOnTheOtherTeam)
 {
     ClientLogTeams teams{"Vic" + S, ""};
-    std::ostringstream out;
-    logimport::IsPlayerAssignedToTeam(teams, out, "Kim", "Vic", "Telefrag");
+    WrittenLines out;
+    logimport::IsPlayerAssignedToTeam(teams, out.writer, "Kim", "Vic", "Telefrag");
     EXPECT_EQ(out.str(), "");
-    logimport::IsPlayerAssignedToTeam(teams, out, "Kim", "Vic", "Railgun");
+    logimport::IsPlayerAssignedToTeam(teams, out.writer, "Kim", "Vic", "Railgun");
     EXPECT_EQ(out.str(), "\t\tPlayerStartedAsTeam\tKim\tRed\t0\r\n");
     EXPECT_EQ(teams.ClientLogRedMembers, "Kim" + S);
-    logimport::IsPlayerAssignedToTeam(teams, out, "Kim", "Vic", "Railgun");
-    logimport::IsPlayerAssignedToTeam(teams, out, "Vic", "Kim", "Railgun"); // both known
-    logimport::IsPlayerAssignedToTeam(teams, out, "Nia", "Ned", "Railgun"); // neither known
+    logimport::IsPlayerAssignedToTeam(teams, out.writer, "Kim", "Vic", "Railgun");
+    logimport::IsPlayerAssignedToTeam(teams, out.writer, "Vic", "Kim", "Railgun"); // both known
+    logimport::IsPlayerAssignedToTeam(teams, out.writer, "Nia", "Ned", "Railgun"); // neither known
     EXPECT_EQ(out.str(), "\t\tPlayerStartedAsTeam\tKim\tRed\t0\r\n");
-    logimport::IsPlayerAssignedToTeam(teams, out, "Ned", "Kim", "Railgun");
+    logimport::IsPlayerAssignedToTeam(teams, out.writer, "Ned", "Kim", "Railgun");
     EXPECT_EQ(teams.ClientLogBlueMembers, "Vic" + S + "Ned" + S);
 
     // "bob" is not known because "superbob" is.
     ClientLogTeams super{"superbob" + S, ""};
-    std::ostringstream superOut;
-    logimport::IsPlayerAssignedToTeam(super, superOut, "bob", "superbob", "Railgun");
+    WrittenLines superOut;
+    logimport::IsPlayerAssignedToTeam(super, superOut.writer, "bob", "superbob", "Railgun");
     EXPECT_EQ(super.ClientLogRedMembers, "bob" + S);
 }
