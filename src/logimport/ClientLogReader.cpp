@@ -3,6 +3,7 @@
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 
+#include "shared/Descriptor.h"
 #include "shared/ProgramFolder.h"
 #include "shared/TeamMembers.h"
 #include "shared/Text.h"
@@ -239,10 +240,7 @@ private:
             capacity_ = kChunkBytes;
             buffer_.reset(new char[capacity_]);
         }
-        ssize_t got = 0;
-        do
-            got = ::read(fd_, buffer_.get(), capacity_);
-        while (got < 0 && errno == EINTR);
+        const ssize_t got = shared::ReadSome(fd_, buffer_.get(), capacity_);
         if (got <= 0) {
             ended_ = true;
             return false;

@@ -1,5 +1,7 @@
 #include "logimport/ConvertedLog.h"
 
+#include "shared/Descriptor.h"
+
 #include <cerrno>
 #include <utility>
 
@@ -13,20 +15,6 @@ namespace {
 // Once the text has gone to the file, it is written in pieces of about this size.
 constexpr std::size_t SpilledPieceBytes = std::size_t{1} << 16;
 constexpr std::size_t InitialBytes = 1024;
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -77,7 +65,7 @@ void ConvertedLogWriter::Write(std::string_view text)
 bool ConvertedLogWriter::WriteOut()
 {
     if (ok_ && fd_ >= 0) {
-        ok_ = WriteAll(fd_, text_);
+        ok_ = shared::WriteAll(fd_, text_);
         written_ += text_.size();
     }
     if (spilled_)

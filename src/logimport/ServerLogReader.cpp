@@ -4,6 +4,7 @@
 #include "logimport/ConvertedLog.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
+#include "shared/Descriptor.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 
@@ -28,16 +29,6 @@ constexpr const char* kServerLogPatch = "Server Log";
 // The log is read in pieces of this size; a log smaller than that in one piece of its own size.
 // A piece holds a whole line that is not too long, with its line end.
 constexpr std::size_t kPieceBytes = MaxLogLineBytes + 2;
-
-struct FdCloser
-{
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Reads the lines of a frag log; lines end at LF, CR LF or CR. A line past MaxLogLineBytes is
 // read to its end without being kept: it comes out empty, with tooLong set.
@@ -137,16 +128,11 @@ private:
             capacity_ = larger;
         }
         found_ = false;
-        for (;;) {
-            const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                atEnd_ = true;
-            else
-                end_ += static_cast<std::size_t>(got);
-            return;
-        }
+        const ssize_t got = shared::ReadSome(fd_, buffer_.get() + end_, capacity_ - end_);
+        if (got <= 0)
+            atEnd_ = true;
+        else
+            end_ += static_cast<std::size_t>(got);
     }
 
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
@@ -186,10 +172,10 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
     ui.StatusText("Preparing log ...");
     ui.Progress(0, 0);
     ui.ProcessEvents();
-    const FdCloser log{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const shared::Descriptor log(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status;
     long long length = 0;
-    if (log.fd >= 0 && ::fstat(log.fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (log.get() >= 0 && ::fstat(log.get(), &status) == 0 && S_ISREG(status.st_mode)) {
         length = static_cast<long long>(status.st_size);
     } else {
         std::error_code ec;
@@ -206,7 +192,7 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
         return result;
     };
 
-    if (log.fd < 0)
+    if (log.get() < 0)
         return fail("Korvalo could not open the log file " + path.string());
     ConvertedLogWriter out(shared::FileInFolder(shared::ProgramFolder().native(), StdLogTempFileName));
     if (!out.Open())
@@ -219,7 +205,7 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
     const long long step = length / 10;
     long long steps = 0;
     bool fragWritten = false;
-    FragLogLines lines(log.fd, static_cast<std::size_t>(length));
+    FragLogLines lines(log.get(), static_cast<std::size_t>(length));
     std::string_view line;
     std::string cleaned;
     std::string killer;

@@ -1,5 +1,7 @@
 #include "shared/FileReplacing.h"
 
+#include "shared/Descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,45 +22,6 @@ std::string SystemReason(int error) { return std::strerror(error); }
 fs::path SideFile(const fs::path& target)
 {
     return fs::path(target.string() + "." + std::to_string(::getpid()) + ".tmp");
-}
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now so that a failing close (a late write error on some file systems) is seen.
-    int Close()
-    {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 void SyncFolder(const fs::path& folder)
@@ -109,7 +72,7 @@ FileResult Replace(const fs::path& target, Fill fill)
 FileResult WriteFileReplacing(const fs::path& target, std::string_view bytes)
 {
     return Replace(target, [&](int fd) -> std::string {
-        if (!WriteAll(fd, bytes.data(), bytes.size()))
+        if (!WriteAll(fd, bytes))
             return SystemReason(errno);
         return {};
     });
@@ -123,15 +86,12 @@ FileResult CopyFileReplacing(const fs::path& source, const fs::path& target)
     return Replace(target, [&](int fd) -> std::string {
         char buffer[1 << 16];
         for (;;) {
-            const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+            const ssize_t got = ReadSome(in.get(), buffer, sizeof buffer);
             if (got == 0)
                 return {};
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
+            if (got < 0)
                 return source.string() + ": " + SystemReason(errno);
-            }
-            if (!WriteAll(fd, buffer, static_cast<std::size_t>(got)))
+            if (!WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(got))))
                 return SystemReason(errno);
         }
     });

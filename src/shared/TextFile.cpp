@@ -1,5 +1,7 @@
 #include "shared/TextFile.h"
 
+#include "shared/Descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -10,35 +12,6 @@
 namespace shared {
 
 namespace {
-
-// A file opened for reading, closed when it goes.
-class InputFile
-{
-public:
-    explicit InputFile(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~InputFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    int Fd() const { return fd_; }
-
-    // Reads up to size bytes; -1 on a read error.
-    long Read(char* into, std::size_t size) const
-    {
-        for (;;) {
-            const ssize_t got = ::read(fd_, into, size);
-            if (got >= 0 || errno != EINTR)
-                return static_cast<long>(got);
-        }
-    }
-
-private:
-    int fd_;
-};
 
 // Where a line may end: the next CR and the next LF of a piece of text, each looked for again
 // only once reading has passed it.
@@ -77,15 +50,15 @@ CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t
                                   std::uintmax_t maxFileBytes, bool dropOverlong)
 {
     CappedTextRead read;
-    const InputFile in(file);
-    if (in.Fd() < 0)
+    const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
         return read;
     // Each read takes at most a chunk. A file of known size is asked for what is left of it and
     // one byte more, so a small file takes a buffer of its own size, and a read that comes back
     // short at that size has met its end.
     constexpr std::size_t chunkBytes = 1 << 16;
     struct stat status;
-    const bool sizeKnown = ::fstat(in.Fd(), &status) == 0 && S_ISREG(status.st_mode);
+    const bool sizeKnown = ::fstat(in.get(), &status) == 0 && S_ISREG(status.st_mode);
     const std::uintmax_t size = sizeKnown ? static_cast<std::uintmax_t>(status.st_size) : 0;
 
     // The file is read straight into Bytes and checked there chunk by chunk; a dropped line is
@@ -102,7 +75,7 @@ CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t
         const std::size_t want = sizeKnown && left < chunkBytes ? static_cast<std::size_t>(left) + 1 : chunkBytes;
         const std::size_t at = bytes.size();
         bytes.resize(at + want);
-        const long result = in.Read(bytes.data() + at, want);
+        const long result = ReadSome(in.get(), bytes.data() + at, want);
         if (result < 0) {
             read.Result = CappedTextRead::Outcome::ReadError;
             bytes.clear();

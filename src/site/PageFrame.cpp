@@ -1,5 +1,6 @@
 #include "site/PageFrame.h"
 
+#include "shared/Descriptor.h"
 #include "shared/NumberFormat.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
@@ -45,28 +46,13 @@ std::error_code WriteWholeFile(const std::filesystem::path& file, const std::str
 {
     const auto failure = [] { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); };
     errno = 0;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    shared::Descriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (out.get() < 0 || !shared::WriteAll(out.get(), bytes))
         return failure();
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const std::error_code error = failure();
-            ::close(fd);
-            return error;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
     // A device has no length to cut (EINVAL).
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 && errno != EINVAL) {
-        const std::error_code error = failure();
-        ::close(fd);
-        return error;
-    }
-    if (::close(fd) != 0)
+    if (::ftruncate(out.get(), static_cast<off_t>(bytes.size())) != 0 && errno != EINVAL)
+        return failure();
+    if (out.Close() != 0)
         return failure();
     return {};
 }

@@ -1,0 +1,68 @@
+#pragma once
+// An open file descriptor owned by one object, and the read and write loops over a descriptor
+// that go on after a call interrupted by a signal.
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace shared {
+
+// Closes its descriptor when it goes (a negative one is none).
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now, so that a failing close (a late write error on some file systems) is seen:
+    // 0, or -1 with errno set.
+    int Close()
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes all of bytes; false when a write fails (errno says why; EIO when it wrote nothing).
+inline bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Reads up to size bytes: how many, 0 at the end, -1 when the read fails (errno says why).
+inline ssize_t ReadSome(int fd, char* into, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+} // namespace shared
