@@ -37,8 +37,7 @@ pairs_of() {
     fuzz-clientlog*)
       echo $data/logimport/client.kvl:$data/logimport/client.log \
         $data/logimport/messages.kvl:$data/logimport/client.log \
-        data/Quake1Data.kvl:$data/logimport/quake1-obituaries.log \
-        data/Quake2Data.kvl:$data/logimport/quake2-obituaries.log ;;
+        $data/fuzz/quake1.kvl:$data/fuzz/quake1.log $data/fuzz/quake2.kvl:$data/fuzz/quake2.log ;;
     fuzz-template)
       for top in data/templates/*top*.tpl; do
         bottom="${top/top/bot}"
@@ -49,11 +48,14 @@ pairs_of() {
 
 # The longest input a target makes (none: as long as its longest seed). The text logs are read
 # line by line and a few lines reach every kind of line, while every byte more costs time: capped,
-# a target tries several times more inputs. A client log input also carries a death-message file,
-# and a demo is binary: both keep their seeds' length.
+# a target tries several times more inputs. A client log input also carries its death-message
+# file, so it gets twice the room: its seeds pair a few messages of each kind and order with a
+# short log (the shipped death-message files, a hundred messages each, are seeds of the
+# death-message file's own target). A demo is binary and keeps its seeds' length.
 max_len_of() {
   case "$1" in
     fuzz-stdlog-* | fuzz-serverlog* | fuzz-q3log*) echo "-max_len=512" ;;
+    fuzz-clientlog*) echo "-max_len=1024" ;;
   esac
 }
 # A target through a collection database keeps what each input stored (its tables and the

@@ -52,14 +52,15 @@ class DataFileReader
 public:
     explicit DataFileReader(std::string_view bytes) : bytes_(bytes) {}
 
-    std::optional<std::string> NextItem()
+    // The next item, a view into the caller's bytes.
+    std::optional<std::string_view> NextItem()
     {
         // Blanks and the ends of blank lines before an item.
         while (pos_ < bytes_.size() && (IsBlank(bytes_[pos_]) || bytes_[pos_] == '\r' || bytes_[pos_] == '\n'))
             ++pos_;
         if (pos_ >= bytes_.size())
             return std::nullopt;
-        std::string item;
+        std::string_view item;
         if (bytes_[pos_] == '"') {
             const std::size_t close = bytes_.find('"', pos_ + 1);
             const std::size_t end = close == std::string_view::npos ? bytes_.size() : close;
@@ -186,21 +187,24 @@ std::int32_t ToInt32(double value)
 }
 
 // Cuts the six fields of a message line; nullopt when a quote or a comma is missing. part1
-// receives the first field as soon as it is cut, for the failure message.
-std::optional<DeathMessage> CutMessageLine(std::string_view line, std::string& part1)
+// receives the first field (a view into line) as soon as it is cut, for the failure message.
+std::optional<DeathMessage> CutMessageLine(std::string_view line, std::string_view& part1)
 {
     DeathMessage message;
     std::string_view rest = line;
-    auto quoted = [&rest](std::string& into) {
+    auto quoted = [&rest](std::string& into, std::string_view* cut = nullptr) {
         auto field = CutPart(rest, 1);
         if (!field)
             return false;
         into = *field;
-        return SkipPastFieldComma(rest, *field);
+        if (!SkipPastFieldComma(rest, *field))
+            return false;
+        if (cut)
+            *cut = *field;
+        return true;
     };
-    if (!quoted(message.Part1))
+    if (!quoted(message.Part1, &part1))
         return std::nullopt;
-    part1 = message.Part1;
     if (!quoted(message.Part2) || !quoted(message.Kind))
         return std::nullopt;
     auto order = CutPart(rest, 2);
@@ -295,12 +299,12 @@ std::vector<DeathDataFileRow> LoadDeathDataFiles(const fs::path& folder)
         if (!read.Ok())
             continue;
         DataFileReader reader(read.Bytes);
-        std::vector<std::string> items;
+        std::vector<std::string_view> items;
         while (items.size() < 6) {
             auto item = reader.NextItem();
             if (!item)
                 break;
-            items.push_back(std::move(*item));
+            items.push_back(*item);
         }
         if (items.size() < 6)
             continue;
@@ -394,7 +398,7 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
             mapNameIdText = *text;
             continue;
         }
-        std::string part1;
+        std::string_view part1;
         auto message = CutMessageLine(line, part1);
         if (!message)
             return fail(ReadFailureMessage(part1, kErrorInvalidArgument));

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 #include "logimport/DeathMessages.h"
-#include "support/RecordingUserInterface.h"
+#include "shared/UserInterface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzzsupport::WriteFile("Fuzz.kvl", fuzzsupport::View(data, size));
-    testsupport::RecordingUserInterface ui;
+    shared::SilentUserInterface ui; // what the reader says is not looked at
     logimport::DeathMessageData messages;
     logimport::LoadDeathString(messages, "Fuzz.kvl", ui);
     return 0;

@@ -11,11 +11,11 @@
 #include "logimport/ImportDriver.h"
 #include "logimport/StdLogReader.h"
 #include "shared/ProgramFolder.h"
+#include "shared/UserInterface.h"
 #include "store/Collection.h"
 #include "store/Loaders.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
-#include "support/RecordingUserInterface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,7 @@ std::unique_ptr<store::Collection> NewDatabase()
     const auto file = fuzzsupport::Home() / "fuzz.kvd";
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    testsupport::RecordingUserInterface ui;
+    shared::SilentUserInterface ui;
     const bool made = c->DB.Create(file, store::DataBaseLocale) && c->DB.CreateTable(store::GamesTableDef()) &&
                       c->DB.CreateTable(store::MapsTableDef()) && c->DB.CreateTable(store::PlayersTableDef()) &&
                       c->DB.CreateTable(store::ClansTableDef()) && store::AddNewTablesToDataBase(*c) &&
@@ -67,7 +67,7 @@ logimport::ImportState& State()
 void Import(store::Collection& collection, logimport::ImportStore& writers, logimport::ImportSettings settings,
             const std::filesystem::path& log)
 {
-    testsupport::RecordingUserInterface ui;
+    shared::SilentUserInterface ui; // what the import says is not looked at
     settings.MinKillsPerMap = 0;
     settings.DataDir = fuzzsupport::Home().string();
     settings.DeathDataFileName = Kind == 0 ? "Fuzz.kvl" : "Quake2Data.kvl";

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "site/PageFrame.h"
 #include "store/Collection.h"
-#include "support/RecordingUserInterface.h"
+#include "shared/UserInterface.h"
 #include "templatesite/TemplateFrame.h"
 
 #include <cstddef>
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     store::KVOptions options;
     options.HTMLDir = fuzzsupport::Home().string() + "/";
-    testsupport::RecordingUserInterface ui;
+    shared::SilentUserInterface ui; // what the page writing says is not looked at
     site::PageWriting writing{ui};
     templatesite::TemplateFrame frame{options, writing, fuzzsupport::Home()};
     frame.LoadTemplate(Kind, 958053839);

@@ -132,6 +132,7 @@ TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
         {"empty file", "", readFailure + "\nError:  62", false},
         {"no message section", "\"Vers\", 2\r\n\"Game\", \"Q\"\r\n", readFailure + "\nError:  62", false},
         {"indented comment", Header("Vers", "2") + " / not a comment\r\n", readFailure + "\nError:  5", false},
+        {"no comma after part 1", Header("Vers", "2") + "\" hit \"\r\n", readFailure + "\nError:  5", false},
         {"no comma after order", Header("Vers", "2") + "\" hit \", \"\", \"Kill\", 1\r\n",
          readFailure + " hit \nError:  5", false},
         {"faulty: empty part 1", Header("Vers", "2") + "\"\", \"x\", \"Kill\", 1, \"Gun\", 1\r\n",
