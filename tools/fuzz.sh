@@ -13,8 +13,13 @@ case "$seconds" in '' | *[!0-9]*) echo "usage: tools/fuzz.sh [SECONDS]" >&2; exi
 dir="${KORVALO_FUZZ_DIR:-build-fuzz}"
 root="$PWD"
 
+# A new build folder gets the fuzz targets alone. A folder configured before keeps what it holds:
+# CI builds the core tests under the sanitizers and the fuzz targets in one folder
+# (-DKORVALO_SANITIZE=ON -DKORVALO_BUILD_FUZZ=ON), runs the tests, then fuzzes there.
+tests=()
+[ -f "$dir/CMakeCache.txt" ] || tests=(-DBUILD_TESTING=OFF)
 CXX=clang++ KORVALO_BUILD_DIR="$dir" bash tools/build.sh -DCMAKE_CXX_COMPILER=clang++ -DKORVALO_BUILD_FUZZ=ON \
-  -DKORVALO_BUILD_GUI=OFF -DKORVALO_BUILD_BENCH=OFF -DBUILD_TESTING=OFF
+  -DKORVALO_BUILD_GUI=OFF -DKORVALO_BUILD_BENCH=OFF "${tests[@]}"
 
 data=tests/data
 # The seed files of a target (paths relative to the source tree).
@@ -152,6 +157,6 @@ for bin in "${targets[@]}"; do
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "fuzzing found faults in: ${failed[*]} (reproduce: build-fuzz/fuzz/<target> <input>)" >&2
+  echo "fuzzing found faults in: ${failed[*]} (reproduce: $dir/fuzz/<target> <input>)" >&2
   exit 1
 fi
