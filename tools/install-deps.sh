@@ -6,10 +6,10 @@
 set -euo pipefail
 # libqt6opengl6-dev is only recommended by qt6-base-dev, and recommends are not installed, but Qt
 # Charts cannot be found without it. clang and libclang-rt-14-dev (libFuzzer) build the fuzz targets
-# of tools/fuzz.sh.
+# of tools/fuzz.sh; lld links faster than the default linker.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev libexpected-dev xvfb xauth locales
-          clang-format fonts-dejavu-core clang libclang-rt-14-dev)
+          clang-format fonts-dejavu-core clang libclang-rt-14-dev lld)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
