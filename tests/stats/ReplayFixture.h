@@ -28,6 +28,11 @@ struct StoredMap
     std::string team2 = "None";
 };
 
+// The frag lines of a stored map. StatsFixture.h has helpers of the same names whose parameters
+// come in another order; one test program holds both, so these keep a namespace of their own
+// (under one name and signature the linker would keep either body for both).
+namespace replay {
+
 inline shared::FragRecord Kill(std::int32_t killer, std::int32_t target, std::int32_t weapon, std::int32_t time)
 {
     return {killer, target, shared::FragKind::Kill, weapon, 1, time};
@@ -37,6 +42,8 @@ inline shared::FragRecord Suicide(std::int32_t player, std::int32_t weapon, std:
     return {player, 0, shared::FragKind::Suicide, weapon, -1, time};
 }
 inline shared::FragRecord Event(std::int32_t code, std::int32_t time) { return {0, 0, code, 0, 0, time}; }
+
+} // namespace replay
 
 class ReplayFixture
 {

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace statstest;
+using namespace statstest::replay;
 namespace Cat = shared::TypeOfScoreId;
 using stats::HighScoreEntry;
 
