@@ -16,6 +16,8 @@ launcher=()
 # ccache, when present, lets several checkouts of the tree share compiled objects.
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  # Sources compiled with a precompiled header are cached only with these two sloppinesses.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALO_WERROR=$werror -DKORVALO_LINE_TABLES=$lines "${launcher[@]}" "$@"
