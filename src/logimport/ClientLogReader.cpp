@@ -123,24 +123,15 @@ void AppendCleanedUp(std::string& out, std::string_view text)
 class ConsoleLogReader
 {
 public:
-    ConsoleLogReader() = default;
-    ConsoleLogReader(const ConsoleLogReader&) = delete;
-    ConsoleLogReader& operator=(const ConsoleLogReader&) = delete;
-    ~ConsoleLogReader()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
     // sizeHint: the size of the regular file at path when the caller knows it (-1: unknown).
     bool Open(const fs::path& path, long long sizeHint)
     {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
+        fd_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd_.get() < 0)
             return false;
         if (sizeHint < 0) {
             struct stat status;
-            if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+            if (::fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode))
                 sizeHint = static_cast<long long>(status.st_size);
         }
         whole_ = sizeHint >= 0 && static_cast<unsigned long long>(sizeHint) < kChunkBytes;
@@ -158,7 +149,7 @@ public:
             pos_ = static_cast<std::size_t>(position - bufferStart_);
             return;
         }
-        ::lseek(fd_, static_cast<off_t>(position), SEEK_SET);
+        ::lseek(fd_.get(), static_cast<off_t>(position), SEEK_SET);
         bufferStart_ = position;
         pos_ = len_ = 0;
         ended_ = false;
@@ -232,7 +223,7 @@ private:
     // log as its end does.
     bool Refill()
     {
-        if (ended_ || fd_ < 0)
+        if (ended_ || fd_.get() < 0)
             return false;
         if (whole_ && len_ == capacity_) {
             // The log grew after its size was taken: the rest is read a chunk at a time.
@@ -240,7 +231,7 @@ private:
             capacity_ = kChunkBytes;
             buffer_.reset(new char[capacity_]);
         }
-        const ssize_t got = shared::ReadSome(fd_, buffer_.get(), capacity_);
+        const ssize_t got = shared::ReadSome(fd_.get(), buffer_.get(), capacity_);
         if (got <= 0) {
             ended_ = true;
             return false;
@@ -310,7 +301,7 @@ private:
             overlongLines_.push_back(line);
     }
 
-    int fd_ = -1;
+    shared::Descriptor fd_;
     bool whole_ = false; // the log fits its buffer
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;

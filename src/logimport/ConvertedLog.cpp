@@ -25,26 +25,22 @@ ConvertedLogWriter::ConvertedLogWriter(std::string path, std::size_t memoryBytes
 
 ConvertedLogWriter::~ConvertedLogWriter()
 {
-    if (fd_ >= 0) {
-        // Nothing of an older file stays behind what was written.
-        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
-        ::close(fd_);
-    }
+    // Nothing of an older file stays behind what was written.
+    if (fd_.get() >= 0) [[maybe_unused]]
+        const int cut = ::ftruncate(fd_.get(), static_cast<off_t>(written_));
 }
 
 bool ConvertedLogWriter::Open()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
     // Room for a short log from the start instead of growing to it step by step.
     text_.clear();
     text_.reserve(InitialBytes);
     spilled_ = false;
     // An old file is written over and cut to the new length when closed: emptying it here would
     // give back every page of it only to take them again, on every conversion.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    fd_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     written_ = 0;
-    ok_ = fd_ >= 0;
+    ok_ = fd_.get() >= 0;
     return ok_;
 }
 
@@ -64,8 +60,8 @@ void ConvertedLogWriter::Write(std::string_view text)
 
 bool ConvertedLogWriter::WriteOut()
 {
-    if (ok_ && fd_ >= 0) {
-        ok_ = shared::WriteAll(fd_, text_);
+    if (ok_ && fd_.get() >= 0) {
+        ok_ = shared::WriteAll(fd_.get(), text_);
         written_ += text_.size();
     }
     if (spilled_)
@@ -75,15 +71,14 @@ bool ConvertedLogWriter::WriteOut()
 
 bool ConvertedLogWriter::Close()
 {
-    if (fd_ < 0)
+    if (fd_.get() < 0)
         return false;
     WriteOut();
     // A device or a pipe has no length to cut (EINVAL).
-    if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno != EINVAL)
+    if (::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0 && errno != EINVAL)
         ok_ = false;
-    if (::close(fd_) != 0)
+    if (fd_.Close() != 0)
         ok_ = false;
-    fd_ = -1;
     return ok_;
 }
 

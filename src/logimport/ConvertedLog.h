@@ -1,6 +1,8 @@
 #pragma once
 // The standard log a converter makes from another kind of log ("StdLogTemp.tmp").
 
+#include "shared/Descriptor.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -53,7 +55,7 @@ private:
 
     std::string path_;
     std::size_t memoryBytes_;
-    int fd_ = -1;
+    shared::Descriptor fd_;
     std::size_t written_ = 0; // bytes in the file so far
     bool ok_ = false;
     bool spilled_ = false;

@@ -611,8 +611,7 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
     // Handed over, not copied: the next import starts them afresh.
-    result.Warnings = std::move(state.Warnings);
-    state.Warnings.clear();
+    result.Warnings = std::exchange(state.Warnings, {});
     if (!storeFailures.empty()) {
         std::string text = storeFailures.front();
         if (storeFailures.size() > 1)

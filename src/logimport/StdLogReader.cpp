@@ -189,8 +189,7 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
 
     if (!result.HeaderFound) {
         state.ErrorLog = nullptr;
-        result.Warnings = std::move(state.Warnings);
-        state.Warnings.clear();
+        result.Warnings = std::exchange(state.Warnings, {});
         std::string text = context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader;
         if (!opened)
             text = "Could not open the log " + path + ": " + std::strerror(openError) + "\n" + text;
@@ -211,8 +210,7 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     errorLog.reset();
     result.MapsStored = state.LogMapsSavedCount;
     // Handed over, not copied: the next import starts them afresh.
-    result.Warnings = std::move(state.Warnings);
-    state.Warnings.clear();
+    result.Warnings = std::exchange(state.Warnings, {});
 
     for (const std::string& error : state.StoreErrors)
         Show(context, result, error);

@@ -2,6 +2,8 @@
 // What every fuzz target shares: a private program folder for the process, the input written to
 // a file there (the readers take paths, as the program hands them), and an input cut in two.
 
+#include "shared/Descriptor.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,17 +47,10 @@ inline const std::filesystem::path& WriteFile(const std::string& name, std::stri
     auto at = paths.find(name);
     if (at == paths.end())
         at = paths.emplace(name, Home() / name).first;
-    const int fd = ::open(at->second.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        std::abort(); // the fuzzer's own failure, not the reader's
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0)
-            std::abort();
-        written += static_cast<std::size_t>(n);
-    }
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::close(fd) != 0)
+    shared::Descriptor out(::open(at->second.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    // A failure here is the fuzzer's own, not the reader's.
+    if (out.get() < 0 || !shared::WriteAll(out.get(), bytes) ||
+        ::ftruncate(out.get(), static_cast<off_t>(bytes.size())) != 0 || out.Close() != 0)
         std::abort();
     return at->second;
 }
