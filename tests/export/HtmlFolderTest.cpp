@@ -22,7 +22,7 @@ std::set<std::string> Names(const fs::path& folder)
     return names;
 }
 
-struct Site
+struct FolderSite
 {
     testsupport::TempHome home;
     fs::path program = home.path() / "program";
@@ -30,7 +30,7 @@ struct Site
     store::KVOptions options;
     testsupport::RecordingUserInterface ui;
 
-    Site()
+    FolderSite()
     {
         home.Write("program/velmbanner.jpg", "top");
         home.Write("program/wall3.jpg", "wall");
@@ -53,7 +53,7 @@ struct Site
 TEST(HtmlFolder, NewFolderGetsImagesAndDecorationsWithoutQuestions)
 {
     for (auto mode : {ExportRunMode::Interactive, ExportRunMode::Unattended, ExportRunMode::RealTime}) {
-        Site site;
+        FolderSite site;
         ASSERT_TRUE(site.Run(mode));
         EXPECT_TRUE(site.ui.questions.empty());
         EXPECT_TRUE(site.ui.messages.empty());
@@ -81,7 +81,7 @@ TEST(HtmlFolder, InteractiveAnswersDecideWhatIsCleared)
         {shared::Answer::Cancel, shared::Answer::Cancel, allPages, oldAndDecorations},
     };
     for (const auto& c : cases) {
-        Site site;
+        FolderSite site;
         site.OldSite();
         site.ui.nextAnswers = {c.pages, c.images};
         ASSERT_TRUE(site.Run(ExportRunMode::Interactive));
@@ -104,7 +104,7 @@ TEST(HtmlFolder, OnlyUpdateUnattendedAndRealTimeNeverAskNorDelete)
     };
     for (const auto& c :
          {Case{ExportRunMode::Interactive, 1}, Case{ExportRunMode::Unattended, 0}, Case{ExportRunMode::RealTime, 0}}) {
-        Site site;
+        FolderSite site;
         site.OldSite();
         site.options.OnlyUpdate = c.onlyUpdate;
         ASSERT_TRUE(site.Run(c.mode));
@@ -117,7 +117,7 @@ TEST(HtmlFolder, OnlyUpdateUnattendedAndRealTimeNeverAskNorDelete)
 
 TEST(HtmlFolder, FolderWithOnlySubfoldersRaisesNoPageQuestion)
 {
-    Site site;
+    FolderSite site;
     site.home.Write("site/images/x.gif", "x");
     ASSERT_TRUE(site.Run(ExportRunMode::Interactive));
     EXPECT_EQ(site.ui.questions, std::vector<std::string>{std::string(exporting::ImagesFolderNotEmptyQuestion)});
@@ -126,7 +126,7 @@ TEST(HtmlFolder, FolderWithOnlySubfoldersRaisesNoPageQuestion)
 TEST(HtmlFolder, MissingOrPathLikeDecorationsAreReportedAndTheRestCopied)
 {
     for (auto mode : {ExportRunMode::Interactive, ExportRunMode::Unattended, ExportRunMode::RealTime}) {
-        Site site;
+        FolderSite site;
         site.home.Write("secret.jpg", "not a decoration");
         site.options.TopLogo = "../secret.jpg";
         site.options.WallPaper = "nowhere.jpg";
@@ -143,7 +143,7 @@ TEST(HtmlFolder, MissingOrPathLikeDecorationsAreReportedAndTheRestCopied)
 TEST(HtmlFolder, FailureStopsThePreparationWithOneMessage)
 {
     for (auto mode : {ExportRunMode::Interactive, ExportRunMode::RealTime}) {
-        Site site;
+        FolderSite site;
         site.home.Write("site/images", "a file where the images folder belongs");
         EXPECT_FALSE(site.Run(mode));
         EXPECT_EQ(site.ui.messages, mode == ExportRunMode::RealTime
@@ -151,7 +151,7 @@ TEST(HtmlFolder, FailureStopsThePreparationWithOneMessage)
                                         : std::vector<std::string>{std::string(exporting::HtmlFolderFailureMessage)});
         EXPECT_EQ(Names(site.html), std::set<std::string>{"images"});
     }
-    Site noFolder;
+    FolderSite noFolder;
     noFolder.options.HTMLDir.clear();
     EXPECT_FALSE(noFolder.Run(ExportRunMode::Unattended));
 }

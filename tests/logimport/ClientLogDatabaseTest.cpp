@@ -4,6 +4,7 @@
 #include "store/Loaders.h"
 #include "store/StoreFixture.h"
 #include "support/RecordingUserInterface.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(KORVALO_TEST_DATA_DIR) / "logimport";
+using logimporttest::kFixtures;
+
 const fs::path kShipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
 
 class ClientLogDatabaseTest : public storetest::StoreTest

@@ -1,6 +1,7 @@
 #include "logimport/ClientLogMatch.h"
 #include "logimport/ConvertedLog.h"
 #include "support/TempHome.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,14 @@ using logimport::DeathMessageData;
 
 namespace {
 
+using logimporttest::S;
+
 DeathMessageData Table(std::vector<DeathMessage> messages)
 {
     DeathMessageData data;
     data.DeathMessageTable = std::move(messages);
     return data;
 }
-
-const std::string S = "\x0C"; // member separator
 
 // The lines a team check writes to the converted log (short: they stay in the writer's memory).
 struct WrittenLines

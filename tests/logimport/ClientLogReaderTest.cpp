@@ -3,12 +3,12 @@
 #include "logimport/StdLogReader.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using logimport::ClientLogOutcome;
@@ -16,9 +16,11 @@ using testsupport::ReadFileBytes;
 
 namespace {
 
-const fs::path kFixtures = fs::path(KORVALO_TEST_DATA_DIR) / "logimport";
+using logimporttest::kFixtures;
+using logimporttest::PeakMemoryKiB;
+using logimporttest::S;
+
 const std::string kSep = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
-const std::string S = "\x0C";
 
 std::string Lines(std::initializer_list<std::string> lines)
 {
@@ -178,13 +180,6 @@ TEST(ClientLog, ImportsTheConvertedMaps)
     // The temporary files stay for the user to read.
     EXPECT_TRUE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
     EXPECT_EQ(ReadFileBytes(run.home.path() / "cllogout.tmp"), ReadFileBytes(kFixtures / "client-unmatched.tmp"));
-}
-
-long PeakMemoryKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 TEST(ClientLog, AnOverlongLineIsSkippedWithOneWarningInBoundedMemory)

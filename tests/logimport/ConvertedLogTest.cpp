@@ -3,6 +3,7 @@
 #include "logimport/ServerLogReader.h"
 #include "logimport/StdLogReader.h"
 #include "support/TempHome.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ using testsupport::NamedRow;
 using testsupport::ReadFileBytes;
 
 namespace {
+
+using logimporttest::StdLogHeader;
 
 // Records every progress report, not only the last.
 class ProgressRecorder : public testsupport::RecordingUserInterface
@@ -103,13 +106,11 @@ std::string Map(const std::string& name, int frags)
     return map + "\t\tGameEnd\t" + std::to_string(frags) + "\r\n";
 }
 
-const std::string Header = "\t\tStdLog\t1.22\r\n";
-
 } // namespace
 
 TEST(ConvertedLog, ReadFromMemoryOrFromTheSpilledFileImportsAsTheFileDoes)
 {
-    std::string manyMaps = Header;
+    std::string manyMaps = StdLogHeader;
     for (int i = 0; i < 40; ++i)
         manyMaps += Map("map" + std::to_string(i), 60); // well past one 64 KiB read
     struct Case
@@ -118,11 +119,11 @@ TEST(ConvertedLog, ReadFromMemoryOrFromTheSpilledFileImportsAsTheFileDoes)
         std::string text;
     };
     const Case cases[] = {
-        {"two maps", Header + Map("q2dm1", 3) + Map("q2dm2", 2)},
-        {"a bad line and an over-long one", Header + Map("q2dm1", 2) + "a\tb\tc\td\te\tf\tg\th\ti\tj\r\n" +
+        {"two maps", StdLogHeader + Map("q2dm1", 3) + Map("q2dm2", 2)},
+        {"a bad line and an over-long one", StdLogHeader + Map("q2dm1", 2) + "a\tb\tc\td\te\tf\tg\th\ti\tj\r\n" +
                                                 std::string(70000, 'x') + "\r\n" + Map("q2dm2", 1)},
         {"no header", "Al\tBo\tKill\r\n"},
-        {"the last map left open, no line end at the end", Header + "\t\tMap\tq2dm3\r\nAl\tBo\tKill\t\t1\t0"},
+        {"the last map left open, no line end at the end", StdLogHeader + "\t\tMap\tq2dm3\r\nAl\tBo\tKill\t\t1\t0"},
         {"many maps", manyMaps},
     };
     for (const Case& c : cases) {
@@ -146,7 +147,7 @@ TEST(ConvertedLog, AFailedWriteIsReported)
     for (const std::size_t memoryBytes : {logimport::ConvertedLogWriter::DefaultMemoryBytes, std::size_t{16}}) {
         logimport::ConvertedLogWriter writer(full, memoryBytes);
         ASSERT_TRUE(writer.Open());
-        writer << Header << Map("q2dm1", 3);
+        writer << StdLogHeader << Map("q2dm1", 3);
         EXPECT_FALSE(writer.Close()) << "memory bound " << memoryBytes;
     }
     logimport::ConvertedLogWriter folder(home.path(), 16);

@@ -1,6 +1,7 @@
 #include "logimport/DeathMessages.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ using testsupport::ReadFileBytes;
 
 namespace {
 
-const fs::path kFixtures = fs::path(KORVALO_TEST_DATA_DIR) / "logimport";
+using logimporttest::kFixtures;
 
-std::string Header(const std::string& vers, const std::string& version)
+std::string FileHeader(const std::string& vers, const std::string& version)
 {
     return "\"" + vers + "\", " + version + "\r\n\"Game\", \"Quake 1\"\r\n\"Patch\", \"Std\"\r\n[ParserMessages]\r\n";
 }
@@ -89,8 +90,8 @@ TEST(DeathMessages, LoadsMessagesInFileOrderWithMapMarker)
 TEST(DeathMessages, FileNameIsMatchedCaseBlindAndMustBeBare)
 {
     testsupport::TempHome home;
-    home.Write("Quake1Data.kvl", Header("Vers", "2") + kOneMessage);
-    home.Write("sub/Other.kvl", Header("Vers", "2") + kOneMessage);
+    home.Write("Quake1Data.kvl", FileHeader("Vers", "2") + kOneMessage);
+    home.Write("sub/Other.kvl", FileHeader("Vers", "2") + kOneMessage);
     testsupport::RecordingUserInterface ui;
     DeathMessageData data;
 
@@ -126,28 +127,28 @@ TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
         bool writeDebugLog;
     };
     const Case cases[] = {
-        {"lower-case vers", Header("vers", "2") + kOneMessage, wrongVersion, false},
-        {"old version", Header("Vers", "1.21") + kOneMessage, wrongVersion, false},
-        {"old debug version", Header("VersDebug", "1.0") + kOneMessage, wrongVersion, true},
+        {"lower-case vers", FileHeader("vers", "2") + kOneMessage, wrongVersion, false},
+        {"old version", FileHeader("Vers", "1.21") + kOneMessage, wrongVersion, false},
+        {"old debug version", FileHeader("VersDebug", "1.0") + kOneMessage, wrongVersion, true},
         {"empty file", "", readFailure + "\nError:  62", false},
         {"no message section", "\"Vers\", 2\r\n\"Game\", \"Q\"\r\n", readFailure + "\nError:  62", false},
-        {"indented comment", Header("Vers", "2") + " / not a comment\r\n", readFailure + "\nError:  5", false},
-        {"no comma after part 1", Header("Vers", "2") + "\" hit \"\r\n", readFailure + "\nError:  5", false},
-        {"no comma after order", Header("Vers", "2") + "\" hit \", \"\", \"Kill\", 1\r\n",
+        {"indented comment", FileHeader("Vers", "2") + " / not a comment\r\n", readFailure + "\nError:  5", false},
+        {"no comma after part 1", FileHeader("Vers", "2") + "\" hit \"\r\n", readFailure + "\nError:  5", false},
+        {"no comma after order", FileHeader("Vers", "2") + "\" hit \", \"\", \"Kill\", 1\r\n",
          readFailure + " hit \nError:  5", false},
-        {"faulty: empty part 1", Header("Vers", "2") + "\"\", \"x\", \"Kill\", 1, \"Gun\", 1\r\n",
+        {"faulty: empty part 1", FileHeader("Vers", "2") + "\"\", \"x\", \"Kill\", 1, \"Gun\", 1\r\n",
          "The following line in the death data file seems faulty!\n x", false},
-        {"faulty: order 3", Header("Vers", "2") + "\" hit \", \"\", \"Kill\", 3, \"Gun\", 1\r\n",
+        {"faulty: order 3", FileHeader("Vers", "2") + "\" hit \", \"\", \"Kill\", 3, \"Gun\", 1\r\n",
          "The following line in the death data file seems faulty!\n hit  ", false},
-        {"faulty: Kill without score", Header("Vers", "2") + "\" hit \", \"y\", \"Kill\", 1, \"Gun\", 0\r\n",
+        {"faulty: Kill without score", FileHeader("Vers", "2") + "\" hit \", \"y\", \"Kill\", 1, \"Gun\", 0\r\n",
          "The following line in the death data file seems faulty!\n hit  y", false},
-        {"faulty: empty kind", Header("Vers", "2") + "\" hit \", \"\", \"\", 1, \"Gun\", 1\r\n",
+        {"faulty: empty kind", FileHeader("Vers", "2") + "\" hit \", \"\", \"\", 1, \"Gun\", 1\r\n",
          "The following line in the death data file seems faulty!\n hit  ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempHome home;
-        home.Write("good.kvl", Header("Vers", "2") + kOneMessage + kOneMessage);
+        home.Write("good.kvl", FileHeader("Vers", "2") + kOneMessage + kOneMessage);
         home.Write("bad.kvl", c.file);
         testsupport::RecordingUserInterface ui;
         DeathMessageData data;
@@ -234,8 +235,8 @@ TEST(DeathMessages, EachLoadReplacesTheMarkerAndTooManyLinesAreRefused)
 {
     testsupport::TempHome home;
     fs::copy_file(kFixtures / "messages.kvl", home.path() / "messages.kvl");
-    home.Write("plain.kvl", Header("Vers", "2") + kOneMessage);
-    std::string huge = Header("Vers", "2");
+    home.Write("plain.kvl", FileHeader("Vers", "2") + kOneMessage);
+    std::string huge = FileHeader("Vers", "2");
     for (int i = 0; i < 32767; ++i)
         huge += kOneMessage;
     home.Write("huge.kvl", huge);

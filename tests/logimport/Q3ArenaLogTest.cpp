@@ -24,7 +24,7 @@ using logimport::Q3ArenaLogState;
 using logimport::Q3Event;
 using testsupport::NamedRow;
 
-const std::string Header = "  0:00 ------------------------------------------------------------\n";
+const std::string Q3Header = "  0:00 ------------------------------------------------------------\n";
 
 struct Q3Import
 {
@@ -432,7 +432,7 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
                              "  0:02 ClientUserinfoChanged: 2 n\\B\n  0:03 Kill: 1 2 6: x\n  0:04 Kill: 2 1 6: x\n";
     {
         Q3Import run;
-        const auto result = run.Run(home.Write("rotated.log", early + Header + game));
+        const auto result = run.Run(home.Write("rotated.log", early + Q3Header + game));
         EXPECT_TRUE(result.HeaderFound);
         ASSERT_EQ(run.store.maps.size(), 2u);
         EXPECT_EQ(run.store.maps[0].Name, "Unknown Map Name");
@@ -493,7 +493,7 @@ TEST(Q3ArenaLogImport, ALogStampedInTenthsIsRefusedAndTheMessageSaysWhy)
 TEST(Q3ArenaLogImport, HostileValuesAreCountedAndManySlotsFit)
 {
     testsupport::TempHome home;
-    std::string log = Header + "  0:00 InitGame: \\mapname\\big\n";
+    std::string log = Q3Header + "  0:00 InitGame: \\mapname\\big\n";
     for (int i = 0; i < 600; ++i)
         log += "  0:01 ClientUserinfoChanged: " + std::to_string(i % 100) + " n\\P" + std::to_string(i) + "\n";
     log += "  0:02 Kill: 5000 1 1: x\n  0:02 Kill: 1 5000 1: x\n  0:02 Kill: 1 2 1000: x\n  0:02 Item: 70000 "
@@ -517,7 +517,7 @@ TEST(Q3ArenaLogImport, HostileValuesAreCountedAndManySlotsFit)
 TEST(Q3ArenaLogImport, AnAbortKeepsTheMapsStoredBefore)
 {
     testsupport::TempHome home;
-    std::string log = Header;
+    std::string log = Q3Header;
     for (int map = 0; map < 3; ++map) {
         log += "  0:00 InitGame: \\mapname\\m" + std::to_string(map) + "\n  0:01 ClientUserinfoChanged: 1 n\\A\n";
         for (int i = 0; i < 3000; ++i)

@@ -6,6 +6,7 @@
 #include "store/StoreFixture.h"
 #include "support/NamedMaps.h"
 #include "support/RecordingUserInterface.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,12 @@
 
 namespace {
 
+using logimporttest::StdLogHeader;
+
 namespace fs = std::filesystem;
 using logimport::RealTimeText::NoLogVersion;
 using testsupport::NamedFrag;
 using testsupport::NamedMap;
-
-const std::string Header = "\t\tStdLog\t1.22\r\n";
 
 std::string MapLine(const std::string& name) { return "\t\tmap\t" + name; }
 std::string FragLine(const std::string& killer, const std::string& target, int time)
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(RealTimeRunTest, AFragLineWrittenInTwoHalvesIsStoredOnceWhole)
 {
-    Append(Header + MapLine("q2dm1") + "\r\n" + "Ann\tBo");
+    Append(StdLogHeader + MapLine("q2dm1") + "\r\n" + "Ann\tBo");
     ASSERT_TRUE(run->Start());
     EXPECT_TRUE(run->Running());
     EXPECT_EQ(run->LogLineCount(), 2);
@@ -135,7 +136,7 @@ TEST_F(RealTimeRunTest, OnlyAHeaderAboveVersionOneOneStartsTheRun)
 TEST_F(RealTimeRunTest, AStartWithoutWhatItNeedsIsRefusedWithItsMessage)
 {
     fs::create_directory(home.path() / "folder");
-    Rewrite(log, Header);
+    Rewrite(log, StdLogHeader);
     struct Case
     {
         std::string what;
@@ -175,9 +176,9 @@ TEST_F(RealTimeRunTest, AStartWithoutWhatItNeedsIsRefusedWithItsMessage)
 
 TEST_F(RealTimeRunTest, ALogCutShorterOrReplacedIsReadAgainFromItsStart)
 {
-    const std::string oldLog = Header + MapLine("old") + "\r\n" + FragLine("Ann", "Bob", 1) + "\r\n" +
+    const std::string oldLog = StdLogHeader + MapLine("old") + "\r\n" + FragLine("Ann", "Bob", 1) + "\r\n" +
                                FragLine("Ann", "Bob", 2) + "\r\n" + FragLine("Ann", "Bob", 3) + "\r\n";
-    const std::string newLog = Header + MapLine("new") + "\r\n" + FragLine("Bob", "Ann", 7) + "\r\n";
+    const std::string newLog = StdLogHeader + MapLine("new") + "\r\n" + FragLine("Bob", "Ann", 7) + "\r\n";
     const std::string longerNewLog = newLog + FragLine("Bob", "Ann", 8) + "\r\n" + FragLine("Bob", "Ann", 9) + "\r\n" +
                                      FragLine("Bob", "Ann", 10) + "\r\n";
     ASSERT_LT(newLog.size(), oldLog.size());
@@ -209,7 +210,7 @@ TEST_F(RealTimeRunTest, ALogCutShorterOrReplacedIsReadAgainFromItsStart)
 TEST_F(RealTimeRunTest, ALineOverTheCapIsDroppedAndCountedAndTheLinesAroundItAreStored)
 {
     const std::string longLine(100'000, 'x');
-    Append(Header + MapLine("q2dm1") + "\r\n" + FragLine("Ann", "Bob", 1) + "\r\n" + longLine.substr(0, 70'000));
+    Append(StdLogHeader + MapLine("q2dm1") + "\r\n" + FragLine("Ann", "Bob", 1) + "\r\n" + longLine.substr(0, 70'000));
     ASSERT_TRUE(run->Start());
     Append(longLine.substr(70'000) + "\r\n" + FragLine("Bob", "Ann", 2) + "\r\n");
     Pass();
@@ -276,7 +277,7 @@ TEST_F(RealTimeRunTest, ASocketErrorLeavesTheRunStoppableAndANewStartEndsItFirst
 
 TEST_F(RealTimeRunTest, AReadIsDueInTheFirstSecondAfterItsTime)
 {
-    Rewrite(log, Header + MapLine("q2dm1") + "\r\n");
+    Rewrite(log, StdLogHeader + MapLine("q2dm1") + "\r\n");
     ASSERT_TRUE(run->Start());
     EXPECT_TRUE(run->ReadTimer().Enabled);
     EXPECT_EQ(run->ReadTimer().IntervalMs, 20'000);
@@ -296,7 +297,7 @@ TEST_F(RealTimeRunTest, AReadIsDueInTheFirstSecondAfterItsTime)
     // Past a minute the timer ticks every minute and the read waits for the first tick after.
     c.KVOptions.RTSLogInterval = 300;
     run->Stop();
-    Rewrite(log, Header);
+    Rewrite(log, StdLogHeader);
     ASSERT_TRUE(run->Start());
     EXPECT_EQ(run->ReadTimer().IntervalMs, 60'000);
     const std::int64_t passEnded = now;
@@ -375,7 +376,7 @@ TEST_F(RealTimeRunTest, TheExportTimerExportsWhenDueAndOneIntervalAfterTheLastEx
 
 TEST_F(RealTimeRunTest, NoLineIsAppliedWhileTheSiteIsExported)
 {
-    Rewrite(log, Header + MapLine("q2dm1") + "\r\n" + FragLine("Ann", "Bob", 1) + "\r\n");
+    Rewrite(log, StdLogHeader + MapLine("q2dm1") + "\r\n" + FragLine("Ann", "Bob", 1) + "\r\n");
     c.KVOptions.RTSHTMLExport = 1;
     c.KVOptions.RTSHTMLExportInterval = 0;
     run->ExportSite = [&] {

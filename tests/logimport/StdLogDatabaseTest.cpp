@@ -4,6 +4,7 @@
 #include "store/Loaders.h"
 #include "store/StoreFixture.h"
 #include "support/RecordingUserInterface.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 
 namespace {
 
+using logimporttest::DataDir;
+
 using storetest::FragTableRow;
 using storetest::Long;
-
-const std::string DataDir = std::string(KORVALO_TEST_DATA_DIR) + "/logimport/";
 
 class StdLogDatabaseTest : public storetest::StoreTest
 {

@@ -2,23 +2,24 @@
 #include "logimport/ImportFixture.h"
 #include "logimport/StdLogFormat.h"
 #include "support/TempHome.h"
+#include "logimport/SuiteData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 
 namespace {
 
+using logimporttest::DataDir;
+using logimporttest::PeakMemoryKiB;
+
 using testsupport::ImportFixture;
 using testsupport::NamedRow;
 namespace text = logimport::StdLogText;
-
-const std::string DataDir = std::string(KORVALO_TEST_DATA_DIR) + "/logimport/";
 
 // The two maps of the fixture log, rows by name; the stored row order is the log's.
 const std::vector<NamedRow> FirstMapRows = {
@@ -174,13 +175,6 @@ TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
     ImportFixture g;
     logimport::AnalyseStandardLog(g.context, "bad", bad, 1);
     EXPECT_EQ(g.ui.messages, (std::vector<std::string>{text::InvalidLines, text::NothingSaved}));
-}
-
-long PeakMemoryKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // Appends a line of `bytes` bytes (without its line end) in small pieces, so the test holds none of it.

@@ -4,6 +4,7 @@
 #include "store/Collection.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
+#include "support/TestData.h"
 #include "views/DatabaseInfo.h"
 #include "views/ViewDrawing.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Data(const std::string& relative) { return fs::path(KORVALO_TEST_DATA_DIR) / relative; }
+using testsupport::Data;
 
 struct LogImportFixture : ::testing::Test
 {

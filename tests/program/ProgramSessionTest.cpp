@@ -3,6 +3,7 @@
 #include "shared/ProgramFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
+#include "support/TestData.h"
 #include "views/ViewDrawing.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using testsupport::ReadFileBytes;
 
 namespace {
 
-fs::path Data(const std::string& relative) { return fs::path(KORVALO_TEST_DATA_DIR) / relative; }
+using testsupport::Data;
 
 // The names column of a table view's grid below its fixed rows.
 std::set<std::string> NamesColumn(const views::GridModel& grid)

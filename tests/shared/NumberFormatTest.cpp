@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Case
+struct NumberCase
 {
     double value;
     std::string text;
@@ -81,14 +81,14 @@ TEST(NumberTexts, NonFiniteValuesAreVisible)
 
 TEST(FormatSecondsAsTime, WritesHoursMinutesSeconds)
 {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {0, "0:00:00"},      {59, "0:00:59"},       {3661, "1:01:01"},
         {36000, "10:00:00"}, {360000, "100:00:00"}, {90.5, "0:01:30"}, // halves to even
         {91.5, "0:01:32"},   {0.4, "0:00:00"},      {0.6, "0:00:01"},
         {59.9, "0:01:00"},   {3599.6, "1:00:00"}, // never "0:60:00"
         {3599.4, "0:59:59"}, {7199.5, "2:00:00"},   {-90, "-0:01:30"},
     };
-    for (const Case& c : cases) {
+    for (const NumberCase& c : cases) {
         EXPECT_EQ(shared::FormatSecondsAsTime(c.value), c.text) << c.value;
     }
 }
@@ -116,7 +116,7 @@ TEST(Efficiency, IsAPercentageWithTwoDecimals)
 
 TEST(FormatValueForCell, ChoosesThePatternByTheValue)
 {
-    const Case cases[] = {
+    const NumberCase cases[] = {
         {7, "7"},
         {1500, "1500"},
         {-3, "-3"},
@@ -134,7 +134,7 @@ TEST(FormatValueForCell, ChoosesThePatternByTheValue)
         {-0.0001, "0."},
         {static_cast<double>(66.6666f), "66.67"},
     };
-    for (const Case& c : cases) {
+    for (const NumberCase& c : cases) {
         EXPECT_EQ(shared::FormatValueForCell(c.value), c.text) << c.value;
     }
 }

@@ -10,7 +10,7 @@ namespace {
 using namespace statstest;
 namespace Id_ = shared::TypeOfScoreId;
 
-constexpr int Kills = 3, Suicides = 4, Deaths = 5, Frags = 6;
+constexpr int kWeaponKills = 3, kWeaponSuicides = 4, kWeaponDeaths = 5, kWeaponFrags = 6;
 
 TEST(Formulars, EvaluatesEachElementKindForARow)
 {
@@ -31,10 +31,10 @@ TEST(Formulars, EvaluatesEachElementKindForARow)
         {"Kill / Deaths", {Category(Id_::Kill), Op('/'), Category(Id_::Deaths)}, 2.4f},
         {"2/3 rounds to three decimals", {Value(2), Op('/'), Value(3)}, 0.667f},
         {"whole result", {Value(36), Op('/'), Value(3)}, 12},
-        {"weapon kills", {WeaponElement(Kills, 2)}, 7},
-        {"weapon suicides", {WeaponElement(Suicides, 2)}, 1},
-        {"weapon deaths", {WeaponElement(Deaths, 2)}, 3},
-        {"weapon frags", {WeaponElement(Frags, 2)}, 6},
+        {"weapon kills", {WeaponElement(kWeaponKills, 2)}, 7},
+        {"weapon suicides", {WeaponElement(kWeaponSuicides, 2)}, 1},
+        {"weapon deaths", {WeaponElement(kWeaponDeaths, 2)}, 3},
+        {"weapon frags", {WeaponElement(kWeaponFrags, 2)}, 6},
         {"two values run into one number", {Value(1), Value(2)}, 12},
         {"negative value after minus", {Value(10), Op('-'), Value(-3)}, 13},
         {"two minus signs at the start", {Op('-'), Value(-3)}, 0},
@@ -47,7 +47,7 @@ TEST(Formulars, EvaluatesEachElementKindForARow)
         {"unknown category and operator add nothing",
          {Category(Id_::Kill), Op('+'), Category(999), OpCode(9), Value(1)},
          13},
-        {"unknown weapon adds nothing", {Value(4), WeaponElement(Kills, 99)}, 4},
+        {"unknown weapon adds nothing", {Value(4), WeaponElement(kWeaponKills, 99)}, 4},
         {"large values stay readable", {Category(Id_::Time), Op('/'), Value(1000)}, 10000},
         {"small fractions are not written with an exponent", {Category(Id_::RelFrags), Op('*'), Value(100000)}, 2},
         {"every element is used", sixtyOneOnes, 61},

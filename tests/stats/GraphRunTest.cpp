@@ -21,7 +21,7 @@ using ::testing::FloatNear;
 using ::testing::Pointwise;
 namespace TypeId = shared::TypeOfScoreId;
 
-void AddGame(store::Collection& c, Id id, const std::string& name)
+void AddRunGame(store::Collection& c, Id id, const std::string& name)
 {
     c.GameNames.push_back(name);
     c.GameIDs.push_back(id);
@@ -92,7 +92,7 @@ TEST(GraphInterval, FollowsTheResolutionTheWindowAndTheNextTenthAbove)
 
 TEST_F(GraphRunTest, ASingleMapIsSampledEvery1Point1FragsWhateverTheResolution)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     b.AddPlayer("Ann");
     b.AddPlayer("Bob");
     std::vector<FragRecord> frags;
@@ -111,7 +111,7 @@ TEST_F(GraphRunTest, ASingleMapIsSampledEvery1Point1FragsWhateverTheResolution)
 
 TEST_F(GraphRunTest, LastXMapsReplaysTheNewestMapsOfThePatchNewestFirst)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id ann = b.AddPlayer("Ann");
     const Id bob = b.AddPlayer("Bob");
     const Id cid = b.AddPlayer("Cid");
@@ -148,7 +148,7 @@ TEST_F(GraphRunTest, LastXMapsReplaysTheNewestMapsOfThePatchNewestFirst)
 
 TEST_F(GraphRunTest, RelFragsAddsOnePointPerMapInWhichSomeSeriesEndsAboveZero)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id ann = b.AddPlayer("Ann");
     const Id bob = b.AddPlayer("Bob");
     const Id cid = b.AddPlayer("Cid");
@@ -178,7 +178,7 @@ TEST_F(GraphRunTest, RelFragsAddsOnePointPerMapInWhichSomeSeriesEndsAboveZero)
 TEST_F(GraphRunTest, SinglePlayerSeriesAreWeaponSharesAndTheShareOfAllFrags)
 {
     CollectionBuilder five(5);
-    AddGame(five.c, 1, "cup");
+    AddRunGame(five.c, 1, "cup");
     const Id ann = five.AddPlayer("Ann");
     const Id bob = five.AddPlayer("Bob");
     five.AddMap({Kill(ann, bob, 1, 3), Kill(ann, bob, 2, 3), Suicide(ann, 3, 3), Kill(ann, bob, 4, 5),
@@ -205,7 +205,7 @@ TEST_F(GraphRunTest, SinglePlayerSeriesAreWeaponSharesAndTheShareOfAllFrags)
 
 TEST_F(GraphRunTest, TheDrawingKeepsTheSeriesWithTheHighestLastValues)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     std::vector<FragRecord> frags;
     for (int p = 1; p <= 30; ++p)
         b.AddPlayer("P" + std::to_string(p));
@@ -234,7 +234,7 @@ TEST_F(GraphRunTest, TheDrawingKeepsTheSeriesWithTheHighestLastValues)
 
 TEST_F(GraphRunTest, ARunOverManySmallMapsKeepsEverySample)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id ann = b.AddPlayer("Ann");
     const Id bob = b.AddPlayer("Bob");
     for (int m = 0; m < 1000; ++m)
@@ -253,7 +253,7 @@ TEST_F(GraphRunTest, ARunOverManySmallMapsKeepsEverySample)
 
 TEST_F(GraphRunTest, EachCategoryFollowsItsOwnRuleWithAndWithoutAWeapon)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id a = b.AddPlayer("Ann");
     const Id bb = b.AddPlayer("Bob");
     const Id c = b.AddPlayer("Cid");
@@ -316,8 +316,8 @@ TEST_F(GraphRunTest, EachCategoryFollowsItsOwnRuleWithAndWithoutAWeapon)
 
 TEST_F(GraphRunTest, SkillStartsAt1500AndEndsAtTheTablesSkill)
 {
-    AddGame(b.c, 1, "cup");
-    AddGame(b.c, 2, "league");
+    AddRunGame(b.c, 1, "cup");
+    AddRunGame(b.c, 2, "league");
     const Id ann = b.AddPlayer("Ann");
     const Id bob = b.AddPlayer("Bob");
     const Id cid = b.AddPlayer("Cid");
@@ -346,7 +346,7 @@ TEST_F(GraphRunTest, SkillStartsAt1500AndEndsAtTheTablesSkill)
 
 TEST_F(GraphRunTest, AFormulaFollowsTheEnginesValueAtEverySample)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id ann = b.AddPlayer("Ann", 0);
     const Id clan = b.AddClan("Red Clan");
     const Id bob = b.AddPlayer("Bob", clan);
@@ -379,7 +379,7 @@ TEST_F(GraphRunTest, AFormulaFollowsTheEnginesValueAtEverySample)
 
 TEST_F(GraphRunTest, CtfSeriesAreTheTeamsOfTheKillersLastTeamInTheMap)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id ann = b.AddPlayer("Ann");
     const Id bob = b.AddPlayer("Bob");
     const Id cid = b.AddPlayer("Cid");
@@ -432,7 +432,7 @@ TEST_F(GraphRunTest, CtfSeriesAreTheTeamsOfTheKillersLastTeamInTheMap)
 
 TEST_F(GraphRunTest, ClanSeriesCoverEveryClanAndThePlayersWithoutOne)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id first = b.AddClan("First");
     b.AddClan("Second");
     const Id third = b.AddClan("Third");
@@ -452,7 +452,7 @@ TEST_F(GraphRunTest, ClanSeriesCoverEveryClanAndThePlayersWithoutOne)
 
     // Without clans the entry is switched off and the run plots players.
     CollectionBuilder noClans;
-    AddGame(noClans.c, 1, "cup");
+    AddRunGame(noClans.c, 1, "cup");
     noClans.AddPlayer("Ann");
     noClans.AddPlayer("Bob");
     noClans.AddMap({Kill(1, 2, 1)});
@@ -464,9 +464,9 @@ TEST_F(GraphRunTest, ClanSeriesCoverEveryClanAndThePlayersWithoutOne)
 
 TEST_F(GraphRunTest, MapsAreChosenByModeWithTheirMarks)
 {
-    AddGame(b.c, 7, "week1");
-    AddGame(b.c, 3, "week2");
-    AddGame(b.c, 9, "empty");
+    AddRunGame(b.c, 7, "week1");
+    AddRunGame(b.c, 3, "week2");
+    AddRunGame(b.c, 9, "empty");
     const Id ann = b.AddPlayer("Ann");
     const Id bob = b.AddPlayer("Bob");
     b.AddMap({Kill(ann, bob, 1)}, 3, "q2dm1");
@@ -515,7 +515,7 @@ TEST_F(GraphRunTest, MapsAreChosenByModeWithTheirMarks)
 
 TEST_F(GraphRunTest, WeaponsAndPlayersCountKillsMinusSuicidesPerWeapon)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id ann = b.AddPlayer("Ann");
     const Id bob = b.AddPlayer("Bob");
     b.AddMap(
@@ -580,7 +580,7 @@ struct TableState
 
 TEST_F(GraphRunTest, AGraphRunLeavesTheMainTablesResultsAndSelectionAlone)
 {
-    AddGame(b.c, 1, "cup");
+    AddRunGame(b.c, 1, "cup");
     const Id clan = b.AddClan("Clan");
     const Id ann = b.AddPlayer("Ann", clan);
     const Id bob = b.AddPlayer("Bob");

@@ -11,7 +11,6 @@
 namespace {
 
 using namespace statstest;
-using namespace statstest::replay;
 namespace Cat = shared::TypeOfScoreId;
 using stats::HighScoreEntry;
 
@@ -19,16 +18,17 @@ constexpr std::int32_t Alice = 1, Bob = 2, Carl = 3;
 constexpr std::int32_t Rocket = 1, Lava = 2;
 
 // Alice kills Bob at 10 s and Carl at 20 s, Bob kills himself at 30 s; the game runs 0 to 600.
-StoredMap ReferenceMap()
+StoredMap ReplayReferenceMap()
 {
     return {"dm3",
-            {Event(shared::EventCode::GameStart, 0), Kill(Alice, Bob, Rocket, 10), Kill(Alice, Carl, Rocket, 20),
-             Suicide(Bob, Lava, 30), Event(shared::EventCode::GameEnd, 600)}};
+            {replay::Event(shared::EventCode::GameStart, 0), replay::Kill(Alice, Bob, Rocket, 10),
+             replay::Kill(Alice, Carl, Rocket, 20), replay::Suicide(Bob, Lava, 30),
+             replay::Event(shared::EventCode::GameEnd, 600)}};
 }
 
 TEST(ViewTablesOnReplay, HighScoresOfTheReferenceMapWithAllMapsSelected)
 {
-    ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"}, {ReferenceMap()});
+    ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"}, {ReplayReferenceMap()});
     f.selection.CurrentView = shared::TableView::HighScores;
     f.Recalculate();
 
@@ -53,7 +53,7 @@ TEST(ViewTablesOnReplay, HighScoresOfTheReferenceMapWithAllMapsSelected)
 
 TEST(ViewTablesOnReplay, FormulaIsComputedAtTheEndOfARecalculation)
 {
-    ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"}, {ReferenceMap()});
+    ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"}, {ReplayReferenceMap()});
     store::Collection& c = f.collection;
     const shared::Id id = ++c.LastTypeOfScoreID;
     c.TypeOfScoreNames[static_cast<std::size_t>(id)] = "KillsPerMap";
@@ -70,7 +70,7 @@ TEST(ViewTablesOnReplay, FormulaIsComputedAtTheEndOfARecalculation)
 
 TEST(ViewTablesOnReplay, CtfGroupsComeFromTheMapsTeamStrings)
 {
-    StoredMap map = ReferenceMap();
+    StoredMap map = ReplayReferenceMap();
     map.team1 = "Alice\x0C";
     map.team2 = "Bob\x0C"
                 "Carl\x0C";
@@ -91,7 +91,7 @@ TEST(ViewTablesOnReplay, CtfGroupsComeFromTheMapsTeamStrings)
 
 TEST(ViewTablesOnReplay, ARecalculationClearsTheClanMatches)
 {
-    ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"}, {ReferenceMap()});
+    ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"}, {ReplayReferenceMap()});
     f.collection.ClanCount = 2;
     f.Recalculate();
     const shared::Index x = f.collection.PlayerCount + 1;
@@ -107,11 +107,11 @@ TEST(ViewTablesOnReplay, SinglePlayerDebriefOfAReplayedSelection)
 {
     // Frags per map is the sort key: Alice 2 on dm3, 1 on DM3, -1 on e1m1.
     ReplayFixture f({"Alice", "Bob", "Carl"}, {"Rocket", "Lava"},
-                    {ReferenceMap(),
+                    {ReplayReferenceMap(),
                      {"DM3",
-                      {Kill(Alice, Bob, Rocket, 5), Kill(Bob, Alice, Lava, 6), Kill(Alice, Carl, Lava, 7),
-                       Suicide(Alice, Lava, 8)}},
-                     {"e1m1", {Suicide(Alice, Rocket, 3), Kill(Carl, Bob, Rocket, 4)}}});
+                      {replay::Kill(Alice, Bob, Rocket, 5), replay::Kill(Bob, Alice, Lava, 6),
+                       replay::Kill(Alice, Carl, Lava, 7), replay::Suicide(Alice, Lava, 8)}},
+                     {"e1m1", {replay::Suicide(Alice, Rocket, 3), replay::Kill(Carl, Bob, Rocket, 4)}}});
     f.collection.SortTypeID = f.collection.SortByTypeOfScore = Cat::Frags;
     f.selection.CurrentView = shared::TableView::SinglePlayer;
     f.Recalculate();

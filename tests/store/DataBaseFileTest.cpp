@@ -411,8 +411,6 @@ TEST_F(DataBaseFileTest, TheOpenDialogSetsTheDataFolder)
     EXPECT_EQ(c.DataBaseFileName, fileName);
 }
 
-} // namespace
-
 // A journal left beside the working copy by a crash of an earlier build belongs to another file: it
 // must not be played back into the copy of the collection being opened.
 TEST_F(DataBaseFileTest, AStaleJournalOfTheWorkingCopyIsNotPlayedBack)
@@ -443,3 +441,5 @@ TEST_F(DataBaseFileTest, AStaleJournalOfTheWorkingCopyIsNotPlayedBack)
     EXPECT_FALSE(fs::exists(working.string() + "-journal"));
     EXPECT_FALSE(fs::exists(working.string() + "-wal"));
 }
+
+} // namespace

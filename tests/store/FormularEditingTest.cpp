@@ -17,8 +17,8 @@ using storetest::Long;
 using storetest::Text;
 namespace TypeId = shared::TypeOfScoreId;
 
-constexpr int Sum = static_cast<int>(shared::TypeOfScoreAvOrSumTotal::Sum);
-constexpr int Average = static_cast<int>(shared::TypeOfScoreAvOrSumTotal::Average);
+constexpr int kSum = static_cast<int>(shared::TypeOfScoreAvOrSumTotal::Sum);
+constexpr int kAverage = static_cast<int>(shared::TypeOfScoreAvOrSumTotal::Average);
 constexpr int Category = static_cast<int>(shared::ElementType::TypeOfScore);
 constexpr int Operator = static_cast<int>(shared::ElementType::Operator);
 constexpr int Number = static_cast<int>(shared::ElementType::Value);
@@ -56,14 +56,14 @@ protected:
 
 TEST_F(FormularEditingTest, ANewFormulaIsACategoryOfItsOwnWithItsFormularsRow)
 {
-    auto id = store::AddFormular(c, "Kill / Deaths", Average);
+    auto id = store::AddFormular(c, "Kill / Deaths", kAverage);
     ASSERT_TRUE(id) << id.error().Description;
     EXPECT_EQ(*id, TypeId::BuiltInCount + 1);
     EXPECT_TRUE(c.DataBaseChanged);
 
     EXPECT_EQ(Row(*id, "TypeOfScore"), "Kill / Deaths");
     EXPECT_EQ(Row(*id, "TypeOfScoreType"), "2");
-    EXPECT_EQ(Row(*id, "TypeOfScoreAvOrSumTotal"), std::to_string(Average));
+    EXPECT_EQ(Row(*id, "TypeOfScoreAvOrSumTotal"), std::to_string(kAverage));
     EXPECT_EQ(Row(*id, "TypeOfScoreOrder"), std::to_string(*id));
     EXPECT_EQ(Text(c.DB, "SELECT FormularName FROM Formulars WHERE FormularID = ?1", {Value(*id)}), "Kill / Deaths");
 
@@ -72,14 +72,14 @@ TEST_F(FormularEditingTest, ANewFormulaIsACategoryOfItsOwnWithItsFormularsRow)
     EXPECT_EQ(c.FormularIDs[1], *id);
     EXPECT_EQ(c.LastTypeOfScoreID, *id);
     EXPECT_EQ(c.TypeOfScoreNames[static_cast<std::size_t>(*id)], "Kill / Deaths");
-    EXPECT_EQ(c.TypeAvOrSum[static_cast<std::size_t>(*id)], Average);
+    EXPECT_EQ(c.TypeAvOrSum[static_cast<std::size_t>(*id)], kAverage);
     EXPECT_EQ(c.TypeOrder[static_cast<std::size_t>(*id)], *id);
 }
 
 TEST_F(FormularEditingTest, ElementsKeepTheirSlotsAndARemovedOneFreesItsSlotUntilTheNextLoad)
 {
-    const shared::Id id = *store::AddFormular(c, "Kill / Deaths", Sum);
-    const shared::Id other = *store::AddFormular(c, "Spare", Sum);
+    const shared::Id id = *store::AddFormular(c, "Kill / Deaths", kSum);
+    const shared::Id other = *store::AddFormular(c, "Spare", kSum);
     EXPECT_EQ(*store::AddFormularElement(c, id, Category, TypeId::Kill), 1);
     EXPECT_EQ(*store::AddFormularElement(c, other, Number, 7), 2);
     EXPECT_EQ(*store::AddFormularElement(c, id, Operator, 3), 3);
@@ -116,9 +116,9 @@ TEST_F(FormularEditingTest, ElementsKeepTheirSlotsAndARemovedOneFreesItsSlotUnti
 TEST_F(FormularEditingTest, TheLimitsRefuseTheFiftyFirstFormulaAndTheThreeHundredAndFirstAdd)
 {
     for (int k = 1; k <= store::MaxFormulars; ++k)
-        ASSERT_TRUE(store::AddFormular(c, "f" + std::to_string(k), Sum)) << k;
+        ASSERT_TRUE(store::AddFormular(c, "f" + std::to_string(k), kSum)) << k;
     const auto categories = c.LastTypeOfScoreID;
-    auto refused = store::AddFormular(c, "one too many", Sum);
+    auto refused = store::AddFormular(c, "one too many", kSum);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().Description, "You can only add 50 formulars!");
     EXPECT_EQ(c.FormularCount, store::MaxFormulars);
@@ -140,21 +140,21 @@ TEST_F(FormularEditingTest, TheLimitsRefuseTheFiftyFirstFormulaAndTheThreeHundre
 
 TEST_F(FormularEditingTest, AFormulaNamedLikeABuiltInCategoryChangesOnlyItsOwnRow)
 {
-    const shared::Id id = *store::AddFormular(c, "Frags", Sum);
+    const shared::Id id = *store::AddFormular(c, "Frags", kSum);
     ASSERT_TRUE(store::RenameFormular(c, id, "Frags per map"));
-    EXPECT_TRUE(store::SetFormularAvOrSum(c, id, Average).value());
+    EXPECT_TRUE(store::SetFormularAvOrSum(c, id, kAverage).value());
 
     EXPECT_EQ(Row(TypeId::Frags, "TypeOfScore"), "Frags");
-    EXPECT_EQ(Row(TypeId::Frags, "TypeOfScoreAvOrSumTotal"), std::to_string(Sum));
+    EXPECT_EQ(Row(TypeId::Frags, "TypeOfScoreAvOrSumTotal"), std::to_string(kSum));
     EXPECT_EQ(c.TypeOfScoreNames[TypeId::Frags], "Frags");
-    EXPECT_EQ(c.TypeAvOrSum[TypeId::Frags], Sum);
+    EXPECT_EQ(c.TypeAvOrSum[TypeId::Frags], kSum);
 
     EXPECT_EQ(Row(id, "TypeOfScore"), "Frags per map");
-    EXPECT_EQ(Row(id, "TypeOfScoreAvOrSumTotal"), std::to_string(Average));
+    EXPECT_EQ(Row(id, "TypeOfScoreAvOrSumTotal"), std::to_string(kAverage));
     EXPECT_EQ(Text(c.DB, "SELECT FormularName FROM Formulars WHERE FormularID = ?1", {Value(id)}), "Frags per map");
     EXPECT_EQ(c.FormularNames[1], "Frags per map");
     EXPECT_EQ(c.TypeOfScoreNames[static_cast<std::size_t>(id)], "Frags per map");
-    EXPECT_EQ(c.TypeAvOrSum[static_cast<std::size_t>(id)], Average);
+    EXPECT_EQ(c.TypeAvOrSum[static_cast<std::size_t>(id)], kAverage);
 
     // Names with quotes are found like any other: the rows are looked up by id.
     ASSERT_TRUE(store::RenameFormular(c, id, "O'Hara's \"ratio\""));
@@ -166,7 +166,7 @@ TEST_F(FormularEditingTest, AFormulaNamedLikeABuiltInCategoryChangesOnlyItsOwnRo
 
 TEST_F(FormularEditingTest, AStepTheDatabaseRefusesLeavesDatabaseAndMemoryAsTheyWere)
 {
-    const shared::Id id = *store::AddFormular(c, "kept", Sum);
+    const shared::Id id = *store::AddFormular(c, "kept", kSum);
     ASSERT_TRUE(store::AddFormularElement(c, id, Number, 1));
     c.DataBaseChanged = false;
     const auto categories = c.LastTypeOfScoreID;
@@ -177,7 +177,7 @@ TEST_F(FormularEditingTest, AStepTheDatabaseRefusesLeavesDatabaseAndMemoryAsThey
     c.RsFElements.Close();
     Exec(c.DB, "DROP TABLE Formulars");
     Exec(c.DB, "DROP TABLE FElements");
-    EXPECT_FALSE(store::AddFormular(c, "lost", Sum));
+    EXPECT_FALSE(store::AddFormular(c, "lost", kSum));
     EXPECT_EQ(c.LastTypeOfScoreID, categories);
     EXPECT_EQ(c.TypeOfScoreNames[static_cast<std::size_t>(categories) + 1], "");
     EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM TypeOfScore"), categories);
@@ -199,7 +199,7 @@ TEST_F(FormularEditingTest, AStepTheDatabaseRefusesLeavesDatabaseAndMemoryAsThey
 
 TEST_F(FormularEditingTest, MissingRowsStoreNothing)
 {
-    const shared::Id id = *store::AddFormular(c, "f", Sum);
+    const shared::Id id = *store::AddFormular(c, "f", kSum);
     ASSERT_TRUE(store::AddFormularElement(c, id, Number, 1));
     Exec(c.DB, "DELETE FROM FElements");
     Exec(c.DB, "DELETE FROM TypeOfScore WHERE TypeOfScoreID = ?1", {Value(id)});
@@ -207,9 +207,9 @@ TEST_F(FormularEditingTest, MissingRowsStoreNothing)
 
     EXPECT_EQ(store::ModifyFormularElement(c, 1, Number, 5), false);
     EXPECT_EQ(c.FormularElements[1].ElementContent, 1);
-    EXPECT_EQ(store::SetFormularAvOrSum(c, id, Average), false);
-    EXPECT_EQ(c.TypeAvOrSum[static_cast<std::size_t>(id)], Sum);
-    EXPECT_EQ(store::SetFormularAvOrSum(c, 0, Average), false); // no formula selected
+    EXPECT_EQ(store::SetFormularAvOrSum(c, id, kAverage), false);
+    EXPECT_EQ(c.TypeAvOrSum[static_cast<std::size_t>(id)], kSum);
+    EXPECT_EQ(store::SetFormularAvOrSum(c, 0, kAverage), false); // no formula selected
     EXPECT_FALSE(c.DataBaseChanged);
 }
 

@@ -11,6 +11,7 @@
 #include "shared/ProgramFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
+#include "support/TestData.h"
 #include "widgets/GridView.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ namespace mainwindowtest {
 
 namespace fs = std::filesystem;
 
-inline fs::path Data(const std::string& relative) { return fs::path(KORVALO_TEST_DATA_DIR) / relative; }
+using testsupport::Data;
 
 // A collection file with the logs imported (standard logs), saved with the view given as its
 // stored view. Made through a Program of its own: call it before a window opens a collection,
