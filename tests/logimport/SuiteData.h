@@ -1,6 +1,6 @@
 #pragma once
-// What several files of the import tests share: where the fixtures lie, the byte that separates
-// the fields of a converted log's team line, the first line of a standard log, and the process's
+// What several files of the import tests share: where the fixtures lie, the byte that ends each
+// name of a client log's team member list, the first line of a standard log, and the process's
 // peak memory.
 
 #include <sys/resource.h>
