@@ -26,8 +26,9 @@ ConvertedLogWriter::ConvertedLogWriter(std::string path, std::size_t memoryBytes
 ConvertedLogWriter::~ConvertedLogWriter()
 {
     // Nothing of an older file stays behind what was written.
-    if (fd_.get() >= 0) [[maybe_unused]]
-        const int cut = ::ftruncate(fd_.get(), static_cast<off_t>(written_));
+    if (fd_.get() >= 0) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd_.get(), static_cast<off_t>(written_));
+    }
 }
 
 bool ConvertedLogWriter::Open()
