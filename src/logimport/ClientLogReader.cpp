@@ -332,6 +332,7 @@ public:
     {
         ClientLogConversion result;
         const fs::path programFolder = shared::ProgramFolder();
+        const std::string unmatchedPath = shared::FileInFolder(programFolder.native(), ClientLogUnmatchedFileName);
         if (auto loaded = LoadDeathString(data_, programFolder, settings_.DeathDataFileName, ui_); !loaded)
             return Fail(std::move(loaded.Message), true);
 
@@ -347,14 +348,14 @@ public:
         logPath_ = logPath.string();
         if (!log_.Open(logPath, sizeKnown ? logSize_ : -1))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
-        unmatched_.emplace(programFolder / std::string(ClientLogUnmatchedFileName), kSideFileMemoryBytes);
+        unmatched_.emplace(unmatchedPath, kSideFileMemoryBytes);
         const bool unmatchedOpen = unmatched_->Open();
         stdLogOpen_ = stdLog_.Open();
         if (data_.WriteDebugLog)
-            debug_.emplace(programFolder / std::string(ClientLogDebugFileName), kSideFileMemoryBytes);
+            debug_.emplace(shared::FileInFolder(programFolder.native(), ClientLogDebugFileName), kSideFileMemoryBytes);
         if (!unmatchedOpen || !stdLogOpen_ || (debug_ && !debug_->Open()))
             return Fail("Korvalo could not write its temporary files (" + result.StdLogPath.string() + ", " +
-                            (programFolder / std::string(ClientLogUnmatchedFileName)).string() + ").",
+                            unmatchedPath + ").",
                         false);
 
         for (long long lines = 0; !log_.AtEnd(); ++lines) {
@@ -727,7 +728,7 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
                                      shared::UserInterface& ui)
 {
-    ConvertedLogWriter stdLog(settings.DataDir / std::string(StdLogTempFileName));
+    ConvertedLogWriter stdLog(shared::FileInFolder(settings.DataDir.native(), StdLogTempFileName));
     return ConvertClientLog(state, settings, logPath, ui, stdLog);
 }
 
@@ -740,7 +741,7 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
     settings.Unattended = context.Settings.AutoExecRunning;
     settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
 
-    ConvertedLogWriter stdLog(settings.DataDir / std::string(StdLogTempFileName));
+    ConvertedLogWriter stdLog(shared::FileInFolder(settings.DataDir.native(), StdLogTempFileName));
     const ClientLogConversion conversion =
         ConvertClientLog(context.State.ClientLog, settings, path, context.Ui, stdLog);
     LogImportResult result;

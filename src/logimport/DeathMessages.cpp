@@ -10,6 +10,9 @@
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -261,10 +264,13 @@ fs::path FindFileCaseBlind(const fs::path& folder, std::string_view fileName)
 {
     if (!shared::IsBareFileName(fileName))
         return {};
+    // The name as given is what is nearly always there; it is looked for without making a path
+    // of it first.
+    std::string exact = shared::FileInFolder(folder.native(), fileName);
+    struct stat status;
+    if (::stat(exact.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        return fs::path(std::move(exact));
     std::error_code ec;
-    const fs::path exact = folder / std::string(fileName);
-    if (fs::is_regular_file(exact, ec))
-        return exact;
     std::vector<fs::path> matches;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file(ec) && shared::EqualsCaseBlind(it->path().filename().string(), fileName))

@@ -113,8 +113,11 @@ struct ImportState
     shared::Index LogLineNumber = 0;
     shared::Index LogReadPosition = 0;
     shared::Index LogLength = 0;
-    // "logout.tmp", open for appending while a file is read; nullptr = error lines are dropped.
+    // "logout.tmp", for the lines of ten fields. While the standard-log reader reads a file it
+    // wants the error log (ErrorLogWanted), which is opened for appending at the first such line:
+    // a log without one leaves the file as it was. Neither open nor wanted: the lines are dropped.
     std::FILE* ErrorLog = nullptr;
+    bool ErrorLogWanted = false;
     // Every line that could not be used (broken lines, invalid frag lines).
     std::vector<LogLineWarning> Warnings;
     // Why a map, a game or a player could not be stored, in order.

@@ -27,7 +27,10 @@ void SortPlayersForLogAnalysis(store::Collection& collection, ImportState& state
     byName.clear();
     const shared::Index count =
         std::min<shared::Index>(collection.PlayerCount, static_cast<shared::Index>(collection.PlayerNames.size()) - 1);
-    byName.reserve(static_cast<std::size_t>(std::max<shared::Index>(count, 0)));
+    // Grown for the collection's names only: reserving room for none would still give the table
+    // new buckets for every log.
+    if (count > 0)
+        byName.reserve(static_cast<std::size_t>(count));
     // Ascending ids, first one kept: a name that repeats an earlier one in other letters finds the earlier.
     for (shared::Index p = 1; p <= count; ++p) {
         const std::string& name = collection.PlayerNames[static_cast<std::size_t>(p)];

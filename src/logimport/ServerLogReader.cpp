@@ -194,7 +194,7 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
 
     if (log.get() < 0)
         return fail("Korvalo could not open the log file " + path.string());
-    ConvertedLogWriter out(shared::FileInFolder(shared::ProgramFolder().native(), StdLogTempFileName));
+    ConvertedLogWriter out(shared::FileInFolder(shared::ProgramFolderText(), StdLogTempFileName));
     if (!out.Open())
         return fail("Korvalo could not write the file " + out.Path());
     out << "\t\tStdLog\t1.22\r\n"

@@ -3,6 +3,7 @@
 #include "logimport/ConvertName.h"
 #include "logimport/NameLookup.h"
 #include "logimport/StdLogFormat.h"
+#include "logimport/StdLogReader.h"
 #include "shared/TeamMembers.h"
 #include "shared/Text.h"
 #include "store/Collection.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <iterator>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -229,6 +231,10 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
     const LogSplit split = LogReadEntries(line, f);
     if (split.errorLine) {
         std::string text = shared::Cp1252ToUtf8(split.errorText);
+        if (state.ErrorLog == nullptr && state.ErrorLogWanted) {
+            state.ErrorLogWanted = false; // one try per log
+            state.ErrorLog = OpenErrorLog(context.Settings);
+        }
         if (state.ErrorLog != nullptr)
             std::fprintf(state.ErrorLog, "Error: %s\n", text.c_str());
         Warn(state, "A line with 10 fields was skipped: " + text);

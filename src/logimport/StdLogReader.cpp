@@ -35,18 +35,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::string ProgramFolderOrEmpty()
 {
     try {
-        return shared::ProgramFolder().native();
+        return shared::ProgramFolderText();
     } catch (const std::exception&) {
         return {};
     }
-}
-
-File OpenErrorLog(const ImportSettings& settings)
-{
-    std::string folder = settings.DataDir.empty() ? ProgramFolderOrEmpty() : settings.DataDir;
-    if (folder.empty())
-        return nullptr;
-    return File(std::fopen(shared::FileInFolder(std::move(folder), "logout.tmp").c_str(), "ab"));
 }
 
 // A run that found a header moves an existing "stdtemplog.log" aside as "stdtemplog.bak".
@@ -68,6 +60,15 @@ void Show(ImportContext& context, LogImportResult& result, const std::string& te
 }
 
 } // namespace
+
+std::FILE* OpenErrorLog(const ImportSettings& settings)
+{
+    const std::string programFolder = settings.DataDir.empty() ? ProgramFolderOrEmpty() : std::string();
+    const std::string& folder = settings.DataDir.empty() ? programFolder : settings.DataDir;
+    if (folder.empty())
+        return nullptr;
+    return std::fopen(shared::FileInFolder(folder, "logout.tmp").c_str(), "ab");
+}
 
 void ResetImportState(ImportState& state)
 {
@@ -126,9 +127,21 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     SortPlayersForLogAnalysis(context.Collection, state);
     context.Ui.StatusText(StdLogText::AnalysingLog);
 
-    File errorLog = OpenErrorLog(context.Settings);
+    // The error log is opened at the first error line (see ImportState::ErrorLogWanted) and closed
+    // on every way out.
+    struct ErrorLogCloser
+    {
+        ImportState& state;
+        ~ErrorLogCloser()
+        {
+            if (state.ErrorLog != nullptr)
+                std::fclose(state.ErrorLog);
+            state.ErrorLog = nullptr;
+            state.ErrorLogWanted = false;
+        }
+    } errorLogCloser{state};
+    state.ErrorLogWanted = true;
     state.LogPath = path;
-    state.ErrorLog = errorLog.get();
     state.LogLength = length;
 
     LogLineSplitter splitter(logType);
@@ -188,7 +201,6 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     result.LinesRead = state.LogLineNumber;
 
     if (!result.HeaderFound) {
-        state.ErrorLog = nullptr;
         result.Warnings = std::exchange(state.Warnings, {});
         std::string text = context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader;
         if (!opened)
@@ -206,8 +218,6 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     if (!result.Aborted && !gameFailed)
         EndMapIfItQualifies(context);
     context.Store.SettleMaps();
-    state.ErrorLog = nullptr;
-    errorLog.reset();
     result.MapsStored = state.LogMapsSavedCount;
     // Handed over, not copied: the next import starts them afresh.
     result.Warnings = std::exchange(state.Warnings, {});

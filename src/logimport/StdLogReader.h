@@ -4,6 +4,7 @@
 #include "logimport/ConvertedLog.h"
 #include "logimport/ImportContext.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ inline constexpr const char* Aborted = "The import was stopped. The maps stored 
 // A line past MaxLogLineBytes: skipped, reading goes on at its line end.
 inline constexpr const char* LineTooLong = "The line is longer than 65536 bytes and was skipped.";
 } // namespace StdLogText
+
+// Opens "logout.tmp" of settings.DataDir (else of the program folder) for appending; nullptr when
+// it cannot be opened.
+std::FILE* OpenErrorLog(const ImportSettings& settings);
 
 // Clears the import state for a new import: no open map, empty name lists and teams, counters
 // reset. What must outlive an import (the game of the last one, the real-time flag, the client-log

@@ -8,6 +8,9 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <string_view>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -21,6 +24,26 @@ std::string Env(const char* name)
     return value ? std::string(value) : std::string();
 }
 
+// The value of an environment variable, empty when it is not set.
+std::string_view EnvView(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+// The program folder as text (see ProgramFolderPath). The import asks for it several times per
+// log; as text it costs one allocation, as a path one per part.
+std::string ProgramFolderPathText()
+{
+    if (const auto home = EnvView("KORVALO_HOME"); !home.empty())
+        return std::string(home);
+    if (const auto xdg = EnvView("XDG_DATA_HOME"); !xdg.empty())
+        return FileInFolder(xdg, "korvalo");
+    if (const auto home = EnvView("HOME"); !home.empty())
+        return FileInFolder(home, ".local/share/korvalo");
+    return (fs::current_path() / "korvalo").native();
+}
+
 fs::path ExecutableFolder()
 {
     std::error_code ec;
@@ -29,16 +52,7 @@ fs::path ExecutableFolder()
 }
 } // namespace
 
-fs::path ProgramFolderPath()
-{
-    if (auto home = Env("KORVALO_HOME"); !home.empty())
-        return fs::path(home);
-    if (auto xdg = Env("XDG_DATA_HOME"); !xdg.empty())
-        return fs::path(xdg) / "korvalo";
-    if (auto home = Env("HOME"); !home.empty())
-        return fs::path(home) / ".local" / "share" / "korvalo";
-    return fs::current_path() / "korvalo";
-}
+fs::path ProgramFolderPath() { return fs::path(ProgramFolderPathText()); }
 
 fs::path ShippedDataFolder()
 {
@@ -110,34 +124,41 @@ bool IsBareFileName(std::string_view name)
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::string FileInFolder(std::string folder, std::string_view name)
+std::string FileInFolder(std::string_view folder, std::string_view name)
 {
     if (!name.empty() && name.front() == '/')
         return std::string(name);
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    folder += name;
-    return folder;
+    const bool separator = !folder.empty() && folder.back() != '/';
+    std::string path;
+    path.reserve(folder.size() + (separator ? 1 : 0) + name.size());
+    path.append(folder);
+    if (separator)
+        path += '/';
+    path.append(name);
+    return path;
 }
 
 namespace {
 
-fs::path ProgramFolderSeeded(std::vector<std::string>& failures)
+std::string ProgramFolderSeeded(std::vector<std::string>& failures)
 {
-    const fs::path folder = ProgramFolderPath();
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
+    std::string folder = ProgramFolderPathText();
+    struct stat status;
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec)
-            throw std::runtime_error("Cannot create the program folder " + folder.string() + ": " + ec.message());
+            throw std::runtime_error("Cannot create the program folder " + folder + ": " + ec.message());
     }
     // A folder made by an earlier version lacks what this one ships (new templates, the style
     // sheet): the missing files are added once per run, and files already there are kept.
     static std::mutex seeding;
-    static std::set<fs::path> seeded;
+    static std::set<std::string, std::less<>> seeded;
     std::lock_guard<std::mutex> lock(seeding);
-    if (seeded.insert(folder).second)
+    if (!seeded.contains(folder)) {
+        seeded.insert(folder);
         failures = SeedProgramFolder(folder);
+    }
     return folder;
 }
 
@@ -146,13 +167,19 @@ fs::path ProgramFolderSeeded(std::vector<std::string>& failures)
 fs::path ProgramFolder()
 {
     std::vector<std::string> failures;
+    return fs::path(ProgramFolderSeeded(failures));
+}
+
+std::string ProgramFolderText()
+{
+    std::vector<std::string> failures;
     return ProgramFolderSeeded(failures);
 }
 
 fs::path ProgramFolder(UserInterface& ui)
 {
     std::vector<std::string> failures;
-    const fs::path folder = ProgramFolderSeeded(failures);
+    const fs::path folder(ProgramFolderSeeded(failures));
     if (!failures.empty())
         ui.Message(SeedFailureMessage(folder, failures));
     return folder;

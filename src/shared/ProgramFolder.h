@@ -21,6 +21,8 @@ std::filesystem::path ProgramFolder();
 // The same; when this call seeds the folder, the files that could not be copied are told to ui in
 // one message.
 std::filesystem::path ProgramFolder(UserInterface& ui);
+// The same as text, for a caller that only joins file names to it (see FileInFolder).
+std::string ProgramFolderText();
 
 // Where the shipped data files are found: $KORVALO_DATA_DIR when set, else the data folder
 // installed beside the executable, else the source tree's data folder.
@@ -41,7 +43,7 @@ bool IsBareFileName(std::string_view name);
 
 // The file `name` in `folder` as text, joined as paths join: a separator between the two unless
 // the folder is empty or ends with one; a name from the root stands alone. Cheaper than joining
-// paths, which costs an allocation a part.
-std::string FileInFolder(std::string folder, std::string_view name);
+// paths, which costs an allocation a part: this costs one.
+std::string FileInFolder(std::string_view folder, std::string_view name);
 
 } // namespace shared

@@ -209,7 +209,7 @@ bool PathExists(const std::string& path, bool& failed)
 
 std::string ProgramFolderText()
 {
-    std::string folder = shared::ProgramFolder().string();
+    std::string folder = shared::ProgramFolderText();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;

@@ -23,12 +23,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef KORVALO_FUZZ_LOG_KIND
 #error "KORVALO_FUZZ_LOG_KIND names the log kind"
 #endif
 
+// The harness's own helpers are in fuzzsupport, whose code the fuzzer does not steer by.
+namespace fuzzsupport {
 namespace {
 
 constexpr int Kind = KORVALO_FUZZ_LOG_KIND;
@@ -64,15 +67,18 @@ logimport::ImportState& State()
     return state;
 }
 
+// The log is always the same file, so its list is made once.
 void Import(store::Collection& collection, logimport::ImportStore& writers, logimport::ImportSettings settings,
             const std::filesystem::path& log)
 {
+    static const std::string home = fuzzsupport::Home().string();
+    static const std::vector<std::string> logs{log.string()};
     shared::SilentUserInterface ui; // what the import says is not looked at
     settings.MinKillsPerMap = 0;
-    settings.DataDir = fuzzsupport::Home().string();
+    settings.DataDir = home;
     settings.DeathDataFileName = Kind == 0 ? "Fuzz.kvl" : "Quake2Data.kvl";
-    logimport::ImportContext context{collection, State(), writers, ui, settings};
-    logimport::AnalyseSelectedLogs(context, {log.string()}, Kind, "Fuzz Patch");
+    logimport::ImportContext context{collection, State(), writers, ui, std::move(settings)};
+    logimport::AnalyseSelectedLogs(context, logs, Kind, "Fuzz Patch");
 }
 
 // After each input the kept state gives back what this input made it hold (the next import
@@ -127,9 +133,11 @@ void LimitErrorLog()
 }
 
 } // namespace
+} // namespace fuzzsupport
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    using namespace fuzzsupport;
     fuzzsupport::Home();
     shared::ProgramFolder(); // the shipped death-message files
 #if !KORVALO_FUZZ_DATABASE
@@ -140,6 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace fuzzsupport;
     std::string_view input = fuzzsupport::View(data, size);
     if constexpr (Kind == 0) {
         const auto [deathFile, log] = fuzzsupport::CutInTwo(input);

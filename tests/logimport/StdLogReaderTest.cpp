@@ -177,6 +177,27 @@ TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
     EXPECT_EQ(g.ui.messages, (std::vector<std::string>{text::InvalidLines, text::NothingSaved}));
 }
 
+TEST(AnalyseStandardLog, OnlyALogWithAnErrorLineOpensTheErrorLogWhichItAddsTo)
+{
+    testsupport::TempHome home;
+    const auto errorLog = home.path() / "logout.tmp";
+    const auto clean = home.Write("clean.log", "\t\tStdLog\t1.22\n\t\tMap\tm\nA\tB\tKill\tw\t1\t2\n");
+    ImportFixture f;
+    logimport::AnalyseStandardLog(f.context, "clean", clean, 2);
+    EXPECT_FALSE(std::filesystem::exists(errorLog));
+
+    home.Write("logout.tmp", "Error: old\n");
+    const auto broken = home.Write("broken.log", "\t\tStdLog\t1.22\n\t\tMap\tm\nA\tB\tKill\tw\t1\t2\t\t\t\tcut\n"
+                                                 "A\tB\tKill\tw\t1\t3\t\t\t\toff\n");
+    ImportFixture g;
+    logimport::AnalyseStandardLog(g.context, "broken", broken, 2);
+    EXPECT_EQ(testsupport::ReadFileBytes(errorLog), "Error: old\nError: cut\nError: off\n");
+    EXPECT_EQ(g.state.ErrorLog, nullptr) << "closed when the import ends";
+    EXPECT_FALSE(g.state.ErrorLogWanted);
+    logimport::AnalyseStandardLog(g.context, "clean", clean, 2);
+    EXPECT_EQ(testsupport::ReadFileBytes(errorLog), "Error: old\nError: cut\nError: off\n");
+}
+
 // Appends a line of `bytes` bytes (without its line end) in small pieces, so the test holds none of it.
 void AppendLongLine(const std::filesystem::path& file, std::size_t bytes)
 {
