@@ -7,8 +7,8 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,18 +18,14 @@ namespace fs = std::filesystem;
 namespace shared {
 
 namespace {
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 // The value of an environment variable, empty when it is not set.
 std::string_view EnvView(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::string_view(value) : std::string_view();
 }
+
+std::string Env(const char* name) { return std::string(EnvView(name)); }
 
 // The program folder as text (see ProgramFolderPath). The import asks for it several times per
 // log; as text it costs one allocation, as a path one per part.
@@ -153,7 +149,7 @@ std::string ProgramFolderSeeded(std::vector<std::string>& failures)
     // A folder made by an earlier version lacks what this one ships (new templates, the style
     // sheet): the missing files are added once per run, and files already there are kept.
     static std::mutex seeding;
-    static std::set<std::string, std::less<>> seeded;
+    static std::set<std::string> seeded;
     std::lock_guard<std::mutex> lock(seeding);
     if (!seeded.contains(folder)) {
         seeded.insert(folder);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,4 +113,42 @@ TEST(ProgramFolder, FileInFolderJoinsAsPathsDo)
     for (const auto& [folder, name] : cases)
         EXPECT_EQ(shared::FileInFolder(folder, name), (std::filesystem::path(folder) / name).string())
             << folder << " + " << name;
+}
+
+TEST(ProgramFolder, WithoutKorvaloHomeTheFolderIsUnderTheDataHome)
+{
+    // Each variable is set or cleared for one case and given back as it was.
+    struct Variable
+    {
+        const char* name;
+        std::optional<std::string> old;
+        explicit Variable(const char* n) : name(n)
+        {
+            if (const char* value = std::getenv(n))
+                old = value;
+        }
+        ~Variable() { old ? setenv(name, old->c_str(), 1) : unsetenv(name); }
+        void Set(const char* value) const { value ? setenv(name, value, 1) : unsetenv(name); }
+    };
+    const Variable korvaloHome("KORVALO_HOME"), dataHome("XDG_DATA_HOME"), home("HOME");
+    struct Case
+    {
+        const char* korvaloHome;
+        const char* dataHome;
+        const char* home;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/k/home", "/x/data", "/home/k", "/k/home"},
+        {nullptr, "/x/data", "/home/k", "/x/data/korvalo"},
+        {"", "/x/data/", "/home/k", "/x/data/korvalo"},
+        {nullptr, nullptr, "/home/k", "/home/k/.local/share/korvalo"},
+        {nullptr, "", "/home/k/", "/home/k/.local/share/korvalo"},
+    };
+    for (const Case& c : cases) {
+        korvaloHome.Set(c.korvaloHome);
+        dataHome.Set(c.dataHome);
+        home.Set(c.home);
+        EXPECT_EQ(shared::ProgramFolderPath(), fs::path(c.folder)) << c.folder;
+    }
 }
