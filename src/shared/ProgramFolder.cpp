@@ -151,10 +151,9 @@ std::string ProgramFolderSeeded(std::vector<std::string>& failures)
     static std::mutex seeding;
     static std::set<std::string> seeded;
     std::lock_guard<std::mutex> lock(seeding);
-    if (!seeded.contains(folder)) {
-        seeded.insert(folder);
+    // A folder seeded before is found without copying its name.
+    if (seeded.insert(folder).second)
         failures = SeedProgramFolder(folder);
-    }
     return folder;
 }
 
