@@ -63,8 +63,9 @@ void Show(ImportContext& context, LogImportResult& result, const std::string& te
 
 std::FILE* OpenErrorLog(const ImportSettings& settings)
 {
-    const std::string programFolder = settings.DataDir.empty() ? ProgramFolderOrEmpty() : std::string();
-    const std::string& folder = settings.DataDir.empty() ? programFolder : settings.DataDir;
+    if (!settings.DataDir.empty())
+        return std::fopen(shared::FileInFolder(settings.DataDir, "logout.tmp").c_str(), "ab");
+    const std::string folder = ProgramFolderOrEmpty();
     if (folder.empty())
         return nullptr;
     return std::fopen(shared::FileInFolder(folder, "logout.tmp").c_str(), "ab");

@@ -3,6 +3,8 @@
 // name of a client log's team member list, the first line of a standard log, and the process's
 // peak memory.
 
+#include "support/TestData.h"
+
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -10,9 +12,9 @@
 
 namespace logimporttest {
 
-inline const std::filesystem::path kFixtures = std::filesystem::path(KORVALO_TEST_DATA_DIR) / "logimport";
+inline const std::filesystem::path kFixtures = testsupport::Data("logimport");
 // The same folder, as the text the readers' data folder setting holds.
-inline const std::string DataDir = std::string(KORVALO_TEST_DATA_DIR) + "/logimport/";
+inline const std::string DataDir = kFixtures.string() + "/";
 inline const std::string S = "\x0C"; // member separator
 inline const std::string StdLogHeader = "\t\tStdLog\t1.22\r\n";
 
