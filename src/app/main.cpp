@@ -9,10 +9,108 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// Qt's own notes (a missing runtime folder, fonts, the platform without a screen) are held back
+// until the program knows how it runs: a start with its windows writes them as Qt would, a run
+// without a person at it (an autoexec file, a command line it cannot use) drops them, so that a
+// scheduled run's mail holds only what the run itself says. Qt's handler is a plain function, so
+// its state is the one thing here kept outside main.
+class ToolkitNotes
+{
+public:
+    static void HoldBack()
+    {
+        State& s = Get();
+        const std::lock_guard lock(s.Mutex);
+        s.Previous = qInstallMessageHandler(&ToolkitNotes::Handle);
+    }
+
+    // Writes what has been held and hands every later note to Qt's own handler.
+    static void PassOn()
+    {
+        State& s = Get();
+        std::vector<Held> held;
+        {
+            const std::lock_guard lock(s.Mutex);
+            s.Now = Mode::PassOn;
+            held.swap(s.Notes);
+        }
+        for (const Held& note : held)
+            Forward(s, note.Type, QMessageLogContext(), note.Text);
+        qInstallMessageHandler(s.Previous);
+    }
+
+    // Drops what has been held and every later note short of a fatal or critical one.
+    static void Drop()
+    {
+        State& s = Get();
+        const std::lock_guard lock(s.Mutex);
+        s.Now = Mode::Drop;
+        s.Notes.clear();
+    }
+
+private:
+    enum class Mode { Hold, PassOn, Drop };
+    struct Held
+    {
+        QtMsgType Type;
+        QString Text;
+    };
+    struct State
+    {
+        std::mutex Mutex;
+        Mode Now = Mode::Hold;
+        std::vector<Held> Notes;
+        QtMessageHandler Previous = nullptr;
+    };
+
+    static State& Get()
+    {
+        static State state;
+        return state;
+    }
+
+    static void Forward(const State& s, QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (s.Previous != nullptr) {
+            s.Previous(type, context, text);
+        } else {
+            std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')), stderr);
+            std::fflush(stderr);
+        }
+    }
+
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        State& s = Get();
+        std::unique_lock lock(s.Mutex);
+        // A fatal or critical note tells why the program cannot go on: it is never held or dropped.
+        const bool grave = type == QtFatalMsg || type == QtCriticalMsg;
+        if (s.Now == Mode::Hold && !grave) {
+            // A start writes a handful of notes; a flood before the decision is not kept whole.
+            if (s.Notes.size() < 100)
+                s.Notes.push_back({type, text});
+            return;
+        }
+        if (s.Now == Mode::Drop && !grave)
+            return;
+        lock.unlock();
+        Forward(s, type, context, text);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,6 +119,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    ToolkitNotes::HoldBack();
     // An unattended run works without a display.
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
         std::getenv("QT_QPA_PLATFORM") == nullptr)
@@ -35,6 +134,11 @@ int main(int argc, char** argv)
     exporting::StatusSink status;
     mainwindow::QtUserInterface boxes;
     shared::UserInterface& ui = screen ? static_cast<shared::UserInterface&>(boxes) : status;
+    // The run's progress is for a person watching its output; errors and the summary are for all.
+    const bool watched = isatty(STDERR_FILENO) == 1;
+    status.SetProgressWritten(watched);
+    if (!screen)
+        ToolkitNotes::Drop();
 
     std::filesystem::path folder;
     try {
@@ -55,11 +159,16 @@ int main(int argc, char** argv)
         shared::ReadCommandLine(shared::JoinArguments(argc, argv), folder, ui,
                                 screen ? shared::CommandLineMessages::Boxes : shared::CommandLineMessages::Lines);
 
+    if (screen && line.IsAutoExec)
+        ToolkitNotes::Drop();
+    else if (screen)
+        ToolkitNotes::PassOn();
+
     if (line.IsAutoExec) {
         // With a screen, a run whose file keeps the program open goes on in the main window.
         // A display shows the run in the status window, whose account goes to stderr all the same.
         if (screen)
-            return mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr);
+            return mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr, watched);
         graphs::ChartImageService graphImages;
         const auto result = program::RunUnattended(line.File, folder, status, false, graphImages);
         return result.ExitStatus;
@@ -67,7 +176,9 @@ int main(int argc, char** argv)
     if (!screen) {
         if (line.NotFound)
             return shared::FailureExitStatus;
-        if (!line.WrongEnding)
+        if (line.IsDataBase)
+            std::cerr << shared::CollectionWithoutDisplayMessage(line.File) << '\n';
+        else if (!line.WrongEnding)
             std::cerr << "There is no display for the windows: without one Korvalo runs an autoexec file only.\n";
         std::cerr << shared::UsageLine << '\n';
         return shared::UsageExitStatus;

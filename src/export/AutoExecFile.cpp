@@ -25,6 +25,8 @@ std::optional<std::string> AutoExecLines::ReadAutoExecValue()
     while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n')
         ++end;
     const std::string_view line(bytes_.data() + pos_, end - pos_);
+    const auto eq = line.find('=');
+    lastKey_ = eq == std::string_view::npos ? std::string() : shared::Cp1252ToUtf8(line.substr(0, eq));
     if (end < bytes_.size() && bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n')
         pos_ = end + 2;
     else
@@ -40,6 +42,71 @@ std::string_view AutoExecValueOfLine(std::string_view line)
 }
 
 namespace {
+
+// The writer's keys of the 44 fixed lines.
+constexpr std::array<std::string_view, 44> FixedLineKeys = {
+    "DatabaseFile",
+    "LogFile",
+    "LogType",
+    "DeleteLogAfterReading",
+    "GameName",
+    "PatchName",
+    "ExportToHTML",
+    "HTMLDir",
+    "ExportMapsGamesRange",
+    "SortTableBy",
+    "OnlyUpDate",
+    "MinKillsOfPlayer",
+    "MinKillofMap",
+    "OnlyShowTopXPlayer",
+    "RankingTable",
+    "IndividualPlayerTable",
+    "HighScoreTable",
+    "NormalMapTable",
+    "MapTablesAsRanking",
+    "ExportCTF",
+    "ExportGraphs",
+    "ExportPlayerDebrief",
+    "ExportPlayerDebriefLong",
+    "GraphWidth",
+    "GraphHeight",
+    "GraphFormat",
+    "SaveDataBase",
+    "CloseKorvalo",
+    "GeneralHTMLFont",
+    "GeneralHTMLFontSize",
+    "SpecialHTMLFont",
+    "SpecialHTMLFontSize",
+    "TextCol",
+    "BackColour",
+    "LinkCol",
+    "VLinkCol",
+    "TopText",
+    "TopLogo",
+    "BotLogo",
+    "WallPaper",
+    "MaxGraphPlayers",
+    "Quake1Or2Log",
+    "GraphWallPaper",
+    "TeamDebriefs",
+};
+
+// A value as a message quotes it: control characters shown as "?", a long one cut short.
+std::string QuotedValue(std::string_view value)
+{
+    constexpr std::size_t shown = 80;
+    std::string out = "\"";
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        if ((byte & 0xC0) != 0x80 && ++characters > shown) {
+            out += "...";
+            break;
+        }
+        out += byte < 0x20 || byte == 0x7F ? '?' : value[i];
+    }
+    return out + "\"";
+}
 
 bool IsHiddenName(const fs::path& p)
 {
@@ -124,8 +191,17 @@ public:
     {
         Read();
         result_.Line = result_.Message.empty() ? 0 : lines_.LineNumber();
-        if (result_.Message == AutoExecReadErrorMessage)
+        if (result_.Message == AutoExecReadErrorMessage) {
             result_.Line = lines_.LineNumber() + 1;
+            const std::string expected =
+                "line " + std::to_string(result_.Line) + " (" + AutoExecLineName(result_.Line, flagCount_) + ")";
+            result_.Where = lines_.LineNumber() == 0
+                                ? "The file is empty: " + expected + " was expected."
+                                : "The file ends after line " + std::to_string(lines_.LineNumber()) + ": " + expected +
+                                      " was expected.";
+        } else if (!result_.Message.empty()) {
+            result_.Where = "Line " + std::to_string(result_.Line) + ", " + LineAsRead() + ".";
+        }
         return std::move(result_);
     }
 
@@ -133,6 +209,20 @@ private:
     AutoExecLines lines_;
     fs::path programFolder_;
     AutoExecReadResult result_;
+    int flagCount_ = 0;
+    std::string lastValue_;
+
+    // The line read last by its key (and the file's own key where that differs) and its value.
+    std::string LineAsRead() const
+    {
+        const int line = lines_.LineNumber();
+        const std::string name = AutoExecLineName(line, flagCount_);
+        const bool keyed = line <= static_cast<int>(FixedLineKeys.size()) || name.find(' ') == std::string::npos;
+        std::string text = keyed ? "key " + name : name;
+        if (!lines_.LastKey().empty() && !(keyed && shared::EqualsCaseBlind(lines_.LastKey(), name)))
+            text += " (the file's key reads " + QuotedValue(lines_.LastKey()) + ")";
+        return text + ", value " + QuotedValue(lastValue_);
+    }
 
     bool Fail(std::string message)
     {
@@ -156,6 +246,7 @@ private:
         if (!v)
             return Fail(std::string(AutoExecReadErrorMessage));
         value = std::move(*v);
+        lastValue_ = value;
         return true;
     }
 
@@ -348,6 +439,7 @@ private:
         if (number < 0 || number > MaxAutoExecTypeOfScoreFlags)
             return Fail("Invalid value in autoexec file. Check autoexec file!");
         const int count = To16(number);
+        flagCount_ = count;
         for (int k = 0; k < count; ++k) {
             if (!Number(number))
                 return false;
@@ -385,6 +477,35 @@ constexpr std::uintmax_t AutoExecMaxFileBytes = 1024 * 1024;
 
 } // namespace
 
+std::string AutoExecReadMessage(const AutoExecReadResult& result)
+{
+    return result.Where.empty() ? result.Message : result.Message + "\n" + result.Where;
+}
+
+std::string AutoExecLineName(int line, int flagCount)
+{
+    if (line >= 1 && line <= static_cast<int>(FixedLineKeys.size()))
+        return std::string(FixedLineKeys[static_cast<std::size_t>(line - 1)]);
+    const int fixed = static_cast<int>(FixedLineKeys.size());
+    if (line == fixed + 1)
+        return "the count of category flags";
+    if (line <= fixed + 1 + flagCount)
+        return "category flag " + std::to_string(line - fixed - 1);
+    switch (line - fixed - 1 - flagCount) {
+    case 1: return "GamesMapsLegend";
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: return "mission parameter " + std::to_string(line - fixed - 2 - flagCount);
+    case 8: return "DeathDataFile";
+    case 9: return "UseTemplate";
+    case 10: return "DefaultTemplate";
+    default: return "a line after the last";
+    }
+}
+
 std::optional<fs::path> LocateAutoExecFile(const std::string& commandLineFile, const fs::path& programFolder)
 {
     std::error_code ec;
@@ -413,6 +534,22 @@ AutoExecReadResult ReadAutoExecFile(const std::string& commandLineFile, const fs
         AutoExecReadResult failed;
         failed.Message = std::string(AutoExecReadErrorMessage);
         failed.Line = read.Result == shared::CappedTextRead::Outcome::LineTooLong ? static_cast<int>(read.Line) : 1;
+        const std::string name = file ? file->string() : commandLineFile;
+        switch (read.Result) {
+        case shared::CappedTextRead::Outcome::LineTooLong:
+            // Past the fixed lines the name of a line depends on the count, which was not read.
+            failed.Where = "Line " + std::to_string(failed.Line) +
+                           (failed.Line <= static_cast<int>(FixedLineKeys.size()) + 1
+                                ? " (" + AutoExecLineName(failed.Line, 0) + ")"
+                                : std::string()) +
+                           " is longer than " + std::to_string(AutoExecMaxLineBytes / 1024) + " KiB.";
+            break;
+        case shared::CappedTextRead::Outcome::FileTooLarge:
+            failed.Where = "The file " + name + " is larger than " +
+                           std::to_string(AutoExecMaxFileBytes / (1024 * 1024)) + " MiB.";
+            break;
+        default: failed.Where = "The file " + name + " could not be read."; break;
+        }
         return failed;
     }
     return ParseAutoExecFile(std::move(read.Bytes), programFolder);

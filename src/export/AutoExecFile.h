@@ -24,11 +24,14 @@ public:
     std::optional<std::string> ReadAutoExecValue();
     // Number of the line read last (1-based).
     int LineNumber() const { return lineNumber_; }
+    // The key text in front of the value of the line read last (UTF-8); empty for a bare line.
+    const std::string& LastKey() const { return lastKey_; }
 
 private:
     std::string bytes_;
     std::size_t pos_ = 0;
     int lineNumber_ = 0;
+    std::string lastKey_;
 };
 
 // The value part of one line: the text after the first "=", or the whole line.
@@ -45,10 +48,20 @@ struct AutoExecReadResult
     // read to its end; empty when the whole file passed.
     std::string Message;
     int Line = 0; // the line that failed; 0 when none did
+    // Where in the file the failure is, in words: the line, its key and the value read, or the
+    // line the file ended before; empty when none failed.
+    std::string Where;
     // The file or folder a not-found message looked for, as an absolute path; empty otherwise.
     std::string TriedPath;
     bool Ok() const { return Message.empty(); }
 };
+
+// The message a failed read shows: its Message, then on a line of its own where the fault is.
+std::string AutoExecReadMessage(const AutoExecReadResult& result);
+
+// What line (1-based) of a file with flagCount category flags holds: the writer's key of a keyed
+// line, a few words for a bare one.
+std::string AutoExecLineName(int line, int flagCount);
 
 // Where the command line's autoexec file is: the path as given when such a file exists, else the
 // same name in the program folder; nullopt when neither exists.

@@ -61,7 +61,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     // A file with a bad value ends the run here, before any database is opened.
     const AutoExecReadResult read = ReadAutoExecFile(commandLineFile, context.ProgramFolder);
     if (!read.Ok()) {
-        fail(read.Message);
+        fail(AutoExecReadMessage(read));
         if (!read.TriedPath.empty())
             status.Note("Looked for: " + read.TriedPath);
         return;

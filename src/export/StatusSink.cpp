@@ -26,15 +26,24 @@ StatusSink::StatusSink() : out_(&std::cerr) {}
 
 void StatusSink::Write(const std::string& text)
 {
+    if (holdingLine_)
+        return;
     *out_ << text << '\n';
     out_->flush();
+}
+
+void StatusSink::WriteProgress(const std::string& text)
+{
+    holdingLine_ = !progressWritten_;
+    Write(text);
+    holdingLine_ = false;
 }
 
 void StatusSink::AppendTaskLine(const std::string& line)
 {
     curTask_ += '\n';
     curTask_ += StatusLines(line);
-    Write(StatusLines(line));
+    WriteProgress(StatusLines(line));
 }
 
 void StatusSink::Note(const std::string& text) { Write(StatusLines(text)); }
@@ -64,7 +73,7 @@ shared::Answer StatusSink::Ask(const std::string& text, shared::QuestionButtons 
 void StatusSink::StatusText(const std::string& text)
 {
     curTask_ = StatusLines(text);
-    Write(curTask_);
+    WriteProgress(curTask_);
 }
 
 void StatusSink::Progress(long long value, long long max)

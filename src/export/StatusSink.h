@@ -38,6 +38,12 @@ public:
     // Adds a line to the task text ("OK" after "Loading database!").
     void AppendTaskLine(const std::string& line);
 
+    // Whether the task lines (the progress of the work) reach the stream as well; they do unless
+    // this is turned off. Messages, answers and notes always do. A run that nobody watches (its
+    // stream is no terminal, as under cron) keeps its account to the errors and the summary.
+    void SetProgressWritten(bool written) { progressWritten_ = written; }
+    bool ProgressWritten() const { return progressWritten_; }
+
     // Escape on the status window: asks the template writer to stop. The log import, the plain
     // page writers and the database load do not look at it.
     void EscapePressed();
@@ -63,10 +69,13 @@ public:
     void ProcessEvents() override {}
 
 protected:
-    // Every line the sink writes goes through here.
+    // Every line the sink writes or shows goes through here; a task line that is not written
+    // (SetProgressWritten) still passes, so that a window can show it.
     virtual void Write(const std::string& text);
 
 private:
+    void WriteProgress(const std::string& text);
+
     std::ostream* out_;
     std::string caption_;
     std::string curTask_;
@@ -75,6 +84,9 @@ private:
     long long progressMax_ = 0;
     bool cancelVisible_ = false;
     bool abortExport_ = false;
+    bool progressWritten_ = true;
+    // A task line is passing through Write without reaching the stream.
+    bool holdingLine_ = false;
 };
 
 } // namespace exporting

@@ -71,9 +71,10 @@ int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std:
 }
 
 int RunAutoExecWithStatusWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
-                                std::ostream& account)
+                                std::ostream& account, bool progressToAccount)
 {
     dialogs::AutoExecStatus status(account);
+    status.SetProgressWritten(progressToAccount);
     status.show();
     status.ProcessEvents();
     return RunAutoExecWithWindow(programFolder, autoExecFile, status);

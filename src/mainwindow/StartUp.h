@@ -29,8 +29,8 @@ int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std:
                           exporting::StatusSink& status);
 
 // The same with the status window as the run's status: it shows the run's caption, task lines and
-// progress while they are written to account too.
+// progress while they are written to account too (the task lines only when progressToAccount).
 int RunAutoExecWithStatusWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
-                                std::ostream& account);
+                                std::ostream& account, bool progressToAccount = true);
 
 } // namespace mainwindow

@@ -82,13 +82,29 @@ CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, Use
     }
 
     result.File = text;
+    if (result.IsDataBase && style == CommandLineMessages::Lines)
+        return result;
     std::error_code ec;
     if (fs::is_regular_file(text, ec))
         return result;
     const fs::path inFolder = programFolder / text;
-    if (fs::path(text).is_relative() && fs::is_regular_file(inFolder, ec)) {
+    const bool relative = fs::path(text).is_relative();
+    if (relative && fs::is_regular_file(inFolder, ec)) {
         result.File = inFolder.string();
         return result;
+    }
+    const bool autoExec = result.IsAutoExec;
+    result.NotFound = true;
+    result.IsAutoExec = false;
+    result.IsDataBase = false;
+    // A folder of that name is no file to look for: saying it was not found would send the person
+    // looking for a file that is there.
+    for (const fs::path& folder : {fs::path(text), relative ? inFolder : fs::path()}) {
+        if (!folder.empty() && fs::is_directory(folder, ec)) {
+            ui.Message(folder.string() + " is a folder, not " +
+                       (autoExec ? "an autoexec file (kvc)!" : "a database file (kvd)!"));
+            return result;
+        }
     }
     ui.Message("Could not find the file (" + result.File + ") with autoexec information!");
     if (style == CommandLineMessages::Lines) {
@@ -97,10 +113,13 @@ CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, Use
             tried += " and " + inFolder.string();
         ui.Message("Looked for: " + tried);
     }
-    result.NotFound = true;
-    result.IsAutoExec = false;
-    result.IsDataBase = false;
     return result;
+}
+
+std::string CollectionWithoutDisplayMessage(const std::string& argument)
+{
+    return argument + " is a collection (kvd): only the windows open a collection, and there is no display for them. "
+                      "Without one Korvalo runs an autoexec file (kvc) only.";
 }
 
 } // namespace shared

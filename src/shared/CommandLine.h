@@ -13,6 +13,9 @@ namespace shared {
 inline constexpr std::string_view UsageLine = "Usage: korvalo [collection.kvd]  or  korvalo run.kvc";
 inline constexpr std::string_view WrongEndingMessage = "File has to have kvc (autoexec) or kvd (database) ending!";
 
+// What a start without a display says of a collection on its command line.
+std::string CollectionWithoutDisplayMessage(const std::string& argument);
+
 // Exit statuses of the program: a command line it cannot use ends with UsageExitStatus.
 inline constexpr int FailureExitStatus = 1;
 inline constexpr int UsageExitStatus = 2;
@@ -24,7 +27,8 @@ struct CommandLine
     // The argument without its quotes; the full path when the file was found only in the
     // program folder.
     std::string File;
-    // The argument had another ending, or named a file found nowhere: its message has been shown.
+    // The argument had another ending, or named a file found nowhere (or a folder): its message
+    // has been shown.
     bool WrongEnding = false;
     bool NotFound = false;
 };
@@ -45,7 +49,9 @@ std::string JoinArguments(int argc, const char* const* argv);
 // characters, lower-cased, decide what it names. Another ending shows three messages as boxes
 // (those characters, the whole argument, the rule), or the rule with the argument as one line, and
 // names nothing. A named file is looked for as given, then in the program folder; when neither
-// exists a message says so and nothing is named.
+// exists a message says so (that it is a folder, when one of that name was found) and nothing is
+// named. Without a display (Lines) a collection is named as given and not looked for: only the
+// windows open one, and the caller says so.
 CommandLine ReadCommandLine(std::string text, const std::filesystem::path& programFolder, UserInterface& ui,
                             CommandLineMessages style = CommandLineMessages::Boxes);
 

@@ -87,6 +87,8 @@ TEST(KorvaloExecutable, CommandLineWithoutADisplay)
     const fs::path program = home.path() / "program";
     fs::create_directories(program);
     const std::string collection = home.Write("stats.kvd", "x").string();
+    const std::string folderRun = (home.path() / "nightly.kvc").string();
+    fs::create_directories(folderRun);
     const std::string usage = "Usage: korvalo [collection.kvd]  or  korvalo run.kvc\n";
     const std::string noDisplay =
         "There is no display for the windows: without one Korvalo runs an autoexec file only.\n";
@@ -110,7 +112,21 @@ TEST(KorvaloExecutable, CommandLineWithoutADisplay)
              (fs::current_path() / "missing.kvc").string() + " and " + (program / "missing.kvc").string() + "\n",
          1},
         {{}, "", noDisplay + usage, 2},
-        {{collection}, "", noDisplay + usage, 2},
+        // A collection, there or not, is said to be one: only the windows open it.
+        {{collection},
+         "",
+         collection +
+             " is a collection (kvd): only the windows open a collection, and there is no display for "
+             "them. Without one Korvalo runs an autoexec file (kvc) only.\n" +
+             usage,
+         2},
+        {{"results.kvd"},
+         "",
+         "results.kvd is a collection (kvd): only the windows open a collection, and there is no display for them. "
+         "Without one Korvalo runs an autoexec file (kvc) only.\n" +
+             usage,
+         2},
+        {{folderRun}, "", folderRun + " is a folder, not an autoexec file (kvc)!\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(no argument)" : c.arguments.front());
@@ -197,11 +213,69 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsAccountToStderr)
 
     const auto outcome = RunKorvaloWith(run.home, {file.string()}, {}, "timeout 120 xvfb-run -a");
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
-    EXPECT_NE(outcome.stderrText.find("Loading database!\n"), std::string::npos) << outcome.stderrText;
-    EXPECT_EQ(LastLine(outcome.stderrText), "Summary: collection " + database.string() +
-                                                " (saved); imported games 1, maps 1, players 3, frag rows 8; "
-                                                "no site written");
+    // stderr is a file here, so the account keeps to the summary.
+    EXPECT_EQ(outcome.stderrText, "Summary: collection " + database.string() +
+                                      " (saved); imported games 1, maps 1, players 3, frag rows 8; "
+                                      "no site written\n");
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
+}
+
+// A run started by cron mails whatever it writes: without a terminal it writes its errors and the
+// one summary line, never its progress nor the toolkit's notes (Qt's own note on a missing runtime
+// folder among them). A person at a terminal sees the progress as well.
+TEST(KorvaloExecutable, AScheduledRunWritesOnlyItsErrorsAndSummary)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+    const fs::path log = run.home.path() / "logs" / "server1.log";
+    auto lines = run.CompleteLines(); // saves, deletes the log and closes
+    lines[6] = "ExportToHTML=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    const std::string summary = "Summary: collection " + database.string() +
+                                " (saved); imported games 1, maps 1, players 3, frag rows 8; no site written";
+    // As cron starts it: no display, no runtime folder, stdin from /dev/null, stderr to a file.
+    const std::string program =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR KORVALO_HOME=" +
+        Quoted(run.home.path().string()) + " " + Quoted(KorvaloExecutable().string()) + " " + Quoted(file.string());
+    const fs::path errors = run.home.path() / "errors.txt";
+    const fs::path output = run.home.path() / "output.txt";
+    const auto scheduled = [&] {
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
+                      fs::copy_options::overwrite_existing);
+        const int status = std::system(
+            (program + " </dev/null >" + Quoted(output.string()) + " 2>" + Quoted(errors.string())).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(scheduled(), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(errors), summary + "\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(output), "");
+
+    // A failing run writes its error before the summary, and fails.
+    run.home.Write("logs/server1.log", "no standard log here\r\n");
+    const int failed =
+        std::system((program + " </dev/null >" + Quoted(output.string()) + " 2>" + Quoted(errors.string())).c_str());
+    EXPECT_NE(WIFEXITED(failed) ? WEXITSTATUS(failed) : 0, 0);
+    const std::string failedText = testsupport::ReadFileBytes(errors);
+    EXPECT_NE(failedText.find("The log is kept: " + log.string() + "\n"), std::string::npos) << failedText;
+    EXPECT_TRUE(LastLine(failedText).starts_with("Summary: collection " + database.string() + " (not saved)"))
+        << failedText;
+    EXPECT_EQ(failedText.find("Loading database!"), std::string::npos) << failedText;
+    EXPECT_EQ(failedText.find("QStandardPaths"), std::string::npos) << failedText;
+
+    // At a terminal the progress is written as well.
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script is not installed: no terminal to run with";
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
+                  fs::copy_options::overwrite_existing);
+    const fs::path typescript = run.home.path() / "terminal.txt";
+    const int watched = std::system(
+        ("script -qec " + Quoted(program) + " /dev/null </dev/null >" + Quoted(typescript.string())).c_str());
+    EXPECT_EQ(WIFEXITED(watched) ? WEXITSTATUS(watched) : -1, 0);
+    const std::string terminal = testsupport::ReadFileBytes(typescript);
+    EXPECT_NE(terminal.find("Loading database!"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(summary), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("QStandardPaths"), std::string::npos) << terminal;
 }
 
 TEST(KorvaloExecutable, UnattendedRunWritesThePlainSiteWithItsDecorationsAndCloses)

@@ -54,6 +54,20 @@ TEST(AutoExecStatus, ShowsWhatTheWorkSetsAndWritesItToItsStreamToo)
     EXPECT_EQ(window.ProgBar().toolTip().toStdString(), "Press ESC to abort.");
 }
 
+// A run whose stderr is no terminal keeps its progress off the account; the window shows it still.
+TEST(AutoExecStatus, ShowsTheProgressItKeepsOffItsStream)
+{
+    std::ostringstream account;
+    dialogs::AutoExecStatus window(account);
+    window.SetProgressWritten(false);
+    window.show();
+    window.StatusText("Loading database!");
+    window.AppendTaskLine("OK");
+    EXPECT_EQ(Shown(window.CurTaskLabel()), "Loading database!\nOK");
+    window.Message("Database not found! Check autoexec file!");
+    EXPECT_EQ(account.str(), "Database not found! Check autoexec file!\n");
+}
+
 TEST(AutoExecStatus, EscapeAsksTheExportToStopAndOtherKeysDoNothing)
 {
     std::ostringstream account;

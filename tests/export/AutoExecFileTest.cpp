@@ -202,6 +202,15 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
         const auto result = run.Parse(lines);
         EXPECT_EQ(result.Message, c.message);
         EXPECT_EQ(result.Line, c.line);
+        // The message goes on to say where: the line, its key (a bare line's meaning) and the value.
+        const std::string value = ReplaceAll(c.value, "@DIR@", run.dir);
+        const auto eq = value.find('=');
+        const std::string where =
+            "Line " + std::to_string(c.line) +
+            (eq == std::string::npos ? ", the count of category flags, value \"" + value
+                                     : ", key " + value.substr(0, eq) + ", value \"" + value.substr(eq + 1)) +
+            "\".";
+        EXPECT_EQ(result.Where, where);
         const auto path = looked.find(c.value);
         EXPECT_EQ(result.TriedPath, path == looked.end() ? "" : ReplaceAll(path->second, "@DIR@", run.dir));
 
@@ -214,9 +223,10 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
         const auto ran = exporting::RunAutoExec(file.string(), context, work, status);
         EXPECT_NE(ran.ExitStatus, 0);
         EXPECT_TRUE(work.calls.empty());
-        EXPECT_EQ(status.Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(status.Messages(), std::vector<std::string>{c.message + "\n" + where});
         if (!result.TriedPath.empty()) {
-            EXPECT_NE(out.str().find(c.message + "\nLooked for: " + result.TriedPath + "\n"), std::string::npos)
+            EXPECT_NE(out.str().find(c.message + "\n" + where + "\nLooked for: " + result.TriedPath + "\n"),
+                      std::string::npos)
                 << out.str();
         }
     }
@@ -266,6 +276,60 @@ TEST(AutoExecReader, FileEndingEarlyGivesTheReadError)
     lines.pop_back();
     lines[3] = "DeleteLogAfterReading=7";
     EXPECT_EQ(run.Parse(lines).Message, "DeleteLogAfterReading: Invalid value. Check autoexec file!");
+}
+
+// The message names the line the reader took the value from, by the key the writer gives it; a
+// line whose own key differs shows that key too, since a lost or extra line moves every value after
+// it. A file that ends early names the line it ended before.
+TEST(AutoExecReader, TheMessageSaysWhereInTheFileTheFaultIs)
+{
+    RunFolder run;
+    const std::string readError(exporting::AutoExecReadErrorMessage);
+    struct Case
+    {
+        std::string name;
+        std::function<void(std::vector<std::string>&)> change;
+        std::string message;
+        std::string where;
+    };
+    const std::vector<Case> cases = {
+        {"a format in capitals", [](auto& l) { l[25] = "GraphFormat=PNG"; },
+         "Graphics file format is invalid. Check autoexec file!", "Line 26, key GraphFormat, value \"PNG\"."},
+        {"a key spelt otherwise", [](auto& l) { l[27] = "closekorvalo=yes please"; }, "", ""},
+        {"a line lost further up", [](auto& l) { l.erase(l.begin() + 19); },
+         "ExportPlayerDebriefLong: Invalid value. Check autoexec file!",
+         "Line 23, key ExportPlayerDebriefLong (the file's key reads \"GraphWidth\"), value \"30\"."},
+        {"a flag line of the categories", [](auto& l) { l[67] = "2"; },
+         "GamesMapsLegend: Invalid value. Check autoexec file!", "Line 68, key GamesMapsLegend, value \"2\"."},
+        {"control characters and a long value",
+         [](auto& l) { l[3] = "DeleteLogAfterReading=2\x1b[2J" + std::string(100, 'x'); },
+         "DeleteLogAfterReading: Invalid value. Check autoexec file!",
+         "Line 4, key DeleteLogAfterReading, value \"2?[2J" + std::string(75, 'x') + "...\"."},
+        {"the last line missing", [](auto& l) { l.pop_back(); }, readError,
+         "The file ends after line 76: line 77 (DefaultTemplate) was expected."},
+        {"the file ends in the category flags", [](auto& l) { l.resize(50); }, readError,
+         "The file ends after line 50: line 51 (category flag 6) was expected."},
+        {"the file ends in the mission parameters", [](auto& l) { l.resize(70); }, readError,
+         "The file ends after line 70: line 71 (mission parameter 3) was expected."},
+        {"an empty file", [](auto& l) { l.clear(); }, readError,
+         "The file is empty: line 1 (DatabaseFile) was expected."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lines = run.CompleteLines();
+        c.change(lines);
+        const auto result = run.Parse(lines);
+        EXPECT_EQ(result.Message, c.message);
+        EXPECT_EQ(result.Where, c.where);
+        EXPECT_EQ(exporting::AutoExecReadMessage(result), c.where.empty() ? c.message : c.message + "\n" + c.where);
+    }
+
+    // A file that cannot be read at all says why.
+    std::vector<std::string> lines = run.CompleteLines();
+    lines[2] += std::string(70000, 'x');
+    run.home.Write("long.kvc", JoinCrLf(lines));
+    EXPECT_EQ(exporting::ReadAutoExecFile("long.kvc", run.home.path()).Where,
+              "Line 3 (LogType) is longer than 64 KiB.");
 }
 
 TEST(AutoExecReader, NewestLogOfAFolderAndFolderMode)

@@ -40,3 +40,23 @@ TEST(StatusSink, EscapeAsksOnlyTheExportToStop)
     sink.ClearAbortExport();
     EXPECT_FALSE(sink.AbortExport());
 }
+
+// A run nobody watches keeps its stream to what must be read: the task lines (the progress) stay on
+// the sink for a window to show, while messages, answers and notes are written as ever.
+TEST(StatusSink, WithoutProgressOnlyMessagesAnswersAndNotesAreWritten)
+{
+    std::ostringstream out;
+    exporting::StatusSink sink(out);
+    sink.SetProgressWritten(false);
+    sink.StatusText("Loading database!");
+    sink.AppendTaskLine("OK");
+    sink.StatusText("Calculating...");
+    EXPECT_EQ(sink.CurTask(), "Calculating...");
+    sink.Message("Could not read the log /logs/a.log");
+    sink.Ask("Overwrite?", QuestionButtons::YesNo, Answer::Yes);
+    sink.Note("Summary: no collection was opened");
+    sink.StatusText("Ready");
+    EXPECT_EQ(out.str(), "Could not read the log /logs/a.log\n"
+                         "Overwrite? - answered No: nobody is there to answer.\n"
+                         "Summary: no collection was opened\n");
+}

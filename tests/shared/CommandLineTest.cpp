@@ -39,7 +39,7 @@ TEST(CommandLine, WhatTheArgumentNames)
     }
 }
 
-TEST(CommandLine, OtherEndingsAndMissingFilesGiveTheirMessages)
+TEST(CommandLine, OtherEndingsMissingFilesAndFoldersGiveTheirMessages)
 {
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
@@ -48,12 +48,29 @@ TEST(CommandLine, OtherEndingsAndMissingFilesGiveTheirMessages)
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"TXT", "/logs/server.TXT",
                                                      "File has to have kvc (autoexec) or kvd (database) ending!"}));
 
-    for (const char* missing : {"/nowhere/run.kvc", "gone.kvd"}) {
-        testsupport::RecordingUserInterface missingUi;
-        line = shared::ReadCommandLine(missing, home.path(), missingUi);
+    // A folder with the name of a file is not "not found": it is there, and it is a folder.
+    const fs::path folderRun = home.path() / "nightly.kvc";
+    fs::create_directories(folderRun);
+    fs::create_directories(home.path() / "old.kvd");
+    struct Case
+    {
+        std::string argument;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"/nowhere/run.kvc", "Could not find the file (/nowhere/run.kvc) with autoexec information!"},
+        {"gone.kvd", "Could not find the file (gone.kvd) with autoexec information!"},
+        {folderRun.string(), folderRun.string() + " is a folder, not an autoexec file (kvc)!"},
+        {"nightly.kvc", folderRun.string() + " is a folder, not an autoexec file (kvc)!"},
+        {"old.kvd", (home.path() / "old.kvd").string() + " is a folder, not a database file (kvd)!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        testsupport::RecordingUserInterface caseUi;
+        line = shared::ReadCommandLine(c.argument, home.path(), caseUi);
         EXPECT_FALSE(line.IsAutoExec || line.IsDataBase);
-        EXPECT_EQ(missingUi.messages, std::vector<std::string>{"Could not find the file (" + std::string(missing) +
-                                                               ") with autoexec information!"});
+        EXPECT_TRUE(line.NotFound);
+        EXPECT_EQ(caseUi.messages, std::vector<std::string>{c.message});
     }
 }
 
@@ -69,13 +86,22 @@ TEST(CommandLine, WithoutADisplayEachMessageIsOneWholeLine)
 
     // A relative name is looked for in the current folder and in the program folder.
     testsupport::RecordingUserInterface missingUi;
-    line = shared::ReadCommandLine("gone.kvd", home.path(), missingUi, lines);
+    line = shared::ReadCommandLine("gone.kvc", home.path(), missingUi, lines);
     EXPECT_TRUE(line.NotFound);
     EXPECT_FALSE(line.IsAutoExec || line.IsDataBase);
     EXPECT_EQ(missingUi.messages,
-              (std::vector<std::string>{"Could not find the file (gone.kvd) with autoexec information!",
-                                        "Looked for: " + (fs::current_path() / "gone.kvd").string() + " and " +
-                                            (home.path() / "gone.kvd").string()}));
+              (std::vector<std::string>{"Could not find the file (gone.kvc) with autoexec information!",
+                                        "Looked for: " + (fs::current_path() / "gone.kvc").string() + " and " +
+                                            (home.path() / "gone.kvc").string()}));
+
+    // Only the windows open a collection: without them it is named as given, and the caller says
+    // what it is and what a start without a display takes.
+    testsupport::RecordingUserInterface collectionUi;
+    line = shared::ReadCommandLine("results.kvd", home.path(), collectionUi, lines);
+    EXPECT_TRUE(line.IsDataBase);
+    EXPECT_FALSE(line.NotFound);
+    EXPECT_EQ(line.File, "results.kvd");
+    EXPECT_TRUE(collectionUi.messages.empty());
 }
 
 TEST(CommandLine, HelpIsAskedForByEitherOption)
