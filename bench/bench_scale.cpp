@@ -7,8 +7,12 @@
 // Each step runs in a child process of its own, so that its peak memory is its own. The ratios at
 // the end compare the larger size with the smaller one (a cost that grows with the size alone
 // gives 10 for a size ten times larger).
+// First, the cost of storing a map as the collection grows: a new collection takes 2,500, 10,000
+// and 20,000 maps, and the last 250 of them are timed on their own (the cost of one map at that
+// size). Every map makes a table of its own, so this is where the schema's size shows.
 //
 //   bench_scale [SMALL_MAPS LARGE_MAPS SMALL_NAMES LARGE_NAMES]
+//   bench_scale maps      (the cost of storing a map only)
 // Default: 10000 100000 100000 1000000. Not part of ctest.
 
 #include "ScratchFolder.h"
@@ -150,6 +154,71 @@ double ImportIntoNew(const fs::path& folder, const fs::path& log, const fs::path
     return seconds;
 }
 
+// A new collection takes a log of maps - 250 maps, then one of 250 more maps: the time of both
+// and, on its own, of the last 250.
+struct GrowthFigures
+{
+    long Maps = 0;
+    Figure All;
+    Figure Last;
+};
+
+GrowthFigures MeasureGrowth(const fs::path& folder, long maps)
+{
+    constexpr long lastMaps = 250;
+    GrowthFigures f;
+    f.Maps = maps;
+    const fs::path first = folder / "growth-first.log";
+    const fs::path last = folder / "growth-last.log";
+    WriteMapsLog(first, maps - lastMaps);
+    WriteMapsLog(last, lastMaps);
+    double lastSeconds = -1;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return f;
+    f.All = InChild([&] {
+        close(fds[0]);
+        Bench b(folder);
+        if (!b.program.New())
+            return -1.0;
+        const double firstSeconds = Timed([&] { return Imported(b.program, first); });
+        const double seconds = Timed([&] { return Imported(b.program, last); });
+        const ssize_t written = write(fds[1], &seconds, sizeof seconds);
+        if (firstSeconds < 0 || seconds < 0 || written != sizeof seconds)
+            return -1.0;
+        return firstSeconds + seconds;
+    });
+    close(fds[1]);
+    if (read(fds[0], &lastSeconds, sizeof lastSeconds) != sizeof lastSeconds)
+        lastSeconds = -1;
+    close(fds[0]);
+    f.Last = f.All;
+    f.Last.Ok = f.All.Ok && lastSeconds >= 0;
+    f.Last.Seconds = lastSeconds / lastMaps;
+    fs::remove(first);
+    fs::remove(last);
+    return f;
+}
+
+void PrintGrowth(const std::vector<GrowthFigures>& sizes)
+{
+    std::printf("Storing maps into a new collection\n");
+    for (const GrowthFigures& f : sizes) {
+        if (!f.All.Ok || !f.Last.Ok) {
+            std::printf("%9ld maps  failed\n", f.Maps);
+            continue;
+        }
+        std::printf("%9ld maps %10.3f s  %8.3f ms/map on average  %8.3f ms for a map at this size  %8.1f MiB peak\n",
+                    f.Maps, f.All.Seconds, f.All.Seconds * 1e3 / static_cast<double>(f.Maps), f.Last.Seconds * 1e3,
+                    static_cast<double>(f.All.PeakKiB) / 1024.0);
+    }
+    if (sizes.size() >= 2 && sizes.front().All.Ok && sizes.back().All.Ok && sizes.front().All.Seconds > 0) {
+        const double ratio = sizes.back().All.Seconds / sizes.front().All.Seconds;
+        std::printf("%ld -> %ld maps: %.2fx the time (target 16x: %s)\n\n", sizes.front().Maps, sizes.back().Maps,
+                    ratio, ratio <= 16 ? "met" : "NOT met");
+    }
+}
+
 struct MapFigures
 {
     long Maps = 0;
@@ -232,6 +301,7 @@ long Arg(int argc, char** argv, int i, long fallback) { return argc > i ? std::m
 
 int main(int argc, char** argv)
 {
+    const bool mapsOnly = argc > 1 && std::string(argv[1]) == "maps";
     const long smallMaps = Arg(argc, argv, 1, 10000);
     const long largeMaps = Arg(argc, argv, 2, 100000);
     const long smallNames = Arg(argc, argv, 3, 100000);
@@ -243,6 +313,13 @@ int main(int argc, char** argv)
         return 1;
     }
     setenv("KORVALO_HOME", scratch.path.c_str(), 1);
+
+    std::vector<GrowthFigures> growth;
+    for (const long maps : {2500L, 10000L, 20000L})
+        growth.push_back(MeasureGrowth(scratch.path, maps));
+    PrintGrowth(growth);
+    if (mapsOnly)
+        return 0;
 
     const MapFigures small = MeasureMaps(scratch.path, smallMaps);
     const MapFigures large = MeasureMaps(scratch.path, largeMaps);

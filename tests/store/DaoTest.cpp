@@ -1,4 +1,5 @@
 #include "store/dao/Database.h"
+#include "store/dao/Connection.h"
 #include "store/dao/Recordset.h"
 
 #include "support/TempHome.h"
@@ -356,6 +357,30 @@ TEST_F(DaoTest, TransactionsWriteNoJournalFileAndStillRollBack)
     ASSERT_TRUE(reopened.Open(file));
     SCOPED_TRACE("opened");
     check(reopened);
+}
+
+// Storing a map creates its table, and every CREATE TABLE reads the whole schema again: the page
+// cache of an open file holds the schema of a large collection and grows with the file, up to a
+// bound that an ordinary desktop can give.
+TEST_F(DaoTest, ThePageCacheHoldsTheSchemaOfALargeCollection)
+{
+    const auto cacheKiB = [](const Database& d) {
+        auto rows = d.Query("PRAGMA cache_size");
+        return rows && !rows->Rows.empty() ? -rows->Rows.front().front().AsLong() : 0;
+    };
+    EXPECT_EQ(cacheKiB(db), 64 * 1024) << "created";
+    db.Close();
+    Database reopened;
+    ASSERT_TRUE(reopened.Open(file));
+    EXPECT_EQ(cacheKiB(reopened), 64 * 1024) << "opened";
+
+    constexpr std::int64_t MiB = 1024 * 1024;
+    const std::vector<std::pair<std::int64_t, std::int64_t>> sizes = {
+        {0, 64 * 1024},           {256 * MiB, 64 * 1024},         {512 * MiB, 128 * 1024},
+        {1024 * MiB, 256 * 1024}, {100 * 1024 * MiB, 256 * 1024},
+    };
+    for (const auto& [fileBytes, kib] : sizes)
+        EXPECT_EQ(PageCacheKiB(fileBytes), kib) << fileBytes;
 }
 
 TEST_F(DaoTest, DefaultsApplyToRowsAddedLater)

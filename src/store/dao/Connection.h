@@ -24,6 +24,11 @@ Error SqliteError(sqlite3* db, int rc, std::string_view what);
 void Bind(sqlite3_stmt* stmt, int index, const Value& value);
 Value ColumnValue(sqlite3_stmt* stmt, int column);
 
+// The page cache, in KiB, of an open collection file of fileBytes: a quarter of the file, at least
+// 64 MiB and at most 256 MiB. The least holds the schema of about 200,000 frag tables; the most
+// keeps a very large collection within the memory of an ordinary desktop.
+std::int64_t PageCacheKiB(std::int64_t fileBytes);
+
 struct Connection;
 // The fields of a table, found case-blind; ItemNotFound when there is no such table.
 Result<std::vector<FieldDef>> ReadFields(Connection& c, std::string_view table);
@@ -55,6 +60,7 @@ struct Connection
     std::string locale;
     int depth = 0;
     bool rowFeedModule = false; // kv_rows is registered (InsertRows)
+    std::int64_t cacheKiB = 0;  // the page cache last set (FitPageCache); 0 before
     std::unordered_map<std::string, sqlite3_stmt*> cache;
     // Bumped by every write to one table (tableGen) or to anything (globalGen: DDL, Execute,
     // rollback). A recordset reloads when a counter moved since it last looked.

@@ -146,6 +146,13 @@ Status Connection::Exec(std::string_view sql)
     return {};
 }
 
+std::int64_t PageCacheKiB(std::int64_t fileBytes)
+{
+    constexpr std::int64_t least = 64 * 1024;
+    constexpr std::int64_t most = 256 * 1024;
+    return std::clamp(fileBytes / 4 / 1024, least, most);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -321,6 +328,27 @@ Result<QueryResult> RunQuery(Connection& c, std::string_view sql, const std::vec
     return result;
 }
 
+// Sizes the page cache to the file. Storing a map creates its frag table, and every CREATE TABLE
+// reads the whole schema table again: once that table no longer fits SQLite's default cache
+// (2 MB, the schema of about 7,000 frag tables), each new map reads it from the file again, and a
+// map costs more the more maps the collection holds. SQLite fills the cache only with pages it
+// reads, so a small collection takes no more memory than before.
+Status FitPageCache(Connection& c)
+{
+    auto pages = RunQuery(c, "PRAGMA page_count", {});
+    auto pageSize = RunQuery(c, "PRAGMA page_size", {});
+    if (!pages || !pageSize || pages->Rows.empty() || pageSize->Rows.empty())
+        return Fail(ErrorNumber::Generic, "The size of the collection file could not be read.");
+    const std::int64_t kib =
+        PageCacheKiB(pages->Rows.front().front().AsLong() * pageSize->Rows.front().front().AsLong());
+    if (kib == c.cacheKiB)
+        return {};
+    if (auto st = c.Exec("PRAGMA cache_size=-" + std::to_string(kib)); !st)
+        return st;
+    c.cacheKiB = kib;
+    return {};
+}
+
 Status CheckOpen(const std::shared_ptr<Connection>& c)
 {
     if (!c || !c->db)
@@ -411,6 +439,8 @@ Status Database::Create(const fs::path& path, std::string_view locale)
         made =
             RunQuery(*conn_, "INSERT INTO kv_info(Key, Value) VALUES('locale', ?1)", {Value(locale)}).map([](auto&&) {
             });
+    if (made)
+        made = FitPageCache(*conn_);
     if (!made) {
         conn_->Close();
         fs::remove(path, ec);
@@ -454,6 +484,10 @@ Status Database::Open(const fs::path& path)
     if (!info->Rows.empty())
         conn_->locale = info->Rows.front().front().AsText();
     if (auto st = conn_->Exec(DisposableFilePragmas); !st) {
+        conn_->Close();
+        return st;
+    }
+    if (auto st = FitPageCache(*conn_); !st) {
         conn_->Close();
         return st;
     }
@@ -522,6 +556,10 @@ Status Database::CreateTable(const TableDef& def)
     sql += ")";
     auto st = conn_->Exec(sql);
     conn_->TouchAll();
+    // The schema has grown: the cache grows with the file. A cache that could not grow costs time
+    // only, so the table stands either way.
+    if (st)
+        (void)FitPageCache(*conn_);
     return st;
 }
 
