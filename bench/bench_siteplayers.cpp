@@ -1,8 +1,10 @@
 // How the HTML export grows with the players: both sites of a synthetic collection of 1,000 and
 // of 10,000 players (4 maps of 200 frags per 10 players, so that nearly every player is ranked),
 // every section that writes a page per player switched on (player pages, debriefs, the rankings
-// and high scores; no maps pages, no graph images). Each export runs through the driver into a folder of its own; the
-// program prints the time of each and the ratio 10,000 / 1,000 per site, which should stay within 12x.
+// and high scores; no maps pages, no graph images). Each export runs three times through the
+// driver into a folder of its own; the program prints the best time of each and the ratio
+// 10,000 / 1,000 per site, which should stay within 12x. Set TMPDIR to a memory file system
+// (/dev/shm) to leave the disk out of the figures.
 //
 // Usage: bench_siteplayers [small large]   (the two player counts; 1000 10000 by default)
 
@@ -14,6 +16,7 @@
 #include "templatesite/TemplateFrame.h"
 #include "views/DisplayState.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,10 +87,16 @@ Figure ExportSite(shared::Index players, bool templates, const std::filesystem::
     else
         exporting::SetBuiltInSections(request.Sections, view);
 
+    // The best of three: the machine's other work only ever adds time. The later runs replace the
+    // site the first one published, as a scheduled export does.
     Figure figure;
-    const auto start = std::chrono::steady_clock::now();
-    figure.Ok = exporting::ExportHtml(request) == exporting::ExportOutcome::Done;
-    figure.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figure.Ok = true;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        figure.Ok = exporting::ExportHtml(request) == exporting::ExportOutcome::Done && figure.Ok;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        figure.Seconds = run == 0 ? seconds : std::min(figure.Seconds, seconds);
+    }
     figure.Pages = bench::PageFiles(site);
     std::error_code error;
     std::filesystem::remove_all(program, error);

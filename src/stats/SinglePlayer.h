@@ -23,7 +23,8 @@ namespace stats {
 // recalculation in the Single Player view.
 void ReDimSinglePlayerData(const store::Collection& collection, StatisticsResults& results);
 
-// After a map replayed in the Single Player view: derives the map's computed columns, then
+// After a map replayed in the Single Player view: derives the map's computed columns (not which
+// columns have data: the accumulated pass settles that), then
 // appends the map to the series of every player who took part in it.
 void AddMapToSinglePlayerMaps(CalculationContext& context, Index mapIndex);
 
