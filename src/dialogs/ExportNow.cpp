@@ -157,6 +157,8 @@ exporting::ExportOutcome ExportNow(ExportNowRequest& request)
     const exporting::ExportOutcome outcome = program.Export(call);
     if (status)
         status->hide();
+    if (outcome == exporting::ExportOutcome::DoneWithFailures)
+        request.Ui.Message(std::string(exporting::ExportIncompleteMessage));
     return outcome;
 }
 

@@ -58,6 +58,13 @@ bool RunPlainSite(ExportSession& session)
     session.Style.ShowTopLogo = site::DecorationInPlace(options, options.TopLogo);
     session.Style.ShowBotLogo = site::DecorationInPlace(options, options.BotLogo);
 
+    // The pages are written beside the published site and replace it only once all are written.
+    const std::filesystem::path htmlFolder(options.HTMLDir);
+    if (!site::BeginStagedPages(htmlFolder, session.Writing)) {
+        Call(request.Windows.HideGraphs);
+        return false;
+    }
+
     const auto& s = request.Sections;
     const std::pair<const SectionWriter*, bool> sections[] = {
         {&s.PlayersToHTML, options.ExIndvPlayer == 1},
@@ -78,6 +85,16 @@ bool RunPlainSite(ExportSession& session)
             ok = false;
     }
     ResetForSection(session.Selection);
+    if (session.Writing.WriteFailed) {
+        site::DiscardStagedPages(session.Writing);
+        session.Ui.Message("Some pages of the HTML export could not be written: none of its pages were published, "
+                           "and the site in " +
+                           htmlFolder.string() + " is as it was.");
+        Call(request.Windows.HideGraphs);
+        return false;
+    }
+    if (!site::PublishStagedPages(session.Writing))
+        ok = false;
 
     const bool mayAsk = request.Mode == ExportRunMode::Interactive ||
                         (request.Mode == ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
@@ -170,6 +187,7 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
                           {},
                           {},
                           site::PageWriting(request.Ui, request.Mode == ExportRunMode::Unattended)};
+    session.Writing.WriteFile = request.WritePageFile;
     if (request.Mode == ExportRunMode::Unattended) {
         if (autoExec == nullptr ||
             !SetHTMLOpsAccordingToAutoExec(*autoExec, request.Options, request.Collection, session.Style, request.Ui)) {

@@ -27,6 +27,11 @@ inline constexpr std::string_view TemplateSiteNotAvailableMessage =
     "The template site is not available yet: no pages were written. "
     "Switch off \"Use templates\" in the export options to export the plain site.";
 
+// The end of an interactive export that ran but did not write everything asked for.
+inline constexpr std::string_view ExportIncompleteMessage =
+    "The HTML export is incomplete: not every page asked for was written. The messages before this one say what "
+    "went wrong.";
+
 // What the page writers take of an export is declared beside them; the driver uses it by these
 // names.
 using site::ExportRequest;

@@ -8,6 +8,7 @@
 #include "views/DisplayHub.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <variant>
 
@@ -272,9 +273,11 @@ std::string DebriefMissionParameters(const ExportSession& session)
 
 std::string MissionLogStamp(const std::tm& local)
 {
+    // AM and PM are written out: many locales have no text for them, and the heading keeps them.
+    const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
     char time[32] = {};
+    std::snprintf(time, sizeof time, "%02d:%02d %s", hour, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
     char date[64] = {};
-    std::strftime(time, sizeof time, "%I:%M %p", &local);
     std::strftime(date, sizeof date, "%b. %d, %Y", &local);
     return std::string(time) + ", " + date;
 }
@@ -420,8 +423,10 @@ bool PlayerDebriefToHTML(ExportSession& session, views::ViewContext& view)
 
     std::set<Index> unwritten;
     std::vector<std::set<Index>> linkedRows(rows.size());
+    // What every debrief shares is computed once for the whole list.
+    const stats::DebriefCommon common = stats::PrepareDebriefs(view.Collection, view.Results, rows, shown);
     const auto writePage = [&](Index p) {
-        stats::CalculateSinglePlayer(p, view.Collection, view.Results, rows, shown);
+        stats::CalculateSinglePlayer(p, view.Collection, view.Results, rows, common);
         std::set<Index> linked;
         const std::string page = DebriefPage(session, view, rows, columns, p, stamp, image, unwritten, linked);
         if (!WriteFile(session, DebriefPageName(rows[static_cast<std::size_t>(p)]), page))

@@ -25,8 +25,8 @@ std::string DebriefWeaponTable(const ExportSession& session, const views::ViewCo
 // The six mission parameters of the site, two to a row, written as the person set them.
 std::string DebriefMissionParameters(const ExportSession& session);
 
-// "hh:mm AM, Mon. DD, YYYY" of a local time in the month names and AM/PM of the C library's
-// current LC_TIME locale.
+// "hh:mm AM, Mon. DD, YYYY" of a local time: AM or PM in every locale, the month's short name
+// in the C library's current LC_TIME locale.
 std::string MissionLogStamp(const std::tm& local);
 
 // The categories of the ranking excerpt after the sort column: the shown columns (at most the

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace site {
@@ -86,6 +87,9 @@ struct ExportRequest
     // The caller's flag that an export is under way: set for the span of ExportHtml; the graphs
     // window does not follow the main selection meanwhile. nullptr: nobody watches.
     bool* ExportRunning = nullptr;
+    // Puts a page's bytes on disk (PageWriting::WriteFile); empty: the ordinary write. Tests
+    // replace it to fail a page the way a full disk does.
+    std::function<std::error_code(const std::filesystem::path&, const std::string&)> WritePageFile;
 };
 
 // What a section writer works with.

@@ -24,6 +24,13 @@ shared::Index Listed(const TableSource& source)
                                    static_cast<shared::Index>(source.Display.DisplayList.size()));
 }
 
+// The text colour that reads on a team's cell: white on the blue, black on the red (both more
+// than 4.5:1). Links in the cell take it too, since the page's link colour is blue.
+std::string TeamTextStyle(std::int32_t team, const std::string& q)
+{
+    return " STYLE=" + q + (team == 1 ? "color:#FFFFFF" : "color:#000000") + q;
+}
+
 } // namespace
 
 TableSource CurrentTable(const views::ViewContext& view, const std::vector<std::string>& htmlPlayerNames,
@@ -57,10 +64,11 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
         const shared::Index r = display.DisplayList[static_cast<std::size_t>(i)];
         std::string line = "<TR align=right><TD>" + Number(static_cast<double>(i + 1)) + ".</TD>";
         const std::int32_t team = source.ColourTeams ? source.Results.Map.PlayerTeam(r) : 0;
+        const bool teamCell = team == 1 || team == 2;
         if (team == 1)
-            line += "<TD BGCOLOR=" + q + "BLUE" + q + " align=left>";
+            line += "<TD BGCOLOR=" + q + "BLUE" + q + TeamTextStyle(team, q) + " align=left>";
         else if (team == 2)
-            line += "<TD BGCOLOR=" + q + "RED" + q + " align=left>";
+            line += "<TD BGCOLOR=" + q + "RED" + q + TeamTextStyle(team, q) + " align=left>";
         else
             line += "<TD align=left>";
         const std::string name = source.ClansAsPlayers ? NameAt(source.HTMLClanNames, r - source.PlayerCount)
@@ -68,7 +76,8 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
         const std::string playerPage = "pl" + Number(static_cast<double>(r)) + ".html";
         if (source.LinkPlayerPages && !source.ClansAsPlayers &&
             (source.WrittenPages == nullptr || source.WrittenPages->contains(playerPage)))
-            line += "<A HREF=" + q + playerPage + q + " TARGET=" + q + "_top" + q + ">" + name + "</A>";
+            line += "<A HREF=" + q + playerPage + q + " TARGET=" + q + "_top" + q +
+                    (teamCell ? TeamTextStyle(team, q) : std::string()) + ">" + name + "</A>";
         else
             line += name;
         line += "</TD><TD>" + Number(source.Results.FragTot.Get(r, sort)) + "</TD>";
@@ -139,18 +148,18 @@ void ExportTeamScores(HtmlPage& page, const TableSource& source, store::Collecti
                 page.Line(NameAt(source.HTMLPlayerNames, r) + "<BR>");
         }
     };
-    page.Line("<TD VALIGN=" + q + "TOP" + q + "BGCOLOR=" + q + "Blue" + q + ">Blue Team<ul>");
+    page.Line("<TD VALIGN=" + q + "TOP" + q + "BGCOLOR=" + q + "Blue" + q + TeamTextStyle(1, q) + ">Blue Team<ul>");
     members(1);
     page.Line("</UL></TD>");
-    page.Line("<TD VALIGN=" + q + "TOP" + q + "BGCOLOR=" + q + "Red" + q + ">Red Team<ul>");
+    page.Line("<TD VALIGN=" + q + "TOP" + q + "BGCOLOR=" + q + "Red" + q + TeamTextStyle(2, q) + ">Red Team<ul>");
     members(2);
     page.Line("</ul></TD></TR>");
 
     for (shared::Id t = 1; t <= collection.LastTypeOfScoreID; ++t) {
         page.Line("<TR align=right><TD align=left>" + CategoryName(source, t) + "</TD>");
         for (shared::Index g = 0; g <= results.ClanScoreTop; ++g) {
-            const std::string open = g == 0   ? "<TD BGCOLOR=" + q + "BLUE" + q + ">"
-                                     : g == 1 ? "<TD BGCOLOR=" + q + "RED" + q + ">"
+            const std::string open = g == 0   ? "<TD BGCOLOR=" + q + "BLUE" + q + TeamTextStyle(1, q) + ">"
+                                     : g == 1 ? "<TD BGCOLOR=" + q + "RED" + q + TeamTextStyle(2, q) + ">"
                                               : "<TD>";
             const auto& sums = results.ClanScores;
             const double value = static_cast<std::size_t>(g) < sums.size() &&

@@ -57,6 +57,16 @@ std::error_code WriteWholeFile(const std::filesystem::path& file, const std::str
     return {};
 }
 
+// Whether two spellings name the same folder ("site/" and "site", "a/./b" and "a/b").
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    const auto plain = [](const std::filesystem::path& p) {
+        auto normal = p.lexically_normal();
+        return normal.has_filename() ? normal : normal.parent_path();
+    };
+    return plain(a) == plain(b);
+}
+
 bool IsAccessDenied(const std::error_code& error)
 {
     return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
@@ -133,15 +143,88 @@ std::string PageFoot(const store::KVOptions& options, const PageStyle& style, st
     return out;
 }
 
+std::filesystem::path PageTarget(const PageWriting& writing, const std::filesystem::path& page)
+{
+    if (writing.StagingFolder.empty() || !SameFolder(page.parent_path(), writing.PublishFolder))
+        return page;
+    return writing.StagingFolder / page.filename();
+}
+
+bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writing)
+{
+    const auto staging = htmlFolder / StagingFolderName;
+    std::error_code error;
+    std::filesystem::remove_all(staging, error);
+    if (!error)
+        std::filesystem::create_directory(staging, error);
+    if (error) {
+        writing.Ui.Message("The folder for the new pages " + staging.string() +
+                           " could not be made: " + error.message() + ". No pages were written.");
+        return false;
+    }
+    writing.PublishFolder = htmlFolder;
+    writing.StagingFolder = staging;
+    writing.StagedPages.clear();
+    writing.WriteFailed = false;
+    return true;
+}
+
+bool PublishStagedPages(PageWriting& writing)
+{
+    if (writing.StagingFolder.empty())
+        return true;
+    // Something other than a file where a page goes (a folder of that name) would stop the moves
+    // halfway: it is found before anything moves.
+    for (const auto& name : writing.StagedPages) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(writing.PublishFolder / name, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            writing.Ui.Message("The page " + (writing.PublishFolder / name).string() +
+                               " could not be put in place: something that is not a page is in its way. None of "
+                               "the pages were published.");
+            DiscardStagedPages(writing);
+            return false;
+        }
+    }
+    bool ok = true;
+    for (const auto& name : writing.StagedPages) {
+        std::error_code error;
+        std::filesystem::rename(writing.StagingFolder / name, writing.PublishFolder / name, error);
+        if (error) {
+            writing.Ui.Message("The page " + (writing.PublishFolder / name).string() +
+                               " could not be put in place: " + error.message() + ".");
+            ok = false;
+            break;
+        }
+    }
+    DiscardStagedPages(writing);
+    return ok;
+}
+
+void DiscardStagedPages(PageWriting& writing)
+{
+    if (writing.StagingFolder.empty())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(writing.StagingFolder, error);
+    writing.StagingFolder.clear();
+    writing.StagedPages.clear();
+}
+
 bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing)
 {
+    const std::filesystem::path target = PageTarget(writing, file);
+    const bool staged = target != file;
     const auto write = writing.WriteFile ? writing.WriteFile : WriteWholeFile;
     const int attempts = writing.MaxAttempts < 1 ? 1 : writing.MaxAttempts;
     std::error_code error;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        error = write(file, bytes);
-        if (!error)
+        error = write(target, bytes);
+        if (!error) {
+            if (staged)
+                writing.StagedPages.insert(file.filename().string());
             return true;
+        }
         if (!IsAccessDenied(error) || attempt == attempts)
             break;
         if (writing.Unattended)
@@ -150,6 +233,7 @@ bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, 
             writing.Ui.Message(std::string(PageAccessDeniedMessage));
     }
     writing.Ui.Message("Could not write the page " + file.string() + ": " + error.message() + ".");
+    writing.WriteFailed = true;
     return false;
 }
 

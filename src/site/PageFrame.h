@@ -58,9 +58,36 @@ struct PageWriting
     std::function<std::error_code(const std::filesystem::path&, const std::string&)> WriteFile;
     // The page names HtmlPage::End has written in this export, so pages link only what exists.
     std::set<std::string> WrittenPages;
+    // While StagingFolder is set, a page meant for PublishFolder is written into StagingFolder
+    // under its own name; PublishStagedPages moves them all into place at the end of the export.
+    std::filesystem::path PublishFolder;
+    std::filesystem::path StagingFolder;
+    std::set<std::string> StagedPages;
+    // Set when a page could not be written: the export must not publish what it has.
+    bool WriteFailed = false;
 };
 
-// Writes bytes to file, replacing it. A file that is refused for want of permission (a page
+// The hidden folder inside the HTML folder that holds the pages of an export until they are all
+// written.
+inline constexpr std::string_view StagingFolderName = ".korvalo-pages";
+
+// Makes an empty staging folder inside htmlFolder (one a killed export left behind is cleared
+// first) and points writing at it. False, after a message, when it cannot be made.
+bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writing);
+// Moves every staged page over the page of the same name in the HTML folder, each in one step,
+// then removes the staging folder. False, after a message naming the page, when a page could not
+// be moved: when something other than a file stands where a page goes, nothing is moved; a move
+// that fails later leaves the pages moved before it published.
+bool PublishStagedPages(PageWriting& writing);
+// Removes the staging folder with the pages of an export that will not be published; the HTML
+// folder stays as it was.
+void DiscardStagedPages(PageWriting& writing);
+// Where the page of that name is written in this export: in the staging folder while pages are
+// staged, else in the HTML folder.
+std::filesystem::path PageTarget(const PageWriting& writing, const std::filesystem::path& page);
+
+// Writes bytes to file (to its place in the staging folder while pages are staged), replacing
+// it. A file that is refused for want of permission (a page
 // another program holds open) is retried up to MaxAttempts times, after the access message when
 // interactive and after a pause when unattended. False, after a message naming the file, when
 // it could not be written.

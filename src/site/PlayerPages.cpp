@@ -181,8 +181,10 @@ bool PlayersToHTML(const store::KVOptions& options, const PageStyle& style,
         rows,     columns, view.Collection, view.Results, htmlPlayerNames, style.PageQuote, style.PageTableStart,
         unwritten};
     // Writes the page of position i; the rows it links, or nothing when it was not written.
+    // What every page shares is computed once for the whole list.
+    const stats::DebriefCommon common = stats::PrepareDebriefs(view.Collection, view.Results, rows, columns);
     const auto writePage = [&](Index i) -> std::optional<std::vector<Index>> {
-        stats::CalculateSinglePlayer(i, view.Collection, view.Results, rows, columns);
+        stats::CalculateSinglePlayer(i, view.Collection, view.Results, rows, common);
         const Index row = rows[static_cast<std::size_t>(i)];
         HtmlPage page(options, style, PlayerPageName(row), NameAt(htmlPlayerNames, row));
         std::vector<Index> linked = WritePlayerTables(page, tables, row);

@@ -236,11 +236,13 @@ bool TeamDebriefToHTML(ExportSession& session, views::ViewContext& view)
 
     bool ok = true;
     std::set<Index> unwritten;
+    // What every debrief shares is computed once for the whole list.
+    const stats::DebriefCommon common = stats::PrepareDebriefs(c, view.Results, rows, shown);
     for (Index p = 0; p < n; ++p) {
         ui.Progress(p, n + 1);
         ui.ProcessEvents();
         const Index row = rows[static_cast<std::size_t>(p)];
-        stats::CalculateSinglePlayer(p, c, view.Results, rows, shown);
+        stats::CalculateSinglePlayer(p, c, view.Results, rows, common);
         const std::int32_t team = teams[static_cast<std::size_t>(p)];
         t.Position = p;
         t.Result = winner == 0 ? "Draw" : team == winner ? "Winning Team" : "Loosing Team";

@@ -4,6 +4,7 @@
 #include "shared/Text.h"
 #include "stats/Formulars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,16 @@ float FragsPerHour(double frags, double seconds) { return static_cast<float>(std
 std::vector<Index> ActiveRowsInOrder(const StatisticsResults& results, Index firstRow, Index lastRow)
 {
     std::vector<Index> rows;
+    // After one map of many only its few rows are active: they are taken from the list of active
+    // rows rather than from a walk over every row of the collection.
+    if (!results.ActiveRows.empty() && static_cast<Index>(results.ActiveRows.size()) < lastRow - firstRow + 1) {
+        for (const std::int32_t p : results.ActiveRows)
+            if (p >= firstRow && p <= lastRow && results.IsActive(p))
+                rows.push_back(p);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
+    }
     for (Index p = firstRow; p <= lastRow; ++p)
         if (results.IsActive(p))
             rows.push_back(p);

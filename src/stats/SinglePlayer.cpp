@@ -58,7 +58,7 @@ void ResetDebrief(SinglePlayerTables& tables)
     tables.SinglePlayerMapAverageCount = 0;
 }
 
-void WeaponRows(const store::Collection& collection, StatisticsResults& results, Index row)
+void WeaponRows(const store::Collection& collection, StatisticsResults& results, Index row, const DebriefCommon& common)
 {
     const WeaponStatsTable& stats = results.WeaponStats;
     struct WeaponRow
@@ -79,25 +79,13 @@ void WeaponRows(const store::Collection& collection, StatisticsResults& results,
     // Best net frags first; equal values keep ascending weapon order.
     std::stable_sort(rows.begin(), rows.end(), [](const WeaponRow& a, const WeaponRow& b) { return a.net > b.net; });
 
-    // The all-player total: each player's score, rounded after each addition.
-    double allPlayers = 0;
-    for (Index player = 1; player <= collection.PlayerCount; ++player) {
-        if (results.IsActive(player)) {
-            allPlayers = static_cast<double>(ClampedWhole(allPlayers + ScoreOf(collection, results.FragTot, player)));
-        }
-    }
+    const double allPlayers = common.AllPlayersScore;
     const auto own = static_cast<double>(ClampedWhole(ScoreOf(collection, results.FragTot, row)));
 
     for (const WeaponRow& weaponRow : rows) {
-        // Rows that took no part have no weapon counts.
-        std::int64_t weaponTotal = 0;
-        for (const std::int32_t player : results.ActiveRows) {
-            if (player < 1 || player > collection.PlayerCount) {
-                continue;
-            }
-            weaponTotal += std::int64_t{stats.Get(player, weaponRow.weapon, WeaponStatKind::Kills)} -
-                           stats.Get(player, weaponRow.weapon, WeaponStatKind::Suicides);
-        }
+        const std::int64_t weaponTotal = static_cast<std::size_t>(weaponRow.weapon) < common.WeaponNet.size()
+                                             ? common.WeaponNet[static_cast<std::size_t>(weaponRow.weapon)]
+                                             : 0;
         const double net = static_cast<double>(weaponRow.net);
         const double deaths = stats.Get(row, weaponRow.weapon, WeaponStatKind::Deaths);
         std::array<DebriefCell, 6> cells;
@@ -133,11 +121,18 @@ void WeaponRows(const store::Collection& collection, StatisticsResults& results,
 
 // The duels of the chosen row with every other listed row (its opponents) and those who killed
 // it (its killers), both read from the same pair counts.
-void OpponentsAndKillers(StatisticsResults& results, Index position, std::span<const Index> displayList)
+void OpponentsAndKillers(StatisticsResults& results, Index position, std::span<const Index> displayList,
+                         const DebriefCommon& common)
 {
     const Index chosen = displayList[static_cast<std::size_t>(position)];
-    for (std::size_t j = 0; j < displayList.size(); ++j) {
-        if (static_cast<Index>(j) == position) {
+    // Only the rows that met the chosen one can have a count with it.
+    static const std::vector<Index> nobody;
+    const std::vector<Index>& partners = static_cast<std::size_t>(chosen) < common.Partners.size()
+                                             ? common.Partners[static_cast<std::size_t>(chosen)]
+                                             : nobody;
+    for (const Index listed : partners) {
+        const auto j = static_cast<std::size_t>(listed);
+        if (static_cast<Index>(j) == position || j >= displayList.size()) {
             continue;
         }
         const Index opponent = displayList[j];
@@ -174,15 +169,11 @@ void OpponentsAndKillers(StatisticsResults& results, Index position, std::span<c
 }
 
 void HighScoreLines(const store::Collection& collection, StatisticsResults& results, Index row,
-                    std::span<const Index> displayList, std::span<const Id> displayColumns)
+                    const DebriefCommon& common)
 {
-    CalculateHighScores(collection, results, displayList, displayColumns);
-    const std::string name = RowName(collection, row);
-    for (Index r = 1; r <= results.HighScoreCount; ++r) {
-        const HighScoreEntry& entry = results.HighScores[static_cast<std::size_t>(r)];
-        if (entry.Name == name) {
-            results.SinglePlayerHighScores.push_back(entry.Category + " [" + entry.Value + "]");
-        }
+    if (const auto found = common.HighScoreLines.find(RowName(collection, row)); found != common.HighScoreLines.end()) {
+        results.SinglePlayerHighScores.insert(results.SinglePlayerHighScores.end(), found->second.begin(),
+                                              found->second.end());
     }
     results.SinglePlayerHighScoreCount = static_cast<Index>(results.SinglePlayerHighScores.size()) - 1;
 }
@@ -308,18 +299,88 @@ void AppendMapToSinglePlayerSeries(const store::Collection& collection, Statisti
     }
 }
 
+DebriefCommon PrepareDebriefs(const store::Collection& collection, StatisticsResults& results,
+                              std::span<const Index> displayList, std::span<const Id> displayColumns)
+{
+    DebriefCommon common;
+    CalculateHighScores(collection, results, displayList, displayColumns);
+    for (Index r = 1; r <= results.HighScoreCount; ++r) {
+        const HighScoreEntry& entry = results.HighScores[static_cast<std::size_t>(r)];
+        common.HighScoreLines[entry.Name].push_back(entry.Category + " [" + entry.Value + "]");
+    }
+
+    for (Index player = 1; player <= collection.PlayerCount; ++player) {
+        if (results.IsActive(player)) {
+            common.AllPlayersScore = static_cast<double>(
+                ClampedWhole(common.AllPlayersScore + ScoreOf(collection, results.FragTot, player)));
+        }
+    }
+    // Rows that took no part have no weapon counts.
+    const WeaponStatsTable& stats = results.WeaponStats;
+    common.WeaponNet.assign(static_cast<std::size_t>(std::max<Index>(collection.WeaponCount, 0)) + 1, 0);
+    for (const std::int32_t player : results.ActiveRows) {
+        if (player < 1 || player > collection.PlayerCount) {
+            continue;
+        }
+        for (Id weapon = 1; weapon <= collection.WeaponCount; ++weapon) {
+            common.WeaponNet[static_cast<std::size_t>(weapon)] +=
+                std::int64_t{stats.Get(player, weapon, WeaponStatKind::Kills)} -
+                stats.Get(player, weapon, WeaponStatKind::Suicides);
+        }
+    }
+
+    Index rowTop = 0;
+    for (const Index row : displayList) {
+        rowTop = std::max(rowTop, row);
+    }
+    common.PositionOf.assign(static_cast<std::size_t>(rowTop) + 1, -1);
+    for (std::size_t j = 0; j < displayList.size(); ++j) {
+        const Index row = displayList[j];
+        if (row >= 0 && common.PositionOf[static_cast<std::size_t>(row)] < 0) {
+            common.PositionOf[static_cast<std::size_t>(row)] = static_cast<Index>(j);
+        }
+    }
+    common.Partners.assign(common.PositionOf.size(), {});
+    const auto positionOf = [&](std::int32_t row) {
+        return row >= 0 && static_cast<std::size_t>(row) < common.PositionOf.size()
+                   ? common.PositionOf[static_cast<std::size_t>(row)]
+                   : Index{-1};
+    };
+    results.PlayerVsPlayer.ForEach([&](const PairTable::Entry& pair) {
+        const Index first = positionOf(pair.First);
+        const Index second = positionOf(pair.Second);
+        if (first < 0 || second < 0) {
+            return;
+        }
+        common.Partners[static_cast<std::size_t>(pair.First)].push_back(second);
+        common.Partners[static_cast<std::size_t>(pair.Second)].push_back(first);
+    });
+    for (auto& partners : common.Partners) {
+        std::sort(partners.begin(), partners.end());
+        partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+    }
+    return common;
+}
+
 void CalculateSinglePlayer(Index position, const store::Collection& collection, StatisticsResults& results,
-                           std::span<const Index> displayList, std::span<const Id> displayColumns)
+                           std::span<const Index> displayList, const DebriefCommon& common)
 {
     ResetDebrief(results);
     if (position < 0 || position >= static_cast<Index>(displayList.size())) {
         return;
     }
     const Index row = displayList[static_cast<std::size_t>(position)];
-    WeaponRows(collection, results, row);
-    OpponentsAndKillers(results, position, displayList);
-    HighScoreLines(collection, results, row, displayList, displayColumns);
+    WeaponRows(collection, results, row, common);
+    OpponentsAndKillers(results, position, displayList, common);
+    HighScoreLines(collection, results, row, common);
     MapSeries(collection, results, row);
+}
+
+void CalculateSinglePlayer(Index position, const store::Collection& collection, StatisticsResults& results,
+                           std::span<const Index> displayList, std::span<const Id> displayColumns)
+{
+    const DebriefCommon common = PrepareDebriefs(collection, results, displayList, displayColumns);
+    CalculateSinglePlayer(position, collection, results, displayList, common);
 }
 
 } // namespace stats

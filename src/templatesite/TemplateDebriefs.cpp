@@ -526,9 +526,12 @@ bool WritePlayerDebriefs(TemplateSiteRun& run)
     d.Stamp = site::MissionLogStamp(local);
 
     std::vector<std::set<Index>> linkedRows(d.Rows.size());
+    collection.SortTypeID = options.SortBy;
+    // What every debrief shares is computed once for the whole ranking.
+    const stats::DebriefCommon common = stats::PrepareDebriefs(collection, run.View.Results, d.Rows, tableColumns);
     const auto writePage = [&](Index i) {
         collection.SortTypeID = options.SortBy;
-        stats::CalculateSinglePlayer(i, collection, run.View.Results, d.Rows, tableColumns);
+        stats::CalculateSinglePlayer(i, collection, run.View.Results, d.Rows, common);
         const Index row = d.Rows[static_cast<std::size_t>(i)];
         std::set<Index> linked;
         run.Frame.BeginTemplatePage(DebriefPageName(row));

@@ -69,12 +69,16 @@ bool CopyStyleSheet(TemplateSiteRun& run)
         run.Ui().StatusText("The style sheet " + source.string() + " was not found; it was not copied.");
         return true;
     }
-    const auto target = std::filesystem::path(run.Options().HTMLDir) / std::filesystem::path(StyleSheetName);
+    const auto published = std::filesystem::path(run.Options().HTMLDir) / std::filesystem::path(StyleSheetName);
+    const auto target = site::PageTarget(run.Writing(), published);
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
     if (error) {
-        Tell(run, "The style sheet could not be copied to " + target.string() + ": " + error.message());
+        Tell(run, "The style sheet could not be copied to " + published.string() + ": " + error.message());
+        run.Writing().WriteFailed = true;
         return false;
     }
+    if (target != published)
+        run.Writing().StagedPages.insert(std::string(StyleSheetName));
     return true;
 }
 
@@ -136,13 +140,15 @@ bool IsTemplateSitePageName(std::string_view name)
     return IsNumbered(name, "rankmn", {}, &rest) && IsNumbered(rest, "-", ".html");
 }
 
-void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui)
+void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
+                             const std::set<std::string>& keep)
 {
     std::error_code error;
     std::vector<std::filesystem::path> pages;
     for (std::filesystem::directory_iterator it(htmlFolder, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError) && IsTemplateSitePageName(it->path().filename().string()))
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeError) && IsTemplateSitePageName(name) && !keep.contains(name))
             pages.push_back(it->path());
     }
     if (error)
@@ -177,7 +183,9 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
 
     const TemplateSections& s = settings.Sections;
     TemplateSiteRun run(session, *settings.View, settings.TemplateFolder, settings.Switches, settings.Abort);
-    DeleteTemplateSitePages(htmlFolder, session.Ui);
+    // The pages are written beside the published site and replace it only once all are written.
+    if (!site::BeginStagedPages(htmlFolder, session.Writing))
+        return false;
     session.Ui.ProcessEvents();
 
     session.HTMLPlayerNames = EscapeNamesForHTML(session.Collection, session.Collection);
@@ -258,18 +266,35 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         writePage(s.WriteFrontPage, "Front page", 0);
     if (settings.Switches.ExLegend == 1 && !run.Aborted())
         writePage(s.WriteLegendPage, "Legend", 0);
-    if (!run.Aborted()) {
-        if (options.DefaultTemplate == 1 && !CopyStyleSheet(run))
+    if (!run.Aborted() && options.DefaultTemplate == 1 && !CopyStyleSheet(run))
+        ok = false;
+    // Pages written without their top or bottom are not a complete site.
+    if (const auto& missing = run.Frame.MissingTemplates(); !missing.empty()) {
+        std::string names;
+        for (const auto& file : missing)
+            names += (names.empty() ? "" : ", ") + file;
+        Tell(run, "The template site is incomplete: these template files were not found: " + names + ".");
+        ok = false;
+    }
+    if (run.Aborted() || session.Writing.WriteFailed) {
+        site::DiscardStagedPages(session.Writing);
+        session.Ui.StatusText(std::string(run.Aborted() ? "The HTML export was stopped (Escape)"
+                                                        : "Some pages of the HTML export could not be written") +
+                              ": none of its pages were published, and the site in " + htmlFolder.string() +
+                              " is as it was.");
+        ok = false;
+    } else {
+        const std::set<std::string> published = session.Writing.StagedPages;
+        if (!site::PublishStagedPages(session.Writing))
             ok = false;
+        else
+            DeleteTemplateSitePages(htmlFolder, session.Ui, published);
         const bool mayAsk = request.Mode == site::ExportRunMode::Interactive ||
                             (request.Mode == site::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
         if (mayAsk && run.PageWritten(FrontPageName) &&
             session.Ui.Ask(std::string(site::LoadPagesQuestion), shared::QuestionButtons::YesNo, shared::Answer::No) ==
                 shared::Answer::Yes)
             shared::OpenDocument((htmlFolder / std::filesystem::path(FrontPageName)).string());
-    } else {
-        session.Ui.StatusText("The HTML export was stopped (Escape): the site is incomplete.");
-        ok = false;
     }
 
     // Closing steps, after an abort too.

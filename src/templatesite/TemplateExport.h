@@ -3,9 +3,12 @@
 // writers share, and the plugging of that run into the one HTML export.
 //
 // The export driver (exporting::ExportHtml) has settled the options and checked the HTML folder;
-// with "Use templates" on it hands the whole site to ExportHTMLWithTemplates, which clears our
-// old pages, runs the switched-on sections in their fixed order, each framed by its template
-// pair, writes the front page and the legend, copies the style sheet and puts the selection back.
+// with "Use templates" on it hands the whole site to ExportHTMLWithTemplates, which runs the
+// switched-on sections in their fixed order, each framed by its template pair, writes the front
+// page and the legend and copies the style sheet, all into a staging folder beside the site; then
+// it puts the new pages in place of the old ones and removes the old pages the run did not write
+// again, and puts the selection back. A run that is stopped or cannot write a page publishes
+// nothing: the previous site stays as it was.
 
 #include "site/ExportSession.h"
 #include "shared/SelectionState.h"
@@ -160,12 +163,14 @@ struct TemplateSiteSettings
 std::filesystem::path DefaultTemplateFolder(const std::filesystem::path& programFolder);
 
 // True for a page name that the template site writes ("indmain.html", "rank3.html",
-// "rankmn2-0.html", ...): the only files of the HTML folder an export deletes.
+// "rankmn2-0.html", ...): the only files of the HTML folder an export deletes (those of an earlier
+// export that this one did not write again).
 bool IsTemplateSitePageName(std::string_view fileName);
 
-// Deletes the template site's pages from the HTML folder; every other file stays. A file that
-// cannot be deleted is reported on the status output and left.
-void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui);
+// Deletes the template site's pages from the HTML folder but those named in keep; every other
+// file stays. A file that cannot be deleted is reported on the status output and left.
+void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
+                             const std::set<std::string>& keep = {});
 
 // Writes the whole template site. False when something asked for was not written.
 bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings& settings);

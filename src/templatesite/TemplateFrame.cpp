@@ -131,10 +131,11 @@ TemplateFrame::TemplateFrame(const store::KVOptions& options, site::PageWriting&
 {
 }
 
-std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path& file) const
+std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path& file)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
+        missing_.insert(file.string());
         const auto message = TemplateNotFoundMessage(file);
         if (writing_.Unattended)
             writing_.Ui.StatusText(message);

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,18 +71,22 @@ public:
     // be written (reported through the page writing); the page is not in WrittenPages then.
     bool EndTemplatePage();
 
+    // Every template file this frame was asked for and did not find, each once.
+    const std::set<std::string>& MissingTemplates() const { return missing_; }
+
     const std::vector<std::string>& TopTemplateLines() const { return top_; }
     const std::vector<std::string>& BottomTemplateLines() const { return bottom_; }
     const std::string& PageContent() const { return content_; }
 
 private:
-    std::vector<std::string> ReadTemplate(const std::filesystem::path& file) const;
+    std::vector<std::string> ReadTemplate(const std::filesystem::path& file);
 
     const store::KVOptions& options_;
     site::PageWriting& writing_;
     std::filesystem::path programFolder_;
     std::vector<std::string> top_;
     std::vector<std::string> bottom_;
+    std::set<std::string> missing_;
     std::string pageName_;
     std::string content_;
     bool open_ = false;

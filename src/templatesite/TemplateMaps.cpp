@@ -121,16 +121,14 @@ bool WriteGameAndMapPages(TemplateSiteRun& run)
             if (At<shared::Id>(collection.MapGameIDs, k, -1) != gameId)
                 continue;
             const std::string page = MapPageName(k);
-            // A page an earlier export left (its deletion failed) is kept as it is; it is not
-            // linked, since this export did not write it.
-            if (!(options.OnlyUpdate == 1 && site::HTMLFileExists(options, page))) {
-                Recalculate(run, gameId, collection.MapIDs[static_cast<std::size_t>(k)], k);
-                if (ListedCount(run) > 1) {
-                    if (WritePage(run, page, i))
-                        run.MapIndexTable.push_back({false, NameAt(collection.MapNames, k), page});
-                    else
-                        ok = false;
-                }
+            // Every map page of the range is written anew, OnlyUpdate or not: the old site's
+            // pages are replaced whole, so none of them can stand in for one.
+            Recalculate(run, gameId, collection.MapIDs[static_cast<std::size_t>(k)], k);
+            if (ListedCount(run) > 1) {
+                if (WritePage(run, page, i))
+                    run.MapIndexTable.push_back({false, NameAt(collection.MapNames, k), page});
+                else
+                    ok = false;
             }
             run.Ui().ProcessEvents();
             if (run.Aborted())

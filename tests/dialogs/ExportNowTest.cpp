@@ -2,7 +2,9 @@
 #include "dialogs/CreateAutoExec.h"
 #include "mainwindow/ExportOpener.h"
 #include "shared/OpenDocument.h"
+#include "export/ExportDriver.h"
 #include "site/ExportSession.h"
+#include "templatesite/TemplateExport.h"
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
 #include "support/SiteLinks.h"
@@ -302,14 +304,32 @@ TEST_F(ExportNowTest, EscapeOnTheStatusWindowStopsTheTemplateSiteAfterThePageAtH
     ExportNow();
 
     ASSERT_TRUE(escaped);
-    // The first high-score page was under way: it was finished, and nothing after it was written.
-    EXPECT_TRUE(Written("high1.html"));
-    EXPECT_FALSE(Written("high2.html"));
-    for (const char* page : {"indhigh.html", "rank0.html", "dbinfo.html", "indmain.html", "legend.html"})
+    // The pages written before Escape are not published: the folder is as it was, empty.
+    for (const char* page :
+         {"high1.html", "high2.html", "indhigh.html", "rank0.html", "dbinfo.html", "indmain.html", "legend.html"})
         EXPECT_FALSE(Written(page)) << page;
-    // A stopped export does not offer the browser.
+    EXPECT_FALSE(fs::exists(html / std::string(site::StagingFolderName)));
+    // A stopped export does not offer the browser, and says that it is incomplete.
     EXPECT_THAT(Seam().QuestionsAsked, IsEmpty());
     EXPECT_THAT(opener.opened, IsEmpty());
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{std::string(exporting::ExportIncompleteMessage)}));
+    ExpectBackInTheMainWindow();
+}
+
+TEST_F(ExportNowTest, MissingTemplatesAreNamedAndTheExportEndsSayingItIsIncomplete)
+{
+    OpenOnExamples();
+    Tick("chkUseTemplate", true);
+    const fs::path ranktop = templatesite::DefaultTemplateFolder(folder) / "ranktop.tpl";
+    ASSERT_TRUE(fs::remove(ranktop));
+    Seam().Questions = {shared::Answer::No};
+    ExportNow();
+
+    // The pages are there, without the missing top.
+    EXPECT_TRUE(Written("rank0.html"));
+    ASSERT_FALSE(Seam().Messages.empty());
+    EXPECT_EQ(Seam().Messages.front(), "Template file not found: " + ranktop.string());
+    EXPECT_EQ(Seam().Messages.back(), std::string(exporting::ExportIncompleteMessage));
     ExpectBackInTheMainWindow();
 }
 

@@ -5,6 +5,7 @@
 #include "stats/StatisticsResults.h"
 #include "views/DisplayState.h"
 
+#include "support/Contrast.h"
 #include "support/RecordingGraphImages.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SiteLinks.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -69,7 +74,19 @@ struct Site
         request.ProgramFolder = home.path() / "program";
         exporting::SetBuiltInSections(request.Sections, view);
         request.GraphImages = &images;
+        request.WritePageFile = writePageFile;
         return exporting::ExportHtml(request);
+    }
+    // How pages reach the disk (empty: the ordinary write).
+    std::function<std::error_code(const fs::path&, const std::string&)> writePageFile;
+
+    // Every file of the site with what it holds.
+    std::map<std::string, std::string> Contents() const
+    {
+        std::map<std::string, std::string> contents;
+        for (const auto& file : Files())
+            contents[file] = Read(file);
+        return contents;
     }
 
     std::set<std::string> Files() const
@@ -200,6 +217,115 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
         EXPECT_NE(front.find("<a href=\"" + std::string(page) + "\">"), std::string::npos) << page;
     EXPECT_EQ(front.find("clmain.html"), std::string::npos);
     EXPECT_NE(front.find("Total Players</H2>"), std::string::npos);
+}
+
+TEST(PlainSiteExport, AnExportThatCannotWriteAPageLeavesThePublishedSiteAsItWas)
+{
+    PlainSite s;
+    s.AllSections(1);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    const auto before = s.Contents();
+    ASSERT_GT(before.size(), 60u);
+
+    // A player left and the disk fills up halfway through the next export.
+    s.b.c.PlayerNames[3] = "Renamed";
+    std::size_t written = 0;
+    s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+        if (file.filename() == "g1m101.html")
+            return std::make_error_code(std::errc::no_space_on_device);
+        std::ofstream(file, std::ios::binary) << bytes;
+        ++written;
+        return std::error_code();
+    };
+    s.ui.messages.clear();
+    EXPECT_EQ(s.Export(), ExportOutcome::DoneWithFailures);
+    EXPECT_GT(written, 40u); // the failure came midway
+    EXPECT_EQ(s.Contents(), before);
+    EXPECT_FALSE(fs::exists(s.site / std::string(site::StagingFolderName)));
+    EXPECT_THAT(s.ui.messages, ::testing::Contains(::testing::HasSubstr("g1m101.html")));
+    EXPECT_THAT(s.ui.messages, ::testing::Contains(::testing::HasSubstr("none of its pages were published")));
+
+    // The next complete export replaces the pages.
+    s.writePageFile = nullptr;
+    ASSERT_EQ(s.Export(), ExportOutcome::Done);
+    EXPECT_NE(s.Contents(), before);
+    EXPECT_FALSE(fs::exists(s.site / std::string(site::StagingFolderName)));
+    EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+}
+
+// The attributes of one tag, names in lower case.
+std::map<std::string, std::string> PlainTagAttributes(const std::string& tag)
+{
+    static const std::regex attribute(R"re(([A-Za-z]+)\s*=\s*(?:"([^"]*)"|([^\s>"]+)))re");
+    std::map<std::string, std::string> found;
+    for (std::sregex_iterator it(tag.begin(), tag.end(), attribute), end; it != end; ++it) {
+        std::string name = (*it)[1];
+        for (auto& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        found.emplace(name, (*it)[2].matched ? (*it)[2].str() : (*it)[3].str());
+    }
+    return found;
+}
+
+// The colour a STYLE attribute gives, or the fallback.
+std::string PlainStyleColour(const std::map<std::string, std::string>& attributes, const std::string& fallback)
+{
+    static const std::regex colour(R"re((?:^|;)\s*color\s*:\s*([^;]+))re", std::regex::icase);
+    std::smatch m;
+    const auto style = attributes.find("style");
+    if (style != attributes.end() && std::regex_search(style->second, m, colour))
+        return m[1];
+    return fallback;
+}
+
+TEST(PlainSiteExport, TextAndLinksOnTheTeamColoursAreReadable)
+{
+    PlainSite s;
+    s.AllSections(1);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    const std::string page = s.Read("g2m102.html"); // the CTF map
+    const std::regex bodyTag(R"re(<body[^>]*>)re", std::regex::icase);
+    std::smatch body;
+    ASSERT_TRUE(std::regex_search(page, body, bodyTag));
+    const auto bodyAttributes = PlainTagAttributes(body.str());
+    // What a browser shows where the page sets nothing.
+    const auto setOr = [&](const char* name, const char* fallback) {
+        const auto it = bodyAttributes.find(name);
+        return it == bodyAttributes.end() ? std::string(fallback) : it->second;
+    };
+    const std::string text = setOr("text", "#000000");
+    const std::string link = setOr("link", "#0000EE");
+
+    const std::regex cellStart(R"re(<TD\b[^>]*>)re", std::regex::icase);
+    const std::regex linkStart(R"re(<A\b[^>]*>)re", std::regex::icase);
+    std::size_t teamCells = 0;
+    std::size_t teamLinks = 0;
+    for (std::sregex_iterator it(page.begin(), page.end(), cellStart), end; it != end; ++it) {
+        const auto cell = PlainTagAttributes(it->str());
+        const auto colour = cell.find("bgcolor");
+        if (colour == cell.end())
+            continue;
+        ++teamCells;
+        const auto background = testsupport::ParseColour(colour->second);
+        ASSERT_TRUE(background) << colour->second;
+        const std::string cellText = PlainStyleColour(cell, text);
+        const auto foreground = testsupport::ParseColour(cellText);
+        ASSERT_TRUE(foreground) << cellText;
+        EXPECT_GE(testsupport::ContrastRatio(*background, *foreground), 4.5) << it->str();
+
+        const auto from = static_cast<std::size_t>(it->position() + it->length());
+        const std::string content = page.substr(from, page.find("</TD>", from) - from);
+        for (std::sregex_iterator a(content.begin(), content.end(), linkStart); a != end; ++a) {
+            ++teamLinks;
+            const std::string linkColour = PlainStyleColour(PlainTagAttributes(a->str()), link);
+            const auto shown = testsupport::ParseColour(linkColour);
+            ASSERT_TRUE(shown) << linkColour;
+            EXPECT_GE(testsupport::ContrastRatio(*background, *shown), 4.5) << a->str();
+        }
+    }
+    // The team block, its sums and the names in the ranking.
+    EXPECT_GT(teamCells, 10u);
+    EXPECT_GT(teamLinks, 1u);
 }
 
 TEST(PlainSiteExport, AllSectionsOffWritesOnlyTheFrontPageAndTheLegend)

@@ -1,6 +1,7 @@
 #include "site/DebriefPages.h"
 
 #include "SiteSectionsFixture.h"
+#include "support/LocaleInForce.h"
 #include "support/RecordingGraphImages.h"
 
 #include <gmock/gmock.h>
@@ -130,20 +131,31 @@ TEST(DebriefPages, APageThatCannotBeWrittenIsNamedNowhere)
     }
 }
 
-TEST(DebriefPages, MissionLogStampUnderTheCLocale)
+// The time reads "hh:nn AM/PM" in every locale; only the month name is the locale's.
+TEST(DebriefPages, MissionLogStampKeepsAmPmInEveryLocale)
 {
-    const std::string saved = std::setlocale(LC_TIME, nullptr);
-    std::setlocale(LC_TIME, "C");
-    std::tm local{};
-    local.tm_year = 2026 - 1900;
-    local.tm_mon = 11;
-    local.tm_mday = 4;
-    local.tm_hour = 21;
-    local.tm_min = 5;
-    EXPECT_EQ(site::MissionLogStamp(local), "09:05 PM, Dec. 04, 2026");
-    local.tm_hour = 0;
-    EXPECT_EQ(site::MissionLogStamp(local), "12:05 AM, Dec. 04, 2026");
-    std::setlocale(LC_TIME, saved.c_str());
+    struct Case
+    {
+        const char* Locale;
+        int Hour;
+        const char* Stamp;
+    };
+    const Case cases[] = {
+        {"C", 21, "09:05 PM, Dec. 04, 2026"},           {"C", 0, "12:05 AM, Dec. 04, 2026"},
+        {"C", 12, "12:05 PM, Dec. 04, 2026"},           {"de_DE.UTF-8", 11, "11:05 AM, Dez. 04, 2026"},
+        {"de_DE.UTF-8", 14, "02:05 PM, Dez. 04, 2026"}, {"de_DE.UTF-8", 0, "12:05 AM, Dez. 04, 2026"},
+    };
+    for (const auto& c : cases) {
+        testsupport::LocaleInForce locale(c.Locale);
+        ASSERT_TRUE(locale.Ok()) << c.Locale << " is missing: tools/install-deps.sh generates it";
+        std::tm local{};
+        local.tm_year = 2026 - 1900;
+        local.tm_mon = 11;
+        local.tm_mday = 4;
+        local.tm_hour = c.Hour;
+        local.tm_min = 5;
+        EXPECT_EQ(site::MissionLogStamp(local), c.Stamp) << c.Locale << " " << c.Hour;
+    }
 }
 
 } // namespace

@@ -71,10 +71,12 @@ TEST(MapTables, RankingTableSortColumnFirstLimitLinksAndTeamColours)
     const std::vector<std::string> expected = {
         "<TR align=left><TD><B>No.</B></TD><TD><B>Name</B></TD><TD><B>Frags</B></TD><TD><B>Kill</B></TD>"
         "<TD><B>Time</B></TD></TR>",
-        "<TR align=right><TD>1.</TD><TD BGCOLOR=\"BLUE\" align=left><A HREF=\"pl2.html\" TARGET=\"_top\">Bob</A>"
+        "<TR align=right><TD>1.</TD><TD BGCOLOR=\"BLUE\" STYLE=\"color:#FFFFFF\" align=left><A HREF=\"pl2.html\" "
+        "TARGET=\"_top\" STYLE=\"color:#FFFFFF\">Bob</A>"
         "</TD><TD>20</TD><TD>2</TD><TD>" +
             shared::FormatSecondsAsTime(3725) + "</TD></TR>",
-        "<TR align=right><TD>2.</TD><TD BGCOLOR=\"RED\" align=left><A HREF=\"pl1.html\" TARGET=\"_top\">&lt;b&gt;Eve"
+        "<TR align=right><TD>2.</TD><TD BGCOLOR=\"RED\" STYLE=\"color:#000000\" align=left><A HREF=\"pl1.html\" "
+        "TARGET=\"_top\" STYLE=\"color:#000000\">&lt;b&gt;Eve"
         "</A></TD><TD>10</TD><TD>1</TD><TD>0</TD></TR>",
         "</TABLE></center>",
     };
@@ -102,7 +104,8 @@ TEST(MapTables, RankingTableSortColumnFirstLimitLinksAndTeamColours)
     site::ExportMapAsRanking(linkPage, source, 2);
     const auto linked = Tables::Body(linkPage);
     ASSERT_EQ(linked.size(), 4u);
-    EXPECT_NE(linked[1].find("<A HREF=\"pl2.html\" TARGET=\"_top\">Bob</A>"), std::string::npos);
+    EXPECT_NE(linked[1].find("<A HREF=\"pl2.html\" TARGET=\"_top\" STYLE=\"color:#FFFFFF\">Bob</A>"),
+              std::string::npos);
     EXPECT_NE(linked[2].find("align=left>&lt;b&gt;Eve</TD>"), std::string::npos);
 }
 
@@ -179,16 +182,18 @@ TEST(MapTables, TeamTableListsBothSidesAndTheirSumsOrNothingWithoutTeams)
     EXPECT_EQ(selection.CurrentView, shared::TableView::Ranking);
     const auto lines = Tables::Body(page);
     ASSERT_GE(lines.size(), 9u);
-    EXPECT_EQ(
-        std::vector<std::string>(lines.begin(), lines.begin() + 9),
-        (std::vector<std::string>{"<TR>", "<TD>&nbsp</TD>", "<TD VALIGN=\"TOP\"BGCOLOR=\"Blue\">Blue Team<ul>",
-                                  "&lt;b&gt;Eve<BR>", "Cy<BR>", "</UL></TD>",
-                                  "<TD VALIGN=\"TOP\"BGCOLOR=\"Red\">Red Team<ul>", "Bob<BR>", "</ul></TD></TR>"}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+              (std::vector<std::string>{"<TR>", "<TD>&nbsp</TD>",
+                                        "<TD VALIGN=\"TOP\"BGCOLOR=\"Blue\" STYLE=\"color:#FFFFFF\">Blue Team<ul>",
+                                        "&lt;b&gt;Eve<BR>", "Cy<BR>", "</UL></TD>",
+                                        "<TD VALIGN=\"TOP\"BGCOLOR=\"Red\" STYLE=\"color:#000000\">Red Team<ul>",
+                                        "Bob<BR>", "</ul></TD></TR>"}));
     const std::string all = page.Content();
     // Frags of the blue side: Eve 10 + Cy 30.
-    EXPECT_NE(all.find("<TR align=right><TD align=left>Frags</TD>\r\n<TD BGCOLOR=\"BLUE\">40</TD>\r\n"
-                       "<TD BGCOLOR=\"RED\">20</TD>\r\n</TR>"),
-              std::string::npos);
+    EXPECT_NE(
+        all.find("<TR align=right><TD align=left>Frags</TD>\r\n<TD BGCOLOR=\"BLUE\" STYLE=\"color:#FFFFFF\">40</TD>\r\n"
+                 "<TD BGCOLOR=\"RED\" STYLE=\"color:#000000\">20</TD>\r\n</TR>"),
+        std::string::npos);
     EXPECT_NE(all.find("<center><h2>Individual Players</h2></center>\r\n<TABLE>\r\n"), std::string::npos);
 }
 

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <regex>
 
 namespace {
@@ -494,22 +496,69 @@ TEST(TemplateDebriefs, EscapeDuringThePagesLeavesTheIndexAndTheGraphUnwritten)
     Ranked e(4);
     e.b.c.KVOptions.ExGraph = 1;
     e.b.c.KVOptions.GraphFormat = "png";
-    const auto second = e.site / "debrief3.html";
-    EXPECT_EQ(e.Run({}, {[&] { return fs::exists(second); }, [] {}}), ExportOutcome::DoneWithFailures);
-    EXPECT_EQ(e.Pages(), (std::set<std::string>{"debrief4.html", "debrief3.html"}));
+    std::set<std::string> staged;
+    e.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+        staged.insert(file.filename().string());
+        return std::error_code();
+    };
+    EXPECT_EQ(e.Run({}, {[&] { return staged.contains("debrief3.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(staged, (std::set<std::string>{"debrief4.html", "debrief3.html"}));
+    // Nothing of a stopped run is published.
+    EXPECT_THAT(e.Pages(), IsEmpty());
+    EXPECT_FALSE(fs::exists(e.Staging()));
     EXPECT_FALSE(fs::exists(e.site / "images" / "DEBRIEF1-1.PNG"));
 }
 
-TEST(TemplateDebriefs, APageThatCannotBeWrittenIsLinkedNowhere)
+// The ranking, the high scores, the maps and the front page, written before the debriefs, link
+// them; when one debrief cannot be written the run ends incomplete and no published page links a
+// debrief that is not there.
+TEST(TemplateDebriefs, NoPageLinksADebriefThatWasNotWritten)
 {
-    ThreePlayers e;
-    // A folder where Bob's page should go.
-    fs::create_directories(e.site / "debrief2.html");
-    EXPECT_EQ(e.Run(), ExportOutcome::DoneWithFailures);
-    EXPECT_THAT(e.Said(), HasSubstr("debrief2.html"));
-    for (const char* page : {"debrief1.html", "debrief3.html", "inddeb.html"}) {
-        EXPECT_THAT(LinkedDebriefs(e, page), (std::set<std::string>{"debrief1.html", "debrief3.html"})) << page;
-        EXPECT_THAT(e.Read(page), HasSubstr("Bob</td>")) << page;
+    struct Case
+    {
+        const char* what;
+        bool folderInTheWay; // else the disk is full at Bob's page
+    };
+    for (const auto& c : {Case{"full disk", false}, Case{"a folder where the page goes", true}}) {
+        ThreePlayers e;
+        e.realFrontPage = true;
+        auto& o = e.b.c.KVOptions;
+        o.ExRanking = o.ExHighScore = o.ExMap = 1;
+        // The site of an earlier complete export.
+        ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+        const auto published = e.Pages();
+        ASSERT_TRUE(published.contains("debrief2.html"));
+        ASSERT_THAT(testsupport::BrokenSiteLinks(e.site), IsEmpty());
+
+        if (c.folderInTheWay) {
+            fs::remove(e.site / "debrief2.html");
+            fs::create_directories(e.site / "debrief2.html");
+        } else {
+            e.writePageFile = [](const fs::path& file, const std::string& bytes) {
+                if (file.filename() == "debrief2.html")
+                    return std::make_error_code(std::errc::no_space_on_device);
+                std::ofstream(file, std::ios::binary) << bytes;
+                return std::error_code();
+            };
+        }
+        const auto contents = [&e] {
+            std::map<std::string, std::string> files;
+            for (const auto& entry : fs::directory_iterator(e.site))
+                if (entry.is_regular_file())
+                    files[entry.path().filename().string()] = testsupport::ReadFileBytes(entry.path());
+            return files;
+        };
+        const auto before = contents();
+        EXPECT_EQ(e.Run(), ExportOutcome::DoneWithFailures) << c.what;
+        EXPECT_THAT(e.Said(), HasSubstr("debrief2.html")) << c.what;
+        // The earlier site stands as it was.
+        EXPECT_EQ(contents(), before) << c.what;
+        EXPECT_EQ(e.Pages(), published) << c.what;
+        if (!c.folderInTheWay) {
+            EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), IsEmpty()) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(e.Staging())) << c.what;
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <map>
 #include <set>
 
 namespace {
@@ -52,6 +55,11 @@ struct Fixture
         options.DefaultTemplate = 1;
         request.ProgramFolder = home.path() / "program";
         home.Write("program/templates/korvalo.css", "body { margin: 0 }");
+        for (int kind = 1; kind <= 15; ++kind)
+            if (const auto files = templatesite::TemplateFilesOfKind(kind)) {
+                home.Write("program/templates/" + std::string(files->Top), "<html><body>\r\n");
+                home.Write("program/templates/" + std::string(files->Bottom), "</body></html>\r\n");
+            }
         settings.View = &view;
         settings.TemplateFolder = templatesite::DefaultTemplateFolder(request.ProgramFolder);
         settings.Abort = {[this] { return abort; },
@@ -109,6 +117,24 @@ struct Fixture
         for (const auto& e : fs::directory_iterator(site))
             files.insert(e.path().filename().string());
         return files;
+    }
+
+    // The site an earlier export published, and a file of the person's own beside it.
+    void PublishOldSite()
+    {
+        for (const char* page :
+             {"indhigh.html", "rank0.html", "rank5.html", "indmap.html", "inddeb.html", "indmain.html", "korvalo.css"})
+            home.Write(std::string("site/") + page, std::string("old ") + page);
+        home.Write("site/notes.html", "mine");
+    }
+    // The pages of the site with what each holds.
+    std::map<std::string, std::string> Contents() const
+    {
+        std::map<std::string, std::string> contents;
+        for (const auto& e : fs::directory_iterator(site))
+            if (e.is_regular_file())
+                contents[e.path().filename().string()] = testsupport::ReadFileBytes(e.path());
+        return contents;
     }
 
     std::string frontPageRows;
@@ -193,9 +219,78 @@ TEST(TemplateExport, EscapeBeforeTheExportIsForgottenAndEscapeDuringItStopsTheRe
     during.abortAfter = "indmap.html";
     EXPECT_EQ(exporting::ExportHtml(during.request), ExportOutcome::DoneWithFailures);
     EXPECT_EQ(during.calls, (std::vector<std::string>{"indhigh.html", "rank0.html", "indmap.html"}));
-    EXPECT_EQ(during.Files(), (std::set<std::string>{"images", "indhigh.html", "rank0.html", "indmap.html"}));
+    // The pages written before Escape are not published: the site is the one before.
+    EXPECT_EQ(during.Files(), (std::set<std::string>{"images", "indmain.html"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(during.site / "indmain.html"), "old");
     EXPECT_TRUE(during.ui.questions.empty());
     EXPECT_FALSE(during.abort);
+}
+
+TEST(TemplateExport, AStoppedOrFailedExportLeavesThePublishedSiteWholeAndACompleteOneReplacesIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::string abortAfter; // Escape once this page is written
+        std::string failPage;   // this page meets a full disk
+    };
+    for (const auto& c : {Case{"Escape", "rank0.html", ""}, Case{"full disk", "", "indmap.html"},
+                          Case{"full disk on the front page", "", "indmain.html"}}) {
+        Fixture f;
+        f.AllSwitches(1);
+        f.PublishOldSite();
+        const auto before = f.Contents();
+        f.abortAfter = c.abortAfter;
+        f.request.WritePageFile = [&](const fs::path& file, const std::string&) {
+            if (file.filename() == c.failPage)
+                return std::make_error_code(std::errc::no_space_on_device);
+            std::ofstream(file, std::ios::binary) << "new " << file.filename().string();
+            return std::error_code();
+        };
+        EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::DoneWithFailures) << c.what;
+        EXPECT_EQ(f.Contents(), before) << c.what;
+        EXPECT_EQ(f.Files(), (std::set<std::string>{"images", "indhigh.html", "rank0.html", "rank5.html", "indmap.html",
+                                                    "inddeb.html", "indmain.html", "korvalo.css", "notes.html"}))
+            << c.what;
+        EXPECT_NE(AllText(f.ui).find("none of its pages were published"), std::string::npos) << c.what;
+    }
+
+    // A complete export puts every page it wrote in place, removes the old pages it did not
+    // write again, and leaves the person's own files.
+    Fixture f;
+    f.AllSwitches(1);
+    f.PublishOldSite();
+    f.request.WritePageFile = [](const fs::path& file, const std::string&) {
+        std::ofstream(file, std::ios::binary) << "new " << file.filename().string();
+        return std::error_code();
+    };
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::Done) << AllText(f.ui);
+    const auto after = f.Contents();
+    EXPECT_FALSE(after.contains("rank5.html"));
+    EXPECT_EQ(after.at("notes.html"), "mine");
+    for (const char* page : {"indhigh.html", "rank0.html", "indmap.html", "inddeb.html", "indmbn.html", "dbinfo.html",
+                             "indmain.html", "legend.html"})
+        EXPECT_EQ(after.count(page) ? after.at(page) : "(none)", std::string("new ") + page);
+    EXPECT_EQ(after.at("korvalo.css"), "body { margin: 0 }");
+    EXPECT_FALSE(fs::exists(f.site / std::string(site::StagingFolderName)));
+}
+
+TEST(TemplateExport, MissingTemplatesAreAllNamedAndTheRunEndsIncomplete)
+{
+    Fixture f;
+    f.options.ExRanking = 1;
+    f.options.ExHighScore = 1;
+    for (const char* file : {"ranktop.tpl", "rankbot.tpl", "hightop.tpl"})
+        fs::remove(f.request.ProgramFolder / "templates" / file);
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::DoneWithFailures);
+    // The pages are published all the same, without the missing halves.
+    EXPECT_TRUE(fs::exists(f.site / "rank0.html"));
+    EXPECT_TRUE(fs::exists(f.site / "indhigh.html"));
+    const std::string last = f.ui.messages.empty() ? std::string() : f.ui.messages.back();
+    EXPECT_NE(last.find("The template site is incomplete"), std::string::npos) << AllText(f.ui);
+    for (const char* file : {"ranktop.tpl", "rankbot.tpl", "hightop.tpl"})
+        EXPECT_NE(last.find((f.request.ProgramFolder / "templates" / file).string()), std::string::npos) << file;
+    EXPECT_EQ(last.find("highbot.tpl"), std::string::npos);
 }
 
 TEST(TemplateExport, SwitchedOnSectionWithoutAWriterIsReportedNotPassedOver)

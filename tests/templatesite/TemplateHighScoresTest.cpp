@@ -157,10 +157,13 @@ TEST(TemplateHighScores, TheHoldersPageHasOneHeadingPerHolderAndShowsNamesAsText
 TEST(TemplateHighScores, EscapeDuringTheCategoryPagesEndsTheSection)
 {
     Weapons e;
-    const auto first = e.site / "high2.html";
-    EXPECT_EQ(e.Run({}, {[&] { return fs::exists(first); }, [] {}}), ExportOutcome::DoneWithFailures);
-    for (const auto& page : e.Pages())
+    e.RecordWrittenPages();
+    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("high2.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
+    ASSERT_FALSE(e.written.empty());
+    for (const auto& page : e.written)
         EXPECT_TRUE(std::regex_match(page, std::regex("high\\d\\.html"))) << page;
+    // A stopped export publishes nothing.
+    EXPECT_TRUE(e.Pages().empty());
 }
 
 } // namespace

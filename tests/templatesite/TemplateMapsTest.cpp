@@ -1,10 +1,19 @@
 #include "templatesite/TemplateMaps.h"
 
 #include "shared/ProgramFolder.h"
+#include "support/Contrast.h"
 #include "templatesite/TemplateSiteExport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -180,6 +189,258 @@ TEST(TemplateMaps, APageShowsItsGameAndMapTheTeamsOfACtfMapAndTheKillMatrix)
     EXPECT_THAT(ranking.Body("map0.html"), Not(HasSubstr("colhead'>Ann")));
 }
 
+// Just enough of a browser's cascade to find the colours of a table cell under the shipped style
+// sheet: rules outside @media (the light scheme), selectors of tags, classes, attributes (with
+// the "i" flag), :nth-child(even|odd) and descendant combinators; other pseudo-classes never
+// match. var(--x) is looked up in :root.
+struct CtfCssElement
+{
+    std::string Tag;
+    std::map<std::string, std::string> Attributes; // names and (for the "i" flag) values lower case
+    int ChildIndex = 1;
+};
+
+struct CtfCssRule
+{
+    std::vector<std::string> Compounds; // the selector's compound selectors, left to right
+    std::tuple<int, int> Specificity;   // classes, attributes and pseudo-classes; tags
+    std::map<std::string, std::string> Declarations;
+};
+
+std::string CtfLower(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string CtfTrim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::vector<CtfCssRule> CtfReadStyleSheet(std::string css)
+{
+    css = std::regex_replace(css, std::regex(R"(/\*[\s\S]*?\*/)"), "");
+    std::vector<CtfCssRule> rules;
+    std::size_t at = 0;
+    while (true) {
+        const auto open = css.find('{', at);
+        if (open == std::string::npos)
+            break;
+        const std::string prelude = CtfTrim(css.substr(at, open - at));
+        if (prelude.starts_with("@")) { // skip the whole block
+            int depth = 0;
+            std::size_t i = open;
+            for (; i < css.size(); ++i) {
+                depth += css[i] == '{' ? 1 : css[i] == '}' ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            at = i + 1;
+            continue;
+        }
+        const auto close = css.find('}', open);
+        std::map<std::string, std::string> declarations;
+        std::stringstream body(css.substr(open + 1, close - open - 1));
+        for (std::string item; std::getline(body, item, ';');)
+            if (const auto colon = item.find(':'); colon != std::string::npos)
+                declarations[CtfTrim(item.substr(0, colon))] = CtfTrim(item.substr(colon + 1));
+        std::stringstream selectors(prelude);
+        for (std::string selector; std::getline(selectors, selector, ',');) {
+            CtfCssRule rule;
+            // Compounds are parted by blanks outside brackets ([bgcolor="blue" i] is one).
+            std::vector<std::string> compounds{""};
+            int depth = 0;
+            for (const char ch : CtfTrim(selector)) {
+                depth += ch == '[' ? 1 : ch == ']' ? -1 : 0;
+                if (depth == 0 && std::isspace(static_cast<unsigned char>(ch))) {
+                    if (!compounds.back().empty())
+                        compounds.emplace_back();
+                } else {
+                    compounds.back() += ch;
+                }
+            }
+            int classes = 0;
+            int tags = 0;
+            for (const auto& compound : compounds) {
+                rule.Compounds.push_back(compound);
+                classes += static_cast<int>(std::count_if(compound.begin(), compound.end(),
+                                                          [](char c) { return c == '.' || c == '[' || c == ':'; }));
+                tags += std::isalpha(static_cast<unsigned char>(compound[0])) ? 1 : 0;
+            }
+            rule.Specificity = {classes, tags};
+            rule.Declarations = declarations;
+            rules.push_back(std::move(rule));
+        }
+        at = close + 1;
+    }
+    return rules;
+}
+
+bool CtfCompoundMatches(const std::string& compound, const CtfCssElement& element)
+{
+    static const std::regex part(
+        R"re(^([a-z*]+)|\.([\w-]+)|\[([\w-]+)(?:="([^"]*)"( i)?)?\]|:([\w-]+)(?:\(([^)]*)\))?)re");
+    std::size_t consumed = 0;
+    for (std::sregex_iterator it(compound.begin(), compound.end(), part), end; it != end; ++it) {
+        const auto& m = *it;
+        if (static_cast<std::size_t>(m.position()) != consumed)
+            return false;
+        consumed += static_cast<std::size_t>(m.length());
+        if (m[1].matched && m[1] != "*" && m[1] != element.Tag)
+            return false;
+        if (m[2].matched) {
+            const auto classes = element.Attributes.find("class");
+            if (classes == element.Attributes.end() ||
+                (" " + classes->second + " ").find(" " + m[2].str() + " ") == std::string::npos)
+                return false;
+        }
+        if (m[3].matched) {
+            const auto value = element.Attributes.find(m[3]);
+            if (value == element.Attributes.end())
+                return false;
+            if (m[4].matched && (m[5].matched ? CtfLower(value->second) != CtfLower(m[4]) : value->second != m[4]))
+                return false;
+        }
+        if (m[6].matched) {
+            if (m[6] != "nth-child")
+                return false;
+            if ((m[7] == "even") != (element.ChildIndex % 2 == 0))
+                return false;
+        }
+    }
+    return consumed == compound.size();
+}
+
+// Whether the rule selects the last element of chain (root first); descendants only.
+bool CtfRuleMatches(const CtfCssRule& rule, const std::vector<CtfCssElement>& chain)
+{
+    if (chain.empty() || !CtfCompoundMatches(rule.Compounds.back(), chain.back()))
+        return false;
+    std::size_t next = chain.size() - 1;
+    for (std::size_t c = rule.Compounds.size() - 1; c-- > 0;) {
+        bool found = false;
+        while (next-- > 0)
+            if (CtfCompoundMatches(rule.Compounds[c], chain[next])) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The cascaded value of a property on the last element of chain, "" when no rule sets it.
+std::string CtfCascaded(const std::vector<CtfCssRule>& rules, const std::vector<CtfCssElement>& chain,
+                        const std::vector<std::string>& properties)
+{
+    std::string value;
+    std::tuple<int, int> best{-1, -1};
+    for (const auto& rule : rules) {
+        if (!CtfRuleMatches(rule, chain) || rule.Specificity < best)
+            continue;
+        for (const auto& property : properties)
+            if (const auto it = rule.Declarations.find(property); it != rule.Declarations.end()) {
+                value = it->second;
+                best = rule.Specificity;
+            }
+    }
+    return value;
+}
+
+std::string CtfResolve(const std::vector<CtfCssRule>& rules, std::string value)
+{
+    static const std::regex variable(R"(var\((--[\w-]+)\))");
+    std::smatch m;
+    while (std::regex_search(value, m, variable)) {
+        std::string found;
+        for (const auto& rule : rules)
+            if (rule.Compounds == std::vector<std::string>{":root"})
+                if (const auto it = rule.Declarations.find(m[1]); it != rule.Declarations.end())
+                    found = it->second;
+        value = m.prefix().str() + found + m.suffix().str();
+    }
+    return value;
+}
+
+TEST(TemplateMaps, TheTeamColoursWinOverTheStripingAndTheirTextIsReadable)
+{
+    TwoGames e;
+    e.b.c.KVOptions.ExCTF = 1;
+    const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data" / "templates" / "korvalo.css";
+    e.home.Write("program/templates/korvalo.css", testsupport::ReadFileBytes(shipped));
+    ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+    const auto rules = CtfReadStyleSheet(testsupport::ReadFileBytes(e.site / "korvalo.css"));
+    ASSERT_GT(rules.size(), 20u);
+
+    // The team table of the CTF map: its rows and cells as the browser builds them.
+    const std::string page = e.Body("map2.html");
+    const auto from = page.find("<center><table border>");
+    ASSERT_NE(from, std::string::npos);
+    const std::string table = page.substr(from, page.find("</table>", from) - from);
+    const std::regex rowStart(R"(<tr\b)", std::regex::icase);
+    const std::regex cellTag(R"(<td\b([^>]*)>)", std::regex::icase);
+    const std::regex attribute(R"re(([A-Za-z]+)\s*=\s*"([^"]*)")re");
+    std::vector<std::string> rows;
+    for (std::sregex_iterator it(table.begin(), table.end(), rowStart), end; it != end; ++it)
+        rows.push_back(table.substr(static_cast<std::size_t>(it->position())));
+    ASSERT_GT(rows.size(), 3u);
+
+    std::size_t teamCells = 0;
+    std::set<int> parities;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string row = rows[r].substr(0, rows[r].find("</tr>") + 1);
+        int child = 0;
+        for (std::sregex_iterator it(row.begin(), row.end(), cellTag), end; it != end; ++it) {
+            CtfCssElement cell{"td", {}, ++child};
+            const std::string attributes = (*it)[1];
+            for (std::sregex_iterator a(attributes.begin(), attributes.end(), attribute); a != end; ++a)
+                cell.Attributes[CtfLower((*a)[1])] = (*a)[2];
+            if (!cell.Attributes.contains("bgcolor"))
+                continue;
+            ++teamCells;
+            parities.insert(static_cast<int>(r + 1) % 2);
+            const std::vector<CtfCssElement> chain{{"html", {}, 1},
+                                                   {"body", {}, 1},
+                                                   {"table", {{"border", ""}}, 1},
+                                                   {"tbody", {}, 1},
+                                                   {"tr", {}, static_cast<int>(r + 1)},
+                                                   cell};
+            std::string background = CtfResolve(rules, CtfCascaded(rules, chain, {"background", "background-color"}));
+            if (background.empty())
+                background = cell.Attributes["bgcolor"];
+            // The text colour is the cell's own or inherited from the nearest ancestor that sets one.
+            std::string text;
+            for (std::size_t depth = chain.size(); text.empty() && depth > 0; --depth)
+                text = CtfResolve(
+                    rules, CtfCascaded(rules,
+                                       std::vector<CtfCssElement>(chain.begin(),
+                                                                  chain.begin() + static_cast<std::ptrdiff_t>(depth)),
+                                       {"color"}));
+            const auto back = testsupport::ParseColour(background);
+            const auto fore = testsupport::ParseColour(text.empty() ? "#000000" : text);
+            ASSERT_TRUE(back) << background;
+            ASSERT_TRUE(fore) << text;
+            EXPECT_EQ(*back, *testsupport::ParseColour(cell.Attributes["bgcolor"]))
+                << "row " << r + 1 << ": the team colour is painted over";
+            EXPECT_GE(testsupport::ContrastRatio(*back, *fore), 4.5) << "row " << r + 1 << " " << it->str();
+            // A link in a team cell reads as well as its text.
+            std::vector<CtfCssElement> linkChain = chain;
+            linkChain.push_back({"a", {{"href", "x.html"}}, 1});
+            const std::string link = CtfResolve(rules, CtfCascaded(rules, linkChain, {"color"}));
+            const auto linkColour = testsupport::ParseColour(link.empty() ? text : link);
+            ASSERT_TRUE(linkColour) << link;
+            EXPECT_GE(testsupport::ContrastRatio(*back, *linkColour), 4.5) << "row " << r + 1;
+        }
+    }
+    EXPECT_GT(teamCells, 4u);
+    EXPECT_EQ(parities, (std::set<int>{0, 1})); // striped and plain rows alike
+}
+
 TEST(TemplateMaps, TheMatrixShowsAtMostAHundredPlayers)
 {
     SiteExport e;
@@ -243,9 +504,11 @@ TEST(TemplateMaps, PagesLinkOnlyTheGraphImagesThatWereWritten)
 TEST(TemplateMaps, EscapeStopsTheSectionBeforeTheIndexPages)
 {
     TwoGames e;
-    const auto firstMap = e.site / "map0.html";
-    EXPECT_EQ(e.Run({}, {[&] { return fs::exists(firstMap); }, [] {}}), ExportOutcome::DoneWithFailures);
-    EXPECT_EQ(e.Pages(), (std::set<std::string>{"gameall.html", "game0.html", "map0.html"}));
+    e.RecordWrittenPages();
+    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("map0.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(e.written, (std::vector<std::string>{"gameall.html", "game0.html", "map0.html"}));
+    // A stopped export publishes nothing.
+    EXPECT_THAT(e.Pages(), IsEmpty());
 }
 
 // Every section of the template site with the shipped templates and graphs: each link, frame

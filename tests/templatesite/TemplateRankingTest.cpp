@@ -86,9 +86,11 @@ TEST(TemplateRanking, EscapeStopsAfterThePageBeingWritten)
 {
     Export e;
     AddPlayersWithDistinctFrags(e.b, 45);
-    const fs::path firstPage = e.site / "rank0.html";
-    EXPECT_EQ(e.Run({}, {[&] { return fs::exists(firstPage); }, [] {}}), ExportOutcome::DoneWithFailures);
-    EXPECT_EQ(e.Pages(), std::set<std::string>{"rank0.html"});
+    e.RecordWrittenPages();
+    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("rank0.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(e.written, std::vector<std::string>{"rank0.html"});
+    // A stopped export publishes nothing.
+    EXPECT_TRUE(e.Pages().empty());
 }
 
 TEST(TemplateRanking, APageThatCannotBeWrittenIsReportedAndTheExportIsIncomplete)
@@ -97,7 +99,8 @@ TEST(TemplateRanking, APageThatCannotBeWrittenIsReportedAndTheExportIsIncomplete
     AddPlayersWithDistinctFrags(e.b, 45);
     fs::create_directories(e.site / "rank1.html"); // in the way of the second page
     EXPECT_EQ(e.Run(), ExportOutcome::DoneWithFailures);
-    EXPECT_EQ(e.Pages(), (std::set<std::string>{"rank0.html", "rank1.html", "rank2.html"}));
+    // Nothing is published: the pages are not put in place one by one up to the obstacle.
+    EXPECT_EQ(e.Pages(), (std::set<std::string>{"rank1.html"}));
     EXPECT_TRUE(fs::is_directory(e.site / "rank1.html"));
     ASSERT_FALSE(e.ui.messages.empty());
     EXPECT_NE(e.ui.messages.back().find("rank1.html"), std::string::npos) << e.ui.messages.back();

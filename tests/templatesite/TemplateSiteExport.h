@@ -12,9 +12,14 @@
 #include "templatesite/TemplateExport.h"
 #include "templatesite/TemplateFrame.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace templatetest {
 
@@ -36,6 +41,8 @@ struct SiteExport
     bool realFrontPage = false;
     // The patch name of the export (the first patch of the collection as the tree lists it).
     std::string firstPatchName;
+    // How pages reach the disk (empty: the ordinary write).
+    std::function<std::error_code(const fs::path&, const std::string&)> writePageFile;
 
     SiteExport()
     {
@@ -73,6 +80,7 @@ struct SiteExport
         request.ProgramFolder = programFolder;
         request.GraphImages = &images;
         request.FirstPatchName = firstPatchName;
+        request.WritePageFile = writePageFile;
         templatesite::TemplateSiteSettings settings;
         settings.View = &view;
         settings.Switches = switches;
@@ -86,6 +94,25 @@ struct SiteExport
         };
         return exporting::ExportHtml(request);
     }
+
+    // The pages this run has written so far (into the staging folder), in the order written;
+    // a test's Escape can watch it.
+    std::vector<std::string> written;
+    void RecordWrittenPages()
+    {
+        writePageFile = [this](const fs::path& file, const std::string& bytes) {
+            std::ofstream(file, std::ios::binary) << bytes;
+            written.push_back(file.filename().string());
+            return std::error_code();
+        };
+    }
+    bool Wrote(const std::string& page) const
+    {
+        return std::find(written.begin(), written.end(), page) != written.end();
+    }
+
+    // Where the pages of a run wait until all of them are written.
+    fs::path Staging() const { return site / std::string(site::StagingFolderName); }
 
     std::set<std::string> Pages() const
     {
