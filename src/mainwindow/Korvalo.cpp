@@ -357,9 +357,18 @@ void Korvalo::CloseDependentWindows()
 
 void Korvalo::DisableEnableForm(bool enable)
 {
+    // A disabled widget loses the keyboard focus: the widget that had it (the tree after a click
+    // on a node, the grid) gets it back once the work is done.
+    if (!enable && formEnabled_)
+        focusBeforeBusy_ = focusWidget();
     formEnabled_ = enable;
     table_->setEnabled(enable);
     menus_->SetEnabled(enable);
+    if (enable && focusBeforeBusy_) {
+        if (focusBeforeBusy_->isEnabled() && focusBeforeBusy_->isVisible() && focusBeforeBusy_->window() == this)
+            focusBeforeBusy_->setFocus(Qt::OtherFocusReason);
+        focusBeforeBusy_ = nullptr;
+    }
     SyncBusyCursor();
     QApplication::processEvents();
 }

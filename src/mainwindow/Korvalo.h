@@ -107,6 +107,7 @@ private:
     About* splash_ = nullptr;
     std::vector<QPointer<QWidget>> dependents_;
     bool formEnabled_ = true;
+    QPointer<QWidget> focusBeforeBusy_;
     bool quitting_ = false;
 
     void BindHooks();
