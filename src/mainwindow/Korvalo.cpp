@@ -306,6 +306,12 @@ bool Korvalo::MnQuit_Click()
 
 void Korvalo::closeEvent(QCloseEvent* event)
 {
+    // Ending now would lose the import and the working copy it writes into.
+    if (!quitting_ && program_->ImportRunning()) {
+        ui_.Message(std::string(ClosingDuringImportMessage), {});
+        event->ignore();
+        return;
+    }
     if (!quitting_) {
         quitting_ = program::MnQuit_Click(*program_);
         Refresh();
