@@ -73,7 +73,7 @@ private:
 
 frmPlayerEdit::frmPlayerEdit(program::Program& program, shared::UserInterface& ui, widgets::Dialogs& dialogs,
                              QWidget* parent)
-    : QWidget(parent, Qt::Window), program_(program), ui_(ui), dialogs_(dialogs)
+    : QWidget(parent, Qt::Tool), program_(program), ui_(ui), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("frmPlayerEdit"));
     setWindowTitle(QStringLiteral("Edit Players/ Clans"));
@@ -130,7 +130,9 @@ frmPlayerEdit::frmPlayerEdit(program::Program& program, shared::UserInterface& u
 
     connect(visibleOnly_, &QCheckBox::clicked, this, &frmPlayerEdit::chkVisiblePlayersOnly_Click);
     connect(search_, &QLineEdit::textChanged, this, &frmPlayerEdit::txtSearch_Change);
-    connect(playersView_, &widgets::GridView::Clicked, this, &frmPlayerEdit::flxPlayers_Click);
+    playersView_->SetRowRangeSelection(true);
+    clansView_->SetRowRangeSelection(true);
+    connect(playersView_, &widgets::GridView::HeaderSectionClicked, this, &frmPlayerEdit::flxPlayers_Click);
     connect(playersView_, &widgets::GridView::DoubleClicked, this, &frmPlayerEdit::flxPlayers_DblClick);
     connect(playersView_, &widgets::GridView::RightButtonPressed, this, [this](const QPoint& at) {
         PreparePlayerMenu();
@@ -189,12 +191,11 @@ void frmPlayerEdit::txtSearch_Change()
     UpdatePlayerList();
 }
 
-void frmPlayerEdit::flxPlayers_Click()
+void frmPlayerEdit::flxPlayers_Click(int col)
 {
-    // A header click selects the whole column, so the selection reaches the last row.
-    if (players_.Rows() != players_.RowSel + 1)
-        return;
-    const int col = static_cast<int>(players_.ColSel);
+    // Only a header cell sorts, so that every row can be selected. The selected player stays
+    // selected in the new order.
+    const shared::Id selected = views::PlayerOfRow(players_, players_.RowSel);
     bool descending = false;
     if (col == views::PlayerColumn::ID) {
         descending = false;
@@ -204,6 +205,7 @@ void frmPlayerEdit::flxPlayers_Click()
     }
     views::SortPlayerGrid(players_, col, descending);
     sortCol_ = col;
+    players_.Row = players_.RowSel = views::RowOfPlayer(players_, selected);
     playersView_->Refresh();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // "Edit Players/ Clans": the players of the open collection beside its clans, with the player and
 // clan operations in two pop-up menus and double clicks in the player list (visibility, the second
-// player of a merge). Modeless. Every operation acts on the ids of the rows it is given and
-// reports a failure; the grids are filled again afterwards.
+// player of a merge). A modeless tool window: it stays in front of the main window. Every
+// operation acts on the ids of the rows shown selected and reports a failure; the grids are
+// filled again afterwards.
 //
 // Closing reloads the games, maps, players and frags when players were merged or deleted, then
 // recalculates and redraws the main window's table. The main window closes the editor, with these
@@ -70,7 +71,8 @@ public:
     void UpdateClanList();
     void chkVisiblePlayersOnly_Click();
     void txtSearch_Change();
-    void flxPlayers_Click();
+    // A click on a header cell of the players grid: the players sorted on its column.
+    void flxPlayers_Click(int col);
     void flxPlayers_DblClick();
     // The menus as a right-button press prepares them, without showing them.
     void PreparePlayerMenu();

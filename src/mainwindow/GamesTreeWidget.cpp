@@ -192,7 +192,8 @@ void GamesTreeWidget::mousePressEvent(QMouseEvent* event)
     if (OnMouseDown)
         OnMouseDown(event->button(), ctrlOnly, event->globalPosition().toPoint());
     if (event->button() == Qt::LeftButton) {
-        dragNode_ = NodeOf(currentItem());
+        // The node pressed is the one a drag takes, not the one chosen before.
+        dragNode_ = NodeOf(itemAt(event->position().toPoint()));
         pressPos_ = event->position().toPoint();
     }
     // Ctrl marks maps in the core; the widget itself only highlights the node clicked.

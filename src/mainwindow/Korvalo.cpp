@@ -306,6 +306,12 @@ bool Korvalo::MnQuit_Click()
 
 void Korvalo::closeEvent(QCloseEvent* event)
 {
+    // Ending now would lose the import and the working copy it writes into.
+    if (!quitting_ && program_->ImportRunning()) {
+        ui_.Message(std::string(ClosingDuringImportMessage), {});
+        event->ignore();
+        return;
+    }
     if (!quitting_) {
         quitting_ = program::MnQuit_Click(*program_);
         Refresh();
@@ -357,9 +363,18 @@ void Korvalo::CloseDependentWindows()
 
 void Korvalo::DisableEnableForm(bool enable)
 {
+    // A disabled widget loses the keyboard focus: the widget that had it (the tree after a click
+    // on a node, the grid) gets it back once the work is done.
+    if (!enable && formEnabled_)
+        focusBeforeBusy_ = focusWidget();
     formEnabled_ = enable;
     table_->setEnabled(enable);
     menus_->SetEnabled(enable);
+    if (enable && focusBeforeBusy_) {
+        if (focusBeforeBusy_->isEnabled() && focusBeforeBusy_->isVisible() && focusBeforeBusy_->window() == this)
+            focusBeforeBusy_->setFocus(Qt::OtherFocusReason);
+        focusBeforeBusy_ = nullptr;
+    }
     SyncBusyCursor();
     QApplication::processEvents();
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QProgressBar;
@@ -28,6 +29,9 @@ class GraphsOpener;
 class MenuOpeners;
 class SelectionControls;
 class TableArea;
+
+inline constexpr std::string_view ClosingDuringImportMessage =
+    "A log is being imported. Close Korvalo again once the import has ended.";
 
 class Korvalo : public QMainWindow, public shared::IniWindow
 {
@@ -107,6 +111,7 @@ private:
     About* splash_ = nullptr;
     std::vector<QPointer<QWidget>> dependents_;
     bool formEnabled_ = true;
+    QPointer<QWidget> focusBeforeBusy_;
     bool quitting_ = false;
 
     void BindHooks();

@@ -89,6 +89,8 @@ void MenuOpeners::mnAddAnyLog_Click()
     } else {
         selectLog_ = new dialogs::frmSelectLog(std::move(form), window_.Ui(), &window_);
         selectLog_->OnOK = [this](const logimport::SelectLogForm& chosenForm) {
+            // Until the import is drawn the program refuses to close.
+            const program::ImportScope importing(window_.Program());
             // The windows that hold state of the collection go before it changes.
             window_.CloseDependentWindows();
             window_.DisableEnableForm(false);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -60,36 +61,52 @@ void QtUserInterface::Message(const std::string& text, const std::string& title)
     QMessageBox::information(parent_, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title), MessageText(text));
 }
 
-shared::Answer QtUserInterface::Ask(const std::string& text, shared::QuestionButtons buttons,
-                                    shared::Answer defaultAnswer)
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string& text, shared::QuestionButtons buttons,
+                                             shared::Answer defaultAnswer)
 {
-    seam_.QuestionsAsked.push_back(text);
-    if (seam_.On)
-        return widgets::AnswerSeam::Take(seam_.Questions).value_or(defaultAnswer);
-
     QMessageBox::StandardButtons set;
     switch (buttons) {
     case shared::QuestionButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case shared::QuestionButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case shared::QuestionButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     }
-    auto toButton = [](shared::Answer a) {
-        switch (a) {
-        case shared::Answer::Yes: return QMessageBox::Yes;
-        case shared::Answer::No: return QMessageBox::No;
-        case shared::Answer::Cancel: return QMessageBox::Cancel;
-        case shared::Answer::Ok: return QMessageBox::Ok;
-        }
-        return QMessageBox::NoButton;
-    };
-    const auto pressed =
-        QMessageBox::question(parent_, QStringLiteral("Korvalo"), MessageText(text), set, toButton(defaultAnswer));
-    switch (pressed) {
+    auto box =
+        std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Korvalo"), MessageText(text), set, parent);
+    switch (defaultAnswer) {
+    case shared::Answer::Yes: box->setDefaultButton(QMessageBox::Yes); break;
+    case shared::Answer::No: box->setDefaultButton(QMessageBox::No); break;
+    case shared::Answer::Cancel: box->setDefaultButton(QMessageBox::Cancel); break;
+    case shared::Answer::Ok: box->setDefaultButton(QMessageBox::Ok); break;
+    }
+    // Left to itself the box would take "No" for Escape and the close box.
+    QAbstractButton* none = box->button(QMessageBox::Cancel);
+    if (none == nullptr) {
+        none = box->addButton(QMessageBox::Cancel);
+        none->hide();
+    }
+    box->setEscapeButton(none);
+    return box;
+}
+
+shared::Answer AnswerOf(const QMessageBox& box)
+{
+    switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes: return shared::Answer::Yes;
     case QMessageBox::No: return shared::Answer::No;
     case QMessageBox::Ok: return shared::Answer::Ok;
     default: return shared::Answer::Cancel;
     }
+}
+
+shared::Answer QtUserInterface::Ask(const std::string& text, shared::QuestionButtons buttons,
+                                    shared::Answer defaultAnswer)
+{
+    seam_.QuestionsAsked.push_back(text);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.Questions).value_or(defaultAnswer);
+    const std::unique_ptr<QMessageBox> box = MakeQuestionBox(parent_, text, buttons, defaultAnswer);
+    box->exec();
+    return AnswerOf(*box);
 }
 
 void QtUserInterface::StatusText(const std::string& text)

@@ -11,11 +11,21 @@
 
 #include <functional>
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 class QStatusBar;
 class QProgressBar;
 
 namespace mainwindow {
+
+// The box a question is shown in. Escape and its close box answer Cancel, also where Cancel is no
+// button of the question: a box closed without an answer gives none of its buttons' answers.
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string& text, shared::QuestionButtons buttons,
+                                             shared::Answer defaultAnswer);
+// The answer of a box once it has closed.
+shared::Answer AnswerOf(const QMessageBox& box);
 
 class QtUserInterface : public shared::UserInterface, public widgets::Dialogs
 {

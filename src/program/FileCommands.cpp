@@ -34,16 +34,18 @@ bool SameFile(const std::string& a, const std::string& b)
     return left == fs::weakly_canonical(b, ec) && !ec;
 }
 
-// Unsaved changes before the collection is left: asks, saves on Yes. False when the answer was
-// Yes and the save did not take place.
+// Unsaved changes before the collection is left: asks, saves on Yes. False when the question was
+// closed without an answer, or the answer was Yes and the save did not take place.
 bool SaveChangesFirst(Program& program, std::string_view question)
 {
     if (program.AutoExecRunning() || !program.Collection().DataBaseChanged)
         return true;
     const shared::Answer answer =
         program.Ui().Ask(std::string(question), shared::QuestionButtons::YesNo, shared::Answer::Yes);
-    if (answer != shared::Answer::Yes)
+    if (answer == shared::Answer::No)
         return true;
+    if (answer != shared::Answer::Yes)
+        return false;
     return MnSave_Click(program, HasOwnFile(program.Collection()) ? 0 : 1);
 }
 
@@ -169,6 +171,8 @@ bool MnQuit_Click(Program& program)
     if (!program.AutoExecRunning() && c.DataBaseChanged) {
         const shared::Answer answer =
             program.Ui().Ask(std::string(SaveYourQuestion), shared::QuestionButtons::YesNo, shared::Answer::Yes);
+        if (answer != shared::Answer::Yes && answer != shared::Answer::No)
+            return false;
         if (answer == shared::Answer::Yes &&
             !MnSave_Click(program, HasOwnFile(c) && IsFile(c.DataBaseFileName) ? 0 : 1))
             return false;

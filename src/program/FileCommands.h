@@ -2,7 +2,8 @@
 // The File menu's commands on the collection as a whole, with their questions and the Save As
 // dialog (Hooks().ChooseSaveFile): new, open, the recent databases, save, save as, compress and
 // quit. Unsaved changes are never dropped because a save did not happen: a command whose save
-// was cancelled or failed ends without doing anything more.
+// was cancelled or failed, or whose question was closed without an answer, ends without doing
+// anything more.
 
 #include "program/Program.h"
 

@@ -126,8 +126,16 @@ store::dao::Status Program::Compress()
     return store::CompressDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
 }
 
+ImportScope::ImportScope(Program& program) : program_(program), before_(program.importRunning_)
+{
+    program_.importRunning_ = true;
+}
+
+ImportScope::~ImportScope() { program_.importRunning_ = before_; }
+
 std::vector<logimport::LogImportResult> Program::ImportLogs(const ImportRequest& request)
 {
+    const ImportScope importing(*this);
     logimport::ImportContext context{collection_, importState_, importStore_, ui_,
                                      logimport::ImportSettingsFromOptions(collection_, autoExecRunning_)};
     if (request.DeathDataFile)

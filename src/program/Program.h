@@ -93,6 +93,22 @@ struct ImportRequest
     std::optional<std::string> GameOfSingleLog{};
 };
 
+class Program;
+
+// Marks an import as running for as long as it lives (ImportRunning); scopes may nest.
+class ImportScope
+{
+public:
+    explicit ImportScope(Program& program);
+    ~ImportScope();
+    ImportScope(const ImportScope&) = delete;
+    ImportScope& operator=(const ImportScope&) = delete;
+
+private:
+    Program& program_;
+    bool before_;
+};
+
 // One HTML export.
 struct ExportCall
 {
@@ -146,6 +162,9 @@ public:
     site::GraphImageService& GraphImages() const { return *graphImages_; }
     // True while an export writes its site.
     bool ExportRunning() const { return exportRunning_; }
+    // True while logs are imported, from the dialog's OK until the table shows them: the
+    // program must not end then.
+    bool ImportRunning() const { return importRunning_; }
 
     // Reads the INI file of the program folder. A damaged file is deleted and its defaults taken;
     // the caller then starts a new untitled collection.
@@ -213,6 +232,8 @@ private:
     site::PageStyle pageStyle_;
     ProgramHooks hooks_;
     bool autoExecRunning_ = false;
+    bool importRunning_ = false;
+    friend class ImportScope;
     site::GraphImageService* graphImages_ = &site::NoGraphImageService();
     bool exportRunning_ = false;
     views::ViewContext view_; // last: it refers to the members above

@@ -210,12 +210,32 @@ bool Finish(Collection& c, const dao::Status& done, shared::UserInterface& ui)
 
 } // namespace
 
+std::string DeleteGameQuestion(const Collection& c, shared::Id gameId)
+{
+    const shared::Index g = FindGameIndex(c, gameId);
+    const std::string name = g >= 0 && At(g) < c.GameNames.size() ? c.GameNames[At(g)] : std::string();
+    shared::Index maps = 0;
+    for (shared::Index m = 0; m < c.MapCount && At(m) < c.MapGameIDs.size(); ++m)
+        if (c.MapGameIDs[At(m)] == gameId)
+            ++maps;
+    return "Delete the game " + name + " with its " + std::to_string(maps) + " maps?";
+}
+
+std::string DeleteMapQuestion(const Collection& c, shared::Id mapId)
+{
+    const shared::Index m = FindMapIndex(c, mapId);
+    return "Delete the map " + (m >= 0 && At(m) < c.MapNames.size() ? c.MapNames[At(m)] : std::string()) + "?";
+}
+
 bool MnDeleteGame(Collection& c, const EditSelection& s, shared::UserInterface& ui)
 {
     if (auto refusal = DeleteGameRefusal(s); !refusal.empty()) {
         ui.Message(refusal);
         return false;
     }
+    if (ui.Ask(DeleteGameQuestion(c, s.SelectedGameID), shared::QuestionButtons::YesNo, shared::Answer::No) !=
+        shared::Answer::Yes)
+        return false;
     return Finish(c, DeleteGame(c, s.SelectedGameID), ui);
 }
 
@@ -225,6 +245,9 @@ bool MnDeleteMap(Collection& c, const EditSelection& s, shared::UserInterface& u
         ui.Message(refusal);
         return false;
     }
+    if (ui.Ask(DeleteMapQuestion(c, s.SelectedMapID), shared::QuestionButtons::YesNo, shared::Answer::No) !=
+        shared::Answer::Yes)
+        return false;
     return Finish(c, DeleteMap(c, s.SelectedMapID), ui);
 }
 

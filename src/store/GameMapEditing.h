@@ -61,7 +61,13 @@ std::string DeleteMapRefusal(const EditSelection& selection);
 std::string RenameGameRefusal(const EditSelection& selection);
 std::string RenameMapRefusal(const EditSelection& selection);
 
-// The menu commands. The delete commands show their refusal or delete; the rename commands come
+// The questions every route to a deletion asks first ("Delete the game duel with its 3 maps?",
+// "Delete the map dm4?").
+std::string DeleteGameQuestion(const Collection& collection, shared::Id gameId);
+std::string DeleteMapQuestion(const Collection& collection, shared::Id mapId);
+
+// The menu commands. The delete commands show their refusal, or ask their question and delete on
+// Yes; the rename commands come
 // after the window has checked the refusal and asked the input box (RenameGamePrompt,
 // RenameMapPrompt), and take its answer ("" for Cancel). A change marks the collection as changed; a
 // failure is shown. They return true when the main window must refresh its choosers or tree.

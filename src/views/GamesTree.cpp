@@ -305,16 +305,7 @@ void TreeView1_KeyDown(ViewContext& context, int keyCode)
     store::Collection& c = context.Collection;
     const Id id = IdOfKey(selected->Key);
     const bool game = IsGameKey(selected->Key);
-    std::string question;
-    if (game) {
-        Index maps = 0;
-        for (Index m = 0; m < c.MapCount && m < static_cast<Index>(c.MapGameIDs.size()); ++m)
-            if (c.MapGameIDs[At(m)] == id)
-                ++maps;
-        question = "Delete the game " + selected->Text + " with its " + std::to_string(maps) + " maps?";
-    } else {
-        question = "Delete the map " + selected->Text + "?";
-    }
+    const std::string question = game ? store::DeleteGameQuestion(c, id) : store::DeleteMapQuestion(c, id);
     if (context.Ui.Ask(question, shared::QuestionButtons::YesNo, shared::Answer::No) != shared::Answer::Yes)
         return;
     const store::dao::Status deleted = game ? store::DeleteGame(c, id) : store::DeleteMap(c, id);

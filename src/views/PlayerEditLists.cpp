@@ -186,6 +186,14 @@ shared::Id PlayerOfRow(const GridModel& grid, Index row)
     return static_cast<shared::Id>(Number(grid.TextMatrix(row, PlayerColumn::ID)));
 }
 
+Index RowOfPlayer(const GridModel& grid, shared::Id player)
+{
+    for (Index r = grid.FixedRows; player > 0 && r < grid.Rows(); ++r)
+        if (PlayerOfRow(grid, r) == player)
+            return r;
+    return 0;
+}
+
 std::vector<shared::Id> SelectedPlayers(const GridModel& grid)
 {
     std::vector<shared::Id> players;

@@ -44,6 +44,8 @@ std::vector<shared::Id> FillClanGrid(GridModel& grid, const store::Collection& c
 
 // The player of a row of the players grid; 0 for the header row and rows outside the grid.
 shared::Id PlayerOfRow(const GridModel& grid, Index row);
+// The row that lists the player; 0 (the header row) when none does.
+Index RowOfPlayer(const GridModel& grid, shared::Id player);
 // The players of the selected rows (from the lower to the higher of Row and RowSel), header left out.
 std::vector<shared::Id> SelectedPlayers(const GridModel& grid);
 // The clans of the selected rows of the clans grid.

@@ -96,7 +96,11 @@ GridView::GridView(views::GridModel& grid, QWidget* parent) : QTableView(parent)
         connect(view, &QAbstractItemView::doubleClicked, this, &GridView::CellDoubleClicked);
         connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::HeaderClicked);
         connect(view, &QWidget::customContextMenuRequested, this,
-                [this, view](const QPoint& pos) { emit RightButtonPressed(view->viewport()->mapToGlobal(pos)); });
+                [this, view](const QPoint& pos) { RightPressedAt(*view, pos); });
+        // On the header row no row is under the pointer; the popup opens there all the same.
+        view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { HeaderRightPressedAt(*view, pos); });
     }
 }
 
@@ -128,8 +132,10 @@ void GridView::Refresh()
     setToolTip(FromUtf8(grid_.ToolTipText));
     frozen_->setToolTip(toolTip());
     setVisible(grid_.Visible);
-    if (!changed)
+    if (!changed) {
+        ShowGridSelection();
         return;
+    }
 
     model_.Refresh();
     ApplyColumns(*this);
@@ -155,6 +161,7 @@ void GridView::Refresh()
     horizontalScrollBar()->setValue(left <= frozenCols_ || model_.columnCount() == 0
                                         ? 0
                                         : horizontalHeader()->sectionPosition(left) - FrozenWidth());
+    ShowGridSelection();
 }
 
 int GridView::FrozenWidth() const
@@ -210,7 +217,10 @@ void GridView::CellClicked(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    SetCurrentCell(index);
+    if (rowRanges_)
+        TakeSelection();
+    else
+        SetCurrentCell(index);
     emit Clicked();
 }
 
@@ -218,14 +228,126 @@ void GridView::CellDoubleClicked(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    SetCurrentCell(index);
+    if (rowRanges_) {
+        TakeSelection();
+        grid_.Col = grid_.ColSel = index.column();
+    } else {
+        SetCurrentCell(index);
+    }
     emit DoubleClicked();
+}
+
+void GridView::RightPressedAt(const QTableView& view, const QPoint& pos)
+{
+    // The popup acts on the row under the pointer. In a range of selected rows the range stays,
+    // as the table itself keeps it on a right click.
+    if (const QModelIndex index = view.indexAt(pos); index.isValid()) {
+        if (!rowRanges_) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            SetCurrentCell(index);
+        } else {
+            selectionModel()->setCurrentIndex(index,
+                                              selectionModel()->isSelected(index)
+                                                  ? QItemSelectionModel::NoUpdate
+                                                  : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            TakeSelection();
+        }
+    }
+    emit RightButtonPressed(view.viewport()->mapToGlobal(pos));
+}
+
+void GridView::HeaderRightPressedAt(const QTableView& view, const QPoint& pos)
+{
+    // The header row is the current row then: what the popup offers for a row is off. Selected
+    // rows of a range stay as they are.
+    if (!rowRanges_ && model_.HeaderRow() == 0) {
+        grid_.Row = 0;
+        grid_.RowSel = 0;
+    }
+    emit RightButtonPressed(view.horizontalHeader()->mapToGlobal(pos));
+}
+
+void GridView::SetRowRangeSelection(bool on)
+{
+    rowRanges_ = on;
+    for (QTableView* view : {static_cast<QTableView*>(this), frozen_}) {
+        view->setSelectionMode(on ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    }
+    // TakeSelection itself does nothing while row ranges are off.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::TakeSelection,
+            Qt::UniqueConnection);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &GridView::TakeSelection,
+            Qt::UniqueConnection);
+    ShowGridSelection();
+}
+
+void GridView::TakeSelection()
+{
+    if (!rowRanges_ || showingSelection_)
+        return;
+    int top = model_.rowCount();
+    int bottom = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+    }
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid()) {
+        grid_.Col = current.column();
+        grid_.ColSel = current.column();
+    }
+    if (bottom < 0) {
+        // Nothing selected: the header row, which names no row.
+        grid_.Row = grid_.RowSel = model_.GridRow(-1);
+        return;
+    }
+    // The selection ends where the person last went (the current row) when that is an end of
+    // the range; a range entered in its middle counts from its top to its bottom.
+    int end = bottom;
+    int start = top;
+    if (current.isValid() && current.row() == top) {
+        end = top;
+        start = bottom;
+    } else if (current.isValid() && current.row() == bottom) {
+        end = bottom;
+        start = top;
+    }
+    grid_.Row = model_.GridRow(start);
+    grid_.RowSel = model_.GridRow(end);
+}
+
+void GridView::ShowGridSelection()
+{
+    if (!rowRanges_)
+        return;
+    showingSelection_ = true;
+    const int rows = model_.rowCount();
+    const int cols = model_.columnCount();
+    const int top = std::max(model_.ModelRow(std::min(grid_.Row, grid_.RowSel)), 0);
+    const int bottom = std::min(model_.ModelRow(std::max(grid_.Row, grid_.RowSel)), rows - 1);
+    if (cols == 0 || top > bottom) {
+        selectionModel()->clear();
+    } else {
+        selectionModel()->select(QItemSelection(model_.index(top, 0), model_.index(bottom, cols - 1)),
+                                 QItemSelectionModel::ClearAndSelect);
+        const int end = std::clamp(model_.ModelRow(grid_.RowSel), top, bottom);
+        const int col = static_cast<int>(std::clamp<views::Index>(grid_.ColSel, 0, cols - 1));
+        selectionModel()->setCurrentIndex(model_.index(end, col), QItemSelectionModel::NoUpdate);
+    }
+    showingSelection_ = false;
 }
 
 void GridView::HeaderClicked(int section)
 {
     if (section < 0 || section >= model_.columnCount())
         return;
+    if (rowRanges_) {
+        grid_.Col = section;
+        grid_.ColSel = section;
+        emit HeaderSectionClicked(section);
+        return;
+    }
     // A click on a header cell selects its whole column: the current cell is the first row
     // below the fixed row and the selection reaches the last row.
     grid_.Row = std::min<views::Index>(grid_.FixedRows, std::max<views::Index>(grid_.Rows() - 1, 0));

@@ -28,6 +28,12 @@ public:
     // current cell.
     void Refresh();
 
+    // For grids whose operations act on a range of rows (the player editor's): whole rows are
+    // selected, one or a range of them (Shift with a click or the arrow keys), and the grid's
+    // Row .. RowSel always names the rows shown selected, both ways. A header click then leaves
+    // the selection as it is and is signalled as HeaderSectionClicked.
+    void SetRowRangeSelection(bool on);
+
     // Where a person clicks on the grid's cell (row 0 is the header when the grid has a fixed
     // row): the widget that takes the mouse there and the point in it; no widget when the cell is
     // not shown.
@@ -41,8 +47,11 @@ public:
 signals:
     void Clicked();
     void DoubleClicked();
-    // The right mouse button, at this global position.
+    // The right mouse button, at this global position. The row under the pointer is the grid's
+    // current row by then.
     void RightButtonPressed(const QPoint& globalPos);
+    // A header cell was clicked (grids with row ranges only).
+    void HeaderSectionClicked(int col);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,11 +64,18 @@ private:
     QTableView* frozen_ = nullptr;
     int frozenCols_ = 0;
     std::size_t shownFingerprint_ = 0;
+    bool rowRanges_ = false;
+    bool showingSelection_ = false;
 
     void SetCurrentCell(const QModelIndex& index);
     void CellClicked(const QModelIndex& index);
     void CellDoubleClicked(const QModelIndex& index);
     void HeaderClicked(int section);
+    void RightPressedAt(const QTableView& view, const QPoint& pos);
+    void HeaderRightPressedAt(const QTableView& view, const QPoint& pos);
+    // Row ranges: the rows the table shows selected into the grid, and the grid's into the table.
+    void TakeSelection();
+    void ShowGridSelection();
     void ApplyColumns(QTableView& view);
     void UpdateFrozenGeometry();
     int FrozenWidth() const;

@@ -82,7 +82,107 @@ protected:
     }
 
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The names of the rows the grid shows selected, top to bottom.
+    static std::vector<std::string> ShownSelected(widgets::GridView& grid)
+    {
+        std::vector<std::string> names;
+        for (int r = 0; r < grid.TableModel().rowCount(); ++r)
+            if (grid.selectionModel()->isRowSelected(r, {}))
+                names.push_back(grid.TableModel().index(r, 0).data().toString().toStdString());
+        return names;
+    }
+    // The names of the listed players, top to bottom.
+    std::vector<std::string> Names(dialogs::frmPlayerEdit& editor) { return ShownColumn(editor.flxPlayers(), 0); }
+    std::vector<std::string> StoredNames()
+    {
+        std::vector<std::string> names;
+        const store::Collection& c = P().Collection();
+        for (shared::Id p = 1; p <= c.PlayerCount; ++p)
+            if (!c.PlayerNames[static_cast<std::size_t>(p)].empty())
+                names.push_back(c.PlayerNames[static_cast<std::size_t>(p)]);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
+
+// Sorted by a header click, the editor acts on the player right-clicked and shown selected, not on
+// the rows the header click once stood for; the visibility double click takes the row clicked.
+TEST_F(PlayerEditTest, AfterAHeaderSortTheRightClickedPlayerIsTheOneDeleted)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    dialogs::frmPlayerEdit& editor = OpenEditor(collection);
+    ASSERT_EQ(Names(editor), (std::vector<std::string>{"AB", "Cid", "Gabby"}));
+    Click(editor.flxPlayers(), 0, 0);
+    Click(editor.flxPlayers(), 0, 0);
+    ASSERT_EQ(Names(editor), (std::vector<std::string>{"Gabby", "Cid", "AB"}));
+
+    RightClick(editor.flxPlayers(), 2, 0);
+    EXPECT_EQ(ShownSelected(editor.flxPlayers()), (std::vector<std::string>{"Cid"}));
+    Seam().Questions.push_back(shared::Answer::Ok);
+    ChooseFromMenu(editor.mnPlayerListHeading(), editor.mnPlayerList(dialogs::PlayerMenu::Delete));
+    EXPECT_EQ(Seam().QuestionsAsked.back(), store::DeletePlayersQuestion);
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"AB", "Gabby"}));
+
+    // Sorted by the ID column: a double click on AB's "Visible" cell hides AB alone.
+    Click(editor.flxPlayers(), 0, 3);
+    const int ab = RowOf(editor, IdOf("AB"));
+    ASSERT_GT(ab, 0);
+    DoubleClick(editor.flxPlayers(), ab, 2);
+    const store::Collection& c = P().Collection();
+    EXPECT_FALSE(c.PlayerVisibleFlags[static_cast<std::size_t>(IdOf("AB"))]);
+    EXPECT_TRUE(c.PlayerVisibleFlags[static_cast<std::size_t>(IdOf("Gabby"))]);
+    EXPECT_EQ(ShownSelected(editor.flxPlayers()), (std::vector<std::string>{"AB"}));
+}
+
+// Every row can be selected, the last one too, and a range of rows with Shift; the operations take
+// exactly the rows shown selected, whatever the order. A header sort keeps the selected player.
+TEST_F(PlayerEditTest, EveryRowCanBeSelectedAndTheOperationsTakeTheRowsShownSelected)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    dialogs::frmPlayerEdit& editor = OpenEditor(collection);
+    widgets::GridView& players = editor.flxPlayers();
+
+    Click(players, 3, 0);
+    EXPECT_EQ(Names(editor), (std::vector<std::string>{"AB", "Cid", "Gabby"})) << "a click on a row never sorts";
+    EXPECT_EQ(ShownSelected(players), (std::vector<std::string>{"Gabby"}));
+    Click(players, 0, 0);
+    Click(players, 0, 0);
+    EXPECT_EQ(Names(editor), (std::vector<std::string>{"Gabby", "Cid", "AB"}));
+    EXPECT_EQ(ShownSelected(players), (std::vector<std::string>{"Gabby"})) << "the selection follows its player";
+
+    // A clan to assign to, made from the clans grid's popup; the editor stays a tool window over
+    // the main window, so that it stays in front of it after the name box.
+    Seam().Inputs.push_back(std::string("Crew"));
+    RightClickAt(*editor.flxClans().viewport(), QPoint(20, 20));
+    ChooseFromMenu(editor.mnClanListHeading(), editor.mnClanList(dialogs::ClanMenu::NewClan));
+    EXPECT_EQ(Seam().InputPrompts.back(), store::NewClanPrompt);
+    EXPECT_EQ(editor.windowType(), Qt::Tool);
+    EXPECT_EQ(editor.parentWidget(), window.get());
+    EXPECT_TRUE(editor.isVisible());
+    Click(editor.flxClans(), 1, 0);
+
+    // Cid and AB: Cid clicked, AB with Shift; the right click inside the range keeps it.
+    Click(players, 2, 0);
+    QTest::mouseClick(players.CellPoint(3, 0).Widget, Qt::LeftButton, Qt::ShiftModifier,
+                      players.CellPoint(3, 0).Position);
+    RightClick(players, 2, 1);
+    EXPECT_EQ(ShownSelected(players), (std::vector<std::string>{"Cid", "AB"}));
+    QAction& assign = editor.mnPlayerList(dialogs::PlayerMenu::AssignClan);
+    EXPECT_EQ(assign.text().toStdString(), "Assign Player(s) to Crew");
+    ChooseFromMenu(editor.mnPlayerListHeading(), assign);
+    // Filled again, in ascending order of the sorted column.
+    ASSERT_EQ(Names(editor), (std::vector<std::string>{"AB", "Cid", "Gabby"}));
+    EXPECT_EQ(ShownColumn(players, 1), (std::vector<std::string>{"Crew", "Crew", ""}));
+
+    // A right click outside the selection selects its row alone.
+    RightClick(players, 3, 0);
+    EXPECT_EQ(ShownSelected(players), (std::vector<std::string>{"Gabby"}));
+    ChooseFromMenu(editor.mnPlayerListHeading(), editor.mnPlayerList(dialogs::PlayerMenu::AssignClan));
+    const store::Collection& c = P().Collection();
+    for (const char* name : {"AB", "Cid", "Gabby"})
+        EXPECT_NE(c.PlayerClanIDs[static_cast<std::size_t>(IdOf(name))], 0) << name;
+}
 
 TEST_F(PlayerEditTest, TheSearchIsCaseSensitiveAndDeleteTakesTheRowsPlayer)
 {

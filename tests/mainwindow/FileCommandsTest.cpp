@@ -1,5 +1,7 @@
 #include "support/MainWindowFixture.h"
 
+#include "dialogs/SelectLog.h"
+#include "mainwindow/MenuOpeners.h"
 #include "program/FileCommands.h"
 #include "shared/Types.h"
 #include "store/DataBaseFile.h"
@@ -8,9 +10,16 @@
 #include "views/MenuRules.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace mainwindowtest {
 namespace {
@@ -319,6 +328,108 @@ TEST_F(FileCommandsTest, QuitAsksOnlyWithUnsavedChangesAndACancelledSaveKeepsThe
     shared::ProgramIni ini;
     ASSERT_EQ(shared::KorvaloIniLoad(folder, ini), shared::IniLoadOutcome::Read);
     EXPECT_EQ(ini.DataBaseFileName, file.string());
+}
+
+// A question box closed without an answer (Escape, its close box) answers none of its buttons;
+// New, Open and Quit then change nothing.
+TEST_F(FileCommandsTest, ASaveQuestionClosedWithoutAnAnswerCancelsTheCommand)
+{
+    const fs::path other = home.path() / "other.kvd";
+    MakeCollection(other, {});
+    Start();
+    struct Case
+    {
+        const char* what;
+        std::function<void(QMessageBox&)> act;
+        shared::Answer answer;
+    };
+    const std::vector<Case> cases = {
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, shared::Answer::Cancel},
+        {"close box",
+         [](QMessageBox& box) {
+             QCloseEvent close;
+             QApplication::sendEvent(box.windowHandle(), &close);
+         },
+         shared::Answer::Cancel},
+        {"No", [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); },
+         shared::Answer::No},
+        {"Return on the default Yes", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); },
+         shared::Answer::Yes},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::unique_ptr<QMessageBox> box = mainwindow::MakeQuestionBox(
+            window.get(), std::string(program::SaveYourQuestion), shared::QuestionButtons::YesNo, shared::Answer::Yes);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        k.act(*box);
+        EXPECT_TRUE(QTest::qWaitFor([&box] { return !box->isVisible(); }, 2000));
+        EXPECT_EQ(mainwindow::AnswerOf(*box), k.answer);
+        EXPECT_EQ(box->buttons().size(), 3);
+        EXPECT_FALSE(box->button(QMessageBox::Cancel)->isVisible()) << "the question offers Yes and No only";
+    }
+
+    ImportReference();
+    const fs::path workingCopy = store::WorkingCopyPath();
+    const std::string before = P().Collection().DataBaseFileName;
+    Seam().Questions = {shared::Answer::Cancel, shared::Answer::Cancel, shared::Answer::Cancel};
+    Seam().Files = {other.string()};
+    Trigger("MnNew");
+    Trigger("MnLoad");
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::SaveCurrentQuestion),
+                                                               std::string(program::SaveTheCurrentQuestion),
+                                                               std::string(program::SaveYourQuestion)}));
+    EXPECT_TRUE(Seam().FileDialogTitles.empty()) << "no Open dialog";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(P().Collection().DataBaseFileName, before);
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    EXPECT_TRUE(fs::exists(workingCopy));
+}
+
+// The close box while a log is imported is refused with a message; afterwards closing asks about
+// the imported maps as always.
+TEST_F(FileCommandsTest, ClosingDuringAnImportIsRefusedAndTheImportKept)
+{
+    Start();
+    Seam().FileLists.push_back({Data("mainwindow/reference.log").string()});
+    Trigger("mnAddAnyLog");
+    dialogs::frmSelectLog* dialog = window->Openers().SelectLog();
+    ASSERT_NE(dialog, nullptr);
+    QComboBox& games = dialog->cmbGame();
+    const int quake2 = games.findText(QStringLiteral("Quake 2"));
+    ASSERT_GE(quake2, 0);
+    while (games.currentIndex() < quake2)
+        QTest::keyClick(&games, Qt::Key_Down);
+    while (games.currentIndex() > quake2)
+        QTest::keyClick(&games, Qt::Key_Up);
+    QRadioButton& standardLog = dialog->optLogTypes(1);
+    QTest::mouseClick(&standardLog, Qt::LeftButton, {}, QPoint(8, standardLog.height() / 2));
+    // The close box is clicked once the import lets the window's events run.
+    bool importRanAtClose = false;
+    QTimer::singleShot(0, window.get(), [this, &importRanAtClose] {
+        importRanAtClose = P().ImportRunning();
+        QCloseEvent close;
+        QApplication::sendEvent(window->windowHandle(), &close);
+    });
+    QTest::mouseClick(&dialog->cmdOK(), Qt::LeftButton);
+    EXPECT_TRUE(importRanAtClose);
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{std::string(mainwindow::ClosingDuringImportMessage)}));
+    EXPECT_TRUE(Seam().QuestionsAsked.empty());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(P().Collection().MapCount, 1);
+    EXPECT_EQ(P().Collection().PlayerCount, 3);
+    EXPECT_TRUE(fs::exists(store::WorkingCopyPath()));
+    EXPECT_FALSE(P().ImportRunning());
+
+    Seam().Questions = {shared::Answer::Cancel};
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::SaveYourQuestion)}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(P().Collection().MapCount, 1);
 }
 
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheChanges)

@@ -7,6 +7,7 @@
 #include "widgets/Conversions.h"
 
 #include <QComboBox>
+#include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -238,6 +239,75 @@ TEST_F(TreeTest, DeletingAGameAsksAndTheTableCountsTheNodeThenHighlighted)
     EXPECT_EQ(AnnKills(), 1 + 2 + 4);
 }
 
+// The node pressed is the one dragged, whatever was chosen before the press.
+TEST_F(TreeTest, DraggingAMapTakesTheMapPressedNotTheOneChosenBefore)
+{
+    StartWithFixture();
+    const Id chosen = MapId("dm4");
+    const Id pressed = MapId("dm[2]");
+    const Id duel = GameId("duel");
+    const Id ctf = GameId("ctfs");
+    ClickNode("m" + std::to_string(chosen));
+    ASSERT_EQ(Tree().currentItem(), Item("m" + std::to_string(chosen)));
+
+    // Pressed on dm[2] and moved: the drag that starts carries dm[2]. This platform ends a drag at
+    // once; the drop the person makes is sent as the window system would.
+    const QPoint from = Tree().visualItemRect(Item("m" + std::to_string(pressed))).center();
+    QTest::mousePress(Tree().viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Tree().viewport(), from + QPoint(0, 3 * QApplication::startDragDistance()));
+    QTest::mouseRelease(Tree().viewport(), Qt::LeftButton, {}, from + QPoint(0, 3 * QApplication::startDragDistance()));
+    const QList<QDrag*> drags = Tree().findChildren<QDrag*>();
+    ASSERT_EQ(drags.size(), 1) << "no drag started";
+    QMimeData* mime = drags.front()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    const QPoint target = Tree().visualItemRect(Item("g" + std::to_string(ctf))).center();
+    Seam().Questions = {shared::Answer::Ok};
+    QDragEnterEvent enter(target, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Tree().viewport(), &enter);
+    QDropEvent drop(target, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Tree().viewport(), &drop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(Seam().QuestionsAsked.empty());
+    EXPECT_EQ(Seam().QuestionsAsked.back(), "Move Map?");
+    EXPECT_EQ(Stored("SELECT GameID FROM Maps WHERE MapID = ?1", pressed), std::to_string(ctf));
+    EXPECT_EQ(Stored("SELECT GameID FROM Maps WHERE MapID = ?1", chosen), std::to_string(duel));
+}
+
+// Edit > Delete asks as the tree's Delete key does; No keeps the game. After a click on a node the
+// tree has the keyboard: the arrow keys move on and Delete asks about the node then highlighted.
+TEST_F(TreeTest, EveryRouteToADeletionAsksAndTheTreeKeepsTheKeyboardAfterAClick)
+{
+    StartWithFixture();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const Id duel = GameId("duel");
+    ClickNode("g" + std::to_string(duel));
+    ASSERT_EQ(P().Selection().SelectedGameID, duel);
+
+    Seam().Questions = {shared::Answer::No};
+    OpenMenuBarMenu(*Menus().MnEdit);
+    ChooseFromMenu(*Menus().MnEdit, *Menus().MnDel->menuAction());
+    ChooseFromMenu(*Menus().MnDel, *Menus().MnDeleteGame);
+    ASSERT_FALSE(Seam().QuestionsAsked.empty());
+    EXPECT_EQ(Seam().QuestionsAsked.back(), "Delete the game duel with its 3 maps?");
+    EXPECT_EQ(Coll().GameCount, 2);
+    EXPECT_EQ(Coll().MapCount, 5);
+
+    const Id duelDm4 = MapId("dm4");
+    const Id ctfDm4 = MapId("dm4", 1);
+    ClickNode("g" + std::to_string(duel));
+    ASSERT_EQ(QApplication::focusWidget(), &Tree());
+    Tree().expandAll();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(Tree().currentItem(), Item("m" + std::to_string(duelDm4)));
+    Seam().Questions = {shared::Answer::Yes};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(Seam().QuestionsAsked.back(), "Delete the map dm4?");
+    EXPECT_EQ(Coll().MapCount, 4);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE MapID = ?1", duelDm4), "0");
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE MapID = ?1", ctfDm4), "1");
+}
+
 TEST_F(TreeTest, ChooserModeEditMenuDeletesTheChosenMapAndAnEmptyRenameChangesNothing)
 {
     StartWithFixture();
@@ -275,7 +345,9 @@ TEST_F(TreeTest, ChooserModeEditMenuDeletesTheChosenMapAndAnEmptyRenameChangesNo
     EXPECT_EQ(P().Selection().SelectedMapID, MapId("DM4"));
     EXPECT_EQ(AnnKills(), 4);
     const Id doomed = MapId("DM4");
+    Seam().Questions = {shared::Answer::Yes};
     Trigger("MnDeleteMap");
+    EXPECT_EQ(Seam().QuestionsAsked.back(), "Delete the map DM4?");
     EXPECT_EQ(Coll().MapCount, 4);
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE MapID = ?1", doomed), "0");
     EXPECT_EQ(C().ChooseDate().currentText(), QStringLiteral("All Games"));
@@ -370,6 +442,46 @@ TEST_F(TreeTest, AssigningAPlayerToTheRedTeamStoresItAndTheColoursFollow)
             row = r;
     ASSERT_GT(row, 0);
     EXPECT_NE(ShownValue(Grid(), row, 0, Qt::BackgroundRole), colourBefore);
+}
+
+// The grid's popup offers and assigns the player right-clicked, not the row clicked before.
+TEST_F(TreeTest, TheGridPopUpAssignsThePlayerUnderTheRightClick)
+{
+    StartWithFixture();
+    const Id map = MapId("q2ctf1");
+    ClickNode("m" + std::to_string(map));
+    Trigger("ViewTable1");
+    int annRow = -1;
+    int benRow = -1;
+    for (int r = 1; r < Grid().TableModel().rowCount() + 1; ++r) {
+        if (Shown(Grid(), r, 1) == "Ann")
+            annRow = r;
+        if (Shown(Grid(), r, 1) == "Ben")
+            benRow = r;
+    }
+    ASSERT_GT(annRow, 0);
+    ASSERT_GT(benRow, 0);
+    ASSERT_EQ(Stored("SELECT Team2 FROM Maps WHERE MapID = ?1", map).find("Ann"), std::string::npos);
+
+    Click(Grid(), annRow, 1);
+    RightClick(Grid(), benRow, 2);
+    ASSERT_TRUE(Menus().mnPopUp->isVisible());
+    EXPECT_EQ(Menus().mnAPlayer->title().toStdString(), "Assign Ben to");
+    ChooseFromMenu(*Menus().mnPopUp, *Menus().mnAPlayer->menuAction());
+    ChooseFromMenu(*Menus().mnAPlayer, *Menus().mnPopUpAssignTeam[0]); // "Blue Team"
+    EXPECT_NE(Stored("SELECT Team1 FROM Maps WHERE MapID = ?1", map).find("Ben"), std::string::npos);
+    EXPECT_EQ(Stored("SELECT Team2 FROM Maps WHERE MapID = ?1", map), "None");
+    EXPECT_NE(Stored("SELECT Team1 FROM Maps WHERE MapID = ?1", map).find("Ann"), std::string::npos);
+
+    // On the frozen name column too; on the header no player is offered.
+    RightClick(Grid(), annRow, 1);
+    EXPECT_EQ(Menus().mnAPlayer->title().toStdString(), "Assign Ann to");
+    EXPECT_TRUE(Menus().mnAPlayer->menuAction()->isEnabled());
+    Menus().mnPopUp->hide();
+    RightClick(Grid(), 0, 2);
+    ASSERT_TRUE(Menus().mnPopUp->isVisible());
+    EXPECT_FALSE(Menus().mnAPlayer->menuAction()->isEnabled());
+    Menus().mnPopUp->hide();
 }
 
 TEST_F(TreeTest, ScreenshotsOfTheTreeAndTheChoosers)

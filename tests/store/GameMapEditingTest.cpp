@@ -190,6 +190,12 @@ TEST_F(GameMapEditingTest, MenuCommandsRefuseTheTotalsAndMarkChanges)
     EXPECT_EQ(c.MapNames[1], "q2dm1");
     EXPECT_TRUE(c.DataBaseChanged);
 
+    // The map is deleted only once the question is answered Yes.
+    ui.nextAnswers = {shared::Answer::No, shared::Answer::Cancel, shared::Answer::Yes};
+    EXPECT_FALSE(store::MnDeleteMap(c, cases[4].sel, ui));
+    EXPECT_FALSE(store::MnDeleteMap(c, cases[4].sel, ui));
+    EXPECT_EQ(c.MapCount, 8);
+    EXPECT_EQ(ui.questions.back(), "Delete the map q2dm1?");
     EXPECT_TRUE(store::MnDeleteMap(c, cases[4].sel, ui));
     EXPECT_EQ(c.MapCount, 7);
 }

@@ -16,7 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,6 +187,39 @@ protected:
         const auto point = grid.CellPoint(row, col);
         ASSERT_NE(point.Widget, nullptr) << row << "," << col;
         QTest::mouseClick(point.Widget, Qt::LeftButton, {}, point.Position);
+    }
+    // The right button on the grid's cell: the press, then the context-menu event the window
+    // system sends with it on this desktop, then the release.
+    static void RightClick(widgets::GridView& grid, int row, int col, Qt::KeyboardModifiers modifiers = {})
+    {
+        const auto point = grid.CellPoint(row, col);
+        ASSERT_NE(point.Widget, nullptr) << row << "," << col;
+        RightClickAt(*point.Widget, point.Position, modifiers);
+    }
+    static void RightClickAt(QWidget& widget, const QPoint& at, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(&widget, Qt::RightButton, modifiers, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at), modifiers);
+        QApplication::sendEvent(&widget, &menu);
+        QTest::mouseRelease(&widget, Qt::RightButton, modifiers, at);
+    }
+    // A person's click on an entry of an open menu; an entry with a submenu opens that.
+    static void ChooseFromMenu(QMenu& menu, QAction& entry)
+    {
+        ASSERT_TRUE(menu.isVisible()) << menu.title().toStdString();
+        const QPoint at = menu.actionGeometry(&entry).center();
+        QTest::mouseMove(&menu, at);
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, at);
+        if (QMenu* sub = entry.menu()) {
+            ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000)) << sub->title().toStdString();
+        }
+    }
+    // A click on the title of a menu of the menu bar opens it.
+    void OpenMenuBarMenu(QMenu& menu)
+    {
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu.menuAction()).center());
+        ASSERT_TRUE(menu.isVisible()) << menu.title().toStdString();
     }
     static void DoubleClick(widgets::GridView& grid, int row, int col)
     {
