@@ -84,7 +84,7 @@ TEST_F(GraphsWindowTest, FourGraphsAreFourQuartersThatFollowTheWindowsSize)
     ASSERT_TRUE(fpg.mnGraphWallPaper->isChecked());
     EXPECT_TRUE(Seam().Messages.empty());
 
-    fpg.mnSelNoCharts[2]->trigger();
+    ChooseFromMenu(fpg.mnSelNoCharts[2]);
     for (const QSize size : {QSize(900, 600), QSize(1200, 500)}) {
         fpg.resize(size);
         QCoreApplication::processEvents();
@@ -116,10 +116,10 @@ TEST_F(GraphsWindowTest, AWallpaperThatIsNotThereIsSaidAndTheChartsStayPlain)
     graphs::FPG& fpg = OpenGraphs();
     P().Options().WallPaper = "gone.bmp";
     // Off, and on again with a file that is not there.
-    fpg.mnGraphWallPaper->trigger();
+    ChooseFromMenu(fpg.mnGraphWallPaper);
     EXPECT_EQ(P().Options().GraphWallPaper, 0);
     EXPECT_TRUE(Seam().Messages.empty());
-    fpg.mnGraphWallPaper->trigger();
+    ChooseFromMenu(fpg.mnGraphWallPaper);
     EXPECT_EQ(P().Options().GraphWallPaper, 1);
     EXPECT_EQ(Seam().Messages, (std::vector<std::string>{"Could not find wall paper file for graph!"}));
     EXPECT_EQ(fpg.Chart(0).chart()->backgroundBrush(), QBrush(Qt::white));
@@ -128,7 +128,7 @@ TEST_F(GraphsWindowTest, AWallpaperThatIsNotThereIsSaidAndTheChartsStayPlain)
     fpg.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Seam().Messages.clear();
-    Trigger("MnGraph");
+    ChooseFromMenu("MnGraph");
     EXPECT_EQ(Seam().Messages, (std::vector<std::string>{"Could not find wall paper file for graph!"}));
 }
 
@@ -179,13 +179,13 @@ TEST_F(GraphsWindowTest, ThePatchListNamesEachPatchOnceWhateverItsCase)
 TEST_F(GraphsWindowTest, TheAddEntriesSurviveClosingTheWindow)
 {
     graphs::FPG* fpg = &OpenGraphs();
-    fpg->AddStuff[1]->trigger();
-    fpg->AddStuff[3]->trigger();
+    ChooseFromMenu(fpg->AddStuff[1]);
+    ChooseFromMenu(fpg->AddStuff[3]);
     fpg->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(window->Graphs().Window(), nullptr);
 
-    Trigger("MnGraph");
+    ChooseFromMenu("MnGraph");
     fpg = window->Graphs().Window();
     ASSERT_NE(fpg, nullptr);
     for (int i = 0; i < 4; ++i)
@@ -218,8 +218,7 @@ TEST_F(GraphsWindowTest, NumberOfGraphsLaysOutOneTwoOrFourCharts)
     fpg.findChild<QAction*>("mnSelNoCharts2")->trigger();
     EXPECT_EQ(fpg.SelectedChart(), 3);
 
-    fpg.findChild<QAction*>("mnSelNoCharts1")->trigger();
-    QCoreApplication::processEvents();
+    ChooseFromMenu(fpg.mnSelNoCharts[1]);
     EXPECT_EQ(fpg.SelectedChart(), 0);
     EXPECT_EQ(fpg.windowTitle(), QStringLiteral("Chart 0 selected"));
     EXPECT_TRUE(fpg.Chart(1).isVisible());

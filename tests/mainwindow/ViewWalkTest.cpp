@@ -2,7 +2,6 @@
 // menu entry: every view shows all it holds, from its first column, whatever view came before.
 #include "support/MainWindowFixture.h"
 
-#include <QMenu>
 #include <QScrollBar>
 
 namespace mainwindowtest {
@@ -38,25 +37,6 @@ protected:
         Start(file.string());
         window->resize(1100, 700);
         QCoreApplication::processEvents();
-    }
-
-    // A menu entry chosen as a person does: its menu open, a click on the entry.
-    void ChooseEntry(const char* name)
-    {
-        QAction* action = Action(name);
-        ASSERT_NE(action, nullptr);
-        QMenu* menu = nullptr;
-        for (QObject* owner : action->associatedObjects())
-            if (auto* m = qobject_cast<QMenu*>(owner); m != nullptr && m != Menus().mnPopUp)
-                menu = m;
-        ASSERT_NE(menu, nullptr) << name;
-        menu->popup(window->mapToGlobal(QPoint(20, 20)));
-        QCoreApplication::processEvents();
-        const QRect entry = menu->actionGeometry(action);
-        ASSERT_TRUE(entry.isValid()) << name;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, entry.center());
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(menu->isVisible()) << name;
     }
 
     // The widget under the cell's middle in the window is the one that draws the cell.
@@ -98,8 +78,8 @@ protected:
                 if (Grid().rowViewportPosition(row) + Grid().rowHeight(row) > height)
                     break;
                 const int gridRow = static_cast<int>(model.GridRow(row));
-                EXPECT_TRUE(OnScreen(gridRow, col)) << "row " << gridRow << ", column " << col << ": \""
-                                                    << grid.TextMatrix(gridRow, col) << "\"";
+                EXPECT_TRUE(OnScreen(gridRow, col))
+                    << "row " << gridRow << ", column " << col << ": \"" << grid.TextMatrix(gridRow, col) << "\"";
                 ++cellsSeen;
             }
             if (model.HeaderRow() == 0) {
@@ -127,27 +107,27 @@ TEST_F(ViewWalkTest, EachViewShowsEverythingItHoldsWhateverViewCameBefore)
     ExpectShowsAll("Ranking");
     const int rankingWidth = Grid().width();
 
-    ChooseEntry("ViewTable2");
+    ChooseFromMenu("ViewTable2");
     ASSERT_EQ(P().Selection().CurrentView, shared::TableView::PlayerVsPlayer);
     ExpectShowsAll("Player vs Player");
 
-    ChooseEntry("ViewTable4");
+    ChooseFromMenu("ViewTable4");
     ASSERT_EQ(P().Selection().CurrentView, shared::TableView::HighScores);
     ExpectShowsAll("High Scores");
     EXPECT_EQ(Shown(Grid(), 0, 0), "Name");
     EXPECT_EQ(ColumnHolding("Sergeant_Thunderbolt_of_Clan_Nightfall"), 0);
 
-    ChooseEntry("ViewTable1");
+    ChooseFromMenu("ViewTable1");
     ASSERT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
     ExpectShowsAll("Ranking again");
     // The High Scores width went with that view.
     EXPECT_EQ(Grid().width(), rankingWidth);
 
-    ChooseEntry("ViewTable3");
+    ChooseFromMenu("ViewTable3");
     ASSERT_EQ(P().Selection().CurrentView, shared::TableView::SinglePlayer);
     ExpectShowsAll("Single Player");
 
-    ChooseEntry("MnAllMapStats");
+    ChooseFromMenu("MnAllMapStats");
     ASSERT_EQ(P().Selection().CurrentView, shared::TableView::MapStatistics);
     ExpectShowsAll("Map Statistics");
     EXPECT_EQ(Grid().width(), rankingWidth);
@@ -157,13 +137,13 @@ TEST_F(ViewWalkTest, HighScoresShowsItsNamesAfterEveryOtherView)
 {
     for (const char* before : {"ViewTable2", "ViewTable3", "ViewTable0", "ViewTable1"}) {
         SCOPED_TRACE(before);
-        ChooseEntry(before);
-        ChooseEntry("ViewTable4");
+        ChooseFromMenu(before);
+        ChooseFromMenu("ViewTable4");
         ASSERT_EQ(P().Selection().CurrentView, shared::TableView::HighScores);
         ExpectShowsAll(std::string("High Scores after ") + before);
         EXPECT_FALSE(Grid().FrozenColumns()->isVisible());
         // No view after it is a strip.
-        ChooseEntry(before);
+        ChooseFromMenu(before);
         EXPECT_EQ(Grid().maximumWidth(), QWIDGETSIZE_MAX);
     }
 }
