@@ -116,6 +116,10 @@ TEST_F(ViewWalkTest, EachViewShowsEverythingItHoldsWhateverViewCameBefore)
     ExpectShowsAll("High Scores");
     EXPECT_EQ(Shown(Grid(), 0, 0), "Name");
     EXPECT_EQ(ColumnHolding("Sergeant_Thunderbolt_of_Clan_Nightfall"), 0);
+    // The window's layout gives it the width of the other views: its values are in sight too.
+    EXPECT_EQ(Grid().width(), rankingWidth);
+    EXPECT_TRUE(OnScreen(0, 2));
+    EXPECT_TRUE(OnScreen(2, 2));
 
     ChooseFromMenu("ViewTable1");
     ASSERT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
