@@ -1,10 +1,12 @@
 #include "graphs/FPG.h"
 
+#include "views/Choosers.h"
+#include "widgets/Conversions.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -38,16 +40,38 @@ QAction* Entry(QMenu* menu, const char* caption, const char* name, bool checkabl
     return action;
 }
 
-// The patches of the collection's maps in map order, each once: the main window's patch list.
-std::vector<std::string> PatchList(const store::Collection& c)
+// A list that is filled afresh each time it drops down.
+class DropDownList : public QComboBox
 {
-    std::vector<std::string> patches;
-    for (shared::Index m = 0; m < c.MapCount && static_cast<std::size_t>(m) < c.MapPatchNames.size(); ++m) {
-        const std::string& patch = c.MapPatchNames[static_cast<std::size_t>(m)];
-        if (!patch.empty() && std::find(patches.begin(), patches.end(), patch) == patches.end())
-            patches.push_back(patch);
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
     }
-    return patches;
+};
+
+// Where the shown charts lie, in twips, with W and H the window's outer size; the first chart's
+// corner is 20 twips in from the left and 350 down.
+struct ChartPlace
+{
+    double Left, Top, Width, Height;
+};
+
+std::array<ChartPlace, 4> ChartPlaces(int count, double w, double h)
+{
+    const double half = (h - 1000) / 2;
+    if (count == 1)
+        return {{{20, 350, w - 40, h - 1000}}};
+    if (count == 2)
+        return {{{20, 350, w - 40, half}, {20, half + 380, w - 40, half - 20}}};
+    return {{{20, 350, w / 2 - 60, half},
+             {20, half + 380, w / 2 - 60, half - 20},
+             {w / 2 - 40, 350, w / 2 - 60, half},
+             {w / 2 - 40, half + 380, w / 2 - 60, half - 20}}};
 }
 
 // The run's messages go to the program's interface; its progress goes to the window's own bar.
@@ -81,8 +105,8 @@ private:
 
 } // namespace
 
-FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), program_(program), dialogs_(dialogs)
+FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), program_(program), dialogs_(dialogs), kept_(kept)
 {
     setObjectName(QStringLiteral("FPG"));
     setWindowTitle(QStringLiteral("Graph"));
@@ -116,7 +140,7 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, QWidget* parent)
         charts_[n]->setObjectName(QStringLiteral("Chart%1").arg(n));
         charts_[n]->viewport()->installEventFilter(this);
     }
-    new QGridLayout(chartArea_);
+    chartArea_->installEventFilter(this);
 
     AdjustPlayers->setRange(2, 30);
     AdjustPlayers->setValue(options.MaxGraphPlayer);
@@ -127,7 +151,9 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, QWidget* parent)
     mnMapGrid[0]->setChecked(graphMapGrid_);
     mnMapGrid[1]->setChecked(graphMapLegend_);
     mnMapGrid[1]->setEnabled(graphMapGrid_);
-    AddStuff[0]->setChecked(showTrend_);
+    const bool added[] = {kept_.ShowTrend, kept_.ShowCurves, kept_.ShowMovingAverage, kept_.OriginalToBackground};
+    for (std::size_t i = 0; i < AddStuff.size(); ++i)
+        AddStuff[i]->setChecked(added[i]);
     LayOutCharts();
     GraphWallPaperOnAndOff();
     UpdateChoosePatch();
@@ -147,7 +173,11 @@ void FPG::BuildChoosers()
     ChooseDate = list("ChooseDate", true);
     cmbMapsByNames = list("cmbMapsByNames", false);
     ChooseMap = list("ChooseMap", true);
-    ChooseWeapon = list("ChooseWeapon", true);
+    // The weapons offered are those of the last run: the list is rebuilt whenever it opens.
+    auto* weapons = new DropDownList(this);
+    weapons->setObjectName(QStringLiteral("ChooseWeapon"));
+    weapons->OnDropDown = [this] { UpdateChooseWeapon(); };
+    ChooseWeapon = weapons;
     ChooseSinglePlayer = list("ChooseSinglePlayer", false);
     ChooseRanking = list("ChooseRanking", true);
     cmbChoosePatch = list("cmbChoosePatch", true);
@@ -317,7 +347,9 @@ void FPG::UpdateChooseWeapon()
             continue;
         ChooseWeapon->addItem(Text(c.WeaponNames[i]), QVariant::fromValue<qlonglong>(w));
     }
-    ChooseWeapon->setCurrentIndex(0);
+    // The weapon drawn stays the one the box shows.
+    ChooseWeapon->setCurrentIndex(
+        std::max(ChooseWeapon->findData(QVariant::fromValue<qlonglong>(choices_.GraphWeapon)), 0));
 }
 
 void FPG::UpdateChooseSinglePlayer()
@@ -336,7 +368,7 @@ void FPG::UpdateChoosePatch()
     cmbChoosePatch->clear();
     cmbChoosePatch->addItem(
         QString::fromUtf8(shared::AllPatches.data(), static_cast<qsizetype>(shared::AllPatches.size())));
-    for (const std::string& patch : PatchList(program_.Collection()))
+    for (const std::string& patch : views::DistinctPatchNames(program_.Collection()))
         cmbChoosePatch->addItem(Text(patch));
     cmbChoosePatch->setCurrentIndex(0);
     lastPatchIndex_ = 0;
@@ -416,10 +448,10 @@ void FPG::ChoosePatchClick()
 stats::graph::ChartOptions FPG::Options() const
 {
     stats::graph::ChartOptions options;
-    options.ShowTrend = showTrend_;
-    options.ShowCurves = showCurves_;
-    options.ShowMovingAverage = showMovingAverage_;
-    options.OriginalToBackground = originalToBackground_;
+    options.ShowTrend = kept_.ShowTrend;
+    options.ShowCurves = kept_.ShowCurves;
+    options.ShowMovingAverage = kept_.ShowMovingAverage;
+    options.OriginalToBackground = kept_.OriginalToBackground;
     options.GraphMapGrid = graphMapGrid_;
     options.GraphMapLegend = graphMapLegend_;
     options.ThreeD = threeD_;
@@ -624,7 +656,7 @@ void FPG::ClanScoresClick()
 
 void FPG::AddStuffClick(int index)
 {
-    bool* flags[] = {&showTrend_, &showCurves_, &showMovingAverage_, &originalToBackground_};
+    bool* flags[] = {&kept_.ShowTrend, &kept_.ShowCurves, &kept_.ShowMovingAverage, &kept_.OriginalToBackground};
     *flags[index] = AddStuff[static_cast<std::size_t>(index)]->isChecked();
     DisplayNewChart();
 }
@@ -668,10 +700,19 @@ void FPG::GraphWallPaperOnAndOff()
 {
     const store::KVOptions& options = program_.Options();
     QString file;
-    if (options.GraphWallPaper == 1 && !options.WallPaper.empty())
-        file = QString::fromStdString((program_.ProgramFolder() / options.WallPaper).string());
-    for (int n = 0; n < chartCount_; ++n)
-        if (!charts_[static_cast<std::size_t>(n)]->SetWallPaper(file) && n == 0)
+    if (options.GraphWallPaper == 1) {
+        const std::filesystem::path path = program_.ProgramFolder() / options.WallPaper;
+        std::error_code ec;
+        if (options.WallPaper.empty() || !std::filesystem::is_regular_file(path, ec)) {
+            // The charts keep what they show.
+            program_.Ui().Message(WallPaperMissingText);
+            return;
+        }
+        file = QString::fromStdString(path.string());
+    }
+    // Every chart, shown or not, so that a chart shown later by "Number of Graphs" has it too.
+    for (std::size_t n = 0; n < charts_.size(); ++n)
+        if (!charts_[n]->SetWallPaper(file) && n == 0)
             program_.Ui().StatusText("The wallpaper " + file.toStdString() + " could not be read.");
 }
 
@@ -688,7 +729,8 @@ void FPG::SelectChartCount(int index)
 {
     if (index == 0 || index == 1) {
         chartCount_ = index == 0 ? 1 : 2;
-        SelectChart(0);
+        selectedChart_ = 0;
+        setWindowTitle(QStringLiteral("Chart 0 selected"));
     } else {
         chartCount_ = 4;
     }
@@ -703,25 +745,30 @@ void FPG::SelectChart(int chart)
 
 void FPG::LayOutCharts()
 {
-    auto* grid = static_cast<QGridLayout*>(chartArea_->layout());
-    if (grid == nullptr)
+    for (int n = 0; n < 4; ++n)
+        charts_[static_cast<std::size_t>(n)]->setVisible(n < chartCount_);
+    // Too small a window leaves the charts where they are.
+    using widgets::PixelsToTwips;
+    using widgets::TwipsToPixels;
+    if (PixelsToTwips(frameGeometry().height()) <= 1700 || PixelsToTwips(frameGeometry().width()) <= 400)
         return;
-    for (ChartView* chart : charts_)
-        grid->removeWidget(chart);
-    // One: the whole area; two: one above the other; four: charts 0 and 1 on the left, 2 and 3
-    // on the right.
-    const int cells[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    for (int n = 0; n < 4; ++n) {
-        ChartView* chart = charts_[static_cast<std::size_t>(n)];
-        const bool shown = n < chartCount_;
-        chart->setVisible(shown);
-        if (shown)
-            grid->addWidget(chart, cells[n][0], cells[n][1]);
+    // The chart area starts where the first chart does: the window's outer size as the places
+    // are reckoned is the area's size and the frame, choosers and status line around it.
+    const double w = PixelsToTwips(chartArea_->width()) + 40;
+    const double h = PixelsToTwips(chartArea_->height()) + 1000;
+    const std::array<ChartPlace, 4> places = ChartPlaces(chartCount_, w, h);
+    for (int n = 0; n < chartCount_; ++n) {
+        const ChartPlace& place = places[static_cast<std::size_t>(n)];
+        charts_[static_cast<std::size_t>(n)]->setGeometry(TwipsToPixels(place.Left - 20),
+                                                          TwipsToPixels(place.Top - 350), TwipsToPixels(place.Width),
+                                                          TwipsToPixels(place.Height));
     }
 }
 
 bool FPG::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == chartArea_ && event->type() == QEvent::Resize)
+        LayOutCharts();
     for (int n = 0; n < 4; ++n) {
         if (watched != charts_[static_cast<std::size_t>(n)]->viewport())
             continue;

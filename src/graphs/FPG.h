@@ -5,6 +5,7 @@
 // runs the graph and shows the chart models through the shared chart renderer.
 
 #include "graphs/ChartRenderer.h"
+#include "graphs/GraphsKept.h"
 #include "program/Program.h"
 #include "stats/graph/GraphChart.h"
 #include "stats/graph/GraphRun.h"
@@ -27,10 +28,14 @@ class QScrollBar;
 
 namespace graphs {
 
+// The message of a wallpaper switched on whose file is not there.
+inline constexpr const char* WallPaperMissingText = "Could not find wall paper file for graph!";
+
 class FPG : public QMainWindow
 {
 public:
-    FPG(program::Program& program, widgets::Dialogs& dialogs, QWidget* parent = nullptr);
+    // kept outlives the window: its opener holds it for the next window.
+    FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept, QWidget* parent = nullptr);
     ~FPG() override;
 
     // The opener of the main window: the choosers shown, the categories and games filled, the
@@ -147,10 +152,7 @@ private:
     bool loading_ = true;
     bool filling_ = false;
     stats::graph::GraphChoices choices_;
-    bool showTrend_ = false;
-    bool showCurves_ = false;
-    bool showMovingAverage_ = false;
-    bool originalToBackground_ = false;
+    GraphsKept& kept_;
     bool graphMapGrid_ = true;
     bool graphMapLegend_ = true;
     int lastPatchIndex_ = 0;

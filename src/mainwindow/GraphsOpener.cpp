@@ -32,7 +32,7 @@ graphs::FPG* GraphsOpener::Window() const { return fpg_.data(); }
 void GraphsOpener::MnGraph_Click()
 {
     if (!fpg_) {
-        fpg_ = new graphs::FPG(window_.Program(), window_.Ui(), &window_);
+        fpg_ = new graphs::FPG(window_.Program(), window_.Ui(), kept_, &window_);
         window_.AddDependentWindow(fpg_);
         // Options > "Player Edit ..." shows the player and clan editor, as the Edit menu does.
         fpg_->MnPlayer->setEnabled(true);

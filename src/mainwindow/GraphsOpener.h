@@ -3,6 +3,8 @@
 // closed when another collection is opened or an import starts, and binds the export's hooks of
 // the graphs window.
 
+#include "graphs/GraphsKept.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -25,6 +27,8 @@ public:
 private:
     Korvalo& window_;
     QPointer<graphs::FPG> fpg_;
+    // What the graphs window keeps from one opening to the next.
+    graphs::GraphsKept kept_;
 };
 
 } // namespace mainwindow

@@ -10,6 +10,7 @@
 #include "mainwindow/SelectionControls.h"
 #include "mainwindow/TableArea.h"
 #include "program/FileCommands.h"
+#include "program/LogImport.h"
 #include "site/GridPage.h"
 #include "views/CategoryMenus.h"
 #include "views/GridExports.h"
@@ -260,10 +261,9 @@ void Korvalo::Form_Load(const std::string& dataBase)
 void Korvalo::ShowAfterUnattendedRun()
 {
     program::Program& p = *program_;
-    views::InitCategoryAndSortByMenu(p.View());
-    p.RecalculateAndDisplay(true, true);
-    views::MnControl(p.View());
-    views::CheckCateAndSortByMenus(p.View());
+    // The run imported without a window to show it: the patch chooser, the tree or the game
+    // chooser and the table catch up with the collection as an import in the window does.
+    program::RefreshAfterImport(p);
     const std::string& file = p.Collection().DataBaseFileName;
     setWindowTitle(FromUtf8(file.empty() ? std::string("Korvalo") : "Korvalo: " + file));
     Refresh();

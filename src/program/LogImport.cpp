@@ -76,13 +76,12 @@ void RefreshAfterRealTimeRun(Program& program, bool ranRun)
         program.Display().ResultsStale = true;
     }
     views::UpdateChoosePatch(view);
-    if (s.TreeMode && view.Hooks.UpdateTreeView) {
-        // Rebuilding the tree recalculates the table.
+    if (s.TreeMode && view.Hooks.UpdateTreeView)
         view.Hooks.UpdateTreeView(view, "Normal");
-    } else {
+    else
         views::UpdateChooseDate(view);
-        views::DisplayData(view, true, true);
-    }
+    // The table shows the collection as the runs left it: the tree's rebuild calculates nothing.
+    views::DisplayData(view, true, true);
     views::MnControl(view);
 }
 

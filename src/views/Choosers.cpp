@@ -142,17 +142,22 @@ void ChooseMap_Click(ViewContext& context)
     DisplayData(context, true, true);
 }
 
-void UpdateChoosePatch(ViewContext& context)
+std::vector<std::string> DistinctPatchNames(const store::Collection& c)
 {
-    const store::Collection& c = context.Collection;
-    std::vector<std::string>& names = context.Controls.PatchNames;
-    names.clear();
+    std::vector<std::string> names;
     std::unordered_set<std::string> known;
     for (Index m = 0; m < c.MapCount && m < static_cast<Index>(c.MapPatchNames.size()); ++m) {
         const std::string& patch = c.MapPatchNames[At(m)];
         if (!patch.empty() && known.insert(shared::CaseFold(patch)).second)
             names.push_back(patch);
     }
+    return names;
+}
+
+void UpdateChoosePatch(ViewContext& context)
+{
+    std::vector<std::string>& names = context.Controls.PatchNames;
+    names = DistinctPatchNames(context.Collection);
     ListBoxModel& chooser = context.Controls.ChoosePatch;
     chooser.Clear();
     chooser.AddItem(std::string(shared::AllPatches));

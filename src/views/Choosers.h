@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace views {
 
@@ -31,6 +32,10 @@ void UpdateChooseMap(ViewContext& context);
 // The selection state from both choosers, then the table is recalculated. Without an entry in
 // either chooser the selection is all games and nothing is recalculated.
 void ChooseMap_Click(ViewContext& context);
+
+// The distinct non-empty patch names of the collection's maps in map order, compared ignoring
+// case, each as its first map writes it: what every patch chooser lists after "All Patches".
+std::vector<std::string> DistinctPatchNames(const store::Collection& c);
 
 // The distinct patch names, then "All Patches" is chosen.
 void UpdateChoosePatch(ViewContext& context);

@@ -40,8 +40,18 @@ private:
     DisplayState& display_;
 };
 
+// What one view set on the main grid that the next must not inherit: the width High Scores gives
+// it, and the first column shown (a view without fixed columns would start scrolled by the fixed
+// columns of the one before). A view sets both again as it needs them.
+void ForgetViewLayout(GridModel& grid)
+{
+    grid.Width = -1;
+    grid.LeftCol = 0;
+}
+
 void DrawCurrentView(ViewContext& context)
 {
+    ForgetViewLayout(context.Controls.Players);
     switch (context.Selection.CurrentView) {
     case TableView::Regular: DisplayFragDisplay(context); break;
     case TableView::Ranking: DisplayFragRanking(context); break;
@@ -198,6 +208,8 @@ void ViewTable_Click(ViewContext& context, int index)
         context.Hooks.DisableEnableForm(context, false);
     context.Selection.WeaponFilter = 0;
     context.Selection.CurrentView = static_cast<TableView>(index);
+    // Also for the view drawn later, through its list.
+    ForgetViewLayout(context.Controls.Players);
     CheckCateAndSortByMenus(context);
     if (index >= 0 && index < static_cast<int>(display.ViewTable.size()))
         display.ViewTable[static_cast<std::size_t>(index)] = true;

@@ -151,7 +151,8 @@ void GridView::Refresh()
         frozen_->hide();
     }
 
-    setMaximumWidth(grid_.Width > 0 ? TwipsToPixels(grid_.Width) : QWIDGETSIZE_MAX);
+    // The grid's own width (grid_.Width) is not applied: the window lays the grid out after every
+    // drawing, and its layout gives the grid its width in every view.
 
     // The grid's current cell is where its views last wrote, not a place to show: the table
     // scrolls to the first scrollable row and column the grid names instead.

@@ -20,7 +20,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -208,6 +210,13 @@ TEST(ChartImageServiceScreenshot, SiteImages)
         request.TeamGraph = team;
         request.MapGrid = true;
         const site::GraphImageResult result = service.SaveGraphImage(request, c, ui);
+        // Maps with too few (or too many) players for a graph give no picture: that is said.
+        const std::string_view notPossible = stats::graph::DisplayNotPossibleText;
+        if (!result.Written && result.Message.size() >= notPossible.size() &&
+            result.Message.compare(result.Message.size() - notPossible.size(), notPossible.size(), notPossible) == 0) {
+            std::cout << "screenshot skipped: " << name << ": " << result.Message << '\n';
+            return;
+        }
         EXPECT_TRUE(result.Written) << name << ": " << result.Message;
     };
     const shared::Id game = c.MapGameIDs[0];

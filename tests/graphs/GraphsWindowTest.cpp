@@ -3,6 +3,7 @@
 
 #include "graphs/FPG.h"
 #include "mainwindow/GraphsOpener.h"
+#include "mainwindow/SelectionControls.h"
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
 
@@ -45,9 +46,11 @@ class GraphsWindowTest : public mainwindowtest::WindowTest
 protected:
     fs::path file = home.path() / "graphs.kvd";
 
-    graphs::FPG& OpenGraphs()
+    graphs::FPG& OpenGraphs(const std::vector<fs::path>& logs = {})
     {
-        MakeCollection(file, {home.Write("duel.log", DuelLog()), home.Write("solo.log", OneScorerLog())});
+        MakeCollection(file, logs.empty() ? std::vector<fs::path>{home.Write("duel.log", DuelLog()),
+                                                                  home.Write("solo.log", OneScorerLog())}
+                                          : logs);
         Start(file.string());
         EXPECT_TRUE(Action("MnGraph")->isEnabled());
         Trigger("MnGraph");
@@ -63,7 +66,134 @@ protected:
         list->setCurrentIndex(entry);
         emit list->activated(entry);
     }
+
+    static std::vector<std::string> Entries(const QComboBox* list)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->itemText(i).toStdString());
+        return texts;
+    }
 };
+
+// Four charts share the window in four equal quarters, charts 0 and 1 on the left, each with the
+// wallpaper (the shipped one, on in a new collection); the places follow the window's size.
+TEST_F(GraphsWindowTest, FourGraphsAreFourQuartersThatFollowTheWindowsSize)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    ASSERT_TRUE(fpg.mnGraphWallPaper->isChecked());
+    EXPECT_TRUE(Seam().Messages.empty());
+
+    ChooseFromMenu(fpg.mnSelNoCharts[2]);
+    for (const QSize size : {QSize(900, 600), QSize(1200, 500)}) {
+        fpg.resize(size);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(size.width());
+        const QRect first = fpg.Chart(0).geometry();
+        EXPECT_GT(first.width(), size.width() * 2 / 5);
+        for (int n = 1; n < 4; ++n) {
+            const QRect chart = fpg.Chart(n).geometry();
+            EXPECT_NEAR(chart.width(), first.width(), 2) << n;
+            EXPECT_NEAR(chart.height(), first.height(), 3) << n;
+        }
+        EXPECT_EQ(fpg.Chart(1).x(), first.x());
+        EXPECT_GT(fpg.Chart(1).y(), first.bottom());
+        EXPECT_EQ(fpg.Chart(2).y(), first.y());
+        EXPECT_GT(fpg.Chart(2).x(), first.right());
+        EXPECT_EQ(fpg.Chart(3).x(), fpg.Chart(2).x());
+        EXPECT_EQ(fpg.Chart(3).y(), fpg.Chart(1).y());
+        // Together they fill the window below the choosers.
+        const QWidget* area = fpg.Chart(0).parentWidget();
+        EXPECT_NEAR(fpg.Chart(3).geometry().bottom(), area->height(), 4);
+        EXPECT_NEAR(fpg.Chart(3).geometry().right(), area->width(), 8);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(fpg.Chart(n).chart()->backgroundBrush().style(), Qt::TexturePattern) << n;
+    }
+}
+
+TEST_F(GraphsWindowTest, AWallpaperThatIsNotThereIsSaidAndTheChartsStayPlain)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    P().Options().WallPaper = "gone.bmp";
+    // Off, and on again with a file that is not there.
+    ChooseFromMenu(fpg.mnGraphWallPaper);
+    EXPECT_EQ(P().Options().GraphWallPaper, 0);
+    EXPECT_TRUE(Seam().Messages.empty());
+    ChooseFromMenu(fpg.mnGraphWallPaper);
+    EXPECT_EQ(P().Options().GraphWallPaper, 1);
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{"Could not find wall paper file for graph!"}));
+    EXPECT_EQ(fpg.Chart(0).chart()->backgroundBrush(), QBrush(Qt::white));
+
+    // Opened again with the wallpaper on, the window says so at once.
+    fpg.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Seam().Messages.clear();
+    ChooseFromMenu("MnGraph");
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{"Could not find wall paper file for graph!"}));
+}
+
+// The weapon list offers the weapons of the last run each time it opens.
+TEST_F(GraphsWindowTest, TheWeaponListOpensWithTheWeaponsOfTheLastRun)
+{
+    const std::string shotguns = "\t\tStdLog\t1.22\r\n\t\tMap\tdm5\r\n\t\tGameStart\t\t\t0\r\n"
+                                 "Ann\tBen\tKill\tShotgun\t1\t10\r\nBen\tCid\tKill\tShotgun\t1\t20\r\n"
+                                 "Cid\tAnn\tKill\tShotgun\t1\t30\r\n\t\tGameEnd\t\t\t600\r\n";
+    graphs::FPG& fpg = OpenGraphs({home.Write("duel.log", DuelLog()), home.Write("shotguns.log", shotguns)});
+    fpg.show();
+    QCoreApplication::processEvents();
+    // The game of Shotgun kills only, chosen with the keys.
+    fpg.ChooseDate->setFocus();
+    QTest::keyClick(fpg.ChooseDate, Qt::Key_End);
+    ASSERT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("shotguns"));
+    ASSERT_TRUE(fpg.Chart(0).Model().Drawable);
+
+    QTest::mouseClick(fpg.ChooseWeapon, Qt::LeftButton);
+    EXPECT_EQ(Entries(fpg.ChooseWeapon), (std::vector<std::string>{"All Weapons", "Shotgun"}));
+    fpg.ChooseWeapon->hidePopup();
+
+    // Back to all games: both weapons again.
+    QTest::keyClick(fpg.ChooseDate, Qt::Key_Home);
+    QTest::mouseClick(fpg.ChooseWeapon, Qt::LeftButton);
+    EXPECT_EQ(Entries(fpg.ChooseWeapon), (std::vector<std::string>{"All Weapons", "Shotgun", "Railgun"}));
+    fpg.ChooseWeapon->hidePopup();
+}
+
+TEST_F(GraphsWindowTest, ThePatchListNamesEachPatchOnceWhateverItsCase)
+{
+    const auto patchLog = [](const std::string& patch, const std::string& map) {
+        return "\t\tStdLog\t1.22\r\n\t\tPatchName\t" + patch + "\r\n\t\tMap\t" + map +
+               "\r\n\t\tGameStart\t\t\t0\r\nAnn\tBen\tKill\tRailgun\t1\t10\r\n"
+               "Ben\tCid\tKill\tShotgun\t1\t20\r\n\t\tGameEnd\t\t\t600\r\n";
+    };
+    graphs::FPG& fpg =
+        OpenGraphs({home.Write("a.log", patchLog("CTF", "q2ctf1")), home.Write("b.log", patchLog("ctf", "q2ctf2")),
+                    home.Write("c.log", patchLog("Rocket", "dm1"))});
+    const std::vector<std::string> patches{"All Patches", "CTF", "Rocket"};
+    EXPECT_EQ(Entries(fpg.cmbChoosePatch), patches);
+    // As the main window lists them.
+    EXPECT_EQ(Entries(&window->Choosers().ChoosePatch()), patches);
+}
+
+// The "Add" entries are kept when the window is closed and opened again, and the next drawing
+// has them.
+TEST_F(GraphsWindowTest, TheAddEntriesSurviveClosingTheWindow)
+{
+    graphs::FPG* fpg = &OpenGraphs();
+    ChooseFromMenu(fpg->AddStuff[1]);
+    ChooseFromMenu(fpg->AddStuff[3]);
+    fpg->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(window->Graphs().Window(), nullptr);
+
+    ChooseFromMenu("MnGraph");
+    fpg = window->Graphs().Window();
+    ASSERT_NE(fpg, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fpg->AddStuff[static_cast<std::size_t>(i)]->isChecked(), i == 1 || i == 3) << i;
+    const auto& series = fpg->Chart(0).Model().Series;
+    EXPECT_TRUE(std::any_of(series.begin(), series.end(),
+                            [](const auto& one) { return one.Derived == stats::graph::DerivedKind::Curve; }));
+}
 
 TEST_F(GraphsWindowTest, NumberOfGraphsLaysOutOneTwoOrFourCharts)
 {
@@ -88,10 +218,9 @@ TEST_F(GraphsWindowTest, NumberOfGraphsLaysOutOneTwoOrFourCharts)
     fpg.findChild<QAction*>("mnSelNoCharts2")->trigger();
     EXPECT_EQ(fpg.SelectedChart(), 3);
 
-    fpg.findChild<QAction*>("mnSelNoCharts1")->trigger();
-    QCoreApplication::processEvents();
+    ChooseFromMenu(fpg.mnSelNoCharts[1]);
     EXPECT_EQ(fpg.SelectedChart(), 0);
-    EXPECT_EQ(fpg.windowTitle(), QStringLiteral("Chart 0 selected."));
+    EXPECT_EQ(fpg.windowTitle(), QStringLiteral("Chart 0 selected"));
     EXPECT_TRUE(fpg.Chart(1).isVisible());
     EXPECT_FALSE(fpg.Chart(2).isVisible());
     EXPECT_LT(fpg.Chart(0).y(), fpg.Chart(1).y());
@@ -259,6 +388,21 @@ TEST_F(GraphsWindowTest, Screenshot)
     ASSERT_NE(fpg, nullptr);
     fpg->resize(1000, 560);
     testsupport::SaveScreenshot(*fpg, "graphs-players");
+    // Two charts, then four: each chart chosen by a click shows another category.
+    fpg->mnSelNoCharts[1]->trigger();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(fpg->Chart(1).viewport(), Qt::LeftButton, {}, fpg->Chart(1).viewport()->rect().center());
+    Choose(fpg->ChooseRanking, std::min(1, fpg->ChooseRanking->count() - 1));
+    testsupport::SaveScreenshot(*fpg, "graphs-two-charts");
+    fpg->mnSelNoCharts[2]->trigger();
+    QCoreApplication::processEvents();
+    for (int n = 2; n < 4; ++n) {
+        QTest::mouseClick(fpg->Chart(n).viewport(), Qt::LeftButton, {}, fpg->Chart(n).viewport()->rect().center());
+        Choose(fpg->ChooseRanking, std::min(n, fpg->ChooseRanking->count() - 1));
+    }
+    testsupport::SaveScreenshot(*fpg, "graphs-four-charts");
+    fpg->mnSelNoCharts[0]->trigger();
+    Choose(fpg->ChooseRanking, 0);
     if (fpg->MnClanTeamScores->isEnabled()) {
         fpg->MnClanTeamScores->trigger();
         testsupport::SaveScreenshot(*fpg, "graphs-clans");

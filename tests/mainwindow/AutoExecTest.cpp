@@ -2,6 +2,8 @@
 
 #include "dialogs/AutoExecStatus.h"
 #include "export/StatusSink.h"
+#include "mainwindow/GamesTreeWidget.h"
+#include "mainwindow/SelectionControls.h"
 #include "mainwindow/StartUp.h"
 #include "support/TempHome.h"
 
@@ -9,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <sstream>
@@ -37,7 +40,10 @@ TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
 {
     const fs::path file = home.path() / "stats.kvd";
     MakeCollection(file, {});
-    const fs::path log = home.Write("logs/ref.log", ReadFileBytes(Data("mainwindow/reference.log")));
+    // The reference log under a patch of its own.
+    std::string text = ReadFileBytes(Data("mainwindow/reference.log"));
+    text.insert(text.find("\t\tMap"), "\t\tPatchName\tRocket\r\n");
+    const fs::path log = home.Write("logs/ref.log", text);
     fs::create_directories(home.path() / "html");
     const fs::path run = WriteAutoExec(home, {{"DatabaseFile", file.string()},
                                               {"LogFile", log.string()},
@@ -54,6 +60,8 @@ TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
     bool shown = false;
     std::string title;
     std::vector<std::string> names;
+    std::vector<std::string> nodes;
+    std::vector<std::string> patches;
     bool changed = false;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -65,6 +73,11 @@ TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
             shown = true;
             title = main->windowTitle().toStdString();
             names = ShownColumn(main->Table().Players(), 1);
+            for (QTreeWidgetItemIterator it(&main->Choosers().TreeView1()); *it; ++it)
+                nodes.push_back((*it)->text(0).toStdString());
+            QComboBox& patch = main->Choosers().ChoosePatch();
+            for (int i = 0; i < patch.count(); ++i)
+                patches.push_back(patch.itemText(i).toStdString());
             changed = main->Program().Collection().DataBaseChanged;
             main->Ui().Seam().On = true;
             main->Ui().Seam().Questions = {shared::Answer::No};
@@ -77,6 +90,9 @@ TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
     EXPECT_TRUE(shown);
     EXPECT_EQ(title, "Korvalo: " + file.string());
     EXPECT_EQ(names, (std::vector<std::string>{"Alice", "Bob", "Carl", "Totals / Av."}));
+    // The tree and the patch chooser hold what the run imported.
+    EXPECT_EQ(nodes, (std::vector<std::string>{"All Games", "ref", "dm1"}));
+    EXPECT_EQ(patches, (std::vector<std::string>{"All Patches", "Rocket"}));
     // Imported and not saved, as the file asked.
     EXPECT_TRUE(changed);
     EXPECT_TRUE(fs::exists(log));

@@ -22,9 +22,12 @@ TEST_F(WindowTest, ScreenshotsOfTheTableViews)
     window->resize(1200, 760);
     window->show();
 
-    const std::pair<const char*, const char*> views[] = {{"ViewTable1", "mainwindow-ranking"},
-                                                         {"ViewTable0", "mainwindow-regular"},
-                                                         {"ViewTable3", "mainwindow-single-player"}};
+    // Each view after another one, in the order a person visits them: what a view leaves behind
+    // shows in the next picture.
+    const std::pair<const char*, const char*> views[] = {
+        {"ViewTable1", "mainwindow-ranking"},          {"ViewTable0", "mainwindow-regular"},
+        {"ViewTable2", "mainwindow-player-vs-player"}, {"ViewTable4", "mainwindow-high-scores"},
+        {"ViewTable3", "mainwindow-single-player"},    {"MnAllMapStats", "mainwindow-map-statistics"}};
     for (const auto& [action, name] : views) {
         Trigger(action);
         ASSERT_GT(Grid().TableModel().rowCount(), 1) << name;

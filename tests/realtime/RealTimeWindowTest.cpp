@@ -507,6 +507,14 @@ TEST_F(RealTimeWindowTest, ClosingTheWindowDuringARunStoresTheOpenMapAndShowsThe
     for (QTreeWidgetItemIterator it(&window->Choosers().TreeView1()); *it; ++it)
         listed = listed || (*it)->text(0) == QStringLiteral("Real Time Stats");
     EXPECT_TRUE(listed);
+    // The table counts the run's frags: Ann's two kills lead.
+    EXPECT_EQ(ShownColumn(Grid(), 1), (std::vector<std::string>{"Ann", "Bob", "Totals / Av."}));
+    int kill = -1;
+    for (int col = 0; col < Grid().TableModel().columnCount(); ++col)
+        if (Shown(Grid(), 0, col) == "Kill")
+            kill = col;
+    ASSERT_GT(kill, 1);
+    EXPECT_EQ(Shown(Grid(), 1, kill), "2");
     EXPECT_TRUE(PumpUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }));
 }
 

@@ -160,6 +160,26 @@ protected:
             action->trigger();
     }
 
+    // A menu entry chosen as a person does: the menu that holds it open, a click on the entry.
+    // The main window's grid popup is not one of these menus.
+    void ChooseFromMenu(QAction* action)
+    {
+        ASSERT_NE(action, nullptr);
+        QMenu* menu = nullptr;
+        for (QObject* owner : action->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(owner); m != nullptr && (!window || m != window->Menus().mnPopUp))
+                menu = m;
+        ASSERT_NE(menu, nullptr) << action->text().toStdString();
+        menu->popup(QPoint(20, 20));
+        QCoreApplication::processEvents();
+        const QRect entry = menu->actionGeometry(action);
+        ASSERT_TRUE(entry.isValid()) << action->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, entry.center());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menu->isVisible()) << action->text().toStdString();
+    }
+    void ChooseFromMenu(const char* name) { ChooseFromMenu(Action(name)); }
+
     // What the grid widget shows at the grid's row and column (row 0: the header).
     static std::string Shown(widgets::GridView& grid, int row, int col, int role = Qt::DisplayRole)
     {
