@@ -143,6 +143,48 @@ TEST(RealTimeSession, TheSameLinesGiveTheSameMapsHoweverTheyArrive)
     }
 }
 
+// Frags that arrive after a refresh together with the line that ends their map are in the table
+// at the next refresh, with the map the end line stored.
+TEST(RealTimeSession, TheLiveTableCountsAMapThatEndedSinceTheLastRefreshWhole)
+{
+    for (const std::string end : {std::string("\t\tGameEnd"), MapLine("q2dm2")}) {
+        SCOPED_TRACE(end);
+        SessionFixture f;
+        f.session->LiveTable().DisplayMode = views::LiveDisplayMode::Table;
+        ASSERT_TRUE(f.session->Start());
+        auto client = Connect(f.port);
+        std::string bytes = MapLine("q2dm1") + "\n";
+        for (int t = 1; t <= 3; ++t)
+            bytes += FragLine("Ann", "Bob", t) + "\n";
+        Send(*client, bytes);
+        ASSERT_TRUE(f.LinesApplied(4));
+        const auto refresh = [&] {
+            f.now = f.session->Run().NextReadTime() + 1;
+            f.session->ReadTimerTick();
+        };
+        refresh();
+        const views::GridModel& table = f.session->LiveTable().FragTable;
+        ASSERT_EQ(table.Rows(), 4);
+        EXPECT_EQ(table.TextMatrix(1, 2), "3");
+
+        bytes.clear();
+        for (int t = 4; t <= 8; ++t)
+            bytes += FragLine("Ann", "Bob", t) + "\n";
+        Send(*client, bytes + end + "\n");
+        ASSERT_TRUE(f.LinesApplied(10));
+        refresh();
+        ASSERT_EQ(f.RunMaps().size(), 1u);
+        EXPECT_EQ(f.RunMaps()[0].Frags.size(), 8u);
+        ASSERT_EQ(table.Rows(), 4);
+        EXPECT_EQ(table.TextMatrix(1, 1), "Ann");
+        EXPECT_EQ(table.TextMatrix(1, 2), "8");
+        EXPECT_EQ(table.TextMatrix(2, 1), "Bob");
+        EXPECT_EQ(table.TextMatrix(2, 3), "8");
+        EXPECT_EQ(table.TextMatrix(3, 2), "8"); // the totals
+        f.session->Stop();
+    }
+}
+
 TEST(RealTimeSession, OnePeerAtATime)
 {
     SessionFixture f;
