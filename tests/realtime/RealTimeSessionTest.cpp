@@ -351,4 +351,37 @@ TEST(RealTimeSession, TheTimedExportWritesTheSiteAndLinesSentMeanwhileFollowIt)
     f.session->Stop();
 }
 
+// The real export into a folder that is not there: no box, the failure in the status panel and
+// the run's log, and the peer's lines go on into the run.
+TEST(RealTimeSession, ATimedExportThatFailsHoldsNothingUp)
+{
+    SessionFixture f;
+    store::KVOptions& options = f.program->Options();
+    options.HTMLDir = (f.home.path() / "no-such-site").string() + "/";
+    options.UseTemplate = 0;
+    options.RTSHTMLExport = 1;
+    options.RTSHTMLExportInterval = 0;
+    ASSERT_TRUE(f.session->Start());
+    auto client = Connect(f.port);
+    Send(*client, MapLine("q2dm1") + "\n" + FragLine("Ann", "Bob", 10) + "\n");
+    ASSERT_TRUE(f.LinesApplied(2));
+
+    const std::string told = std::string(logimport::RealTimeText::ExportFailed) + ": HTML export directory not found!";
+    for (int tick = 1; tick <= 2; ++tick) {
+        f.now += 10;
+        f.session->ExportTimerTick();
+        EXPECT_EQ(f.session->Run().Panels().State, told);
+        ASSERT_EQ(f.session->Run().RunLog().size(), static_cast<std::size_t>(tick));
+        EXPECT_TRUE(f.session->ExportTimer().isActive());
+    }
+    EXPECT_TRUE(f.ui.messages.empty());
+    EXPECT_TRUE(f.ui.questions.empty());
+    EXPECT_FALSE(fs::exists(f.home.path() / "no-such-site"));
+
+    Send(*client, FragLine("Bob", "Ann", 11) + "\n");
+    ASSERT_TRUE(f.LinesApplied(3));
+    f.session->Stop();
+    EXPECT_EQ(f.RunMaps(), (std::vector<NamedMap>{{"q2dm1", {Kill("Ann", "Bob", 10), Kill("Bob", "Ann", 11)}}}));
+}
+
 } // namespace
