@@ -147,7 +147,7 @@ TEST(RealTimeSession, TheSameLinesGiveTheSameMapsHoweverTheyArrive)
 // at the next refresh, with the map the end line stored.
 TEST(RealTimeSession, TheLiveTableCountsAMapThatEndedSinceTheLastRefreshWhole)
 {
-    for (const std::string end : {std::string("\t\tGameEnd"), MapLine("q2dm2")}) {
+    for (const std::string& end : {std::string("\t\tGameEnd"), MapLine("q2dm2")}) {
         SCOPED_TRACE(end);
         SessionFixture f;
         f.session->LiveTable().DisplayMode = views::LiveDisplayMode::Table;
