@@ -60,12 +60,15 @@ std::string TrimLeadingBlanks(std::string_view text)
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
-// Appends text without its colour codes: every "^" together with the character after it.
+// Appends text without its colour codes: every "^" together with the character after it. A "^"
+// before a blank is no code but the end of a name ("myrmidon^ was cut in half"): it goes alone and
+// the blank stays.
 void AppendWithoutColor(std::string& out, std::string_view text)
 {
     for (std::size_t caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^')) {
         out.append(text.data(), caret);
-        text.remove_prefix(std::min(caret + 2, text.size()));
+        const bool beforeBlank = caret + 1 < text.size() && text[caret + 1] == ' ';
+        text.remove_prefix(std::min(caret + (beforeBlank ? 1 : 2), text.size()));
     }
     out.append(text);
 }

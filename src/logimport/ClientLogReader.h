@@ -73,7 +73,8 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
 LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
                                const std::filesystem::path& path);
 
-// Every "^" together with the character after it (a "^" at the very end alone).
+// Every "^" together with the character after it (a "^" at the very end, or before a blank, alone:
+// the blank stays).
 std::string removeColor(std::string_view text);
 
 // Drops codes 0-31 and 128-158, keeps 32-127 and 159, and turns the highlighted letters

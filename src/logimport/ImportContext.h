@@ -68,6 +68,9 @@ struct ImportSettings
 {
     // A map is stored only when it has more frag and capture rows than this.
     long long MinKillsPerMap = 1;
+    // The most rows the open map may hold; a line that would add rows beyond is dropped and
+    // counted (ImportState::OpenMapLinesDropped). 0: no bound (a log file bounds its own maps).
+    shared::Index MaxOpenMapRows = 0;
     // Unattended run: no message boxes, a log without a header ends the run.
     bool AutoExecRunning = false;
     // Where "logout.tmp" and "StdLogTemp.tmp" go; empty = the program folder.

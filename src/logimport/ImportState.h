@@ -102,6 +102,8 @@ struct ImportState
     shared::Index LogMapsSavedCount = 0;
     // Set once an invalid frag line was met.
     bool LogBadLine = false;
+    // Lines dropped because the open map held ImportSettings::MaxOpenMapRows rows already.
+    shared::Index OpenMapLinesDropped = 0;
 
     // Lines come from the real-time window: "map" lines set RealTimeNewMap instead of progress.
     bool RealTimeRunning = false;

@@ -43,6 +43,12 @@ const std::array<const char*, Q3NamedMeansOfDeath> Q3MeansOfDeathNames = {"Unkno
                                                                           "Trigger Hurt",
                                                                           "Grappling Hook"};
 
+const std::array<std::string_view, Q3NamedMeansOfDeath> Q3MeansOfDeathLogNames = {
+    "MOD_UNKNOWN",  "MOD_SHOTGUN",       "MOD_GAUNTLET", "MOD_MACHINEGUN",    "MOD_GRENADE",      "MOD_GRENADE_SPLASH",
+    "MOD_ROCKET",   "MOD_ROCKET_SPLASH", "MOD_PLASMA",   "MOD_PLASMA_SPLASH", "MOD_RAILGUN",      "MOD_LIGHTNING",
+    "MOD_BFG",      "MOD_BFG_SPLASH",    "MOD_WATER",    "MOD_SLIME",         "MOD_LAVA",         "MOD_CRUSH",
+    "MOD_TELEFRAG", "MOD_FALLING",       "MOD_SUICIDE",  "MOD_TARGET_LASER",  "MOD_TRIGGER_HURT", "MOD_GRAPPLE"};
+
 namespace {
 
 constexpr std::size_t ChunkBytes = 1 << 16;
@@ -77,6 +83,46 @@ bool WholeNumber(std::string_view text, std::int32_t& value)
 }
 
 bool ClientInRange(std::int32_t client) { return client >= 0 && client <= Q3MaxClientNumber; }
+
+// The weapon a Kill line names after its last " by " when that is no means of death of the game
+// itself: the 1-based entry of state.Q3NamedWeapons, made when the name is new. 0 for any other
+// line.
+std::int32_t NamedWeaponOf(Q3ArenaLogState& state, std::string_view arguments)
+{
+    constexpr std::string_view by = " by ";
+    const std::size_t at = arguments.rfind(by);
+    if (at == std::string_view::npos)
+        return 0;
+    const std::string_view name = arguments.substr(at + by.size());
+    if (name.empty() ||
+        std::find(Q3MeansOfDeathLogNames.begin(), Q3MeansOfDeathLogNames.end(), name) != Q3MeansOfDeathLogNames.end())
+        return 0;
+    if (const auto known = state.Q3NamedWeaponByLogName.find(name); known != state.Q3NamedWeaponByLogName.end())
+        return known->second;
+    state.Q3NamedWeapons.push_back(
+        Q3WeaponEntry{store::CutToField(shared::Cp1252ToUtf8(name), store::NameFieldLength), 0});
+    const auto entry = static_cast<std::int32_t>(state.Q3NamedWeapons.size());
+    state.Q3NamedWeaponByLogName.emplace(std::string(name), entry);
+    return entry;
+}
+
+// The id of the first weapon of the collection named `name` (case aside), the weapon added when
+// there is none. The lookup learns the weapons the collection gained since it last looked.
+StoreOutcome FindOrAddWeapon(Q3ArenaLogState& q3, const std::string& name, const std::string& folded,
+                             ImportContext& context)
+{
+    const store::Collection& collection = context.Collection;
+    while (q3.Q3WeaponsKnown < collection.WeaponCount &&
+           static_cast<std::size_t>(q3.Q3WeaponsKnown) + 1 < collection.WeaponNames.size()) {
+        ++q3.Q3WeaponsKnown;
+        q3.Q3WeaponsByFoldedName.try_emplace(
+            shared::CaseFold(collection.WeaponNames[static_cast<std::size_t>(q3.Q3WeaponsKnown)]),
+            static_cast<shared::Id>(q3.Q3WeaponsKnown));
+    }
+    if (const auto hit = q3.Q3WeaponsByFoldedName.find(folded); hit != q3.Q3WeaponsByFoldedName.end())
+        return {hit->second, ""};
+    return context.Store.AddWeaponToWeaponDataBase(context.Collection, name);
+}
 
 // The slot a client acts with in the open map. A client announced in an earlier map but not in this
 // one gets a slot of this map under its last known name; a client never announced has slot 0.
@@ -337,10 +383,12 @@ std::string_view Q3LogKill(Q3ArenaLogState& state, std::string_view arguments, s
         return "number out of range in a kill line";
     if (!ClientInRange(killer) || !ClientInRange(victim))
         return "client number outside 0 to 2000";
-    if (meansOfDeath < 0 || meansOfDeath > Q3MaxMeansOfDeath)
+    // A mod's own name gives the weapon, whatever its number.
+    const std::int32_t namedWeapon = NamedWeaponOf(state, arguments);
+    if (namedWeapon == 0 && (meansOfDeath < 0 || meansOfDeath > Q3MaxMeansOfDeath))
         return "means of death outside 0 to 99";
 
-    Q3Event event{0, 0, shared::FragKind::Kill, time, meansOfDeath, 1};
+    Q3Event event{0, 0, shared::FragKind::Kill, time, meansOfDeath, 1, namedWeapon};
     if (killer == Q3WorldClient) {
         // Killed by the world: a suicide of the victim.
         event.KillerSlot = SlotOfClient(state, victim);
@@ -405,15 +453,15 @@ std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, 
 
 std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
 {
-    store::Collection& collection = context.Collection;
     for (Q3WeaponEntry& entry : q3.Q3MeansOfDeath)
         entry = Q3WeaponEntry{};
-    // The collection's weapons by case-folded name, each name with its lowest id. Each name is
-    // folded once; the weapons added below join before the next entry is looked up, so a name
-    // met twice is added once.
-    TextMap<shared::Id> byFoldedName;
-    byFoldedName.reserve(static_cast<std::size_t>(std::max<shared::Index>(collection.WeaponCount, 0)) +
-                         Q3NamedMeansOfDeath);
+    // The collection's weapons are looked up by case-folded name, each name folded once; the
+    // weapons added below join before the next entry is looked up, so a name met twice is added
+    // once.
+    q3.Q3WeaponsByFoldedName.clear();
+    q3.Q3WeaponsKnown = 0;
+    q3.Q3WeaponsByFoldedName.reserve(
+        static_cast<std::size_t>(std::max<shared::Index>(context.Collection.WeaponCount, 0)) + Q3NamedMeansOfDeath);
     // The names of the means of death, folded once for every import.
     static const std::array<std::string, Q3NamedMeansOfDeath> foldedNames = [] {
         std::array<std::string, Q3NamedMeansOfDeath> folded;
@@ -421,26 +469,26 @@ std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context)
             folded[m] = shared::CaseFold(Q3MeansOfDeathNames[m]);
         return folded;
     }();
-    shared::Index known = 0;
-    const auto learnWeapons = [&] {
-        while (known < collection.WeaponCount && static_cast<std::size_t>(known) + 1 < collection.WeaponNames.size()) {
-            ++known;
-            byFoldedName.try_emplace(shared::CaseFold(collection.WeaponNames[static_cast<std::size_t>(known)]),
-                                     static_cast<shared::Id>(known));
-        }
-    };
     for (std::size_t m = 0; m < Q3NamedMeansOfDeath; ++m) {
         Q3WeaponEntry& entry = q3.Q3MeansOfDeath[m + 1];
         entry.Name = Q3MeansOfDeathNames[m];
-        learnWeapons();
-        if (const auto hit = byFoldedName.find(foldedNames[m]); hit != byFoldedName.end()) {
-            entry.WeaponID = hit->second;
+        const StoreOutcome found = FindOrAddWeapon(q3, entry.Name, foldedNames[m], context);
+        if (!found.Ok())
+            return "the weapon \"" + entry.Name + "\" could not be added: " + found.Error;
+        entry.WeaponID = found.Id;
+    }
+    return {};
+}
+
+std::string Q3FindNamedWeapons(Q3ArenaLogState& q3, ImportContext& context)
+{
+    for (Q3WeaponEntry& entry : q3.Q3NamedWeapons) {
+        if (entry.WeaponID != 0)
             continue;
-        }
-        const StoreOutcome added = context.Store.AddWeaponToWeaponDataBase(collection, entry.Name);
-        if (!added.Ok())
-            return "the weapon \"" + entry.Name + "\" could not be added: " + added.Error;
-        entry.WeaponID = added.Id;
+        const StoreOutcome found = FindOrAddWeapon(q3, entry.Name, shared::CaseFold(entry.Name), context);
+        if (!found.Ok())
+            return "the weapon \"" + entry.Name + "\" could not be added: " + found.Error;
+        entry.WeaponID = found.Id;
     }
     return {};
 }
@@ -503,6 +551,10 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
     const store::NewMap map = Q3MapNameToDataBase(q3, context.State.ImportGameID);
     if (std::string error = Q3FindPlayerIDs(q3, players, context); !error.empty())
         return "The map \"" + map.MapName + "\" was not stored: " + error;
+    // A weapon that could not be added when its line was read has one more chance; without it
+    // the map is not stored rather than stored with frags of no weapon.
+    if (std::string error = Q3FindNamedWeapons(q3, context); !error.empty())
+        return "The map \"" + map.MapName + "\" was not stored: " + error;
     std::vector<shared::FragRecord> frags;
     frags.reserve(q3.Q3Events.size());
     for (const Q3Event& event : q3.Q3Events) {
@@ -510,7 +562,9 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
         frag.Killer = q3.Q3Players[static_cast<std::size_t>(event.KillerSlot)].PlayerID;
         frag.Target = q3.Q3Players[static_cast<std::size_t>(event.TargetSlot)].PlayerID;
         frag.Art = event.Art;
-        frag.Weapon = q3.Q3MeansOfDeath[static_cast<std::size_t>(event.MeansOfDeath) + 1].WeaponID;
+        frag.Weapon = event.NamedWeapon > 0
+                          ? q3.Q3NamedWeapons[static_cast<std::size_t>(event.NamedWeapon) - 1].WeaponID
+                          : q3.Q3MeansOfDeath[static_cast<std::size_t>(event.MeansOfDeath) + 1].WeaponID;
         frag.Score = event.Score;
         frag.Time = event.Time;
         frags.push_back(frag);
@@ -580,6 +634,7 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
 
     std::string_view line;
     std::int64_t nextPoll = PollLines;
+    std::size_t namedWeaponsSought = 0;
     while (log.Q3GetNextLineInLog(line)) {
         ++state.LogLineNumber;
         state.LogReadPosition = log.Position();
@@ -590,6 +645,13 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
         else if (!problem.empty())
             state.Warnings.push_back(
                 {state.LogPath, state.LogLineNumber, std::string(problem) + ": " + shared::Cp1252ToUtf8(line)});
+        // A weapon a mod's Kill line names is added as its line is read, as the game's own are
+        // before the first line: it is there even when its map is not stored.
+        if (q3->Q3NamedWeapons.size() > namedWeaponsSought) {
+            namedWeaponsSought = q3->Q3NamedWeapons.size();
+            if (std::string error = Q3FindNamedWeapons(*q3, context); !error.empty())
+                state.Warnings.push_back({state.LogPath, state.LogLineNumber, std::move(error)});
+        }
         const bool progressDue = log.Position() > progressMark;
         if (progressDue) {
             context.Ui.Progress(log.Position(), length);

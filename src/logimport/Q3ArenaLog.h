@@ -42,6 +42,11 @@ inline constexpr std::size_t Q3NamedMeansOfDeath = 24;
 
 // The weapon name of each means-of-death number 0 .. 23 as the game numbers them.
 extern const std::array<const char*, Q3NamedMeansOfDeath> Q3MeansOfDeathNames;
+// The names the game itself writes after " by " in a Kill line, by number (MOD_UNKNOWN ..
+// MOD_GRAPPLE). A mod numbers its means of death its own way and writes names of its own
+// ("UT_MOD_LR300"): a Kill line whose last " by " is followed by a name not in this list names its
+// weapon by that name, every other Kill line by its number.
+extern const std::array<std::string_view, Q3NamedMeansOfDeath> Q3MeansOfDeathLogNames;
 
 struct Q3LineParts
 {
@@ -122,6 +127,9 @@ struct Q3Event
     std::int32_t Time = 0;         // seconds
     std::int32_t MeansOfDeath = 0; // 0 for events that are not kills
     std::int32_t Score = 0;
+    // The weapon a mod's Kill line names: entry NamedWeapon - 1 of Q3ArenaLogState::Q3NamedWeapons;
+    // 0: the means of death gives the weapon.
+    std::int32_t NamedWeapon = 0;
     friend bool operator==(const Q3Event&, const Q3Event&) = default;
 };
 
@@ -165,6 +173,15 @@ struct Q3ArenaLogState
 
     // Entry m + 1 belongs to means of death m; entries beyond the named ones have no weapon.
     std::array<Q3WeaponEntry, Q3MaxMeansOfDeath + 2> Q3MeansOfDeath;
+    // The weapons mods' Kill lines name, in the order first met (UTF-8, cut to the name field),
+    // each with its WeaponID once it is found or added (0 until then); by the log's bytes of the
+    // name, the 1-based entry.
+    std::vector<Q3WeaponEntry> Q3NamedWeapons;
+    TextMap<std::int32_t> Q3NamedWeaponByLogName;
+    // The collection's weapons by case-folded name, each name with its lowest id; the first
+    // Q3WeaponsKnown weapons of the collection are in it.
+    TextMap<shared::Id> Q3WeaponsByFoldedName;
+    shared::Index Q3WeaponsKnown = 0;
 
     std::int64_t Q3PlayerCount() const { return static_cast<std::int64_t>(Q3Players.size()) - 1; }
     std::int64_t Q3EventCount() const { return static_cast<std::int64_t>(Q3Events.size()); }
@@ -188,6 +205,10 @@ std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, 
 // Fills the means-of-death table and gives each named entry its WeaponID, adding the weapons the
 // collection lacks (names compared without regard to case). Returns why a weapon could not be added.
 std::string Q3LoadWeapons(Q3ArenaLogState& q3, ImportContext& context);
+// Gives every weapon named by a mod's Kill line that has no WeaponID yet the id of the first weapon
+// of that name (case aside), adding the weapon when there is none. Returns why one could not be
+// added; those left keep WeaponID 0.
+std::string Q3FindNamedWeapons(Q3ArenaLogState& q3, ImportContext& context);
 
 // Finds players by their exact names (cut to the name field), adding the ones the collection lacks.
 // Built once per import and kept up to date with the players it adds.

@@ -1,5 +1,6 @@
 #include "logimport/RealTimeRun.h"
 
+#include "logimport/ConvertName.h"
 #include "logimport/DataBaseImportStore.h"
 #include "logimport/NameLookup.h"
 #include "logimport/RealTimeOptions.h"
@@ -22,8 +23,10 @@ namespace {
 constexpr std::size_t ChunkBytes = 1 << 16;
 // Lines between two looks at the window's events during a pass.
 constexpr shared::Index YieldLines = 4096;
-// A run may go on for days: only the newest warnings about unusable lines are kept.
+// A run may go on for days: only the newest warnings about unusable lines are kept, and the
+// newest entries of the run's log.
 constexpr std::size_t KeptWarnings = 1000;
+constexpr std::size_t KeptRunLogEntries = 200;
 constexpr int ExportTimerMs = 10000;
 constexpr int LongestReadTimerMs = 60000;
 constexpr std::string_view GameEndLine = "\t\tGameEnd";
@@ -57,7 +60,7 @@ File OpenLogFile(const std::string& name)
 // of the file and at a read error.
 bool FindStdLogHeader(std::FILE* file)
 {
-    LogLineSplitter splitter(1);
+    LogLineSplitter splitter = LogLineSplitter::AnyLineEnd();
     LogFieldArray fields;
     bool found = false;
     const auto onLine = [&](std::string_view line) {
@@ -102,6 +105,54 @@ std::string HourMinuteSecond(std::int64_t seconds)
     return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60);
 }
 
+// A point in time as the local clock shows it, "hh:mm:ss".
+std::string LocalTimeOfDay(std::int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    return TwoDigits(local.tm_hour) + ":" + TwoDigits(local.tm_min) + ":" + TwoDigits(local.tm_sec);
+}
+
+// What a timed export reports through: its messages are kept for the run (the first one and how
+// many), its questions take their default answer; status texts, progress, the abort request and
+// the window events go on to the run's interface.
+class ExportReports final : public shared::UserInterface
+{
+public:
+    explicit ExportReports(shared::UserInterface& ui) : ui_(ui) {}
+
+    void Message(const std::string& text, const std::string&) override
+    {
+        if (count_++ == 0)
+            first_ = text;
+    }
+    shared::Answer Ask(const std::string&, shared::QuestionButtons, shared::Answer defaultAnswer) override
+    {
+        return defaultAnswer;
+    }
+    void StatusText(const std::string& text) override { ui_.StatusText(text); }
+    void Progress(long long value, long long max) override { ui_.Progress(value, max); }
+    bool AbortRequested() override { return ui_.AbortRequested(); }
+    void ProcessEvents() override { ui_.ProcessEvents(); }
+
+    std::size_t Count() const { return count_; }
+    const std::string& First() const { return first_; }
+
+private:
+    shared::UserInterface& ui_;
+    std::size_t count_ = 0;
+    std::string first_;
+};
+
+// The import settings of a run: the collection's, with the open map bounded.
+ImportSettings RunSettings(const store::Collection& collection)
+{
+    ImportSettings settings = ImportSettingsFromOptions(collection, false);
+    settings.MaxOpenMapRows = OpenMapRowCapacity;
+    return settings;
+}
+
 std::string Trimmed(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
@@ -123,8 +174,7 @@ void PrepareLogArrays(ImportState& state) { ResetImportState(state); }
 
 RealTimeRun::RealTimeRun(store::Collection& collection, ImportState& state, ImportStore& store,
                          shared::UserInterface& ui, RealTimeClock clock)
-    : collection_(collection), state_(state),
-      ui_(ui), context_{collection, state, store, ui, ImportSettingsFromOptions(collection, false)},
+    : collection_(collection), state_(state), ui_(ui), context_{collection, state, store, ui, RunSettings(collection)},
       clock_(std::move(clock))
 {
 }
@@ -142,11 +192,13 @@ void RealTimeRun::Yield() { ui_.ProcessEvents(); }
 void RealTimeRun::ResetRun()
 {
     PrepareLogArrays(state_);
-    context_.Settings = ImportSettingsFromOptions(collection_, false);
+    context_.Settings = RunSettings(collection_);
     logLineCount_ = 0;
     overlongLines_ = 0;
+    droppingMap_.reset();
+    runLog_.clear();
     logFilePos_ = 1;
-    fileSplitter_ = LogLineSplitter(1);
+    fileSplitter_ = LogLineSplitter::AnyLineEnd();
     peerSplitter_ = LogLineSplitter(2);
     fileIdentity_ = {};
     socketError_ = false;
@@ -215,7 +267,7 @@ bool RealTimeRun::StartAnalysingLogFile()
     logFilePos_ = 1;
     std::rewind(file.get());
     ReadPass(file.get(), true);
-    panels_.LineCount = std::to_string(logLineCount_);
+    ShowLineCount();
     panels_.State = RealTimeText::Idle;
     Yield();
     file.reset();
@@ -241,7 +293,7 @@ bool RealTimeRun::ReadPass(std::FILE* file, bool firstPass)
             fileIdentity_.Known && (now.Device != fileIdentity_.Device || now.Inode != fileIdentity_.Inode);
         if (replaced || info.st_size < logFilePos_ - 1) {
             logFilePos_ = 1;
-            fileSplitter_ = LogLineSplitter(1);
+            fileSplitter_ = LogLineSplitter::AnyLineEnd();
         }
         fileIdentity_ = now;
     }
@@ -296,7 +348,7 @@ void RealTimeRun::ContinueReadingLog()
     }
     panels_.State = RealTimeText::Processing;
     ReadPass(file.get(), false);
-    panels_.LineCount = std::to_string(logLineCount_);
+    ShowLineCount();
     panels_.State = RealTimeText::WaitingForData;
     file.reset();
     if (DisplayData && Running())
@@ -365,7 +417,7 @@ void RealTimeRun::ApplyReceivedBytes(std::string_view bytes)
         [&] { ++overlongLines_; });
     applying_ = false;
     AfterLines();
-    panels_.LineCount = std::to_string(logLineCount_);
+    ShowLineCount();
     panels_.State = RealTimeText::Connected;
     StopIfRequested();
 }
@@ -387,7 +439,28 @@ void RealTimeRun::SocketError()
 void RealTimeRun::Apply(std::string_view line)
 {
     ++state_.LogLineNumber;
+    const shared::Index dropped = state_.OpenMapLinesDropped;
     WriteStdLogLineToDataBase(context_, line);
+    if (state_.OpenMapLinesDropped != dropped && droppingMap_ != state_.TempFragRestarts) {
+        droppingMap_ = state_.TempFragRestarts;
+        AddToRunLog("The map " + ConvertName(state_.LogMapName) + " holds " + std::to_string(OpenMapRowCapacity) +
+                    " rows, the most one map can hold: its further lines are dropped until it ends.");
+    }
+}
+
+void RealTimeRun::ShowLineCount()
+{
+    panels_.LineCount = std::to_string(logLineCount_);
+    const shared::Index dropped = overlongLines_ + state_.OpenMapLinesDropped;
+    if (dropped > 0)
+        panels_.LineCount += " (" + std::to_string(dropped) + " dropped)";
+}
+
+void RealTimeRun::AddToRunLog(const std::string& text)
+{
+    runLog_.push_back(LocalTimeOfDay(clock_()) + " " + text);
+    while (runLog_.size() > KeptRunLogEntries)
+        runLog_.pop_front();
 }
 
 void RealTimeRun::AfterLines()
@@ -494,13 +567,23 @@ void RealTimeRun::ExportTimerTick()
         exportTimer_.Enabled = false;
         panels_.State = RealTimeText::ExportingToHtml;
         exporting_ = true;
-        if (ExportSite)
-            ExportSite();
+        // A failed export is told in the status panel and the run's log, never in a box that
+        // would hold the feed: the lines go on, and the next export comes at its time.
+        ExportReports reports(ui_);
+        const bool whole = !ExportSite || ExportSite(reports);
         exporting_ = false;
         nextHtmlExport_ = clock_() + std::int64_t{collection_.KVOptions.RTSHTMLExportInterval} * 60;
         panels_.ExportSchedule = LocalHourMinute(*nextHtmlExport_);
         exportTimer_.Enabled = Running();
         panels_.State = RealTimeText::WaitingForData;
+        if (!whole || reports.Count() > 0) {
+            std::string text = std::string(RealTimeText::ExportFailed) + ": " +
+                               (reports.Count() > 0 ? reports.First() : RealTimeText::ExportIncomplete);
+            if (reports.Count() > 1)
+                text += " (" + std::to_string(reports.Count() - 1) + " more messages)";
+            AddToRunLog(text);
+            panels_.State = text;
+        }
         StopIfRequested();
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,7 +36,14 @@ inline constexpr const char* IpError = "IP Error";
 inline constexpr const char* NotAvailable = "N/A";
 inline constexpr const char* NextExportAt = "Next HTML export at:";
 inline constexpr const char* TimeUntilNextExport = "Time until next HTML export";
+inline constexpr const char* ExportFailed = "HTML export failed";
+inline constexpr const char* ExportIncomplete = "not every page of the site could be written";
 } // namespace RealTimeText
+
+// The rows one map of a log import is made for (rows 0 to 30000). The open map of a run holds no
+// more: what a server or a peer sends beyond is dropped and counted until the map ends, so a
+// flood of lines cannot take the machine's memory.
+inline constexpr shared::Index OpenMapRowCapacity = 30001;
 
 enum class RealTimeFeed { None, File, Tcp };
 
@@ -77,7 +85,11 @@ public:
 
     // Set by the window layer; an empty hook is skipped.
     std::function<void()> DisplayData; // refresh of the live table or graph
-    std::function<void()> ExportSite;  // the whole site, in the real-time run mode
+    // The whole site, in the real-time run mode, reporting through the interface it is given;
+    // false when the site was not written whole. That interface keeps every message for the
+    // run's log and the status panel and answers every question with its default: nothing
+    // waits for a person while lines arrive.
+    std::function<bool(shared::UserInterface& reports)> ExportSite;
 
     // Starts a run with the feed the options choose; a run still going on (also one after a
     // socket error) is ended first with its GameEnd line. False when no run began; the reason
@@ -99,6 +111,11 @@ public:
     shared::Index LogLineCount() const { return logLineCount_; }
     // Lines dropped for passing MaxLogLineBytes (not part of LogLineCount).
     shared::Index OverlongLineCount() const { return overlongLines_; }
+    // Lines dropped because the open map held OpenMapRowCapacity rows (part of LogLineCount).
+    shared::Index OpenMapLinesDropped() const { return state_.OpenMapLinesDropped; }
+    // What went wrong while the run went on, oldest first, each entry led by its time "hh:mm:ss":
+    // exports that failed, maps whose lines were dropped. The newest entries only.
+    const std::deque<std::string>& RunLog() const { return runLog_; }
     // 1-based position of the next byte of the log file to read. The bytes of an unfinished last
     // line before it wait in the run until their line end is written.
     shared::Index LogFilePos() const { return logFilePos_; }
@@ -151,6 +168,8 @@ private:
     void EndOpenRun();
     void Apply(std::string_view line);
     void AfterLines();
+    void ShowLineCount();
+    void AddToRunLog(const std::string& text);
     void Yield();
     void StopIfRequested();
     bool ReadPass(std::FILE* file, bool firstPass);
@@ -173,8 +192,12 @@ private:
 
     shared::Index logLineCount_ = 0;
     shared::Index overlongLines_ = 0;
+    // The restart count of the open map whose dropped lines the run's log has told.
+    std::optional<std::uint64_t> droppingMap_;
+    std::deque<std::string> runLog_;
     shared::Index logFilePos_ = 1;
-    LogLineSplitter fileSplitter_{1};
+    // A server's log may end its lines in CR LF or in LF alone.
+    LogLineSplitter fileSplitter_ = LogLineSplitter::AnyLineEnd();
     LogLineSplitter peerSplitter_{2};
     // The followed file as it was at the last pass: a different file under the name is read
     // from its start.

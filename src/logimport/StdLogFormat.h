@@ -41,6 +41,8 @@ constexpr std::size_t MaxLogLineBytes = 65536;
 // Cuts a byte stream into log lines by the rule of the log kind:
 //  kind 1: a line ends at CR, or CR LF taken as one line end; a lone LF stays in the line.
 //  kind 2: a line ends at LF; one CR right before the LF is dropped.
+//  AnyLineEnd(): a line ends at CR LF, at a lone CR or at a lone LF, for a log whose kind is not
+//  chosen (a server's log followed as it grows): kind 1 and kind 2 logs give the same lines.
 // Bytes are fed in chunks of any size (a line end may be split between chunks). Only whole
 // lines come out of Feed; Finish hands out a last line without its line end, which a whole
 // file has and a growing file (read on later) must keep for the next read.
@@ -52,6 +54,12 @@ class LogLineSplitter
 {
 public:
     explicit LogLineSplitter(int logType) : lfOnly_(logType == 2) {}
+    static LogLineSplitter AnyLineEnd()
+    {
+        LogLineSplitter splitter(1);
+        splitter.anyEnd_ = true;
+        return splitter;
+    }
 
     template <typename OnLine, typename OnOverlong>
     void Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&& onOverlong);
@@ -75,6 +83,7 @@ private:
     void AppendPending(std::string_view piece, OnOverlong& onOverlong);
 
     bool lfOnly_;
+    bool anyEnd_ = false;   // a lone LF ends a line too (kind 1 otherwise)
     bool skipLf_ = false;   // kind 1: the previous chunk ended with CR; a leading LF belongs to it
     bool heldCr_ = false;   // kind 2: the previous chunk ended with CR, kept out of pending_
     bool dropping_ = false; // the pending line passed the cap: skip to its line end
@@ -115,7 +124,7 @@ void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&&
             AppendPending("\r", onOverlong);
     }
     while (!bytes.empty()) {
-        const std::size_t end = bytes.find(terminator);
+        const std::size_t end = anyEnd_ ? bytes.find_first_of("\r\n") : bytes.find(terminator);
         if (end == std::string_view::npos) {
             if (lfOnly_ && bytes.back() == '\r') {
                 bytes.remove_suffix(1);
@@ -125,10 +134,13 @@ void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&&
             return;
         }
         std::string_view line = bytes.substr(0, end);
+        const bool endsAtLf = bytes[end] == '\n';
         bytes.remove_prefix(end + 1);
         if (lfOnly_) {
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
+        } else if (endsAtLf) {
+            // A lone LF (AnyLineEnd only; an LF after a CR was taken with the CR).
         } else if (bytes.empty()) {
             skipLf_ = true;
         } else if (bytes.front() == '\n') {

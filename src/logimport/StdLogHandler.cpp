@@ -122,6 +122,20 @@ std::int32_t WholeNumber(std::string_view field)
     return ClampToInt32(shared::RoundHalfEven(shared::LeadingNumber(field)));
 }
 
+// The rows a line of this keyword may add to the open map.
+shared::Index RowsAdded(Keyword keyword)
+{
+    switch (keyword) {
+    case Keyword::Player:
+    case Keyword::PlayerLeft:
+    case Keyword::PlayerTeamChange:
+    case Keyword::CaptureTeamScore:
+    case Keyword::Frag: return 1;
+    case Keyword::Capture: return 2;
+    default: return 0;
+    }
+}
+
 std::string_view TrimTrailingBlanks(std::string_view text)
 {
     while (!text.empty() && text.back() == ' ')
@@ -243,7 +257,15 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
     if (f[2].empty())
         return;
 
-    switch (ClassifyKeyword(f[2])) {
+    const Keyword keyword = ClassifyKeyword(f[2]);
+    // A line that ends or restarts the map always passes: the map is stored with what it holds.
+    const shared::Index rows = RowsAdded(keyword);
+    if (rows > 0 && context.Settings.MaxOpenMapRows > 0 &&
+        state.TempFragCount + rows > context.Settings.MaxOpenMapRows) {
+        ++state.OpenMapLinesDropped;
+        return;
+    }
+    switch (keyword) {
     case Keyword::Map: {
         ReportMapProgress(context);
         EndMapIfItQualifies(context);

@@ -157,7 +157,8 @@ views::DisplayOutcome Program::RecalculateAndDisplay(bool recalculate, bool redr
 
 exporting::ExportOutcome Program::Export(const ExportCall& call)
 {
-    exporting::ExportRequest request(call.Mode, collection_.KVOptions, collection_, selection_, ui_);
+    exporting::ExportRequest request(call.Mode, collection_.KVOptions, collection_, selection_,
+                                     call.Ui != nullptr ? *call.Ui : ui_);
     request.FirstPatchName = call.FirstPatchName;
     request.ProgramFolder = programFolder_;
     request.Windows = hooks_.Export;

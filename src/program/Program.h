@@ -122,6 +122,8 @@ struct ExportCall
     // Escape on the status window and the status window itself, for the template site.
     templatesite::ExportAbort Abort;
     templatesite::ExportStatusWindow Status;
+    // What the export reports through; nullptr: the program's interface.
+    shared::UserInterface* Ui = nullptr;
 };
 
 class Program

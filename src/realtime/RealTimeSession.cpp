@@ -72,10 +72,11 @@ RealTimeSession::RealTimeSession(program::Program& program, logimport::RealTimeC
       run_(program.Collection(), program.ImportState(), store_, program.Ui(), std::move(clock))
 {
     run_.DisplayData = [this] { Refresh(); };
-    run_.ExportSite = [this] {
+    run_.ExportSite = [this](shared::UserInterface& reports) {
         program::ExportCall call;
         call.Mode = exporting::ExportRunMode::RealTime;
-        program_.Export(call);
+        call.Ui = &reports;
+        return program_.Export(call) == exporting::ExportOutcome::Done;
     };
     connect(&readTimer_, &QTimer::timeout, this, &RealTimeSession::ReadTimerTick);
     connect(&exportTimer_, &QTimer::timeout, this, &RealTimeSession::ExportTimerTick);

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -43,6 +44,8 @@ constexpr const char* PanelTips[7] = {"Status",
                                       "Next HTML Export (time)"};
 
 constexpr int SmallestFontPoints = 6;
+// Entries of the run's log under the status panel's tip.
+constexpr std::size_t RunLogTipEntries = 10;
 
 } // namespace
 
@@ -206,6 +209,13 @@ void frmRealTimeStats::ShowRun()
     for (std::size_t i = 0; i < panels_.size(); ++i)
         panels_[i]->setText(Q(*texts[i]));
     panels_[6]->setToolTip(p.ExportScheduleTip.empty() ? QString::fromLatin1(PanelTips[6]) : Q(p.ExportScheduleTip));
+    // The status panel's tip names the newest entries of the run's log (a map name in it is
+    // shown as it stands, never read as markup).
+    const std::deque<std::string>& log = run.RunLog();
+    QString tip = QString::fromLatin1(PanelTips[0]);
+    for (std::size_t i = log.size() - std::min(log.size(), RunLogTipEntries); i < log.size(); ++i)
+        tip += QLatin1Char('\n') + Q(log[i]);
+    panels_[0]->setToolTip(log.empty() ? tip : Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
     start_->setEnabled(run.StartEnabled());
     stop_->setEnabled(run.StopEnabled());
     sysTray_->setEnabled(tray_.Available());

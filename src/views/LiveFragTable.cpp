@@ -157,15 +157,16 @@ void CalcAllMapsOfGame(LiveFragTableState& live, const store::Collection& collec
 void UpDateFragTableCalc(LiveFragTableState& live, logimport::ImportState& state, const store::Collection& collection)
 {
     SizeTable(live, collection);
-    if (state.RealTimeNewMap) {
+    // A map, game start or game end line begins the rows again. The rows it let go, counted or
+    // not, went into the map it stored or went with a map too short to store: the table is counted
+    // again from the stored maps of the game, then the new rows from row 0. So a burst of frags
+    // and a game end between two refreshes are all in the table at the next one.
+    const bool restarted = live.CountedRestarts != state.TempFragRestarts || live.CountedTempRows > state.TempFragCount;
+    if (state.RealTimeNewMap || restarted) {
         state.RealTimeNewMap = false;
         live.CountedTempRows = 0;
         live.CountedRestarts = state.TempFragRestarts;
         CalcAllMapsOfGame(live, collection, state.ImportGameID);
-    } else if (live.CountedRestarts != state.TempFragRestarts || live.CountedTempRows > state.TempFragCount) {
-        // A game start or game end line began the rows again: the new ones start at row 0.
-        live.CountedTempRows = 0;
-        live.CountedRestarts = state.TempFragRestarts;
     }
     const std::vector<bool> killTypes = TypesNamed(state, "Kill");
     const std::vector<bool> suicideTypes = TypesNamed(state, "Suicide");

@@ -71,10 +71,11 @@ struct LiveFragTableState
 // What a new run resets: the counts, the game's time and the counted rows.
 void ResetLiveTableForRun(LiveFragTableState& live);
 
-// Counts the rows of the open map added since the last count; after a map line (RealTimeNewMap,
-// which it clears) the whole table is counted again from the stored maps of the run's game
-// (state.ImportGameID) first. Rows the line handler started again from row 0 are counted from
-// row 0.
+// Counts the rows of the open map added since the last count. After a map line (RealTimeNewMap,
+// which it clears), and whenever the line handler began the rows again from row 0 (a map, game
+// start or game end line), the whole table is counted again from the stored maps of the run's game
+// (state.ImportGameID) first and then the open map from row 0: every frag of the stored maps and
+// of the open map is in the table after each count.
 void UpDateFragTableCalc(LiveFragTableState& live, logimport::ImportState& state, const store::Collection& collection);
 void CalcAllMapsOfGame(LiveFragTableState& live, const store::Collection& collection, shared::Id gameId);
 // Frags and efficiency of every player, and the totals row.

@@ -80,6 +80,9 @@ TEST(ClientLog, ColourAndControlCodesAreRemoved)
         {"^1Bob^7 was here", "Bob was here", "Bob was here"},
         {"end^", "end", "end"},
         {"a^^bc", "abc", "abc"},
+        // A caret before a blank ends a name: it goes alone.
+        {"myrmidon^ was here", "myrmidon was here", "myrmidon was here"},
+        {"^ x^  y^^ z", " x  y z", " x  y z"},
         {"\x01\x02Name", "\x01\x02Name", "Name"},
         {"\xC2\xCC\xD5\xC5 team", "\xC2\xCC\xD5\xC5 team", "BLUE team"},
         {"\x9F\x80\x9E\xA0\xFF", "\x9F\x80\x9E\xA0\xFF", "\x9F \x7F"},
@@ -466,6 +469,23 @@ TEST(ClientLog, DebugDataFileWritesTheTrace)
 }
 
 // Every obituary the two games print is recognised by the data files that ship with the program.
+// A name that ends in a caret ("myrmidon^", as a real Quake II duel has it) keeps the blank after
+// it, so its obituaries are still recognised.
+TEST(ClientLog, ANameEndingInACaretKeepsItsObituaries)
+{
+    ClientLogRun run;
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data" / "Quake2Data.kvl",
+                  run.home.path() / "Quake2Data.kvl");
+    run.settings.DeathDataFileName = "Quake2Data.kvl";
+    run.settings.PatchName = "Standard";
+    const auto result = run.Convert(Lines({kSep, "", "\x02q2rdm2", "myrmidon^ was cut in half by stg's chaingun",
+                                           "stg was railed by myrmidon^", "myrmidon^ was railed by ^1stg"}));
+    ASSERT_EQ(result.Outcome, ClientLogOutcome::Converted);
+    EXPECT_EQ(run.StdLog(), MapStart("q2rdm2", "Standard") + "stg\tmyrmidon\tKill\tChaingun\t1\t0\r\n" +
+                                "myrmidon\tstg\tKill\tRailgun\t1\t0\r\n" + "stg\tmyrmidon\tKill\tRailgun\t1\t0\r\n");
+    EXPECT_EQ(run.Unmatched(), "");
+}
+
 TEST(ClientLog, ShippedDataFilesRecogniseEveryObituary)
 {
     for (const std::string game : {"quake1", "quake2"}) {

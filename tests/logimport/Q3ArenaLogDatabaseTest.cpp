@@ -88,6 +88,40 @@ TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
     storetest::ExpectReloadGivesTheSameMaps(c, ui);
 }
 
+// A mod numbers its means of death its own way: the name after the last " by " gives the weapon,
+// found case aside or added as its line is read, also for a map too short to store.
+TEST_F(Q3ArenaLogDatabaseTest, AModsKillLinesNameTheirWeapons)
+{
+    c.KVOptions.MinKillsPerMap = 1;
+    const auto result = Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/mod-weapons.log");
+    EXPECT_TRUE(result.Ok());
+    EXPECT_TRUE(result.Warnings.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    // 32 to 36 are the game's own weapons that a new collection lacks.
+    EXPECT_EQ(Column("SELECT WeaponName FROM Weapon WHERE WeaponID > 36 ORDER BY WeaponID"),
+              (std::vector<std::string>{"UT_MOD_LR300", "UT_MOD_G36", "UT_MOD_FALLING", "MOD_CHANGE_TEAM",
+                                        "UT_MOD_HEGRENADE", "UT_MOD_KNIFE"}));
+    EXPECT_EQ(Column("SELECT MapName FROM Maps"), std::vector<std::string>{"ut4_abbey"});
+    EXPECT_EQ(Column("SELECT PlayerName FROM Players ORDER BY PlayerID"),
+              (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    // Unknown 32, Railgun 14; LR300 37 (in either case), G36 38, falling 39, team change 40,
+    // grenade 41 (its number is past the game's table).
+    const std::vector<FragTableRow> rows = {
+        {"1", "0", 10004, 32, 0, 1}, {"2", "0", 10004, 32, 0, 1}, {"3", "0", 10004, 32, 0, 2},
+        {"1", "2", 1, 37, 1, 10},    {"2", "1", 1, 37, 1, 12},    {"3", "1", 1, 38, 1, 15},
+        {"1", "3", 1, 37, 1, 18},    {"2", "0", 2, 39, -1, 20},   {"3", "3", 2, 40, -1, 22},
+        {"1", "2", 1, 41, 1, 25},    {"2", "3", 1, 14, 1, 30},    {"2", "3", 1, 14, 1, 31},
+    };
+    const auto mapIds = Column("SELECT MapID FROM Maps");
+    ASSERT_EQ(mapIds.size(), 1u);
+    EXPECT_EQ(FragTable(std::stoll(mapIds[0])), rows);
+
+    // Imported again, every weapon is found.
+    Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/mod-weapons.log");
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Weapon"), 42);
+    storetest::ExpectReloadGivesTheSameMaps(c, ui);
+}
+
 TEST_F(Q3ArenaLogDatabaseTest, ALogWithoutTheHeaderChangesNothing)
 {
     const auto log = home.Write("games.log", "13.6 InitGame: \\mapname\\q3dm17\n15.8 Kill: 1 2 6: a killed b\n");

@@ -101,6 +101,26 @@ TEST_F(RealTimeRunTest, AFragLineWrittenInTwoHalvesIsStoredOnceWhole)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// Servers write their standard logs with CR LF or with LF alone; the feed reads either, also a
+// line whose end arrives in a later pass.
+TEST_F(RealTimeRunTest, ALogWithEitherKindOfLineEndIsFollowed)
+{
+    for (const std::string end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+        Rewrite(log, "\t\tStdLog\t1.22" + end + MapLine("q2dm1") + end + FragLine("Ann", "Bob", 1) + end + "Bob\tAn");
+        ui.messages.clear();
+        ASSERT_TRUE(run->Start());
+        EXPECT_EQ(run->LogLineCount(), 3);
+        Append("n\tKill\tRailgun\t1\t2" + end + FragLine("Ann", "Bob", 3) + end);
+        Pass();
+        EXPECT_EQ(run->LogLineCount(), 5);
+        run->Stop();
+        EXPECT_EQ(RunMaps(), (std::vector<NamedMap>{
+                                 {"q2dm1", {Kill("Ann", "Bob", 1), Kill("Bob", "Ann", 2), Kill("Ann", "Bob", 3)}}}));
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
 TEST_F(RealTimeRunTest, OnlyAHeaderAboveVersionOneOneStartsTheRun)
 {
     struct Case
@@ -221,6 +241,37 @@ TEST_F(RealTimeRunTest, ALineOverTheCapIsDroppedAndCountedAndTheLinesAroundItAre
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// However many lines a peer sends for one map, the open map holds no more rows than a map of an
+// import; the rest of that map is dropped, counted and told, and the next map is read again.
+TEST_F(RealTimeRunTest, TheOpenMapHoldsAtMostTheRowsOfOneMapAndTellsWhatItDrops)
+{
+    UseTcp();
+    ASSERT_TRUE(run->Start());
+    run->PeerConnected("127.0.0.1:40000");
+    const shared::Index extra = 5;
+    std::string bytes = MapLine("flood") + "\n";
+    for (shared::Index i = 0; i < logimport::OpenMapRowCapacity + extra; ++i)
+        bytes += FragLine("Ann", "Bob", 1) + "\n";
+    run->ApplyReceivedBytes(bytes);
+    EXPECT_EQ(state.TempFragCount, logimport::OpenMapRowCapacity);
+    EXPECT_EQ(run->OpenMapLinesDropped(), extra);
+    run->ApplyReceivedBytes("\t\tGameEnd\n" + MapLine("q2dm2") + "\n" + FragLine("Bob", "Ann", 7) + "\n");
+    EXPECT_EQ(run->OpenMapLinesDropped(), extra);
+    const shared::Index lines = logimport::OpenMapRowCapacity + extra + 4;
+    EXPECT_EQ(run->LogLineCount(), lines);
+    EXPECT_EQ(run->Panels().LineCount, std::to_string(lines) + " (5 dropped)");
+    ASSERT_EQ(run->RunLog().size(), 1u);
+    EXPECT_NE(run->RunLog()[0].find("The map flood holds 30001 rows"), std::string::npos) << run->RunLog()[0];
+    EXPECT_TRUE(ui.messages.empty());
+
+    run->Stop();
+    const std::vector<NamedMap> maps = RunMaps();
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].Name, "flood");
+    EXPECT_EQ(maps[0].Frags.size(), static_cast<std::size_t>(logimport::OpenMapRowCapacity));
+    EXPECT_EQ(maps[1], (NamedMap{"q2dm2", {Kill("Bob", "Ann", 7)}}));
+}
+
 TEST_F(RealTimeRunTest, ReceivedBytesAreAppliedAsWholeLinesOnly)
 {
     UseTcp();
@@ -325,11 +376,12 @@ TEST_F(RealTimeRunTest, TheExportTimerExportsWhenDueAndOneIntervalAfterTheLastEx
     c.KVOptions.RTSHTMLExport = 1;
     c.KVOptions.RTSHTMLExportInterval = 60;
     int exports = 0;
-    run->ExportSite = [&] {
+    run->ExportSite = [&](shared::UserInterface&) {
         ++exports;
         EXPECT_TRUE(run->ExportRunning());
         EXPECT_EQ(run->Panels().State, logimport::RealTimeText::ExportingToHtml);
         now += 125; // the export takes its time
+        return true;
     };
     ASSERT_TRUE(run->Start());
     const std::int64_t started = now;
@@ -374,12 +426,71 @@ TEST_F(RealTimeRunTest, TheExportTimerExportsWhenDueAndOneIntervalAfterTheLastEx
     EXPECT_EQ(exports, 4);
 }
 
+// A timed export that fails tells it in the status panel and the run's log, with no box and no
+// question; the run goes on and the next export comes at its time.
+TEST_F(RealTimeRunTest, AFailedExportIsToldInThePanelAndTheRunsLogAndTheFeedGoesOn)
+{
+    UseTcp();
+    c.KVOptions.RTSHTMLExport = 1;
+    c.KVOptions.RTSHTMLExportInterval = 0;
+    std::vector<std::string> messages;
+    bool whole = false;
+    run->ExportSite = [&](shared::UserInterface& reports) {
+        for (const std::string& message : messages)
+            reports.Message(message, "");
+        EXPECT_EQ(reports.Ask("Do you want to load the pages into the browser?", shared::QuestionButtons::YesNo,
+                              shared::Answer::No),
+                  shared::Answer::No);
+        return whole;
+    };
+    ASSERT_TRUE(run->Start());
+    run->PeerConnected("127.0.0.1:40000");
+    struct Case
+    {
+        std::vector<std::string> messages;
+        bool whole;
+        std::string told; // empty: nothing went wrong
+    };
+    const std::vector<Case> cases = {
+        {{"HTML export directory not found!"}, false, "HTML export failed: HTML export directory not found!"},
+        {{"Could not write the page a.html.", "Could not write the page b.html."},
+         false,
+         "HTML export failed: Could not write the page a.html. (1 more messages)"},
+        {{}, false, "HTML export failed: not every page of the site could be written"},
+        {{}, true, ""},
+    };
+    std::size_t logged = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.told);
+        messages = k.messages;
+        whole = k.whole;
+        now += 10;
+        run->ExportTimerTick();
+        EXPECT_TRUE(run->ExportTimer().Enabled);
+        if (k.told.empty()) {
+            EXPECT_EQ(run->Panels().State, logimport::RealTimeText::WaitingForData);
+            EXPECT_EQ(run->RunLog().size(), logged);
+            continue;
+        }
+        EXPECT_EQ(run->Panels().State, k.told);
+        ASSERT_EQ(run->RunLog().size(), ++logged);
+        // "hh:mm:ss " and the text.
+        EXPECT_EQ(run->RunLog().back().substr(8), " " + k.told);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.questions.empty());
+
+    run->ApplyReceivedBytes(MapLine("q2dm1") + "\n" + FragLine("Ann", "Bob", 4) + "\n");
+    run->Stop();
+    EXPECT_EQ(RunMaps(), (std::vector<NamedMap>{{"q2dm1", {Kill("Ann", "Bob", 4)}}}));
+}
+
 TEST_F(RealTimeRunTest, NoLineIsAppliedWhileTheSiteIsExported)
 {
     Rewrite(log, StdLogHeader + MapLine("q2dm1") + "\r\n" + FragLine("Ann", "Bob", 1) + "\r\n");
     c.KVOptions.RTSHTMLExport = 1;
     c.KVOptions.RTSHTMLExportInterval = 0;
-    run->ExportSite = [&] {
+    run->ExportSite = [&](shared::UserInterface&) {
         EXPECT_FALSE(run->MayApplyLines());
         // A due read waits, and so does a stop: nothing changes under the export.
         Append(MapLine("q2dm2") + "\r\n");
@@ -390,6 +501,7 @@ TEST_F(RealTimeRunTest, NoLineIsAppliedWhileTheSiteIsExported)
         run->Stop();
         EXPECT_TRUE(run->Running());
         EXPECT_TRUE(RunMaps().empty());
+        return true;
     };
     ASSERT_TRUE(run->Start());
     run->ExportTimerTick();

@@ -111,9 +111,11 @@ TEST(IsStdLogHeader, NeedsExactKeywordAndAVersionAboveOnePointOne)
     }
 }
 
+// Kind 0 stands for a splitter of any line end.
 std::vector<std::string> SplitLines(int logType, const std::string& bytes, std::size_t chunk, bool finish)
 {
-    logimport::LogLineSplitter splitter(logType);
+    logimport::LogLineSplitter splitter =
+        logType == 0 ? logimport::LogLineSplitter::AnyLineEnd() : logimport::LogLineSplitter(logType);
     std::vector<std::string> lines;
     const auto collect = [&](std::string_view line) { lines.emplace_back(line); };
     for (std::size_t at = 0; at < bytes.size(); at += chunk)
@@ -140,6 +142,9 @@ TEST(LogLineSplitter, CutsLinesByTheLogKindWhateverTheChunkSize)
         {2, "a\rb\n", {"a\rb"}},             // a CR elsewhere stays
         {2, "a\r\r\n", {"a\r"}},
         {2, "x\r\ny\r\n", {"x", "y"}},
+        {0, "a\r\nb\nc\rd", {"a", "b", "c", "d"}}, // every line end, the last line without one
+        {0, "a\n\nb\r\n\r\nc\n", {"a", "", "b", "", "c"}},
+        {0, "a\r\r\nb\n\r\nc", {"a", "", "b", "", "c"}},
     };
     for (const Case& c : cases) {
         for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1000)})

@@ -143,6 +143,48 @@ TEST(RealTimeSession, TheSameLinesGiveTheSameMapsHoweverTheyArrive)
     }
 }
 
+// Frags that arrive after a refresh together with the line that ends their map are in the table
+// at the next refresh, with the map the end line stored.
+TEST(RealTimeSession, TheLiveTableCountsAMapThatEndedSinceTheLastRefreshWhole)
+{
+    for (const std::string& end : {std::string("\t\tGameEnd"), MapLine("q2dm2")}) {
+        SCOPED_TRACE(end);
+        SessionFixture f;
+        f.session->LiveTable().DisplayMode = views::LiveDisplayMode::Table;
+        ASSERT_TRUE(f.session->Start());
+        auto client = Connect(f.port);
+        std::string bytes = MapLine("q2dm1") + "\n";
+        for (int t = 1; t <= 3; ++t)
+            bytes += FragLine("Ann", "Bob", t) + "\n";
+        Send(*client, bytes);
+        ASSERT_TRUE(f.LinesApplied(4));
+        const auto refresh = [&] {
+            f.now = f.session->Run().NextReadTime() + 1;
+            f.session->ReadTimerTick();
+        };
+        refresh();
+        const views::GridModel& table = f.session->LiveTable().FragTable;
+        ASSERT_EQ(table.Rows(), 4);
+        EXPECT_EQ(table.TextMatrix(1, 2), "3");
+
+        bytes.clear();
+        for (int t = 4; t <= 8; ++t)
+            bytes += FragLine("Ann", "Bob", t) + "\n";
+        Send(*client, bytes + end + "\n");
+        ASSERT_TRUE(f.LinesApplied(10));
+        refresh();
+        ASSERT_EQ(f.RunMaps().size(), 1u);
+        EXPECT_EQ(f.RunMaps()[0].Frags.size(), 8u);
+        ASSERT_EQ(table.Rows(), 4);
+        EXPECT_EQ(table.TextMatrix(1, 1), "Ann");
+        EXPECT_EQ(table.TextMatrix(1, 2), "8");
+        EXPECT_EQ(table.TextMatrix(2, 1), "Bob");
+        EXPECT_EQ(table.TextMatrix(2, 3), "8");
+        EXPECT_EQ(table.TextMatrix(3, 2), "8"); // the totals
+        f.session->Stop();
+    }
+}
+
 TEST(RealTimeSession, OnePeerAtATime)
 {
     SessionFixture f;
@@ -307,6 +349,39 @@ TEST(RealTimeSession, TheTimedExportWritesTheSiteAndLinesSentMeanwhileFollowIt)
     EXPECT_EQ(table.TextMatrix(1, 1), "Ann");
     EXPECT_EQ(table.TextMatrix(1, 2), "2");
     f.session->Stop();
+}
+
+// The real export into a folder that is not there: no box, the failure in the status panel and
+// the run's log, and the peer's lines go on into the run.
+TEST(RealTimeSession, ATimedExportThatFailsHoldsNothingUp)
+{
+    SessionFixture f;
+    store::KVOptions& options = f.program->Options();
+    options.HTMLDir = (f.home.path() / "no-such-site").string() + "/";
+    options.UseTemplate = 0;
+    options.RTSHTMLExport = 1;
+    options.RTSHTMLExportInterval = 0;
+    ASSERT_TRUE(f.session->Start());
+    auto client = Connect(f.port);
+    Send(*client, MapLine("q2dm1") + "\n" + FragLine("Ann", "Bob", 10) + "\n");
+    ASSERT_TRUE(f.LinesApplied(2));
+
+    const std::string told = std::string(logimport::RealTimeText::ExportFailed) + ": HTML export directory not found!";
+    for (int tick = 1; tick <= 2; ++tick) {
+        f.now += 10;
+        f.session->ExportTimerTick();
+        EXPECT_EQ(f.session->Run().Panels().State, told);
+        ASSERT_EQ(f.session->Run().RunLog().size(), static_cast<std::size_t>(tick));
+        EXPECT_TRUE(f.session->ExportTimer().isActive());
+    }
+    EXPECT_TRUE(f.ui.messages.empty());
+    EXPECT_TRUE(f.ui.questions.empty());
+    EXPECT_FALSE(fs::exists(f.home.path() / "no-such-site"));
+
+    Send(*client, FragLine("Bob", "Ann", 11) + "\n");
+    ASSERT_TRUE(f.LinesApplied(3));
+    f.session->Stop();
+    EXPECT_EQ(f.RunMaps(), (std::vector<NamedMap>{{"q2dm1", {Kill("Ann", "Bob", 10), Kill("Bob", "Ann", 11)}}}));
 }
 
 } // namespace

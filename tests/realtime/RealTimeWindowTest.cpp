@@ -563,6 +563,59 @@ TEST_F(RealTimeWindowTest, TheNextExportCountsDownInItsPanel)
     EXPECT_EQ(PanelText(stats, 7), "OFF");
 }
 
+// A timed export that cannot write the site says so in the status panel, whose tip keeps the
+// run's log; no box waits for a person, and the run takes its lines on. One that can writes the
+// map pages with their graph images.
+TEST_F(RealTimeWindowTest, TheTimedExportTellsAFailureInTheStatusPanelAndWritesTheGraphs)
+{
+    realtime::frmRTSOptions& options = OpenOptions();
+    options.chkRTSIPLogging().setChecked(true);
+    options.txtRTSPortNr().setText(QString::number(port));
+    options.chkRTSHTMLExport().setChecked(true);
+    options.optRTSHTMLExportMode().click();
+    options.txtHTMLInterval().setText(QStringLiteral("1"));
+    options.cmdOK().click();
+    ASSERT_NE(RealTime().Window(), nullptr);
+    realtime::frmRealTimeStats& stats = *RealTime().Window();
+    store::KVOptions& kv = P().Options();
+    const fs::path site = home.path() / "site";
+    kv.HTMLDir = (home.path() / "no-site").string() + "/";
+    kv.UseTemplate = 0;
+    kv.ExMap = 1;
+    kv.ExGraph = 1;
+    kv.GraphFormat = "png";
+    kv.SortBy = shared::FragKind::Kill; // a graph of the kills
+    stats.mnStartRTS().trigger();
+    auto client = Connect(port);
+    std::string bytes = "\t\tmap\tq2dm1\n";
+    for (int n = 0; n < 12; ++n)
+        bytes += KillLine("P" + std::to_string(n % 3 + 1), "P" + std::to_string((n + 1) % 3 + 1), 10 * n + 10);
+    Send(*client, bytes + "\t\tmap\tq2dm2\n");
+    ASSERT_TRUE(PumpUntil([&] { return PanelText(stats, 2) == "14"; }));
+
+    const std::string told = "HTML export failed: HTML export directory not found!";
+    now += 61;
+    stats.Session().ExportTimerTick();
+    EXPECT_EQ(PanelText(stats, 1), told);
+    EXPECT_NE(stats.Panel(1).toolTip().toStdString().find(told), std::string::npos);
+    EXPECT_TRUE(Seam().Messages.empty());
+    Send(*client, KillLine("P1", "P2", 5));
+    ASSERT_TRUE(PumpUntil([&] { return PanelText(stats, 2) == "15"; }));
+
+    fs::create_directories(site);
+    kv.HTMLDir = site.string() + "/";
+    now += 61;
+    stats.Session().ExportTimerTick();
+    EXPECT_EQ(PanelText(stats, 1), logimport::RealTimeText::WaitingForData);
+    EXPECT_TRUE(Seam().Messages.empty());
+    // The map's page shows its graph, drawn by this export.
+    EXPECT_TRUE(fs::is_regular_file(site / "images" / "GRAPH1M1.PNG"));
+    std::ifstream page(site / "g1m1.html");
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("images/GRAPH1M1.PNG"), std::string::npos);
+    stats.mnStopRTS().trigger();
+}
+
 TEST_F(RealTimeWindowTest, ToSystrayNeedsATrayAndMaximiseBringsTheWindowBack)
 {
     window->Openers().Tray().SetIcon(std::make_unique<StandInTray>(false));

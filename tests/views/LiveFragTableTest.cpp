@@ -160,18 +160,28 @@ TEST(LiveFragTable, RowsStartedAgainByAGameStartAreCountedFromTheFirst)
     f.Feed({Kw("map", "q2dm1"), Frag("Ann", "Bob", "Kill", "Railgun", "1", "10"),
             Frag("Ann", "Bob", "Kill", "Railgun", "1", "11")});
     f.Refresh();
-    // The game restarts and has more rows than before by the next refresh.
+    // The game restarts and has more rows than before by the next refresh. The rows before the
+    // game start are let go unstored, so they leave the table as a map too short to store does.
     f.Feed({Kw("GameStart", "", "", "0"), Frag("Bob", "Ann", "Kill", "Railgun", "1", "5"),
             Frag("Bob", "Ann", "Kill", "Railgun", "1", "6"), Frag("Bob", "Ann", "Kill", "Railgun", "1", "7")});
     f.Refresh();
     EXPECT_EQ(f.RowOf("Bob")[Kills], 3);
-    EXPECT_EQ(f.RowOf("Ann")[Kills], 2);
+    EXPECT_EQ(f.RowOf("Ann")[Kills], 0);
 
-    // A game end with no new rows after it counts nothing more.
-    f.Feed({Kw("GameEnd")});
+    // A game end stores the map: the table counts it from the stored maps.
+    f.Feed({Frag("Bob", "Ann", "Kill", "Railgun", "1", "8"), Kw("GameEnd")});
+    const auto bob = static_cast<std::int32_t>(2);
+    const auto ann = static_cast<std::int32_t>(1);
+    f.StoreMap(7, {{0, 0, shared::EventCode::GameStart, 0, 0, 0},
+                   {bob, ann, shared::FragKind::Kill, 1, 1, 5},
+                   {bob, ann, shared::FragKind::Kill, 1, 1, 6},
+                   {bob, ann, shared::FragKind::Kill, 1, 1, 7},
+                   {bob, ann, shared::FragKind::Kill, 1, 1, 8}});
     f.Refresh();
-    EXPECT_EQ(f.RowOf("Bob")[Kills], 3);
+    EXPECT_EQ(f.RowOf("Bob")[Kills], 4);
+    EXPECT_EQ(f.RowOf("Ann")[Deaths], 4);
     EXPECT_EQ(f.live.CurMapTime, 0);
+    EXPECT_EQ(f.live.GameTimeBase, 8);
 }
 
 TEST(LiveFragTable, EfficiencyAndFragsPerHourAreWholeNumbers)
