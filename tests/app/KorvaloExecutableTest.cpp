@@ -167,9 +167,10 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Players"), 3);
     // The fixture's one map: three players; its frag rows are the game start, three connects and
     // four kills.
-    EXPECT_EQ(LastLine(outcome.stderrText), "Summary: collection " + database.string() +
-                                                " (saved); imported games 1, maps 1, players 3, frag rows 8; "
-                                                "no site written");
+    EXPECT_EQ(LastLine(outcome.stderrText),
+              "Summary: collection " + database.string() +
+                  " (saved); imported games 1, maps 1, players 3, frag rows 8, skipped lines 0; "
+                  "no site written");
 
     // A log that cannot be read is kept, the collection stays as it was, and the run fails.
     run.home.Write("logs/server1.log", "no standard log here\r\n");
@@ -198,9 +199,10 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsAccountToStderr)
     const auto outcome = RunKorvaloWith(run.home, {file.string()}, {}, "timeout 120 xvfb-run -a");
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
     EXPECT_NE(outcome.stderrText.find("Loading database!\n"), std::string::npos) << outcome.stderrText;
-    EXPECT_EQ(LastLine(outcome.stderrText), "Summary: collection " + database.string() +
-                                                " (saved); imported games 1, maps 1, players 3, frag rows 8; "
-                                                "no site written");
+    EXPECT_EQ(LastLine(outcome.stderrText),
+              "Summary: collection " + database.string() +
+                  " (saved); imported games 1, maps 1, players 3, frag rows 8, skipped lines 0; "
+                  "no site written");
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
