@@ -13,8 +13,12 @@ namespace {
 
 bool SameFile(int fd, const std::filesystem::path& file)
 {
-    struct stat held {};
-    struct stat named {};
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
     return ::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }

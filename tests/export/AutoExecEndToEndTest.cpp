@@ -169,8 +169,9 @@ void ExpectNothingLost(const EndToEnd& run, const exporting::AutoExecRunResult& 
 {
     EXPECT_NE(result.ExitStatus, 0) << out;
     EXPECT_FALSE(result.Saved);
-    EXPECT_EQ(ReadFileBytes(run.log), logBefore);
-    EXPECT_EQ(ReadFileBytes(run.database), databaseBefore);
+    // Compared whole, not printed: a collection is binary.
+    EXPECT_TRUE(ReadFileBytes(run.log) == logBefore) << "the log changed or went";
+    EXPECT_TRUE(ReadFileBytes(run.database) == databaseBefore) << "the collection changed";
     EXPECT_NE(out.find("kept"), std::string::npos) << out;
 }
 
