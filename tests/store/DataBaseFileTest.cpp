@@ -482,4 +482,19 @@ TEST_F(DataBaseFileTest, AnotherProgramsCollectionIsNeitherOpenedNorSavedOver)
     }
 }
 
+TEST_F(DataBaseFileTest, AReadOnlyCollectionTakesChangesInItsCopyButIsNotSavedOver)
+{
+    const fs::path file = FromFixture("version-2.5");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = testsupport::ReadFileBytes(file);
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    // The copy is the program's own: an import into it must not fail for the file's modes.
+    EXPECT_NE(fs::status(c.WorkingDataBase).permissions() & fs::perms::owner_write, fs::perms::none);
+    ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('cup')"));
+
+    ASSERT_FALSE(store::SaveDataBase(c, view, ui, hooks));
+    EXPECT_NE(ui.messages.back().find("cannot be written (it is read-only)"), std::string::npos) << ui.messages.back();
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == before);
+}
+
 } // namespace
