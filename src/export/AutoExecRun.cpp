@@ -2,6 +2,7 @@
 
 #include "export/AutoExecFile.h"
 #include "shared/Text.h"
+#include "store/DataBaseFile.h"
 
 #include <algorithm>
 #include <system_error>
@@ -33,7 +34,8 @@ std::string RunSummaryLine(const AutoExecRunResult& result)
         line += "collection " + result.Collection + (result.Saved ? " (saved)" : " (not saved)");
     const ImportCounts& n = result.Imported;
     line += "; imported games " + std::to_string(n.Games) + ", maps " + std::to_string(n.Maps) + ", players " +
-            std::to_string(n.Players) + ", frag rows " + std::to_string(n.FragRows) + "; ";
+            std::to_string(n.Players) + ", frag rows " + std::to_string(n.FragRows) + ", skipped lines " +
+            std::to_string(n.SkippedLines) + "; ";
     switch (result.SiteOutcome) {
     case AutoExecRunResult::Site::NotAsked: line += "no site written"; break;
     case AutoExecRunResult::Site::TooFewPlayers:
@@ -100,8 +102,19 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     } else {
         logs.push_back(settings.LogPath);
     }
+    // Ends the run with every log where it is: nothing is exported, saved or deleted.
+    auto keepEveryLog = [&](const std::string& why) {
+        fail(why);
+        for (const std::string& log : result.LogsRead) {
+            status.Message("The log is kept: " + log);
+            result.LogsKept.push_back(log);
+        }
+        result.LogsRead.clear();
+    };
+    bool storedInPart = false;
     for (const std::string& log : logs) {
         const LogReadResult imported = work.ImportLog(log, settings);
+        storedInPart = storedInPart || imported.StoredInPart;
         if (imported.Read) {
             result.LogsRead.push_back(log);
         } else {
@@ -115,6 +128,10 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             result.LogsKept.push_back(log);
         }
     }
+    if (storedInPart) {
+        keepEveryLog(std::string(StoredInPartMessage));
+        return;
+    }
     // The one log of the file was not read: nothing more is worth doing, and the user's database
     // stays as it was so that the next run imports the log once.
     if (settings.AllLogs != -1 && result.LogsRead.empty())
@@ -125,7 +142,11 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     if (settings.ExportToHTML == 1) {
         if (work.PlayerCount() <= 1) {
             result.SiteOutcome = AutoExecRunResult::Site::TooFewPlayers;
-        } else if (const StepResult exported = work.ExportHtml(settings); !exported.Ok()) {
+        } else if (const StepResult exported = work.ExportHtml(settings); exported.EndsRun) {
+            result.SiteOutcome = AutoExecRunResult::Site::Failed;
+            keepEveryLog(exported.Message);
+            return;
+        } else if (!exported.Ok()) {
             fail(exported.Message);
             result.SiteOutcome = AutoExecRunResult::Site::Failed;
         } else {
@@ -136,7 +157,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     bool saveFailed = false;
     if (settings.SaveDataBase == 1) {
         const std::string path = work.DataBaseFileName();
-        if (path.empty() || path.find("Untitled") != std::string::npos) {
+        if (path.empty() || store::IsUntitledFile(path)) {
             fail(std::string(UntitledSaveMessage));
             saveFailed = true;
         } else if (const StepResult saved = work.SaveDataBase(); !saved.Ok()) {

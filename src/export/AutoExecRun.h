@@ -17,16 +17,19 @@ namespace exporting {
 struct StepResult
 {
     std::string Message; // empty on success
+    // The failure ends the run at once: nothing is saved and no log is deleted.
+    bool EndsRun = false;
     bool Ok() const { return Message.empty(); }
 };
 
 // What one import added to the collection.
 struct ImportCounts
 {
-    long long Games = 0;    // games the new maps belong to
-    long long Maps = 0;     // maps stored
-    long long Players = 0;  // players met in the new maps' frags
-    long long FragRows = 0; // frag rows of the new maps
+    long long Games = 0;        // games the new maps belong to
+    long long Maps = 0;         // maps stored
+    long long Players = 0;      // players met in the new maps' frags
+    long long FragRows = 0;     // frag rows of the new maps
+    long long SkippedLines = 0; // lines of the run's logs that could not be used
 };
 
 struct LogReadResult
@@ -39,6 +42,10 @@ struct LogReadResult
     // The reader has shown its reasons already (an unattended run shows messages on the status
     // window as they come): the run counts the failure without showing them a second time.
     bool MessageShown = false;
+    // Some of the log was stored and some not (a map that could not be stored, a line that could
+    // not be used): Read is false, and the maps that were stored must not be saved without the
+    // rest, since the log is kept and a later run imports it whole.
+    bool StoredInPart = false;
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the
@@ -97,6 +104,11 @@ struct AutoExecRunResult
 inline constexpr std::string_view UntitledSaveMessage =
     "The database has no name yet and nobody is there to choose one: it is not saved. "
     "Name the database in the first line of the autoexec file.";
+
+inline constexpr std::string_view StoredInPartMessage =
+    "The run ends before the export and the save: a log was stored only in part (see above). The "
+    "collection is saved only with the whole of each log, so that a log imported again later does "
+    "not store its maps twice; the collection and every log are left as they were.";
 
 inline constexpr std::string_view LogKeptUnsavedMessage =
     "The log is kept because the run does not save its collection (SaveDataBase=0): ";

@@ -90,12 +90,23 @@ struct LogImportResult
     // could not be used: the run must end.
     bool EndProgram = false;
     shared::Index MapsStored = 0;
+    // What could not be stored although it was read (a map, a player, the game, a weapon): the
+    // collection holds the log only in part.
+    shared::Index StoreFailures = 0;
     shared::Index LinesRead = 0;
     // The messages of the import, in order: what was shown (in an unattended run, what would
     // have been shown).
     std::vector<std::string> Messages;
     std::vector<LogLineWarning> Warnings;
     bool Ok() const { return HeaderFound && !Aborted && MapsStored > 0; }
+    // The lines the reader could not use and left out.
+    shared::Index SkippedLines() const
+    {
+        shared::Index skipped = 0;
+        for (const LogLineWarning& warning : Warnings)
+            skipped += warning.LineSkipped ? 1 : 0;
+        return skipped;
+    }
 };
 
 struct ImportContext

@@ -40,6 +40,26 @@ std::string GameNameFromLogPath(std::string_view path)
     return std::string(name.substr(0, cut));
 }
 
+std::vector<std::string> WarningLines(const LogImportResult& result, std::size_t limit)
+{
+    std::vector<std::string> lines;
+    std::size_t more = 0;
+    for (const LogLineWarning& warning : result.Warnings) {
+        // The other warnings (a map that could not be stored) are among the import's messages.
+        if (!warning.LineSkipped)
+            continue;
+        if (lines.size() == limit) {
+            ++more;
+            continue;
+        }
+        lines.push_back(warning.File + (warning.Line > 0 ? ", line " + std::to_string(warning.Line) : std::string()) +
+                        ": " + warning.Text);
+    }
+    if (more > 0)
+        lines.push_back("... and " + std::to_string(more) + " more lines that could not be used.");
+    return lines;
+}
+
 namespace {
 
 LogImportResult ImportOne(ImportContext& context, const LogReaders& readers, int logType, const std::string& game,

@@ -44,6 +44,10 @@ LogReaders DefaultLogReaders();
 // characters stays whole.
 std::string GameNameFromLogPath(std::string_view path);
 
+// The lines an import could not use, as lines for a person ("<log>, line 12: <why>"): at most
+// limit of them, then one line that counts the rest.
+std::vector<std::string> WarningLines(const LogImportResult& result, std::size_t limit);
+
 // Imports the logs in order, each under the game named after its file, by the reader of
 // logType (0 .. 5; any other value imports nothing). The patch name reaches client console
 // logs and demos only. A log that fails does not stop the next; an abort request does.

@@ -35,6 +35,8 @@ struct LogLineWarning
     std::string File;
     shared::Index Line = 0; // 1-based; 0 when the line did not come from a file
     std::string Text;
+    // False for a warning about something else at that line (a map that could not be stored).
+    bool LineSkipped = true;
 };
 
 // Hash for maps keyed by text that can be searched with a string_view.

@@ -615,6 +615,7 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     if (setUpError.empty())
         setUpError = Q3LoadWeapons(*q3, context);
     if (!setUpError.empty()) {
+        result.StoreFailures = 1;
         show("The log " + path.string() + " could not be imported: " + setUpError);
         return result;
     }
@@ -672,6 +673,7 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
 
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
+    result.StoreFailures = static_cast<shared::Index>(storeFailures.size());
     // Handed over, not copied: the next import starts them afresh.
     result.Warnings = std::exchange(state.Warnings, {});
     if (!storeFailures.empty()) {

@@ -232,7 +232,7 @@ void RecordMapOutcome(ImportState& state, std::string_view mapName, const StoreO
     auto at = state.Warnings.end();
     while (at != state.Warnings.begin() && std::prev(at)->File == state.LogPath && std::prev(at)->Line > line)
         --at;
-    state.Warnings.insert(at, LogLineWarning{state.LogPath, line, state.StoreErrors.back()});
+    state.Warnings.insert(at, LogLineWarning{state.LogPath, line, state.StoreErrors.back(), false});
 }
 
 void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)

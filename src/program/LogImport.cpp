@@ -3,6 +3,7 @@
 #include "views/Choosers.h"
 
 #include "logimport/DeathMessages.h"
+#include "logimport/ImportDriver.h"
 #include "views/CategoryMenus.h"
 #include "views/DisplayHub.h"
 #include "views/MenuRules.h"
@@ -34,6 +35,19 @@ std::vector<logimport::LogImportResult> ImportSelectedLogs(Program& program, con
                           program.Options().DeathDataFileName};
     request.GameOfSingleLog = form.GameOfSingleLog();
     std::vector<logimport::LogImportResult> results = program.ImportLogs(request);
+    // Lines left out are told, or their frags would be missing without a word.
+    for (const logimport::LogImportResult& result : results) {
+        const std::vector<std::string> lines = logimport::WarningLines(result, 20);
+        if (lines.empty())
+            continue;
+        const shared::Index skipped = result.SkippedLines();
+        std::string text =
+            std::to_string(skipped) + (skipped == 1 ? " line of the log could not be used and was left out:"
+                                                    : " lines of the log could not be used and were left out:");
+        for (const std::string& line : lines)
+            text += "\n" + line;
+        program.Ui().Message(text);
+    }
     RefreshAfterImport(program);
     program.Collection().DataBaseChanged = true;
     return results;

@@ -64,6 +64,9 @@ store::DataBaseHooks Program::StoreHooks() const
     // lose the log's maps.
     if (autoExecRunning_)
         hooks.StartNewUntitled = [] {};
+    // A run holds its collection from the opening to the save: a run of another program folder
+    // must not import into it meanwhile and save over the first one's maps.
+    hooks.LockFile = autoExecRunning_;
     return hooks;
 }
 
@@ -185,6 +188,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
         }
         ~RunScope()
         {
+            program.collection_.FileLock.Release();
             program.autoExecRunning_ = false;
             program.ui_.SetTarget(before);
         }

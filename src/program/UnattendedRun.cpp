@@ -1,5 +1,8 @@
 #include "program/UnattendedRun.h"
 
+#include "logimport/ImportDriver.h"
+#include "store/CategoryFlags.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <set>
@@ -11,12 +14,29 @@ using exporting::ImportCounts;
 using exporting::LogReadResult;
 using exporting::StepResult;
 
+namespace {
+
+// The warnings of one log that the run's output shows in full; the rest are counted.
+constexpr std::size_t ShownWarnings = 100;
+
+} // namespace
+
 StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
 {
-    if (program_.Open(path) == store::LoadResult::Opened) {
+    const store::LoadResult opened = program_.Open(path);
+    if (opened == store::LoadResult::Opened && program_.Collection().UnreadableFragTables > 0) {
+        // Saved now, the damage would be all that is left of those maps in the user's file.
+        return {"The database " + path + " is damaged (the frags of " +
+                std::to_string(program_.Collection().UnreadableFragTables) +
+                " maps could not be read): the run imports nothing into it and does not save over it (the log "
+                "is kept). Repair the database, or open it in the windows to see what it still holds."};
+    }
+    if (opened == store::LoadResult::Opened) {
         firstImportedMap_ = program_.Collection().MapCount;
         return {};
     }
+    if (opened == store::LoadResult::Refused)
+        return {"The run ends before the import: the database " + path + " is left as it is, and the log is kept."};
     // The load has said "Creating new!": the run does not, so the next line says what happens.
     return {"The database " + path +
             " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
@@ -62,7 +82,12 @@ ImportCounts CountNewMaps(const store::Collection& c, shared::Index firstMap)
 
 } // namespace
 
-ImportCounts ProgramAutoExecWork::Imported() const { return CountNewMaps(program_.Collection(), firstImportedMap_); }
+ImportCounts ProgramAutoExecWork::Imported() const
+{
+    ImportCounts counts = CountNewMaps(program_.Collection(), firstImportedMap_);
+    counts.SkippedLines = skippedLines_;
+    return counts;
+}
 
 LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const exporting::AutoExecSettings& settings)
 {
@@ -72,8 +97,15 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
     if (results.empty())
         return {false, "The log " + path + " was not imported."};
     const logimport::LogImportResult& result = results.front();
+    const long long skipped = result.SkippedLines();
+    skippedLines_ += skipped;
+    for (const std::string& line : logimport::WarningLines(result, ShownWarnings))
+        status_.Message(line);
     // A log that stores no map is not read either: it stays for a run with the right settings.
-    const bool read = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
+    const bool stored = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
+    // A log of which something was left out is not read as a whole.
+    const bool inPart = stored && (result.StoreFailures > 0 || skipped > 0);
+    const bool read = stored && !inPart;
     // Some readers show a refusal on the status window themselves: show only what they did not.
     const std::vector<std::string> shown(status_.Messages().begin() + static_cast<std::ptrdiff_t>(shownBefore),
                                          status_.Messages().end());
@@ -84,13 +116,26 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
             anyShown = true;
             continue;
         }
-        if (read)
+        if (stored)
             status_.Message(message);
         else
             why += (why.empty() ? "" : "\n") + message;
     }
     if (read)
         return {true, {}};
+    if (inPart) {
+        std::string what;
+        if (result.StoreFailures > 0)
+            what = std::to_string(result.StoreFailures) + " of its maps, players or names could not be stored";
+        if (skipped > 0)
+            what += (what.empty() ? "" : ", and ") + std::to_string(skipped) + " of its lines could not be used";
+        LogReadResult partial{false,
+                              "The log " + path + " was stored only in part: " + what + " (" +
+                                  std::to_string(result.MapsStored) + " maps were stored).",
+                              false};
+        partial.StoredInPart = true;
+        return partial;
+    }
     if (why.empty() && !anyShown)
         why = (result.HeaderFound && !result.Aborted && !result.EndProgram ? "The log stored no map: "
                                                                            : "Could not read the log ") +
@@ -117,8 +162,11 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
     case exporting::ExportOutcome::FolderNotFound:
         return {"The HTML export wrote no pages: the HTML folder " + settings.HTMLDir + " was not found."};
     case exporting::ExportOutcome::InvalidSortCategory:
-        return {"The HTML export wrote no pages: the sort category \"" + settings.SortTableBy +
-                "\" of the autoexec file names no category."};
+        // The options now hold no sort category: a collection saved with them would sort by none.
+        return {"The run ends here: the sort category \"" + settings.SortTableBy +
+                    "\" of the autoexec file names no category. No page is written, the collection is not saved "
+                    "and the log is kept.",
+                true};
     case exporting::ExportOutcome::TemplateSiteNotAvailable:
         return {std::string(exporting::TemplateSiteNotAvailableMessage)};
     }
@@ -127,6 +175,10 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
 
 StepResult ProgramAutoExecWork::SaveDataBase()
 {
+    // As File > Save: the displayed categories (those the autoexec file asked for) go with it.
+    if (const store::dao::Status stored = store::SaveDispCateAndSortBy(program_.Collection()); !stored)
+        return {"The database was not saved: the displayed categories could not be stored: " +
+                stored.error().Description};
     // The run writes the INI file itself once the save has succeeded.
     if (const store::dao::Status saved = program_.SaveDataBase(); !saved)
         return {"The database was not saved: " + saved.error().Description};

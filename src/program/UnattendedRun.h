@@ -31,6 +31,7 @@ private:
     exporting::StatusSink& status_;
     // The maps from this index on came in by this run's imports.
     shared::Index firstImportedMap_ = 0;
+    long long skippedLines_ = 0;
 };
 
 } // namespace program

@@ -67,10 +67,12 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
     return plain(a) == plain(b);
 }
 
-bool IsAccessDenied(const std::error_code& error)
+// A page another program holds busy may be free a moment later; a folder or a file without
+// permission stays so, and is reported at once.
+bool IsPassing(const std::error_code& error)
 {
-    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-           error == std::errc::text_file_busy;
+    return error == std::errc::text_file_busy || error == std::errc::device_or_resource_busy ||
+           error == std::errc::resource_unavailable_try_again || error == std::errc::interrupted;
 }
 
 } // namespace
@@ -225,7 +227,7 @@ bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, 
                 writing.StagedPages.insert(file.filename().string());
             return true;
         }
-        if (!IsAccessDenied(error) || attempt == attempts)
+        if (!IsPassing(error) || attempt == attempts)
             break;
         if (writing.Unattended)
             std::this_thread::sleep_for(writing.UnattendedPause);

@@ -87,10 +87,10 @@ void DiscardStagedPages(PageWriting& writing);
 std::filesystem::path PageTarget(const PageWriting& writing, const std::filesystem::path& page);
 
 // Writes bytes to file (to its place in the staging folder while pages are staged), replacing
-// it. A file that is refused for want of permission (a page
-// another program holds open) is retried up to MaxAttempts times, after the access message when
-// interactive and after a pause when unattended. False, after a message naming the file, when
-// it could not be written.
+// it. A page another program holds busy is retried up to MaxAttempts times, after the access
+// message when interactive and after a pause when unattended; any other failure (a missing
+// permission among them) is reported at once. False, after a message naming the file, when it
+// could not be written.
 bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing);
 
 // One page of the plain site: construct (the head), add the content, End (the foot, then disk).

@@ -7,6 +7,7 @@
 #include "store/SchemaChecks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -37,18 +38,60 @@ void SyncFolder(const fs::path& folder)
 // The file beside target that a new version is written to before it replaces target.
 fs::path SideFile(const fs::path& target) { return fs::path(target.string() + ".tmp~"); }
 
-// Puts a finished file in place of target in one step.
-Status Replace(const fs::path& finished, const fs::path& target, const DataBaseHooks& hooks)
+// Puts a finished file in place of target in one step. The lock is taken on the finished file
+// first, so that target is never free of it; it is returned for the caller to keep or drop.
+Result<CollectionFileLock> Replace(const fs::path& finished, const fs::path& target, const DataBaseHooks& hooks)
 {
     if (hooks.BeforeReplace) {
         if (auto st = hooks.BeforeReplace(finished); !st)
-            return st;
+            return tl::unexpected(st.error());
     }
+    auto lock = CollectionFileLock::Take(finished);
+    if (!lock)
+        return tl::unexpected(lock.error());
     std::error_code ec;
     fs::rename(finished, target, ec);
     if (ec)
         return Fail(ErrorNumber::DiskError, "Could not replace " + target.string() + ": " + ec.message());
     SyncFolder(target.parent_path());
+    return lock;
+}
+
+// While a new version of target is written beside it (the side file) nobody else may write that
+// side file or replace target: the lock on target, the collection's own when it holds it, else
+// one taken for the time of the writing. A file that is not there yet needs none.
+Result<CollectionFileLock> LockForWriting(const Collection& c, const fs::path& target)
+{
+    std::error_code ec;
+    if (c.FileLock.Covers(target) || !fs::exists(target, ec))
+        return CollectionFileLock();
+    return CollectionFileLock::Take(target);
+}
+
+// A file the user made read-only is not replaced, even where the folder would allow it.
+Status CheckWritable(const fs::path& target)
+{
+    struct stat st
+    {
+    };
+    if (::stat(target.c_str(), &st) != 0)
+        return {};
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        return Fail(ErrorNumber::CannotOpenFile,
+                    "The file " + target.string() + " cannot be written (it is read-only); it stays as it is.");
+    return {};
+}
+
+// An unfinished change of another program beside the file: SQLite would play it back into the
+// file, so the file without it is not the whole collection.
+std::string UnfinishedChangeBeside(const fs::path& file)
+{
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const fs::path beside(file.string() + suffix);
+        std::error_code ec;
+        if (fs::is_regular_file(beside, ec) && fs::file_size(beside, ec) > 0 && !ec)
+            return beside.string();
+    }
     return {};
 }
 
@@ -108,6 +151,8 @@ std::string ErrorText(const Error& e)
 
 fs::path WorkingCopyPath() { return shared::ProgramFolder() / WorkingCopyName; }
 
+bool IsUntitledFile(const std::string& path) { return fs::path(path).filename() == UntitledName; }
+
 void CloseDataBase(Collection& c)
 {
     for (Recordset* rs : {&c.RsPlayers, &c.RsClans, &c.RsMaps, &c.RsGames, &c.RsWeapon, &c.RsTypeOfScore,
@@ -150,6 +195,27 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
         ui.Message(std::string(CouldNotFindDataBaseMessage));
         ui.Progress(0, 0);
         return LoadResult::FileMissing;
+    }
+
+    if (const std::string unfinished = UnfinishedChangeBeside(c.DataBaseFileName); !unfinished.empty()) {
+        ui.Message("The database " + c.DataBaseFileName +
+                   " is not opened: another program left an unfinished change "
+                   "beside it (" +
+                   unfinished +
+                   "). Both files are left as they are; open the database with that program once, or remove " +
+                   unfinished + " if you know the change can go.");
+        ui.Progress(0, 0);
+        return LoadResult::Refused;
+    }
+    CollectionFileLock lock;
+    if (hooks.LockFile && !c.FileLock.Covers(c.DataBaseFileName)) {
+        auto taken = CollectionFileLock::Take(c.DataBaseFileName);
+        if (!taken) {
+            ui.Message(taken.error().Description);
+            ui.Progress(0, 0);
+            return LoadResult::Refused;
+        }
+        lock = std::move(*taken);
     }
 
     struct Depth
@@ -201,6 +267,8 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
     fs::copy_file(c.DataBaseFileName, c.WorkingDataBase, ec);
     if (ec)
         return fail(Error{ErrorNumber::DiskError, "Could not copy " + c.DataBaseFileName + ": " + ec.message()});
+    // The copy takes the modes of a read-only file; the working copy is ours to change.
+    fs::permissions(c.WorkingDataBase, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
 
     if (auto st = c.DB.Open(c.WorkingDataBase); !st) {
         if (st.error().Number != ErrorNumber::UnrecognizedFormat)
@@ -239,6 +307,8 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
         return giveUp(LoadResult::Aborted);
 
     LoadKVOptions(c.DB, c.KVOptions, currentView, ui);
+    if (lock.Held())
+        c.FileLock = std::move(lock);
     Call(hooks.SetCaption, "Korvalo: " + c.DataBaseFileName);
     ui.Progress(0, 0);
     Call(hooks.DisableEnableForm, true);
@@ -286,7 +356,8 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
     CloseDataBase(c);
     const fs::path target(c.DataBaseFileName);
     const fs::path side = SideFile(target);
-    Status made = ClearSideFile(side);
+    auto writing = LockForWriting(c, target);
+    Status made = writing ? ClearSideFile(side) : Status(tl::unexpected(writing.error()));
     if (made)
         made = CreateSchema(c, side, currentView, ui);
     CloseDataBase(c);
@@ -294,7 +365,9 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
     if (made)
         made = SyncFile(side);
     if (made)
-        made = Replace(side, target, hooks);
+        made = Replace(side, target, hooks).map([](CollectionFileLock&&) {});
+    if (writing)
+        writing->Release();
     if (!made) {
         std::error_code ec;
         fs::remove(side, ec);
@@ -333,11 +406,19 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
     SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
     const fs::path target(c.DataBaseFileName);
     const fs::path side = SideFile(target);
-    Status saved = ClearSideFile(side);
+    auto writing = LockForWriting(c, target);
+    Status saved = writing ? CheckWritable(target) : Status(tl::unexpected(writing.error()));
+    if (saved)
+        saved = ClearSideFile(side);
     if (saved)
         saved = c.DB.CopyTo(side);
-    if (saved)
-        saved = Replace(side, target, hooks);
+    if (saved) {
+        auto replaced = Replace(side, target, hooks);
+        if (!replaced)
+            saved = tl::unexpected(replaced.error());
+        else if (hooks.LockFile || c.FileLock.Held())
+            c.FileLock = std::move(*replaced);
+    }
     if (!saved) {
         fs::remove(side, ec);
         ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);
@@ -359,13 +440,23 @@ Status CompressDataBase(Collection& c, shared::TableView& currentView, shared::U
         return Fail(ErrorNumber::ObjectClosed, "There is no open database to compact.");
     const fs::path target(c.DataBaseFileName);
     const fs::path side = SideFile(target);
-    Status done = ClearSideFile(side);
+    auto writing = LockForWriting(c, target);
+    Status done = writing ? CheckWritable(target) : Status(tl::unexpected(writing.error()));
+    if (done)
+        done = ClearSideFile(side);
     if (done && c.DB.TransactionDepth() > 0)
         done = Fail(ErrorNumber::Generic, "The database is busy.");
     if (done)
         done = Database::Compact(c.DB.Name(), side);
-    if (done)
-        done = Replace(side, target, hooks);
+    if (done) {
+        auto replaced = Replace(side, target, hooks);
+        if (!replaced)
+            done = tl::unexpected(replaced.error());
+        else if (c.FileLock.Held())
+            c.FileLock = std::move(*replaced);
+    }
+    if (writing)
+        writing->Release();
     if (!done) {
         std::error_code ec;
         fs::remove(side, ec);

@@ -60,6 +60,9 @@ struct DataBaseHooks
     // Runs when a complete new file is ready to replace the user's file; an error stops the
     // replacement.
     std::function<dao::Status(const std::filesystem::path& finishedFile)> BeforeReplace;
+    // The opening takes the lock on the file and keeps it (Collection::FileLock) until another
+    // file is opened; without it a save holds the lock only while it writes.
+    bool LockFile = false;
 };
 
 enum class LoadResult {
@@ -69,7 +72,13 @@ enum class LoadResult {
     Aborted,      // Escape while loading; a new untitled one was started
     Failed,       // the file could not be opened or used; a new untitled one was started
     Cancelled,    // the Open dialog was cancelled; nothing changed
+    Refused,      // the file is in use by another program or has an unfinished change beside it;
+                  // it is left alone and nothing changed
 };
+
+// True for the name the program gives a new collection ("[Untitled].kvd" in any folder): a file
+// that nobody has named yet.
+bool IsUntitledFile(const std::string& path);
 
 // Opens DataBaseFileName through a fresh working copy: the schema checks, the table
 // recordsets, the in-memory tables, the options. Messages go through ui.

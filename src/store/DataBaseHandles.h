@@ -2,6 +2,7 @@
 // The open database of a collection: the working copy, the user's file it came from, the
 // table recordsets that stay open with it, and the collection's options.
 
+#include "store/CollectionLock.h"
 #include "store/KVOptions.h"
 #include "store/dao/Database.h"
 #include "store/dao/Recordset.h"
@@ -20,6 +21,11 @@ struct DataBaseHandles
     // start yet another one when it fails too.
     int OpeningDepth = 0;
     store::KVOptions KVOptions; // the program sets StartupKVOptions() when it starts
+    // Held from the opening on when the opening asked for it (DataBaseHooks::LockFile); moves to
+    // the new file with every save.
+    CollectionFileLock FileLock;
+    // Maps whose frags the last load could not read: the file is damaged.
+    int UnreadableFragTables = 0;
 
     // Open on the working copy between openings; RsMapFrags on one frag table at a time.
     dao::Recordset RsPlayers;

@@ -407,6 +407,7 @@ dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
     ui.Progress(0, progressEnd);
 
     std::vector<std::size_t> unreadable;
+    c.UnreadableFragTables = 0;
     auto& list = c.FragList;
     LoadEnd end = LoadEnd::Complete;
     std::size_t i = 0;
@@ -450,6 +451,7 @@ dao::Result<LoadEnd> LoadFragList(Collection& c, shared::UserInterface& ui)
 
     ui.Progress(0, 0);
     ui.StatusText(Ready);
+    c.UnreadableFragTables = static_cast<int>(unreadable.size());
     if (!unreadable.empty()) {
         std::string text = "The frags of these maps could not be read; they are shown without frags:";
         for (std::size_t k = 0; k < unreadable.size() && k < 10; ++k) {

@@ -183,9 +183,10 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Players"), 3);
     // The fixture's one map: three players; its frag rows are the game start, three connects and
     // four kills.
-    EXPECT_EQ(LastLine(outcome.stderrText), "Summary: collection " + database.string() +
-                                                " (saved); imported games 1, maps 1, players 3, frag rows 8; "
-                                                "no site written");
+    EXPECT_EQ(LastLine(outcome.stderrText),
+              "Summary: collection " + database.string() +
+                  " (saved); imported games 1, maps 1, players 3, frag rows 8, skipped lines 0; "
+                  "no site written");
 
     // A log that cannot be read is kept, the collection stays as it was, and the run fails.
     run.home.Write("logs/server1.log", "no standard log here\r\n");
@@ -215,8 +216,8 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsAccountToStderr)
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
     // stderr is a file here, so the account keeps to the summary.
     EXPECT_EQ(outcome.stderrText, "Summary: collection " + database.string() +
-                                      " (saved); imported games 1, maps 1, players 3, frag rows 8; "
-                                      "no site written\n");
+                                      " (saved); imported games 1, maps 1, players 3, frag rows 8, "
+                                      "skipped lines 0; no site written\n");
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
@@ -232,8 +233,9 @@ TEST(KorvaloExecutable, AScheduledRunWritesOnlyItsErrorsAndSummary)
     auto lines = run.CompleteLines(); // saves, deletes the log and closes
     lines[6] = "ExportToHTML=0";
     const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
-    const std::string summary = "Summary: collection " + database.string() +
-                                " (saved); imported games 1, maps 1, players 3, frag rows 8; no site written";
+    const std::string summary =
+        "Summary: collection " + database.string() +
+        " (saved); imported games 1, maps 1, players 3, frag rows 8, skipped lines 0; no site written";
     // As cron starts it: no display, no runtime folder, stdin from /dev/null, stderr to a file.
     const std::string program =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR KORVALO_HOME=" +

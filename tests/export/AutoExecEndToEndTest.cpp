@@ -1,15 +1,22 @@
 #include "export/AutoExecFixture.h"
 #include "export/ExportDriver.h"
+#include "export/ExportOptions.h"
 #include "program/Program.h"
 #include "logimport/StdLogReader.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
 
+#include "store/CollectionLock.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -137,4 +144,215 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
     ASSERT_TRUE(fs::is_regular_file(html / "indmain.html")) << out.str();
     EXPECT_NE(ReadFileBytes(html / "indmain.html").find("<a href='rank0.html'>Ranking</a>"), std::string::npos);
     EXPECT_EQ(result.ExitStatus, 0) << out.str();
+}
+
+namespace {
+
+// A standard log of maps maps, each the fixture's map under its own name.
+std::string LogOfMaps(int maps)
+{
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    for (int m = 1; m <= maps; ++m) {
+        log += "\t\tMap\tmap" + std::to_string(m) + "\r\n\t\tGameStart\t\t\t0\r\n";
+        for (const char* player : {"Ranger\t\t1", "Grunt\t\t2", "Visor\t\t3"})
+            log += std::string("\t\tPlayerConnect\t") + player + "\r\n";
+        log += "Ranger\tGrunt\tKill\tRailgun\t1\t10\t50\r\nGrunt\tVisor\tKill\tShotgun\t1\t12\t40\r\n"
+               "Visor\tRanger\tKill\tRailgun\t1\t14\t40\r\nRanger\tVisor\tKill\tRocket Launcher\t1\t20\t40\r\n"
+               "\t\tGameEnd\r\n";
+    }
+    return log;
+}
+
+// What every failed run leaves: a non-zero end, the log and the collection as they were.
+void ExpectNothingLost(const EndToEnd& run, const exporting::AutoExecRunResult& result, const std::string& logBefore,
+                       const std::string& databaseBefore, const std::string& out)
+{
+    EXPECT_NE(result.ExitStatus, 0) << out;
+    EXPECT_FALSE(result.Saved);
+    // Compared whole, not printed: a collection is binary.
+    EXPECT_TRUE(ReadFileBytes(run.log) == logBefore) << "the log changed or went";
+    EXPECT_TRUE(ReadFileBytes(run.database) == databaseBefore) << "the collection changed";
+    EXPECT_NE(out.find("kept"), std::string::npos) << out;
+}
+
+} // namespace
+
+// The disk of the working copy fills up during the import: the maps stored so far must not be
+// saved without the rest, and the log stays for a run once there is room again.
+TEST(AutoExecEndToEnd, AFullDiskDuringTheImportKeepsTheLogAndTheCollection)
+{
+    EndToEnd run;
+    std::ofstream(run.log, std::ios::binary | std::ios::trunc) << LogOfMaps(20);
+    const std::string logBefore = ReadFileBytes(run.log);
+    const std::string databaseBefore = ReadFileBytes(run.database);
+    const fs::path outFile = run.folder.home.path() / "out.txt";
+
+    // The run in a child whose files may grow only a few pages beyond the collection: the
+    // working copy takes the first maps, then the disk is "full".
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t bytes = static_cast<rlim_t>(databaseBefore.size()) + 6 * 4096;
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::ostringstream out;
+        const auto result = run.Run(out);
+        std::ofstream(outFile, std::ios::binary) << out.str();
+        ::_exit(result.ExitStatus == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string out = ReadFileBytes(outFile);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    exporting::AutoExecRunResult result;
+    result.ExitStatus = WEXITSTATUS(status);
+    ExpectNothingLost(run, result, logBefore, databaseBefore, out);
+    EXPECT_NE(out.find("could not be stored"), std::string::npos) << out;
+    EXPECT_NE(out.find("The log " + run.log.string() + " was stored only in part"), std::string::npos) << out;
+}
+
+// A line the reader cannot use (here one over the length limit) is told with its number, counted
+// in the summary, and keeps the log: not all of it is in the collection.
+TEST(AutoExecEndToEnd, ASkippedLineIsToldCountedAndKeepsTheLog)
+{
+    EndToEnd run;
+    std::string log = ReadFileBytes(run.log);
+    const std::size_t afterFirstKill = log.find("\r\n", log.find("Kill")) + 2;
+    log.insert(afterFirstKill, "Ranger\tGrunt\tKill\t" + std::string(70 * 1024, 'x') + "\r\n");
+    std::ofstream(run.log, std::ios::binary | std::ios::trunc) << log;
+    const std::string databaseBefore = ReadFileBytes(run.database);
+    std::ostringstream out;
+    const auto result = run.Run(out);
+    ExpectNothingLost(run, result, log, databaseBefore, out.str());
+    EXPECT_NE(out.str().find(run.log.string() + ", line 8: " + logimport::StdLogText::LineTooLong), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("frag rows 8, skipped lines 1; "), std::string::npos) << out.str();
+}
+
+// A collection another run (of any program folder) holds is not opened; a run holds its own from
+// the opening to the end of the save, and lets it go when it ends.
+TEST(AutoExecEndToEnd, ACollectionIsOpenedByOneRunAtATime)
+{
+    {
+        EndToEnd run;
+        const std::string logBefore = ReadFileBytes(run.log);
+        const std::string databaseBefore = ReadFileBytes(run.database);
+        auto other = store::CollectionFileLock::Take(run.database);
+        ASSERT_TRUE(other.has_value());
+        std::ostringstream out;
+        const auto result = run.Run(out);
+        ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
+        EXPECT_NE(out.str().find(store::CollectionInUseMessage(run.database)), std::string::npos) << out.str();
+    }
+    EndToEnd run;
+    auto lines = run.folder.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    run.folder.home.Write("run.kvc", JoinCrLf(lines));
+    std::ostringstream out;
+    exporting::StatusSink status(out);
+    program::Program program(run.folder.home.path(), status);
+    program.LoadIni();
+    std::vector<int> othersAtReplace;
+    program.Hooks().DataBase.BeforeReplace = [&](const fs::path&) -> store::dao::Status {
+        auto other = store::CollectionFileLock::Take(run.database);
+        othersAtReplace.push_back(other ? 0 : other.error().Number);
+        return {};
+    };
+    const auto result = program.RunUnattended("run.kvc", status, false);
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
+    EXPECT_EQ(othersAtReplace, std::vector<int>{store::dao::ErrorNumber::FileInUse});
+    EXPECT_TRUE(store::CollectionFileLock::Take(run.database).has_value());
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+}
+
+// Files beside the collection that say it is not whole, or that it may not be written: the run
+// ends before anything is changed.
+TEST(AutoExecEndToEnd, ACollectionThatIsNotWholeOrNotWritableIsLeftAlone)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(EndToEnd&)> setUp;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"a hot journal of another program",
+         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-journal", std::string(512, '\1')); }, "stats.kvd-journal"},
+        {"a write-ahead log of another program",
+         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-wal", std::string(512, '\1')); }, "stats.kvd-wal"},
+        {"a read-only file",
+         [](EndToEnd& r) {
+             fs::permissions(r.database, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "cannot be written (it is read-only)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        c.setUp(run);
+        const std::string logBefore = ReadFileBytes(run.log);
+        const std::string databaseBefore = ReadFileBytes(run.database);
+        std::ostringstream out;
+        const auto result = run.Run(out);
+        ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
+        EXPECT_NE(out.str().find(c.told), std::string::npos) << out.str();
+    }
+    // An empty journal is no unfinished change.
+    EndToEnd run;
+    run.folder.home.Write("stats.kvd-journal", "");
+    std::ostringstream out;
+    EXPECT_EQ(run.Run(out).ExitStatus, 0) << out.str();
+}
+
+TEST(AutoExecEndToEnd, ACollectionWithADamagedFragTableIsNotSavedOver)
+{
+    EndToEnd run;
+    std::ostringstream first;
+    ASSERT_EQ(run.Run(first).ExitStatus, 0) << first.str();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(run.database.c_str(), &db), SQLITE_OK);
+    const std::string drop = "DROP TABLE \"" + std::to_string(Count(run.database, "SELECT MapID FROM Maps")) + "\"";
+    EXPECT_EQ(sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.log);
+
+    const std::string logBefore = ReadFileBytes(run.log);
+    const std::string databaseBefore = ReadFileBytes(run.database);
+    std::ostringstream out;
+    const auto result = run.Run(out);
+    ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
+    EXPECT_NE(out.str().find("is damaged"), std::string::npos) << out.str();
+}
+
+// A sort category that names none ends the run before the save: the options would otherwise be
+// saved sorting by nothing.
+TEST(AutoExecEndToEnd, AnUnknownSortCategoryEndsTheRunBeforeTheSave)
+{
+    EndToEnd run(0);
+    const std::string logBefore = ReadFileBytes(run.log);
+    const std::string databaseBefore = ReadFileBytes(run.database);
+    std::ostringstream out;
+    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) { lines[9] = "SortTableBy=Fragz"; });
+    ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
+    EXPECT_NE(out.str().find(exporting::InvalidSortCategoryMessage), std::string::npos) << out.str();
+}
+
+// The columns the autoexec file shows are the collection's displayed columns once a run that
+// exports has saved it.
+TEST(AutoExecEndToEnd, TheFilesColumnFlagsAreSavedWithTheCollection)
+{
+    EndToEnd run(0);
+    std::ostringstream out;
+    const auto result = run.Run(out, true);
+    ASSERT_EQ(result.ExitStatus, 0) << out.str();
+    ASSERT_TRUE(result.Saved);
+
+    RecordingUserInterface ui;
+    program::Program reopened(run.folder.home.path(), ui);
+    ASSERT_EQ(reopened.Open(run.database.string()), store::LoadResult::Opened);
+    const auto& shown = reopened.Collection().TypeDisplay;
+    // The fixture's flags: 1 1 0 1 1 0 1 1 0 ... for the columns 1 to 22.
+    for (shared::Id k = 1; k <= 20; ++k)
+        EXPECT_EQ(shown[static_cast<std::size_t>(k)], k % 3 != 0) << "column " << k;
 }

@@ -52,10 +52,11 @@ TEST(AutoExecRun, ImportsSavesDeletesTheLogAndRemembersTheDatabase)
     EXPECT_FALSE(result.ProgramStaysOpen);
     EXPECT_EQ(run.status.Caption(), "Korvalo Autoexec Status");
     EXPECT_TRUE(run.status.Messages().empty());
-    EXPECT_EQ(run.out.str(), "Read variables of autoexec config file.\nOK!\nLoading database!\nOK\n"
-                             "Summary: collection " +
-                                 run.Db() +
-                                 " (saved); imported games 1, maps 1, players 3, frag rows 4; no site written\n");
+    EXPECT_EQ(run.out.str(),
+              "Read variables of autoexec config file.\nOK!\nLoading database!\nOK\n"
+              "Summary: collection " +
+                  run.Db() +
+                  " (saved); imported games 1, maps 1, players 3, frag rows 4, skipped lines 0; no site written\n");
 
     // The save writes the program INI file with the database at the top of the recent list.
     shared::ProgramIni ini;
@@ -93,22 +94,24 @@ TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
          [](AutoExecCase& r) { r.work.importFailures[r.Log()] = "Wrong log type, check autoexec!"; },
          {"open @DB@", "import @LOG@ 1 CTF 4.2"},
          false,
-         "@DB@ (not saved); imported games 0, maps 0, players 0, frag rows 0; no site written"},
+         "@DB@ (not saved); imported games 0, maps 0, players 0, frag rows 0, skipped lines 0; no site written"},
         {"the save fails",
          [](AutoExecCase& r) { r.work.saveMessage = "Could not save the database!"; },
          {"open @DB@", "import @LOG@ 1 CTF 4.2", "save @DB@"},
          false,
-         "@DB@ (not saved); imported games 1, maps 1, players 3, frag rows 4; no site written"},
+         "@DB@ (not saved); imported games 1, maps 1, players 3, frag rows 4, skipped lines 0; no site written"},
         {"the database cannot be opened",
          [](AutoExecCase& r) { r.work.openMessage = "Error loading database! Creating new!"; },
          {"open @DB@"},
          false,
-         "no collection was opened; imported games 0, maps 0, players 0, frag rows 0; no site written"},
+         "no collection was opened; imported games 0, maps 0, players 0, frag rows 0, skipped lines 0; no site "
+         "written"},
         {"the new database is untitled",
          [](AutoExecCase& r) { r.Set(1, "DatabaseFile="); },
          {"new", "import @LOG@ 1 CTF 4.2"},
          false,
-         "/data/[Untitled].kvd (not saved); imported games 1, maps 1, players 3, frag rows 4; no site written"},
+         "/data/[Untitled].kvd (not saved); imported games 1, maps 1, players 3, frag rows 4, skipped lines 0; no site "
+         "written"},
         {"the export fails: the maps are stored, so the log goes",
          [](AutoExecCase& r) {
              r.Set(7, "ExportToHTML=1");
@@ -116,7 +119,23 @@ TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
          },
          {"open @DB@", "import @LOG@ 1 CTF 4.2", "export", "save @DB@"},
          true,
-         "@DB@ (saved); imported games 1, maps 1, players 3, frag rows 4; the site in @DIR@/html/ is not complete"},
+         "@DB@ (saved); imported games 1, maps 1, players 3, frag rows 4, skipped lines 0; the site in @DIR@/html/ is "
+         "not complete"},
+        {"a log is stored only in part: the rest would come twice with a later import of it",
+         [](AutoExecCase& r) { r.work.storedInPart.insert(r.Log()); },
+         {"open @DB@", "import @LOG@ 1 CTF 4.2"},
+         false,
+         "@DB@ (not saved); imported games 0, maps 0, players 0, frag rows 0, skipped lines 0; no site written"},
+        {"the export ends the run (a sort category that names none): nothing is saved",
+         [](AutoExecCase& r) {
+             r.Set(7, "ExportToHTML=1");
+             r.work.exportMessage = "The run ends here.";
+             r.work.exportEndsRun = true;
+         },
+         {"open @DB@", "import @LOG@ 1 CTF 4.2", "export"},
+         false,
+         "@DB@ (not saved); imported games 1, maps 1, players 3, frag rows 4, skipped lines 0; the site in @DIR@/html/ "
+         "is not complete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +163,47 @@ TEST(AutoExecRun, UntitledDatabaseIsNeverSavedWithoutAName)
     EXPECT_FALSE(result.Saved);
     EXPECT_NE(run.out.str().find("Creating new database!\nOK\n"), std::string::npos);
     EXPECT_EQ(run.status.Messages().front(), exporting::UntitledSaveMessage);
+}
+
+TEST(AutoExecRun, ANamedDatabaseIsSavedWhateverItsFoldersAreCalled)
+{
+    for (const char* name : {"Untitled Folder/stats.kvd", "Untitled.kvd", "my [Untitled].kvd.d/stats.kvd"}) {
+        AutoExecCase run;
+        const std::string db = run.folder.dir + "/" + name;
+        run.folder.home.Write(name, "not opened by the fake");
+        run.Set(1, "DatabaseFile=" + db);
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 0) << name << "\n" << run.out.str();
+        EXPECT_TRUE(result.Saved) << name;
+        EXPECT_EQ(run.work.calls.back(), "save " + db);
+        EXPECT_FALSE(fs::exists(run.Log())) << name;
+    }
+}
+
+TEST(AutoExecRun, FolderModeWithALogStoredInPartSavesNothingAndKeepsEveryLog)
+{
+    AutoExecCase run;
+    const std::string dir = run.folder.dir + "/logs/";
+    fs::remove(run.Log());
+    for (const char* name : {"a.log", "b.log", "c.log"})
+        run.folder.home.Write(std::string("logs/") + name, "x");
+    run.Set(2, "LogFile=" + dir + "All");
+    run.Set(7, "ExportToHTML=1");
+    run.work.storedInPart.insert(dir + "b.log");
+    const auto result = run.Go();
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_FALSE(result.Saved);
+    // Every log is imported, then nothing is exported or saved.
+    EXPECT_EQ(run.work.calls,
+              (std::vector<std::string>{"open " + run.Db(), "import " + dir + "a.log 1 CTF 4.2",
+                                        "import " + dir + "b.log 1 CTF 4.2", "import " + dir + "c.log 1 CTF 4.2"}));
+    for (const char* name : {"a.log", "b.log", "c.log"})
+        EXPECT_TRUE(fs::exists(dir + name)) << name;
+    EXPECT_TRUE(result.LogsRead.empty());
+    EXPECT_EQ(result.LogsKept.size(), 3u);
+    EXPECT_NE(run.out.str().find("The log " + dir + "b.log was stored only in part."), std::string::npos)
+        << run.out.str();
+    EXPECT_NE(run.out.str().find(exporting::StoredInPartMessage), std::string::npos);
 }
 
 TEST(AutoExecRun, ExportsOnlyWithMoreThanOnePlayer)
@@ -185,7 +245,8 @@ TEST(AutoExecRun, FolderModeImportsEachLogInNameOrderAndKeepsTheFailedOnes)
     EXPECT_TRUE(fs::exists(dir + "b.log"));
     EXPECT_FALSE(fs::exists(dir + "c.LOG"));
     EXPECT_TRUE(fs::exists(dir + "notes.txt"));
-    EXPECT_NE(run.out.str().find("; imported games 2, maps 2, players 6, frag rows 8;"), std::string::npos)
+    EXPECT_NE(run.out.str().find("; imported games 2, maps 2, players 6, frag rows 8, skipped lines 0;"),
+              std::string::npos)
         << run.out.str();
 }
 

@@ -5,6 +5,7 @@
 #include "export/AutoExecRun.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
     std::vector<std::string> calls;
     std::string openMessage, newMessage, exportMessage, saveMessage;
     std::map<std::string, std::string> importFailures; // log path -> message
+    std::set<std::string> storedInPart;                // logs of which only some maps were stored
+    bool exportEndsRun = false;
     long long playerCount = 5;
     exporting::ImportCounts perLog{1, 1, 3, 4}; // what each log that is read adds
     int logsRead = 0;
@@ -40,6 +43,11 @@ public:
     exporting::LogReadResult ImportLog(const std::string& path, const exporting::AutoExecSettings& settings) override
     {
         calls.push_back("import " + path + " " + std::to_string(settings.LogType) + " " + settings.PatchName);
+        if (storedInPart.count(path)) {
+            exporting::LogReadResult partial{false, "The log " + path + " was stored only in part."};
+            partial.StoredInPart = true;
+            return partial;
+        }
         const auto failure = importFailures.find(path);
         if (failure == importFailures.end()) {
             ++logsRead;
@@ -55,7 +63,7 @@ public:
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override
     {
         calls.push_back("export");
-        return {exportMessage};
+        return {exportMessage, exportEndsRun};
     }
     exporting::StepResult SaveDataBase() override
     {

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <fstream>
 
 namespace mainwindowtest {
 namespace {
@@ -235,6 +236,28 @@ TEST_F(AddLogTest, ALogOfTheWrongKindStoresNothingAndKeepsTheMapsBefore)
     Ok(*dialog);
     Settle();
     EXPECT_EQ(P().Collection().MapCount, 4);
+}
+
+// A line the reader leaves out is told once the import ends, with its place, while the rest of
+// the log is stored.
+TEST_F(AddLogTest, ALineLeftOutIsToldWithItsPlace)
+{
+    Start();
+    const fs::path log = Log("logimport/two-maps-crlf.log", "cup.log");
+    std::string bytes = testsupport::ReadFileBytes(log);
+    bytes.insert(bytes.find("Alice\tBob\tKill"), std::string(70 * 1024, 'x') + "\r\n");
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
+    dialogs::frmSelectLog* dialog = Open({log});
+    ASSERT_NE(dialog, nullptr);
+    ChooseGame(*dialog, "Quake 2");
+    ChooseKind(*dialog, 1);
+    Seam().Messages.clear();
+    Ok(*dialog);
+    Settle();
+    EXPECT_EQ(P().Collection().MapCount, 2);
+    EXPECT_TRUE(Told("1 line of the log could not be used and was left out:\n" + log.string() +
+                     ", line 11: " + logimport::StdLogText::LineTooLong))
+        << (Seam().Messages.empty() ? "" : Seam().Messages.back());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,25 @@ TEST_F(LogImportFixture, DatabaseInfoCountsEveryMapWhateverWasShownBefore)
     // A deleted player keeps his id without a name: not counted.
     c.PlayerNames[1].clear();
     EXPECT_EQ(views::CountDatabaseInfo(c, program.Results()).Players, c.PlayerCount - 1);
+}
+
+// Lines the reader left out are told after the import, each with its place, or their frags would
+// be missing without a word.
+TEST_F(LogImportFixture, LinesLeftOutAreToldWithTheirPlace)
+{
+    const fs::path log = Log("logimport/two-maps-crlf.log", "cup.log");
+    std::string bytes = testsupport::ReadFileBytes(log);
+    const std::size_t third = bytes.find("\r\n", bytes.find("\r\n", bytes.find("\r\n") + 2) + 2) + 2;
+    bytes.insert(third, std::string(70 * 1024, 'x') + "\r\n");
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
+    const std::size_t before = ui.messages.size();
+    const auto results = Import({log}, 1);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].MapsStored, 2);
+    EXPECT_EQ(results[0].SkippedLines(), 1);
+    ASSERT_EQ(ui.messages.size(), before + 1);
+    EXPECT_EQ(ui.messages.back(), "1 line of the log could not be used and was left out:\n" + log.string() +
+                                      ", line 4: " + logimport::StdLogText::LineTooLong);
 }
 
 } // namespace

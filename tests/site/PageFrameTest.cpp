@@ -328,10 +328,11 @@ TEST(PageFrame, APageReplacesALongerOneAndAFailedWriteIsReported)
     EXPECT_NE(ui.messages[0].find("full.html"), std::string::npos);
 }
 
-TEST(PageFrame, PageHeldOpenElsewhereIsRetriedABoundedNumberOfTimes)
+TEST(PageFrame, OnlyABusyPageIsRetriedAndThatABoundedNumberOfTimes)
 {
     struct Case
     {
+        std::errc error;
         bool unattended;
         int failures;
         bool written;
@@ -340,10 +341,14 @@ TEST(PageFrame, PageHeldOpenElsewhereIsRetriedABoundedNumberOfTimes)
         std::size_t otherMessages;
     };
     const Case cases[] = {
-        {false, 2, true, 3, 2, 0},
-        {false, 99, false, 4, 3, 1},
-        {true, 2, true, 3, 0, 0},
-        {true, 99, false, 4, 0, 1},
+        {std::errc::text_file_busy, false, 2, true, 3, 2, 0},
+        {std::errc::text_file_busy, false, 99, false, 4, 3, 1},
+        {std::errc::text_file_busy, true, 2, true, 3, 0, 0},
+        {std::errc::text_file_busy, true, 99, false, 4, 0, 1},
+        // A folder without permission stays so: told at once, neither waited on nor asked about.
+        {std::errc::permission_denied, false, 99, false, 1, 0, 1},
+        {std::errc::permission_denied, true, 99, false, 1, 0, 1},
+        {std::errc::operation_not_permitted, true, 99, false, 1, 0, 1},
     };
     for (const auto& c : cases) {
         testsupport::RecordingUserInterface ui;
@@ -352,15 +357,16 @@ TEST(PageFrame, PageHeldOpenElsewhereIsRetriedABoundedNumberOfTimes)
         writing.UnattendedPause = std::chrono::milliseconds(0);
         int attempts = 0;
         writing.WriteFile = [&](const std::filesystem::path&, const std::string&) {
-            return ++attempts <= c.failures ? std::make_error_code(std::errc::permission_denied) : std::error_code{};
+            return ++attempts <= c.failures ? std::make_error_code(c.error) : std::error_code{};
         };
-        EXPECT_EQ(site::WritePageFile("x/main.html", "page", writing), c.written) << c.unattended << c.failures;
-        EXPECT_EQ(attempts, c.attempts);
+        const std::string label = std::make_error_code(c.error).message() + (c.unattended ? " unattended" : "");
+        EXPECT_EQ(site::WritePageFile("x/main.html", "page", writing), c.written) << label << c.failures;
+        EXPECT_EQ(attempts, c.attempts) << label;
         std::size_t access = 0;
         for (const auto& m : ui.messages)
             access += m == site::PageAccessDeniedMessage;
-        EXPECT_EQ(access, c.accessMessages);
-        EXPECT_EQ(ui.messages.size() - access, c.otherMessages);
+        EXPECT_EQ(access, c.accessMessages) << label;
+        EXPECT_EQ(ui.messages.size() - access, c.otherMessages) << label;
     }
 }
 

@@ -442,4 +442,59 @@ TEST_F(DataBaseFileTest, AStaleJournalOfTheWorkingCopyIsNotPlayedBack)
     EXPECT_FALSE(fs::exists(working.string() + "-wal"));
 }
 
+TEST_F(DataBaseFileTest, AnotherProgramsCollectionIsNeitherOpenedNorSavedOver)
+{
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    c.GameCount = 7; // stands for loaded tables
+    const std::string before = testsupport::ReadFileBytes(file);
+    auto other = store::CollectionFileLock::Take(file);
+    ASSERT_TRUE(other.has_value());
+
+    // A save of the windows waits for nobody: it is refused, the file stays.
+    ASSERT_FALSE(store::SaveDataBase(c, view, ui, hooks));
+    EXPECT_NE(ui.messages.back().find(store::CollectionInUseMessage(file)), std::string::npos) << ui.messages.back();
+    EXPECT_EQ(testsupport::ReadFileBytes(file), before);
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
+
+    // An opening that keeps the lock is refused and changes nothing.
+    hooks.LockFile = true;
+    EXPECT_EQ(Open(file), store::LoadResult::Refused);
+    EXPECT_EQ(c.GameCount, 7);
+    EXPECT_TRUE(c.DB.IsOpen());
+    EXPECT_FALSE(c.FileLock.Held());
+
+    // Once the other lets it go, the opening takes the lock and every save hands it on to the new
+    // file, with no moment free of it.
+    other->Release();
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    EXPECT_TRUE(c.FileLock.Covers(file));
+    for (int save = 0; save < 2; ++save) {
+        int takenByOthers = 0;
+        hooks.BeforeReplace = [&](const fs::path&) -> store::dao::Status {
+            takenByOthers += store::CollectionFileLock::Take(file).has_value();
+            return {};
+        };
+        ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+        EXPECT_EQ(takenByOthers, 0);
+        EXPECT_TRUE(c.FileLock.Covers(file));
+        EXPECT_EQ(store::CollectionFileLock::Take(file).error().Number, store::dao::ErrorNumber::FileInUse);
+    }
+}
+
+TEST_F(DataBaseFileTest, AReadOnlyCollectionTakesChangesInItsCopyButIsNotSavedOver)
+{
+    const fs::path file = FromFixture("version-2.5");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = testsupport::ReadFileBytes(file);
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    // The copy is the program's own: an import into it must not fail for the file's modes.
+    EXPECT_NE(fs::status(c.WorkingDataBase).permissions() & fs::perms::owner_write, fs::perms::none);
+    ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('cup')"));
+
+    ASSERT_FALSE(store::SaveDataBase(c, view, ui, hooks));
+    EXPECT_NE(ui.messages.back().find("cannot be written (it is read-only)"), std::string::npos) << ui.messages.back();
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == before);
+}
+
 } // namespace

@@ -189,7 +189,7 @@ TEST(TemplateFrame, UnwritablePageIsReportedNotCounted)
     int attempts = 0;
     f.writing.WriteFile = [&](const std::filesystem::path&, const std::string&) {
         ++attempts;
-        return std::make_error_code(std::errc::permission_denied);
+        return std::make_error_code(std::errc::text_file_busy);
     };
     f.writing.Unattended = true;
     f.writing.UnattendedPause = std::chrono::milliseconds(0);

@@ -17,6 +17,7 @@ constexpr int NoCurrentRecord = 3021;
 constexpr int FileNotFound = 3024;
 constexpr int CommitWithoutBegin = 3034;
 constexpr int DiskError = 3043;       // the disk refused a read or a write
+constexpr int FileInUse = 3045;       // another program holds the file
 constexpr int DatabaseCorrupt = 3049; // a collection file that is damaged
 constexpr int CannotOpenFile = 3051;
 constexpr int TableNotFound = 3078;

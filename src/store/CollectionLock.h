@@ -1,0 +1,42 @@
+#pragma once
+// One program at a time works on a collection file: a lock on the file itself, which every
+// Korvalo takes whatever its program folder. The lock belongs to the file (its inode), so a save
+// that puts a finished file in place of the old one takes the lock on the finished file before
+// the rename, and the file is never free in between. The system drops the lock of a program that
+// ends in any way.
+
+#include "store/dao/Error.h"
+
+#include <filesystem>
+
+namespace store {
+
+class CollectionFileLock
+{
+public:
+    CollectionFileLock() = default;
+    ~CollectionFileLock() { Release(); }
+    CollectionFileLock(CollectionFileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    CollectionFileLock& operator=(CollectionFileLock&& other) noexcept;
+    CollectionFileLock(const CollectionFileLock&) = delete;
+    CollectionFileLock& operator=(const CollectionFileLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+    // True when the lock is held on the file that file names now.
+    bool Covers(const std::filesystem::path& file) const;
+    void Release();
+
+    // Locks the existing file. Fails with dao::ErrorNumber::FileInUse when another program (or
+    // another opening in this one) holds it, and with the system's reason when it cannot be
+    // locked at all.
+    static dao::Result<CollectionFileLock> Take(const std::filesystem::path& file);
+
+private:
+    explicit CollectionFileLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// "The database <file> is in use by another Korvalo ..."
+std::string CollectionInUseMessage(const std::filesystem::path& file);
+
+} // namespace store
