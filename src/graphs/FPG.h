@@ -9,6 +9,7 @@
 #include "program/Program.h"
 #include "stats/graph/GraphChart.h"
 #include "stats/graph/GraphRun.h"
+#include "stats/graph/GraphWindowState.h"
 #include "widgets/Dialogs.h"
 
 #include <QMainWindow>
@@ -76,11 +77,11 @@ public:
     // Asks for the printer; a test answers with a PDF printer. False: cancelled.
     std::function<bool(QPrinter&)> ChoosePrinter;
 
-    int ChartCount() const { return chartCount_; }
-    int SelectedChart() const { return selectedChart_; }
+    int ChartCount() const { return state_.ChartCount(); }
+    int SelectedChart() const { return state_.SelectedChart(); }
     ChartView& Chart(int n) { return *charts_[static_cast<std::size_t>(n)]; }
     const std::optional<stats::graph::GraphRun>& LastRun() const { return run_; }
-    stats::graph::GraphMode Mode() const { return mode_; }
+    stats::graph::GraphMode Mode() const { return state_.Mode(); }
 
     QComboBox* ChooseDate = nullptr;
     QComboBox* cmbMapsByNames = nullptr;
@@ -128,12 +129,18 @@ private:
     void WeaponsAndPlayersClick();
     void CtfScoresClick();
     void ClanScoresClick();
-    void AddStuffClick(int index);
     void GraphTypeClick(int index);
     void WallPaperClick();
     void AdjustPlayersChange(int value);
+    // Shows the state's menu marks and lists.
+    void ShowState();
+    // Keeps the "Add" entries for the next window and redraws.
+    void AddStuffClick(int index);
     void DrillDown();
+    // The maps-by-name list's entry chosen: its name becomes the run's map name.
+    void ChooseMapName();
     void CapValueAxis(QPointF at);
+    // The state's drawing options for the selected chart.
     stats::graph::ChartOptions Options() const;
     // Sets a list's entry as a person would: its handler runs even when the entry stays.
     static void Select(QComboBox* list, int entry);
@@ -144,18 +151,10 @@ private:
     QWidget* chartArea_ = nullptr;
     QProgressBar* progress_ = nullptr; // the run's progress
 
-    stats::graph::GraphMode mode_ = stats::graph::GraphMode::OverTime;
-    int chartCount_ = 1;
-    int selectedChart_ = 0;
-    bool threeD_ = false;
-    bool mapsByNamesMode_ = false;
+    GraphsKept& kept_;
+    stats::graph::GraphWindowState state_;
     bool loading_ = true;
     bool filling_ = false;
-    stats::graph::GraphChoices choices_;
-    GraphsKept& kept_;
-    bool graphMapGrid_ = true;
-    bool graphMapLegend_ = true;
-    int lastPatchIndex_ = 0;
     double chartMouseX_ = 0.0;
     std::optional<stats::graph::GraphRun> run_;
 };

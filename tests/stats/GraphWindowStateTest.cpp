@@ -1,0 +1,342 @@
+// The graphs window's rules without widgets: which modes exclude which, what the lists show, the
+// map grid switches, the "Last x Maps" answer, the maps-by-name list and the drill-down.
+
+#include "stats/StatsFixture.h"
+#include "stats/graph/GraphWindowState.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace statstest;
+using namespace stats::graph;
+using ::testing::ElementsAre;
+
+// The entries and lists a state leaves checked, greyed, hidden.
+struct WindowMarks
+{
+    std::set<GraphEntry> Checked, Disabled;
+    std::set<GraphList> Hidden, Greyed;
+    friend bool operator==(const WindowMarks&, const WindowMarks&) = default;
+};
+
+WindowMarks MarksOf(const GraphWindowState& state)
+{
+    WindowMarks marks;
+    for (std::size_t i = 0; i < GraphEntryCount; ++i) {
+        const auto entry = static_cast<GraphEntry>(i);
+        if (state.Entry(entry).Checked)
+            marks.Checked.insert(entry);
+        if (!state.Entry(entry).Enabled)
+            marks.Disabled.insert(entry);
+    }
+    for (std::size_t i = 0; i < GraphListCount; ++i) {
+        const auto list = static_cast<GraphList>(i);
+        if (!state.List(list).Shown)
+            marks.Hidden.insert(list);
+        if (!state.List(list).Enabled)
+            marks.Greyed.insert(list);
+    }
+    return marks;
+}
+
+enum class Click { SinglePlayer, MapsByNames, LastX, WeaponsAndPlayers, Ctf, Clan };
+
+void ClickEntry(GraphWindowState& state, Click click)
+{
+    switch (click) {
+    case Click::SinglePlayer: state.ToggleSinglePlayer(); break;
+    case Click::MapsByNames: state.ToggleMapsByNames(); break;
+    case Click::LastX: state.ToggleLastXMaps(); break;
+    case Click::WeaponsAndPlayers: state.ToggleWeaponsAndPlayers(); break;
+    case Click::Ctf: state.ToggleCtfScores(); break;
+    case Click::Clan: state.ToggleClanScores(); break;
+    }
+}
+
+using E = GraphEntry;
+using L = GraphList;
+const std::set<GraphEntry> GridOn = {E::Gridlines, E::Footer};
+
+struct ModeCase
+{
+    const char* Name;
+    std::vector<Click> Clicks;
+    GraphMode Mode;
+    WindowMarks Marks;
+};
+
+TEST(GraphWindowStateTest, ModeEntriesExcludeEachOtherAndShowTheirLists)
+{
+    const auto with = [](std::set<GraphEntry> entries) {
+        entries.insert(GridOn.begin(), GridOn.end());
+        return entries;
+    };
+    const std::vector<ModeCase> cases = {
+        {"at load", {}, GraphMode::OverTime, {with({}), {}, {L::ChooseSinglePlayer, L::MapsByNames}, {}}},
+        {"single player",
+         {Click::SinglePlayer},
+         GraphMode::SinglePlayer,
+         {with({E::SinglePlayer}),
+          {E::WeaponsAndPlayers, E::LastXMaps, E::MapsByNames},
+          {L::ChooseWeapon, L::ChooseRanking, L::MapsByNames},
+          {}}},
+        {"single player on and off",
+         {Click::SinglePlayer, Click::SinglePlayer},
+         GraphMode::OverTime,
+         {with({}), {}, {L::ChooseSinglePlayer, L::MapsByNames}, {}}},
+        {"maps by names",
+         {Click::MapsByNames},
+         GraphMode::MapsByNames,
+         {with({E::MapsByNames}),
+          {E::SinglePlayer, E::LastXMaps, E::WeaponsAndPlayers},
+          {L::ChooseDate, L::ChooseMap, L::ChooseSinglePlayer},
+          {}}},
+        {"last x maps greys the game and map lists, keeps the mode",
+         {Click::LastX},
+         GraphMode::OverTime,
+         {with({E::LastXMaps}),
+          {E::SinglePlayer, E::WeaponsAndPlayers, E::MapsByNames},
+          {L::ChooseSinglePlayer, L::MapsByNames},
+          {L::ChooseDate, L::ChooseMap}}},
+        {"last x maps off again",
+         {Click::LastX, Click::LastX},
+         GraphMode::OverTime,
+         {with({}), {}, {L::ChooseSinglePlayer, L::MapsByNames}, {}}},
+        {"weapons and players",
+         {Click::WeaponsAndPlayers},
+         GraphMode::WeaponsAndPlayers,
+         {with({E::WeaponsAndPlayers}),
+          {E::SinglePlayer, E::MapsByNames, E::LastXMaps},
+          {L::ChooseWeapon, L::ChooseRanking, L::ChooseSinglePlayer, L::MapsByNames},
+          {}}},
+        {"clan scores take the CTF scores' place",
+         {Click::Ctf, Click::Clan},
+         GraphMode::OverTime,
+         {with({E::ClanScores}), {E::SinglePlayer}, {L::ChooseSinglePlayer, L::MapsByNames}, {}}},
+        {"CTF scores leave single player but not its lists",
+         {Click::SinglePlayer, Click::Ctf},
+         GraphMode::OverTime,
+         {with({E::CtfScores}),
+          {E::SinglePlayer, E::WeaponsAndPlayers, E::LastXMaps, E::MapsByNames},
+          {L::ChooseWeapon, L::ChooseRanking, L::MapsByNames},
+          {}}},
+        {"CTF scores off gives single player back",
+         {Click::Ctf, Click::Ctf},
+         GraphMode::OverTime,
+         {with({}), {}, {L::ChooseSinglePlayer, L::MapsByNames}, {}}},
+    };
+    for (const ModeCase& c : cases) {
+        GraphWindowState state({}, true);
+        for (const Click click : c.Clicks)
+            ClickEntry(state, click);
+        EXPECT_EQ(state.Mode(), c.Mode) << c.Name;
+        EXPECT_TRUE(MarksOf(state) == c.Marks) << c.Name;
+    }
+}
+
+// The maps-by-name mode is that entry's own: single player switched on over it (possible once CTF
+// scores went off again) takes the mark but the window stays in the names' list.
+TEST(GraphWindowStateTest, MapsByNamesModeIsLeftOnlyByItsOwnEntry)
+{
+    GraphWindowState state({}, true);
+    for (const Click click : {Click::MapsByNames, Click::Ctf, Click::Ctf, Click::SinglePlayer})
+        ClickEntry(state, click);
+    EXPECT_FALSE(state.Entry(E::MapsByNames).Checked);
+    EXPECT_TRUE(state.MapsByNamesMode());
+    EXPECT_EQ(state.Mode(), GraphMode::SinglePlayer);
+}
+
+TEST(GraphWindowStateTest, GridlinesOffTakesTheFooterAndComesBackWithoutIt)
+{
+    GraphWindowState state({}, true);
+    EXPECT_EQ(state.ClickMapGrid(1), std::nullopt);
+    EXPECT_FALSE(state.GraphMapLegend());
+    EXPECT_EQ(state.ClickMapGrid(1), std::nullopt);
+    EXPECT_TRUE(state.GraphMapLegend());
+
+    EXPECT_EQ(state.ClickMapGrid(0), 0);
+    EXPECT_FALSE(state.GraphMapGrid());
+    EXPECT_FALSE(state.GraphMapLegend());
+    EXPECT_FALSE(state.Entry(E::Footer).Enabled);
+    EXPECT_EQ(state.ClickMapGrid(0), 1);
+    EXPECT_TRUE(state.GraphMapGrid());
+    EXPECT_FALSE(state.GraphMapLegend());
+    EXPECT_TRUE(state.Entry(E::Footer).Enabled);
+
+    const GraphWindowState off({}, false);
+    EXPECT_FALSE(off.Entry(E::Footer).Enabled);
+    EXPECT_FALSE(off.DrawingOptions().GraphMapGrid);
+}
+
+TEST(GraphWindowStateTest, DrawingOptionsFollowTheAddEntriesAndGraphType)
+{
+    GraphWindowState state({.ShowCurves = true}, true);
+    state.ToggleAdded(0);
+    state.ToggleAdded(1);
+    state.ChooseGraphType(1);
+    const ChartOptions options = state.DrawingOptions();
+    EXPECT_TRUE(options.ShowTrend);
+    EXPECT_FALSE(options.ShowCurves);
+    EXPECT_FALSE(options.ShowMovingAverage);
+    EXPECT_TRUE(options.ThreeD);
+    EXPECT_TRUE(state.Added().ShowTrend);
+}
+
+TEST(GraphWindowStateTest, ChartCountSelectsChartZeroExceptForFour)
+{
+    GraphWindowState state({}, true);
+    EXPECT_EQ(state.SelectChart(2), "Chart 2 selected.");
+    EXPECT_EQ(state.ChooseChartCount(2), std::nullopt);
+    EXPECT_EQ(state.ChartCount(), 4);
+    EXPECT_EQ(state.SelectedChart(), 2);
+    EXPECT_EQ(state.ChooseChartCount(1), "Chart 0 selected");
+    EXPECT_EQ(state.ChartCount(), 2);
+    EXPECT_EQ(state.SelectedChart(), 0);
+}
+
+TEST(GraphWindowStateTest, RunChoicesCarryTheMenusAndARunSaysWhichRemainAvailable)
+{
+    GraphWindowState state({}, true);
+    state.ToggleLastXMaps();
+    state.ToggleCtfScores();
+    GraphChoices choices = state.RunChoices(-1, 40);
+    EXPECT_EQ(choices.TypeOfScoreId, 1);
+    EXPECT_TRUE(choices.LastXMaps);
+    EXPECT_TRUE(choices.CtfTeamScores);
+    EXPECT_FALSE(choices.ClanTeamScores);
+    EXPECT_EQ(choices.WindowWidthPixels, 100);
+    EXPECT_EQ(state.RunChoices(4, 900).TypeOfScoreId, 5);
+
+    GraphRun run;
+    run.CtfScoresEnabled = false;
+    run.ClanScoresAvailable = false;
+    run.Choices.GraphMapIndex = 3;
+    state.ToggleClanScores();
+    state.TakeRun(run);
+    EXPECT_FALSE(state.Entry(E::CtfScores).Enabled);
+    EXPECT_FALSE(state.Entry(E::ClanScores).Checked);
+    EXPECT_FALSE(state.Entry(E::ClanScores).Enabled);
+    EXPECT_EQ(state.Choices().GraphMapIndex, 3);
+    EXPECT_FALSE(state.RunChoices(0, 900).ClanTeamScores);
+
+    EXPECT_FALSE(state.ChooseWeapon(0));
+    EXPECT_TRUE(state.ChooseWeapon(4));
+    EXPECT_FALSE(state.ChoosePatch(0));
+    EXPECT_TRUE(state.ChoosePatch(2));
+    EXPECT_FALSE(state.ChoosePatch(2));
+}
+
+TEST(GraphWindowStateTest, LastXMapsAnswerGivesACountWithinTheMaps)
+{
+    struct Case
+    {
+        std::optional<std::string> Answer;
+        Index Maps;
+        double Count;
+    };
+    const std::vector<Case> cases = {
+        {"12", 10, 10},     {"0", 10, 1},       {std::nullopt, 10, 1}, {"", 10, 1},   {"3 maps", 10, 3},
+        {" 2.5", 10, 2.5},  {"maps", 10, 1},    {"-4", 10, 1},         {"5", 0, 1},   {"1e3", 10, 10},
+        {"4e-1", 10, 1},    {"+6", 10, 6},      {"0x7", 10, 1},        {"7,5", 10, 7}, {"1e999", 10, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LastXMapsCountFor(c.Answer, c.Maps), c.Count) << c.Answer.value_or("<cancel>");
+    EXPECT_EQ(LastXMapsPrompt(10), "Input how many maps shall be displayed (max = 10)");
+    EXPECT_EQ(LastXMapsTitle(1), "1");
+    EXPECT_EQ(LastXMapsTitle(2.5), "2.5");
+}
+
+class GraphMapsFixture : public ::testing::Test
+{
+protected:
+    CollectionBuilder b;
+    Id ann = 0, bob = 0;
+
+    void SetUp() override
+    {
+        ann = b.AddPlayer("Ann");
+        bob = b.AddPlayer("Bob");
+    }
+    // A map of count kills.
+    Index Map(Id game, const std::string& name, int count, const std::string& patch = "")
+    {
+        std::vector<shared::FragRecord> frags;
+        for (int i = 0; i < count; ++i)
+            frags.push_back(Kill(ann, bob, i));
+        return b.AddMap(frags, game, name, patch);
+    }
+};
+
+TEST_F(GraphMapsFixture, MapNamesAreCountedOnceWhateverTheirCaseAndKeepTheirBrackets)
+{
+    Map(1, "DM[1]", 1);
+    Map(1, "dm2", 1);
+    Map(2, "dm[1]", 1);
+    Map(2, "", 1);
+    Map(2, "DM2", 1, "ctf");
+    Map(3, "dm[1]", 1, "ctf");
+
+    std::vector<std::string> texts;
+    for (const MapNameEntry& entry : MapNameEntries(b.c, std::string(shared::AllPatches)))
+        texts.push_back(entry.Text());
+    EXPECT_THAT(texts, ElementsAre("DM[1] [3]", "dm2 [2]"));
+    const std::vector<MapNameEntry> ctf = MapNameEntries(b.c, "ctf");
+    ASSERT_EQ(ctf.size(), 2u);
+    EXPECT_EQ(ctf[1].Text(), "dm[1] [1]");
+
+    // The name chosen is the entry's, not its text cut at a bracket.
+    GraphWindowState state({}, true);
+    state.FillMapNames(b.c, std::string(shared::AllPatches));
+    state.ChooseMapName(0);
+    EXPECT_EQ(state.Choices().GraphMapName, "DM[1]");
+    state.ChooseMapName(std::nullopt);
+    EXPECT_EQ(state.Choices().GraphMapName, "");
+}
+
+// Game 1: maps 0 and 1 of four frags each; game 2: map 2 of four frags.
+TEST_F(GraphMapsFixture, ADoubleClickDrillsFromAllGamesToAGameToAMapAndBack)
+{
+    Map(1, "dm1", 4);
+    Map(1, "dm2", 4);
+    Map(2, "dm3", 4);
+    using Kind = DrillDownStep::Kind;
+    struct Case
+    {
+        const char* Name;
+        Id Game;
+        Index Map;
+        double P;
+        std::optional<DrillDownStep> Step;
+    };
+    const std::vector<Case> cases = {
+        {"all games, a frag of map 1", -1, -1, 5, DrillDownStep{Kind::ChooseGame, 1, -1}},
+        {"all games, a frag of map 2", -1, -1, 9, DrillDownStep{Kind::ChooseGame, 2, -1}},
+        {"all games, beyond every map: map 0", -1, -1, 40, DrillDownStep{Kind::ChooseGame, 1, -1}},
+        {"game 1 counts from its first map, map 0", 1, -1, 6, DrillDownStep{Kind::ChooseMap, 1, 1}},
+        {"game 2 counts from its first frag", 2, -1, 1, DrillDownStep{Kind::ChooseMap, 2, 2}},
+        {"a game that has no maps", 7, -1, 1, std::nullopt},
+        {"one map of a game: back to the game", 2, 2, 1, DrillDownStep{Kind::BackToGame, 2, -1}},
+        {"one map of all games: nothing", -1, 1, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        GraphWindowState state({}, true);
+        state.Choices().GraphGameID = c.Game;
+        state.Choices().GraphMapIndex = c.Map;
+        EXPECT_EQ(state.DrillDown(b.c, c.P), c.Step) << c.Name;
+    }
+
+    GraphWindowState gridOff({}, false);
+    EXPECT_EQ(gridOff.DrillDown(b.c, 5), std::nullopt);
+    GraphWindowState byNames({}, true);
+    byNames.ToggleMapsByNames();
+    EXPECT_EQ(byNames.DrillDown(b.c, 5), std::nullopt);
+    EXPECT_EQ(GraphWindowState({}, true).DrillDown(store::Collection{}, 0), std::nullopt);
+}
+
+} // namespace
