@@ -284,61 +284,40 @@ void FPG::Select(QComboBox* list, int entry)
     emit list->activated(entry);
 }
 
+void FPG::Fill(QComboBox* list, const std::vector<stats::graph::ListEntry>& entries)
+{
+    list->clear();
+    for (const stats::graph::ListEntry& entry : entries)
+        list->addItem(Text(entry.Text), QVariant::fromValue<qlonglong>(entry.Data));
+}
+
 void FPG::UpdateChooseDate()
 {
-    const store::Collection& c = program_.Collection();
-    ChooseDate->clear();
-    ChooseDate->addItem(QStringLiteral("All Games"), QVariant::fromValue<qlonglong>(-1));
-    for (shared::Index g = 0; g < c.GameCount && static_cast<std::size_t>(g) < c.GameIDs.size(); ++g)
-        ChooseDate->addItem(Text(c.GameNames[static_cast<std::size_t>(g)]),
-                            QVariant::fromValue<qlonglong>(c.GameIDs[static_cast<std::size_t>(g)]));
+    Fill(ChooseDate, stats::graph::GameListEntries(program_.Collection()));
     state_.Choices().GraphGameID = -1;
     Select(ChooseDate, 0);
 }
 
 void FPG::UpdateChooseMap()
 {
-    const store::Collection& c = program_.Collection();
     state_.SetPatch(cmbChoosePatch->currentText().toStdString());
     const stats::graph::GraphChoices& choices = state_.Choices();
-    ChooseMap->clear();
-    ChooseMap->addItem(QStringLiteral("All Maps"), QVariant::fromValue<qlonglong>(-1));
-    for (shared::Index m = 0; m < c.MapCount; ++m) {
-        const auto i = static_cast<std::size_t>(m);
-        if (choices.GraphGameID != -1 && c.MapGameIDs[i] != choices.GraphGameID)
-            continue;
-        if (choices.Patch != shared::AllPatches && c.MapPatchNames[i] != choices.Patch)
-            continue;
-        ChooseMap->addItem(Text(c.MapNames[i]), QVariant::fromValue<qlonglong>(m));
-    }
+    Fill(ChooseMap, stats::graph::MapListEntries(program_.Collection(), choices.GraphGameID, choices.Patch));
     state_.Choices().GraphMapIndex = -1;
     Select(ChooseMap, 0);
 }
 
 void FPG::UpdateRanking()
 {
-    const store::Collection& c = program_.Collection();
     filling_ = true;
-    ChooseRanking->clear();
-    for (shared::Id id = 1; id <= c.LastTypeOfScoreID && static_cast<std::size_t>(id) < c.TypeOfScoreNames.size(); ++id)
-        ChooseRanking->addItem(Text(c.TypeOfScoreNames[static_cast<std::size_t>(id)]));
+    Fill(ChooseRanking, stats::graph::RankingEntries(program_.Collection()));
     filling_ = false;
     Select(ChooseRanking, 0);
 }
 
 void FPG::UpdateChooseWeapon()
 {
-    const store::Collection& c = program_.Collection();
-    ChooseWeapon->clear();
-    ChooseWeapon->addItem(QStringLiteral("All Weapons"), QVariant::fromValue<qlonglong>(0));
-    const bool seen =
-        run_ && std::find(run_->WeaponSeen.begin(), run_->WeaponSeen.end(), true) != run_->WeaponSeen.end();
-    for (shared::Index w = 1; w <= c.WeaponCount && static_cast<std::size_t>(w) < c.WeaponNames.size(); ++w) {
-        const auto i = static_cast<std::size_t>(w);
-        if (seen && (i >= run_->WeaponSeen.size() || !run_->WeaponSeen[i]))
-            continue;
-        ChooseWeapon->addItem(Text(c.WeaponNames[i]), QVariant::fromValue<qlonglong>(w));
-    }
+    Fill(ChooseWeapon, stats::graph::WeaponListEntries(program_.Collection(), run_ ? &*run_ : nullptr));
     // The weapon drawn stays the one the box shows.
     ChooseWeapon->setCurrentIndex(
         std::max(ChooseWeapon->findData(QVariant::fromValue<qlonglong>(state_.Choices().GraphWeapon)), 0));
@@ -346,12 +325,7 @@ void FPG::UpdateChooseWeapon()
 
 void FPG::UpdateChooseSinglePlayer()
 {
-    const store::Collection& c = program_.Collection();
-    ChooseSinglePlayer->clear();
-    ChooseSinglePlayer->addItem(QStringLiteral("All Players"));
-    // Deleted ids keep their empty entry, so an entry's number is the PlayerID.
-    for (shared::Index p = 1; p <= c.PlayerCount && static_cast<std::size_t>(p) < c.PlayerNames.size(); ++p)
-        ChooseSinglePlayer->addItem(Text(c.PlayerNames[static_cast<std::size_t>(p)]));
+    Fill(ChooseSinglePlayer, stats::graph::SinglePlayerEntries(program_.Collection()));
     ChooseSinglePlayer->setCurrentIndex(-1);
 }
 

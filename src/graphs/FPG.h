@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -142,6 +143,8 @@ private:
     void CapValueAxis(QPointF at);
     // The state's drawing options for the selected chart.
     stats::graph::ChartOptions Options() const;
+    // Puts the entries into a list, each with its item data.
+    static void Fill(QComboBox* list, const std::vector<stats::graph::ListEntry>& entries);
     // Sets a list's entry as a person would: its handler runs even when the entry stays.
     static void Select(QComboBox* list, int entry);
 

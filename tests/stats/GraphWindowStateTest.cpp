@@ -241,9 +241,9 @@ TEST(GraphWindowStateTest, LastXMapsAnswerGivesACountWithinTheMaps)
         double Count;
     };
     const std::vector<Case> cases = {
-        {"12", 10, 10},     {"0", 10, 1},       {std::nullopt, 10, 1}, {"", 10, 1},   {"3 maps", 10, 3},
-        {" 2.5", 10, 2.5},  {"maps", 10, 1},    {"-4", 10, 1},         {"5", 0, 1},   {"1e3", 10, 10},
-        {"4e-1", 10, 1},    {"+6", 10, 6},      {"0x7", 10, 1},        {"7,5", 10, 7}, {"1e999", 10, 1},
+        {"12", 10, 10},    {"0", 10, 1},    {std::nullopt, 10, 1}, {"", 10, 1},    {"3 maps", 10, 3},
+        {" 2.5", 10, 2.5}, {"maps", 10, 1}, {"-4", 10, 1},         {"5", 0, 1},    {"1e3", 10, 10},
+        {"4e-1", 10, 1},   {"+6", 10, 6},   {"0x7", 10, 1},        {"7,5", 10, 7}, {"1e999", 10, 1},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(LastXMapsCountFor(c.Answer, c.Maps), c.Count) << c.Answer.value_or("<cancel>");
@@ -297,6 +297,62 @@ TEST_F(GraphMapsFixture, MapNamesAreCountedOnceWhateverTheirCaseAndKeepTheirBrac
     EXPECT_EQ(state.Choices().GraphMapName, "DM[1]");
     state.ChooseMapName(std::nullopt);
     EXPECT_EQ(state.Choices().GraphMapName, "");
+}
+
+TEST_F(GraphMapsFixture, TheListsCarryTheirIdsAsItemData)
+{
+    b.c.GameNames = {"cup", "league"};
+    b.c.GameIDs = {4, 9};
+    b.c.GameCount = 2;
+    Map(4, "dm1", 1);
+    Map(9, "dm2", 1, "ctf");
+    Map(4, "dm3", 1, "ctf");
+    EXPECT_THAT(GameListEntries(b.c),
+                ElementsAre(ListEntry{"All Games", -1}, ListEntry{"cup", 4}, ListEntry{"league", 9}));
+
+    struct Case
+    {
+        Id Game;
+        std::string Patch;
+        std::vector<ListEntry> Maps;
+    };
+    const std::string all(shared::AllPatches);
+    const std::vector<Case> cases = {
+        {-1, all, {{"All Maps", -1}, {"dm1", 0}, {"dm2", 1}, {"dm3", 2}}},
+        {4, all, {{"All Maps", -1}, {"dm1", 0}, {"dm3", 2}}},
+        {-1, "ctf", {{"All Maps", -1}, {"dm2", 1}, {"dm3", 2}}},
+        {4, "ctf", {{"All Maps", -1}, {"dm3", 2}}},
+        {7, all, {{"All Maps", -1}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapListEntries(b.c, c.Game, c.Patch), c.Maps) << c.Game << " " << c.Patch;
+
+    // A deleted player keeps his empty entry, so entries stay PlayerIDs.
+    b.c.PlayerNames[static_cast<std::size_t>(ann)] = "";
+    EXPECT_THAT(SinglePlayerEntries(b.c),
+                ElementsAre(ListEntry{"All Players", 0}, ListEntry{"", ann}, ListEntry{"Bob", bob}));
+    EXPECT_EQ(RankingEntries(b.c).front(), (ListEntry{b.c.TypeOfScoreNames[1], 1}));
+    EXPECT_EQ(RankingEntries(b.c).size(), static_cast<std::size_t>(b.c.LastTypeOfScoreID));
+}
+
+TEST_F(GraphMapsFixture, TheWeaponListOffersTheWeaponsTheLastRunMet)
+{
+    ASSERT_GE(b.c.WeaponCount, 3);
+    const auto texts = [](const std::vector<ListEntry>& entries) {
+        std::vector<std::string> shown;
+        for (const ListEntry& entry : entries)
+            shown.push_back(entry.Text + "=" + std::to_string(entry.Data));
+        return shown;
+    };
+    std::vector<std::string> every{"All Weapons=0"};
+    for (Index w = 1; w <= b.c.WeaponCount; ++w)
+        every.push_back(b.c.WeaponNames[static_cast<std::size_t>(w)] + "=" + std::to_string(w));
+    EXPECT_EQ(texts(WeaponListEntries(b.c, nullptr)), every);
+    GraphRun run;
+    run.WeaponSeen.assign(static_cast<std::size_t>(b.c.WeaponCount) + 2, false);
+    EXPECT_EQ(texts(WeaponListEntries(b.c, &run)), every);
+    run.WeaponSeen[3] = true;
+    EXPECT_THAT(texts(WeaponListEntries(b.c, &run)), ElementsAre("All Weapons=0", b.c.WeaponNames[3] + "=3"));
 }
 
 // Game 1: maps 0 and 1 of four frags each; game 2: map 2 of four frags.

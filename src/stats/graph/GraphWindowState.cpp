@@ -10,6 +10,60 @@
 
 namespace stats::graph {
 
+std::vector<ListEntry> GameListEntries(const store::Collection& collection)
+{
+    std::vector<ListEntry> entries{{"All Games", -1}};
+    for (Index g = 0; g < collection.GameCount && static_cast<std::size_t>(g) < collection.GameIDs.size(); ++g)
+        entries.push_back(
+            {collection.GameNames[static_cast<std::size_t>(g)], collection.GameIDs[static_cast<std::size_t>(g)]});
+    return entries;
+}
+
+std::vector<ListEntry> MapListEntries(const store::Collection& collection, Id game, const std::string& patch)
+{
+    std::vector<ListEntry> entries{{"All Maps", -1}};
+    for (Index m = 0; m < collection.MapCount; ++m) {
+        const auto i = static_cast<std::size_t>(m);
+        if (game != -1 && collection.MapGameIDs[i] != game)
+            continue;
+        if (patch != shared::AllPatches && collection.MapPatchNames[i] != patch)
+            continue;
+        entries.push_back({collection.MapNames[i], m});
+    }
+    return entries;
+}
+
+std::vector<ListEntry> RankingEntries(const store::Collection& collection)
+{
+    std::vector<ListEntry> entries;
+    for (Id id = 1;
+         id <= collection.LastTypeOfScoreID && static_cast<std::size_t>(id) < collection.TypeOfScoreNames.size(); ++id)
+        entries.push_back({collection.TypeOfScoreNames[static_cast<std::size_t>(id)], id});
+    return entries;
+}
+
+std::vector<ListEntry> WeaponListEntries(const store::Collection& collection, const GraphRun* run)
+{
+    std::vector<ListEntry> entries{{"All Weapons", 0}};
+    const bool seen =
+        run != nullptr && std::find(run->WeaponSeen.begin(), run->WeaponSeen.end(), true) != run->WeaponSeen.end();
+    for (Index w = 1; w <= collection.WeaponCount && static_cast<std::size_t>(w) < collection.WeaponNames.size(); ++w) {
+        const auto i = static_cast<std::size_t>(w);
+        if (seen && (i >= run->WeaponSeen.size() || !run->WeaponSeen[i]))
+            continue;
+        entries.push_back({collection.WeaponNames[i], w});
+    }
+    return entries;
+}
+
+std::vector<ListEntry> SinglePlayerEntries(const store::Collection& collection)
+{
+    std::vector<ListEntry> entries{{"All Players", 0}};
+    for (Index p = 1; p <= collection.PlayerCount && static_cast<std::size_t>(p) < collection.PlayerNames.size(); ++p)
+        entries.push_back({collection.PlayerNames[static_cast<std::size_t>(p)], p});
+    return entries;
+}
+
 std::string MapNameEntry::Text() const { return Name + " [" + std::to_string(Count) + "]"; }
 
 std::vector<MapNameEntry> MapNameEntries(const store::Collection& collection, const std::string& patch)

@@ -62,6 +62,27 @@ struct AddedLines
     bool OriginalToBackground = false; // the drawn series become thin dashed lines
 };
 
+// One entry of a list along the top: its text and its item data.
+struct ListEntry
+{
+    std::string Text;
+    long long Data = -1;
+    friend bool operator==(const ListEntry&, const ListEntry&) = default;
+};
+
+// "All Games" (-1), then every game with its GameID.
+std::vector<ListEntry> GameListEntries(const store::Collection& collection);
+// "All Maps" (-1), then the maps of game (every game for -1) and patch ("All Patches": every
+// patch) in map order, with their map index.
+std::vector<ListEntry> MapListEntries(const store::Collection& collection, Id game, const std::string& patch);
+// The categories by id from 1 on, with their id.
+std::vector<ListEntry> RankingEntries(const store::Collection& collection);
+// "All Weapons" (0), then the weapons with their WeaponID: those the run met, every weapon while
+// no run has met any.
+std::vector<ListEntry> WeaponListEntries(const store::Collection& collection, const GraphRun* run);
+// "All Players", then every PlayerID's name, empty for a deleted id, so an entry is its PlayerID.
+std::vector<ListEntry> SinglePlayerEntries(const store::Collection& collection);
+
 // One entry of the maps-by-name list: a distinct map name as its first map writes it, and the
 // number of maps that carry it.
 struct MapNameEntry
