@@ -435,25 +435,14 @@ void FPG::DisplayNewChart()
 
 void FPG::SyncWithSelection()
 {
-    if (program_.AutoExecRunning() || program_.ExportRunning() || state_.MapsByNamesMode())
+    if (program_.AutoExecRunning() || program_.ExportRunning())
         return;
-    const shared::SelectionState& s = program_.Selection();
-    if (s.SelectedMapID == -1 && s.SelectedGameID == -1) {
-        if (ChooseDate->currentIndex() != 0)
-            Select(ChooseDate, 0);
-        if (ChooseMap->currentIndex() != 0)
-            Select(ChooseMap, 0);
-    } else if (s.SelectedMapID != -1) {
-        if (ChooseDate->currentIndex() != 0)
-            Select(ChooseDate, 0);
-        // The map's entry by its item data, not by its position.
-        const int entry = ChooseMap->findData(QVariant::fromValue<qlonglong>(s.SelectedMapIndex));
-        if (entry > 0 && ChooseMap->currentIndex() != entry)
-            Select(ChooseMap, entry);
-    } else {
-        const int entry = ChooseDate->findData(QVariant::fromValue<qlonglong>(s.SelectedGameID));
-        if (entry > 0)
-            Select(ChooseDate, entry);
+    for (const stats::graph::FollowStep& step : state_.FollowSelection(program_.Selection())) {
+        QComboBox* list = step.List == GraphList::ChooseMap ? ChooseMap : ChooseDate;
+        // The entry by its item data, not by its position.
+        const int entry = list->findData(QVariant::fromValue<qlonglong>(step.Data));
+        if (entry >= 0 && (step.Always || list->currentIndex() != entry))
+            Select(list, entry);
     }
     charts_[static_cast<std::size_t>(SelectedChart())]->viewport()->update();
 }

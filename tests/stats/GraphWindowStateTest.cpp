@@ -252,6 +252,31 @@ TEST(GraphWindowStateTest, LastXMapsAnswerGivesACountWithinTheMaps)
     EXPECT_EQ(LastXMapsTitle(2.5), "2.5");
 }
 
+TEST(GraphWindowStateTest, TheListsFollowTheMainSelectionOutsideMapsByNames)
+{
+    struct Case
+    {
+        Id Game, Map;
+        Index MapIndex;
+        std::vector<FollowStep> Steps;
+    };
+    const std::vector<Case> cases = {
+        {-1, -1, -1, {{L::ChooseDate, -1, false}, {L::ChooseMap, -1, false}}},
+        {3, 20, 5, {{L::ChooseDate, -1, false}, {L::ChooseMap, 5, false}}},
+        {3, -1, -1, {{L::ChooseDate, 3, true}}},
+    };
+    GraphWindowState state({}, true);
+    for (const Case& c : cases) {
+        shared::SelectionState selection;
+        selection.SelectedGameID = c.Game;
+        selection.SelectedMapID = c.Map;
+        selection.SelectedMapIndex = c.MapIndex;
+        EXPECT_EQ(state.FollowSelection(selection), c.Steps) << c.Game << " " << c.Map;
+    }
+    state.ToggleMapsByNames();
+    EXPECT_TRUE(state.FollowSelection(shared::SelectionState{}).empty());
+}
+
 class GraphMapsFixture : public ::testing::Test
 {
 protected:

@@ -342,6 +342,20 @@ void GraphWindowState::ChooseMapName(std::optional<std::size_t> entry)
     choices_.GraphMapName = entry && *entry < mapNames_.size() ? mapNames_[*entry].Name : std::string();
 }
 
+std::vector<FollowStep> GraphWindowState::FollowSelection(const shared::SelectionState& selection) const
+{
+    if (mapsByNamesMode_)
+        return {};
+    if (selection.SelectedMapID == -1 && selection.SelectedGameID == -1)
+        return {{GraphList::ChooseDate, -1, false}, {GraphList::ChooseMap, -1, false}};
+    if (selection.SelectedMapID != -1) {
+        if (selection.SelectedMapIndex < 0)
+            return {{GraphList::ChooseDate, -1, false}};
+        return {{GraphList::ChooseDate, -1, false}, {GraphList::ChooseMap, selection.SelectedMapIndex, false}};
+    }
+    return {{GraphList::ChooseDate, selection.SelectedGameID, true}};
+}
+
 std::optional<DrillDownStep> GraphWindowState::DrillDown(const store::Collection& collection, double p) const
 {
     if (!GraphMapGrid() || mode_ == GraphMode::MapsByNames || collection.MapCount <= 0)

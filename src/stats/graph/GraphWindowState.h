@@ -4,6 +4,7 @@
 // next run reads, the "Last x Maps" question and answer, the maps-by-name list and the drill-down
 // from a frag position to its game or map. The window shows this state and forwards its events here.
 
+#include "shared/SelectionState.h"
 #include "shared/Types.h"
 #include "stats/graph/GraphChart.h"
 #include "stats/graph/GraphRun.h"
@@ -121,6 +122,16 @@ struct DrillDownStep
     friend bool operator==(const DrillDownStep&, const DrillDownStep&) = default;
 };
 
+// One step of following the main window's selection: put List on the entry whose item data is Data
+// (nothing when it has none); unless Always, only when the list is not on that entry already.
+struct FollowStep
+{
+    GraphList List = GraphList::ChooseDate;
+    long long Data = -1;
+    bool Always = false;
+    friend bool operator==(const FollowStep&, const FollowStep&) = default;
+};
+
 // The window captions of the chart selection.
 std::string ChartSelectedCaption(int chart);
 
@@ -196,6 +207,11 @@ public:
     void FillMapNames(const store::Collection& collection, const std::string& patch);
     const std::vector<MapNameEntry>& MapNames() const { return mapNames_; }
     void ChooseMapName(std::optional<std::size_t> entry);
+
+    // The steps that make the game and map lists follow the main window's selection, in order: all
+    // games and all maps; all games and the selected map; or the selected game, set even when it is
+    // already there so that its maps are filled again. None in maps-by-name mode.
+    std::vector<FollowStep> FollowSelection(const shared::SelectionState& selection) const;
 
     // The double click at frag position p (the bottom axis' value under the mouse); nothing with
     // the map grid off, in maps-by-name mode, without maps, or with all games and one map shown.
