@@ -56,26 +56,6 @@ public:
     }
 };
 
-// Where the shown charts lie, in twips, with W and H the window's outer size; the first chart's
-// corner is 20 twips in from the left and 350 down.
-struct ChartPlace
-{
-    double Left, Top, Width, Height;
-};
-
-std::array<ChartPlace, 4> ChartPlaces(int count, double w, double h)
-{
-    const double half = (h - 1000) / 2;
-    if (count == 1)
-        return {{{20, 350, w - 40, h - 1000}}};
-    if (count == 2)
-        return {{{20, 350, w - 40, half}, {20, half + 380, w - 40, half - 20}}};
-    return {{{20, 350, w / 2 - 60, half},
-             {20, half + 380, w / 2 - 60, half - 20},
-             {w / 2 - 40, 350, w / 2 - 60, half},
-             {w / 2 - 40, half + 380, w / 2 - 60, half - 20}}};
-}
-
 // The run's messages go to the program's interface; its progress goes to the window's own bar.
 class RunInterface : public shared::UserInterface
 {
@@ -621,15 +601,15 @@ void FPG::LayOutCharts()
     // Too small a window leaves the charts where they are.
     using widgets::PixelsToTwips;
     using widgets::TwipsToPixels;
-    if (PixelsToTwips(frameGeometry().height()) <= 1700 || PixelsToTwips(frameGeometry().width()) <= 400)
+    if (!stats::graph::ChartsFit(PixelsToTwips(frameGeometry().width()), PixelsToTwips(frameGeometry().height())))
         return;
     // The chart area starts where the first chart does: the window's outer size as the places
     // are reckoned is the area's size and the frame, choosers and status line around it.
     const double w = PixelsToTwips(chartArea_->width()) + 40;
     const double h = PixelsToTwips(chartArea_->height()) + 1000;
-    const std::array<ChartPlace, 4> places = ChartPlaces(ChartCount(), w, h);
+    const std::array<stats::graph::ChartPlace, 4> places = stats::graph::ChartPlaces(ChartCount(), w, h);
     for (int n = 0; n < ChartCount(); ++n) {
-        const ChartPlace& place = places[static_cast<std::size_t>(n)];
+        const stats::graph::ChartPlace& place = places[static_cast<std::size_t>(n)];
         charts_[static_cast<std::size_t>(n)]->setGeometry(TwipsToPixels(place.Left - 20),
                                                           TwipsToPixels(place.Top - 350), TwipsToPixels(place.Width),
                                                           TwipsToPixels(place.Height));

@@ -277,6 +277,24 @@ TEST(GraphWindowStateTest, TheListsFollowTheMainSelectionOutsideMapsByNames)
     EXPECT_TRUE(state.FollowSelection(shared::SelectionState{}).empty());
 }
 
+TEST(GraphWindowStateTest, ChartPlacesShareTheWindowInOneTwoOrFourParts)
+{
+    // An outer size of 12000 x 7000 twips leaves 6000 for the charts, 3000 per row.
+    EXPECT_EQ(ChartPlaces(1, 12000, 7000)[0], (ChartPlace{20, 350, 11960, 6000}));
+    const auto two = ChartPlaces(2, 12000, 7000);
+    EXPECT_EQ(two[0], (ChartPlace{20, 350, 11960, 3000}));
+    EXPECT_EQ(two[1], (ChartPlace{20, 3380, 11960, 2980}));
+    const auto four = ChartPlaces(4, 12000, 7000);
+    EXPECT_EQ(four[0], (ChartPlace{20, 350, 5940, 3000}));
+    EXPECT_EQ(four[1], (ChartPlace{20, 3380, 5940, 2980}));
+    EXPECT_EQ(four[2], (ChartPlace{5960, 350, 5940, 3000}));
+    EXPECT_EQ(four[3], (ChartPlace{5960, 3380, 5940, 2980}));
+
+    EXPECT_TRUE(ChartsFit(401, 1701));
+    EXPECT_FALSE(ChartsFit(400, 5000));
+    EXPECT_FALSE(ChartsFit(5000, 1700));
+}
+
 class GraphMapsFixture : public ::testing::Test
 {
 protected:

@@ -141,6 +141,21 @@ Index MapHolding(const store::Collection& collection, double q)
     return 0;
 }
 
+std::array<ChartPlace, 4> ChartPlaces(int count, double w, double h)
+{
+    const double half = (h - 1000) / 2;
+    if (count == 1)
+        return {{{20, 350, w - 40, h - 1000}}};
+    if (count == 2)
+        return {{{20, 350, w - 40, half}, {20, half + 380, w - 40, half - 20}}};
+    return {{{20, 350, w / 2 - 60, half},
+             {20, half + 380, w / 2 - 60, half - 20},
+             {w / 2 - 40, 350, w / 2 - 60, half},
+             {w / 2 - 40, half + 380, w / 2 - 60, half - 20}}};
+}
+
+bool ChartsFit(double w, double h) { return h > 1700 && w > 400; }
+
 std::string ChartSelectedCaption(int chart) { return "Chart " + std::to_string(chart) + " selected."; }
 
 GraphWindowState::GraphWindowState(const AddedLines& added, bool grid) : added_(added)

@@ -132,6 +132,20 @@ struct FollowStep
     friend bool operator==(const FollowStep&, const FollowStep&) = default;
 };
 
+// Where a shown chart lies, in twips.
+struct ChartPlace
+{
+    double Left, Top, Width, Height;
+    friend bool operator==(const ChartPlace&, const ChartPlace&) = default;
+};
+
+// The places of the 1, 2 or 4 shown charts (the rest of the array unused) in a window of outer size
+// w x h twips; the first chart's corner is 20 twips in from the left and 350 down. Two charts lie one
+// above the other, four in two columns of two.
+std::array<ChartPlace, 4> ChartPlaces(int count, double w, double h);
+// A window of outer size w x h twips is large enough to lay the charts out again.
+bool ChartsFit(double w, double h);
+
 // The window captions of the chart selection.
 std::string ChartSelectedCaption(int chart);
 
