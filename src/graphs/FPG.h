@@ -1,8 +1,9 @@
 #pragma once
 // The graphs window: the course of one category over the frags of the chosen maps on one, two or
 // four charts, with its choosers along the top, its modes and options in the menus, printing and
-// saving. The graph run and the chart model come from the core; this window keeps the choices,
-// runs the graph and shows the chart models through the shared chart renderer.
+// saving. The graph run, the chart model and the window's rules (modes, menu marks, list entries,
+// drill-down) come from the core; this window forwards its events to its state, runs the graph and
+// shows the state and the chart models through the shared chart renderer.
 
 #include "graphs/ChartRenderer.h"
 #include "graphs/GraphsKept.h"
