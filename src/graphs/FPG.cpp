@@ -21,13 +21,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 namespace graphs {
 
 namespace {
 
+using stats::graph::GraphEntry;
+using stats::graph::GraphList;
 using stats::graph::GraphMode;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -53,26 +54,6 @@ public:
         QComboBox::showPopup();
     }
 };
-
-// Where the shown charts lie, in twips, with W and H the window's outer size; the first chart's
-// corner is 20 twips in from the left and 350 down.
-struct ChartPlace
-{
-    double Left, Top, Width, Height;
-};
-
-std::array<ChartPlace, 4> ChartPlaces(int count, double w, double h)
-{
-    const double half = (h - 1000) / 2;
-    if (count == 1)
-        return {{{20, 350, w - 40, h - 1000}}};
-    if (count == 2)
-        return {{{20, 350, w - 40, half}, {20, half + 380, w - 40, half - 20}}};
-    return {{{20, 350, w / 2 - 60, half},
-             {20, half + 380, w / 2 - 60, half - 20},
-             {w / 2 - 40, 350, w / 2 - 60, half},
-             {w / 2 - 40, half + 380, w / 2 - 60, half - 20}}};
-}
 
 // The run's messages go to the program's interface; its progress goes to the window's own bar.
 class RunInterface : public shared::UserInterface
@@ -106,7 +87,8 @@ private:
 } // namespace
 
 FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), program_(program), dialogs_(dialogs), kept_(kept)
+    : QMainWindow(parent, Qt::Window), program_(program), dialogs_(dialogs), kept_(kept),
+      state_(kept, program.Options().GamesMapsLegend == 1)
 {
     setObjectName(QStringLiteral("FPG"));
     setWindowTitle(QStringLiteral("Graph"));
@@ -146,14 +128,7 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept,
     AdjustPlayers->setValue(options.MaxGraphPlayer);
     lblPlayers->setText(QString::number(options.MaxGraphPlayer));
     mnGraphWallPaper->setChecked(options.GraphWallPaper == 1);
-    mnGraphTypeItem[0]->setChecked(true);
-    graphMapGrid_ = graphMapLegend_ = options.GamesMapsLegend == 1;
-    mnMapGrid[0]->setChecked(graphMapGrid_);
-    mnMapGrid[1]->setChecked(graphMapLegend_);
-    mnMapGrid[1]->setEnabled(graphMapGrid_);
-    const bool added[] = {kept_.ShowTrend, kept_.ShowCurves, kept_.ShowMovingAverage, kept_.OriginalToBackground};
-    for (std::size_t i = 0; i < AddStuff.size(); ++i)
-        AddStuff[i]->setChecked(added[i]);
+    ShowState();
     LayOutCharts();
     GraphWallPaperOnAndOff();
     UpdateChoosePatch();
@@ -195,14 +170,12 @@ void FPG::BuildChoosers()
     connect(ChooseRanking, &QComboBox::activated, this, [this] { ChooseRankingClick(); });
     connect(ChooseWeapon, &QComboBox::activated, this, [this] { ChooseWeaponClick(); });
     connect(ChooseSinglePlayer, &QComboBox::activated, this, [this](int entry) {
-        choices_.GraphSinglePlayer = std::max(entry, 0);
+        state_.Choices().GraphSinglePlayer = std::max(entry, 0);
         DisplayData();
     });
     connect(cmbChoosePatch, &QComboBox::activated, this, [this] { ChoosePatchClick(); });
     connect(cmbMapsByNames, &QComboBox::activated, this, [this] {
-        const QString text = cmbMapsByNames->currentText();
-        const qsizetype cut = text.lastIndexOf(QStringLiteral(" ["));
-        choices_.GraphMapName = (cut < 0 ? text : text.left(cut)).toStdString();
+        ChooseMapName();
         DisplayData();
     });
     connect(AdjustPlayers, &QScrollBar::valueChanged, this, [this](int value) { AdjustPlayersChange(value); });
@@ -269,9 +242,8 @@ void FPG::BuildMenus()
 
 void FPG::Open()
 {
-    ChooseDate->show();
-    ChooseMap->show();
-    ChooseRanking->show();
+    state_.ShowMainLists();
+    ShowState();
     UpdateRanking();
     UpdateChooseWeapon();
     UpdateChooseDate();
@@ -291,75 +263,48 @@ void FPG::Select(QComboBox* list, int entry)
     emit list->activated(entry);
 }
 
+void FPG::Fill(QComboBox* list, const std::vector<stats::graph::ListEntry>& entries)
+{
+    list->clear();
+    for (const stats::graph::ListEntry& entry : entries)
+        list->addItem(Text(entry.Text), QVariant::fromValue<qlonglong>(entry.Data));
+}
+
 void FPG::UpdateChooseDate()
 {
-    const store::Collection& c = program_.Collection();
-    ChooseDate->clear();
-    ChooseDate->addItem(QStringLiteral("All Games"), QVariant::fromValue<qlonglong>(-1));
-    for (shared::Index g = 0; g < c.GameCount && static_cast<std::size_t>(g) < c.GameIDs.size(); ++g)
-        ChooseDate->addItem(Text(c.GameNames[static_cast<std::size_t>(g)]),
-                            QVariant::fromValue<qlonglong>(c.GameIDs[static_cast<std::size_t>(g)]));
-    choices_.GraphGameID = -1;
+    Fill(ChooseDate, stats::graph::GameListEntries(program_.Collection()));
+    state_.Choices().GraphGameID = -1;
     Select(ChooseDate, 0);
 }
 
 void FPG::UpdateChooseMap()
 {
-    const store::Collection& c = program_.Collection();
-    choices_.Patch = cmbChoosePatch->currentText().toStdString();
-    if (choices_.Patch.empty())
-        choices_.Patch = shared::AllPatches;
-    ChooseMap->clear();
-    ChooseMap->addItem(QStringLiteral("All Maps"), QVariant::fromValue<qlonglong>(-1));
-    for (shared::Index m = 0; m < c.MapCount; ++m) {
-        const auto i = static_cast<std::size_t>(m);
-        if (choices_.GraphGameID != -1 && c.MapGameIDs[i] != choices_.GraphGameID)
-            continue;
-        if (choices_.Patch != shared::AllPatches && c.MapPatchNames[i] != choices_.Patch)
-            continue;
-        ChooseMap->addItem(Text(c.MapNames[i]), QVariant::fromValue<qlonglong>(m));
-    }
-    choices_.GraphMapIndex = -1;
+    state_.SetPatch(cmbChoosePatch->currentText().toStdString());
+    const stats::graph::GraphChoices& choices = state_.Choices();
+    Fill(ChooseMap, stats::graph::MapListEntries(program_.Collection(), choices.GraphGameID, choices.Patch));
+    state_.Choices().GraphMapIndex = -1;
     Select(ChooseMap, 0);
 }
 
 void FPG::UpdateRanking()
 {
-    const store::Collection& c = program_.Collection();
     filling_ = true;
-    ChooseRanking->clear();
-    for (shared::Id id = 1; id <= c.LastTypeOfScoreID && static_cast<std::size_t>(id) < c.TypeOfScoreNames.size(); ++id)
-        ChooseRanking->addItem(Text(c.TypeOfScoreNames[static_cast<std::size_t>(id)]));
+    Fill(ChooseRanking, stats::graph::RankingEntries(program_.Collection()));
     filling_ = false;
     Select(ChooseRanking, 0);
 }
 
 void FPG::UpdateChooseWeapon()
 {
-    const store::Collection& c = program_.Collection();
-    ChooseWeapon->clear();
-    ChooseWeapon->addItem(QStringLiteral("All Weapons"), QVariant::fromValue<qlonglong>(0));
-    const bool seen =
-        run_ && std::find(run_->WeaponSeen.begin(), run_->WeaponSeen.end(), true) != run_->WeaponSeen.end();
-    for (shared::Index w = 1; w <= c.WeaponCount && static_cast<std::size_t>(w) < c.WeaponNames.size(); ++w) {
-        const auto i = static_cast<std::size_t>(w);
-        if (seen && (i >= run_->WeaponSeen.size() || !run_->WeaponSeen[i]))
-            continue;
-        ChooseWeapon->addItem(Text(c.WeaponNames[i]), QVariant::fromValue<qlonglong>(w));
-    }
+    Fill(ChooseWeapon, stats::graph::WeaponListEntries(program_.Collection(), run_ ? &*run_ : nullptr));
     // The weapon drawn stays the one the box shows.
     ChooseWeapon->setCurrentIndex(
-        std::max(ChooseWeapon->findData(QVariant::fromValue<qlonglong>(choices_.GraphWeapon)), 0));
+        std::max(ChooseWeapon->findData(QVariant::fromValue<qlonglong>(state_.Choices().GraphWeapon)), 0));
 }
 
 void FPG::UpdateChooseSinglePlayer()
 {
-    const store::Collection& c = program_.Collection();
-    ChooseSinglePlayer->clear();
-    ChooseSinglePlayer->addItem(QStringLiteral("All Players"));
-    // Deleted ids keep their empty entry, so an entry's number is the PlayerID.
-    for (shared::Index p = 1; p <= c.PlayerCount && static_cast<std::size_t>(p) < c.PlayerNames.size(); ++p)
-        ChooseSinglePlayer->addItem(Text(c.PlayerNames[static_cast<std::size_t>(p)]));
+    Fill(ChooseSinglePlayer, stats::graph::SinglePlayerEntries(program_.Collection()));
     ChooseSinglePlayer->setCurrentIndex(-1);
 }
 
@@ -371,52 +316,41 @@ void FPG::UpdateChoosePatch()
     for (const std::string& patch : views::DistinctPatchNames(program_.Collection()))
         cmbChoosePatch->addItem(Text(patch));
     cmbChoosePatch->setCurrentIndex(0);
-    lastPatchIndex_ = 0;
+    state_.ResetPatchEntry();
 }
 
 void FPG::UpdateMapsByNames()
 {
-    if (mapsByNamesMode_) {
-        const store::Collection& c = program_.Collection();
-        const std::string& patch = program_.Selection().SelectedPatch;
-        const auto matches = [&](shared::Index m) {
-            return patch == shared::AllPatches || c.MapPatchNames[static_cast<std::size_t>(m)] == patch;
-        };
-        std::vector<QString> names;
+    if (state_.MapsByNamesMode()) {
+        state_.FillMapNames(program_.Collection(), program_.Selection().SelectedPatch);
         cmbMapsByNames->clear();
-        for (shared::Index m = 0; m < c.MapCount; ++m) {
-            const QString name = Text(c.MapNames[static_cast<std::size_t>(m)]);
-            if (name.isEmpty() || !matches(m))
-                continue;
-            if (std::any_of(names.begin(), names.end(),
-                            [&](const QString& known) { return known.compare(name, Qt::CaseInsensitive) == 0; }))
-                continue;
-            names.push_back(name);
-            int count = 0;
-            for (shared::Index j = 0; j < c.MapCount; ++j)
-                if (matches(j) && Text(c.MapNames[static_cast<std::size_t>(j)]).compare(name, Qt::CaseInsensitive) == 0)
-                    ++count;
-            cmbMapsByNames->addItem(name + QStringLiteral(" [") + QString::number(count) + QStringLiteral("]"));
-        }
+        // Each entry carries its place in the state's list, so the list may sort its texts.
+        const std::vector<stats::graph::MapNameEntry>& names = state_.MapNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            cmbMapsByNames->addItem(Text(names[i].Text()), QVariant::fromValue<qulonglong>(i));
         cmbMapsByNames->model()->sort(0);
         cmbMapsByNames->setCurrentIndex(0);
-        const QString text = cmbMapsByNames->currentText();
-        const qsizetype cut = text.lastIndexOf(QStringLiteral(" ["));
-        choices_.GraphMapName = (cut < 0 ? text : text.left(cut)).toStdString();
+        ChooseMapName();
     }
     DisplayData();
 }
 
+void FPG::ChooseMapName()
+{
+    const QVariant entry = cmbMapsByNames->currentData();
+    state_.ChooseMapName(entry.isValid() ? std::optional<std::size_t>(entry.toULongLong()) : std::nullopt);
+}
+
 void FPG::ChooseDateClick()
 {
-    choices_.GraphGameID = ChooseDate->currentIndex() <= 0 ? -1 : ChooseDate->currentData().toLongLong();
+    state_.Choices().GraphGameID = ChooseDate->currentIndex() <= 0 ? -1 : ChooseDate->currentData().toLongLong();
     UpdateChooseMap();
 }
 
 void FPG::ChooseMapClick()
 {
-    choices_.GraphMapIndex = ChooseMap->currentIndex() < 0 ? -1 : ChooseMap->currentData().toLongLong();
-    if (!ChooseSinglePlayer->isHidden())
+    state_.Choices().GraphMapIndex = ChooseMap->currentIndex() < 0 ? -1 : ChooseMap->currentData().toLongLong();
+    if (state_.List(GraphList::ChooseSinglePlayer).Shown)
         UpdateChooseSinglePlayer();
     DisplayData();
 }
@@ -430,32 +364,20 @@ void FPG::ChooseRankingClick()
 
 void FPG::ChooseWeaponClick()
 {
-    const shared::Id weapon = ChooseWeapon->currentData().toLongLong();
-    if (weapon == choices_.GraphWeapon)
-        return;
-    choices_.GraphWeapon = weapon;
-    DisplayData();
+    if (state_.ChooseWeapon(ChooseWeapon->currentData().toLongLong()))
+        DisplayData();
 }
 
 void FPG::ChoosePatchClick()
 {
-    if (cmbChoosePatch->currentIndex() == lastPatchIndex_)
-        return;
-    lastPatchIndex_ = cmbChoosePatch->currentIndex();
-    UpdateChooseDate();
+    if (state_.ChoosePatch(cmbChoosePatch->currentIndex()))
+        UpdateChooseDate();
 }
 
 stats::graph::ChartOptions FPG::Options() const
 {
-    stats::graph::ChartOptions options;
-    options.ShowTrend = kept_.ShowTrend;
-    options.ShowCurves = kept_.ShowCurves;
-    options.ShowMovingAverage = kept_.ShowMovingAverage;
-    options.OriginalToBackground = kept_.OriginalToBackground;
-    options.GraphMapGrid = graphMapGrid_;
-    options.GraphMapLegend = graphMapLegend_;
-    options.ThreeD = threeD_;
-    const ChartView& chart = *charts_[static_cast<std::size_t>(selectedChart_)];
+    stats::graph::ChartOptions options = state_.DrawingOptions();
+    const ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
     options.ChartWidth = std::max(chart.width(), 100);
     const QFontMetricsF metrics(QApplication::font());
     options.TextWidth = [metrics](std::string_view text) {
@@ -466,13 +388,7 @@ stats::graph::ChartOptions FPG::Options() const
 
 void FPG::DisplayData()
 {
-    stats::graph::GraphChoices choices = choices_;
-    choices.Mode = mode_;
-    choices.TypeOfScoreId = std::max(ChooseRanking->currentIndex(), 0) + 1;
-    choices.LastXMaps = MnLastXMaps->isChecked();
-    choices.CtfTeamScores = MnCTFScores->isChecked();
-    choices.ClanTeamScores = MnClanTeamScores->isChecked();
-    choices.WindowWidthPixels = std::max(width(), 100);
+    const stats::graph::GraphChoices choices = state_.RunChoices(ChooseRanking->currentIndex(), width());
     // The window waits with the hourglass while the run replays the frags.
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -481,13 +397,8 @@ void FPG::DisplayData()
     progress_->hide();
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (run_->CtfScoresEnabled)
-        MnCTFScores->setEnabled(*run_->CtfScoresEnabled);
-    if (!run_->ClanScoresAvailable) {
-        MnClanTeamScores->setChecked(false);
-        MnClanTeamScores->setEnabled(false);
-    }
-    choices_.GraphMapIndex = run_->Choices.GraphMapIndex;
+    state_.TakeRun(*run_);
+    ShowState();
     DisplayNewChart();
 }
 
@@ -496,34 +407,23 @@ void FPG::DisplayNewChart()
     if (!run_)
         return;
     const stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
-    charts_[static_cast<std::size_t>(selectedChart_)]->SetModel(model);
-    if (mode_ != GraphMode::WeaponsAndPlayers && !model.WeaponChooserText.empty())
+    charts_[static_cast<std::size_t>(SelectedChart())]->SetModel(model);
+    if (Mode() != GraphMode::WeaponsAndPlayers && !model.WeaponChooserText.empty())
         ChooseWeapon->setCurrentText(Text(model.WeaponChooserText));
 }
 
 void FPG::SyncWithSelection()
 {
-    if (program_.AutoExecRunning() || program_.ExportRunning() || mapsByNamesMode_)
+    if (program_.AutoExecRunning() || program_.ExportRunning())
         return;
-    const shared::SelectionState& s = program_.Selection();
-    if (s.SelectedMapID == -1 && s.SelectedGameID == -1) {
-        if (ChooseDate->currentIndex() != 0)
-            Select(ChooseDate, 0);
-        if (ChooseMap->currentIndex() != 0)
-            Select(ChooseMap, 0);
-    } else if (s.SelectedMapID != -1) {
-        if (ChooseDate->currentIndex() != 0)
-            Select(ChooseDate, 0);
-        // The map's entry by its item data, not by its position.
-        const int entry = ChooseMap->findData(QVariant::fromValue<qlonglong>(s.SelectedMapIndex));
-        if (entry > 0 && ChooseMap->currentIndex() != entry)
-            Select(ChooseMap, entry);
-    } else {
-        const int entry = ChooseDate->findData(QVariant::fromValue<qlonglong>(s.SelectedGameID));
-        if (entry > 0)
-            Select(ChooseDate, entry);
+    for (const stats::graph::FollowStep& step : state_.FollowSelection(program_.Selection())) {
+        QComboBox* list = step.List == GraphList::ChooseMap ? ChooseMap : ChooseDate;
+        // The entry by its item data, not by its position.
+        const int entry = list->findData(QVariant::fromValue<qlonglong>(step.Data));
+        if (entry >= 0 && (step.Always || list->currentIndex() != entry))
+            Select(list, entry);
     }
-    charts_[static_cast<std::size_t>(selectedChart_)]->viewport()->update();
+    charts_[static_cast<std::size_t>(SelectedChart())]->viewport()->update();
 }
 
 void FPG::changeEvent(QEvent* event)
@@ -542,151 +442,110 @@ void FPG::focusInEvent(QFocusEvent* event)
     UpdateChooseDate();
 }
 
+void FPG::ShowState()
+{
+    const std::pair<GraphEntry, QAction*> entries[] = {
+        {GraphEntry::MapsByNames, mnMapsByNames},   {GraphEntry::LastXMaps, MnLastXMaps},
+        {GraphEntry::SinglePlayer, mnSinglePlayer}, {GraphEntry::WeaponsAndPlayers, mnWeaponsandPlayers},
+        {GraphEntry::CtfScores, MnCTFScores},       {GraphEntry::ClanScores, MnClanTeamScores},
+        {GraphEntry::Gridlines, mnMapGrid[0]},      {GraphEntry::Footer, mnMapGrid[1]}};
+    for (const auto& [entry, action] : entries) {
+        action->setChecked(state_.Entry(entry).Checked);
+        action->setEnabled(state_.Entry(entry).Enabled);
+    }
+    const std::pair<GraphList, QComboBox*> lists[] = {{GraphList::ChooseDate, ChooseDate},
+                                                      {GraphList::ChooseMap, ChooseMap},
+                                                      {GraphList::ChooseWeapon, ChooseWeapon},
+                                                      {GraphList::ChooseRanking, ChooseRanking},
+                                                      {GraphList::ChooseSinglePlayer, ChooseSinglePlayer},
+                                                      {GraphList::MapsByNames, cmbMapsByNames}};
+    for (const auto& [list, box] : lists) {
+        box->setVisible(state_.List(list).Shown);
+        box->setEnabled(state_.List(list).Enabled);
+    }
+    mnGraphTypeItem[0]->setChecked(!state_.ThreeD());
+    mnGraphTypeItem[1]->setChecked(state_.ThreeD());
+    const stats::graph::AddedLines& a = state_.Added();
+    const bool added[] = {a.ShowTrend, a.ShowCurves, a.ShowMovingAverage, a.OriginalToBackground};
+    for (std::size_t i = 0; i < AddStuff.size(); ++i)
+        AddStuff[i]->setChecked(added[i]);
+}
+
 void FPG::SinglePlayerOff()
 {
-    if (mnSinglePlayer->isChecked()) {
-        mnSinglePlayer->setChecked(false);
+    if (state_.Entry(GraphEntry::SinglePlayer).Checked)
         SinglePlayerClick();
-    }
 }
 
 void FPG::SinglePlayerClick()
 {
-    const bool on = mnSinglePlayer->isChecked();
+    state_.ToggleSinglePlayer();
     UpdateChooseSinglePlayer();
-    for (QAction* entry : {mnWeaponsandPlayers, MnLastXMaps, mnMapsByNames}) {
-        if (on)
-            entry->setChecked(false);
-        entry->setEnabled(!on);
-    }
-    ChooseWeapon->setVisible(!on);
-    ChooseRanking->setVisible(!on);
-    ChooseSinglePlayer->setVisible(on);
-    mode_ = on ? GraphMode::SinglePlayer : GraphMode::OverTime;
+    ShowState();
     DisplayData();
 }
 
 void FPG::MapsByNamesClick()
 {
-    mapsByNamesMode_ = mnMapsByNames->isChecked();
-    const bool on = mapsByNamesMode_;
-    for (QAction* entry : {mnSinglePlayer, MnLastXMaps, mnWeaponsandPlayers}) {
-        if (on)
-            entry->setChecked(false);
-        entry->setEnabled(!on);
-    }
-    ChooseDate->setVisible(!on);
-    ChooseMap->setVisible(!on);
-    cmbMapsByNames->setVisible(on);
-    mode_ = on ? GraphMode::MapsByNames : GraphMode::OverTime;
+    state_.ToggleMapsByNames();
+    ShowState();
     UpdateMapsByNames();
 }
 
 void FPG::LastXMapsClick()
 {
-    const bool on = MnLastXMaps->isChecked();
-    ChooseDate->setEnabled(!on);
-    ChooseMap->setEnabled(!on);
-    for (QAction* entry : {mnSinglePlayer, mnWeaponsandPlayers}) {
-        if (on)
-            entry->setChecked(false);
-        entry->setEnabled(!on);
-    }
-    mnMapsByNames->setEnabled(!on);
-    if (on) {
+    state_.ToggleLastXMaps();
+    ShowState();
+    if (state_.Entry(GraphEntry::LastXMaps).Checked) {
         const shared::Index maps = program_.Collection().MapCount;
-        const std::optional<std::string> answer =
-            dialogs_.InputBox("Input how many maps shall be displayed (max = " + std::to_string(maps) + ")",
-                              QString::number(choices_.LastXMapsCount).toStdString(), "");
-        // The leading number of the answer; nothing, text or Cancel count as 0.
-        double count = 0;
-        if (answer) {
-            try {
-                count = std::stod(*answer);
-            } catch (const std::exception&) {
-                count = 0;
-            }
-        }
-        if (!std::isfinite(count) || count < 1)
-            count = 1;
-        if (count > static_cast<double>(maps))
-            count = static_cast<double>(std::max<shared::Index>(maps, 1));
-        choices_.LastXMapsCount = count;
+        const std::optional<std::string> answer = dialogs_.InputBox(
+            stats::graph::LastXMapsPrompt(maps), stats::graph::LastXMapsTitle(state_.Choices().LastXMapsCount), "");
+        state_.Choices().LastXMapsCount = stats::graph::LastXMapsCountFor(answer, maps);
     }
     DisplayData();
 }
 
 void FPG::WeaponsAndPlayersClick()
 {
-    const bool on = mnWeaponsandPlayers->isChecked();
-    for (QAction* entry : {mnSinglePlayer, mnMapsByNames, MnLastXMaps}) {
-        if (on)
-            entry->setChecked(false);
-        entry->setEnabled(!on);
-    }
-    ChooseWeapon->setVisible(!on);
-    ChooseRanking->setVisible(!on);
-    mode_ = on ? GraphMode::WeaponsAndPlayers : GraphMode::OverTime;
+    state_.ToggleWeaponsAndPlayers();
+    ShowState();
     DisplayData();
 }
 
 void FPG::CtfScoresClick()
 {
-    const bool on = MnCTFScores->isChecked();
-    if (on) {
-        mnSinglePlayer->setChecked(false);
-        MnClanTeamScores->setChecked(false);
-        mode_ = GraphMode::OverTime;
-    }
-    mnSinglePlayer->setEnabled(!on);
+    state_.ToggleCtfScores();
+    ShowState();
     ChooseMapClick();
 }
 
 void FPG::ClanScoresClick()
 {
-    const bool on = MnClanTeamScores->isChecked();
-    if (on) {
-        mnSinglePlayer->setChecked(false);
-        MnCTFScores->setChecked(false);
-        mode_ = GraphMode::OverTime;
-    }
-    mnSinglePlayer->setEnabled(!on);
+    state_.ToggleClanScores();
+    ShowState();
     ChooseMapClick();
 }
 
 void FPG::AddStuffClick(int index)
 {
-    bool* flags[] = {&kept_.ShowTrend, &kept_.ShowCurves, &kept_.ShowMovingAverage, &kept_.OriginalToBackground};
-    *flags[index] = AddStuff[static_cast<std::size_t>(index)]->isChecked();
+    state_.ToggleAdded(index);
+    kept_ = state_.Added();
+    ShowState();
     DisplayNewChart();
 }
 
 void FPG::GraphTypeClick(int index)
 {
-    threeD_ = index == 1;
-    mnGraphTypeItem[0]->setChecked(!threeD_);
-    mnGraphTypeItem[1]->setChecked(threeD_);
+    state_.ChooseGraphType(index);
+    ShowState();
     DisplayData();
 }
 
 void FPG::MapGridClick(int index)
 {
-    store::KVOptions& options = program_.Options();
-    if (index == 1) {
-        graphMapLegend_ = !graphMapLegend_;
-        mnMapGrid[1]->setChecked(graphMapLegend_);
-    } else if (graphMapGrid_) {
-        options.GamesMapsLegend = 0;
-        graphMapGrid_ = graphMapLegend_ = false;
-        mnMapGrid[1]->setChecked(false);
-        mnMapGrid[1]->setEnabled(false);
-        mnMapGrid[0]->setChecked(false);
-    } else {
-        mnMapGrid[1]->setEnabled(true);
-        graphMapGrid_ = true;
-        options.GamesMapsLegend = 1;
-        mnMapGrid[0]->setChecked(true);
-    }
+    if (const std::optional<int> legend = state_.ClickMapGrid(index))
+        program_.Options().GamesMapsLegend = static_cast<std::int16_t>(*legend);
+    ShowState();
     DisplayNewChart();
 }
 
@@ -727,38 +586,29 @@ void FPG::AdjustPlayersChange(int value)
 
 void FPG::SelectChartCount(int index)
 {
-    if (index == 0 || index == 1) {
-        chartCount_ = index == 0 ? 1 : 2;
-        selectedChart_ = 0;
-        setWindowTitle(QStringLiteral("Chart 0 selected"));
-    } else {
-        chartCount_ = 4;
-    }
+    if (const std::optional<std::string> caption = state_.ChooseChartCount(index))
+        setWindowTitle(Text(*caption));
     LayOutCharts();
 }
 
-void FPG::SelectChart(int chart)
-{
-    selectedChart_ = chart;
-    setWindowTitle(QStringLiteral("Chart %1 selected.").arg(chart));
-}
+void FPG::SelectChart(int chart) { setWindowTitle(Text(state_.SelectChart(chart))); }
 
 void FPG::LayOutCharts()
 {
     for (int n = 0; n < 4; ++n)
-        charts_[static_cast<std::size_t>(n)]->setVisible(n < chartCount_);
+        charts_[static_cast<std::size_t>(n)]->setVisible(n < ChartCount());
     // Too small a window leaves the charts where they are.
     using widgets::PixelsToTwips;
     using widgets::TwipsToPixels;
-    if (PixelsToTwips(frameGeometry().height()) <= 1700 || PixelsToTwips(frameGeometry().width()) <= 400)
+    if (!stats::graph::ChartsFit(PixelsToTwips(frameGeometry().width()), PixelsToTwips(frameGeometry().height())))
         return;
     // The chart area starts where the first chart does: the window's outer size as the places
     // are reckoned is the area's size and the frame, choosers and status line around it.
     const double w = PixelsToTwips(chartArea_->width()) + 40;
     const double h = PixelsToTwips(chartArea_->height()) + 1000;
-    const std::array<ChartPlace, 4> places = ChartPlaces(chartCount_, w, h);
-    for (int n = 0; n < chartCount_; ++n) {
-        const ChartPlace& place = places[static_cast<std::size_t>(n)];
+    const std::array<stats::graph::ChartPlace, 4> places = stats::graph::ChartPlaces(ChartCount(), w, h);
+    for (int n = 0; n < ChartCount(); ++n) {
+        const stats::graph::ChartPlace& place = places[static_cast<std::size_t>(n)];
         charts_[static_cast<std::size_t>(n)]->setGeometry(TwipsToPixels(place.Left - 20),
                                                           TwipsToPixels(place.Top - 350), TwipsToPixels(place.Width),
                                                           TwipsToPixels(place.Height));
@@ -789,7 +639,7 @@ void FPG::CapValueAxis(QPointF at)
 {
     // A click left of the plot area, at a height inside it, is a click on the value axis: the axis
     // ends at the value clicked until the next drawing.
-    ChartView& view = *charts_[static_cast<std::size_t>(selectedChart_)];
+    ChartView& view = *charts_[static_cast<std::size_t>(SelectedChart())];
     const QRectF plot = view.chart()->plotArea();
     const QPointF point = view.mapToScene(at.toPoint());
     if (point.x() >= plot.left() || point.y() < plot.top() || point.y() > plot.bottom() || plot.height() <= 0)
@@ -805,9 +655,8 @@ void FPG::CapValueAxis(QPointF at)
 
 void FPG::DrillDown()
 {
-    if (!graphMapGrid_ || mode_ == GraphMode::MapsByNames)
-        return;
-    ChartView& view = *charts_[static_cast<std::size_t>(selectedChart_)];
+    // The frag position under the mouse: the bottom axis' value at the last release.
+    ChartView& view = *charts_[static_cast<std::size_t>(SelectedChart())];
     const auto axes = view.chart()->axes(Qt::Horizontal);
     const auto* axis = axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
     if (axis == nullptr)
@@ -816,34 +665,18 @@ void FPG::DrillDown()
     if (plot.width() <= 0)
         return;
     const double p = axis->min() + (chartMouseX_ - plot.left()) / plot.width() * (axis->max() - axis->min());
-    const store::Collection& c = program_.Collection();
-    const auto holding = [&](double q) {
-        for (shared::Index m = 0; m < c.MapCount; ++m) {
-            const store::FragRange& range = c.MapFragRange[static_cast<std::size_t>(m)];
-            if (range.First <= q && q <= range.Last)
-                return m;
-        }
-        return shared::Index{0};
-    };
-    if (c.MapCount <= 0)
+    const std::optional<stats::graph::DrillDownStep> step = state_.DrillDown(program_.Collection(), p);
+    if (!step)
         return;
-    if (choices_.GraphGameID == -1 && choices_.GraphMapIndex == -1) {
-        const int entry =
-            ChooseDate->findData(QVariant::fromValue<qlonglong>(c.MapGameIDs[static_cast<std::size_t>(holding(p))]));
-        Select(ChooseDate, entry);
-    } else if (choices_.GraphGameID != -1 && choices_.GraphMapIndex == -1) {
-        shared::Index first = -1;
-        for (shared::Index m = 0; m < c.MapCount && first == -1; ++m)
-            if (c.MapGameIDs[static_cast<std::size_t>(m)] == choices_.GraphGameID)
-                first = m;
-        if (first == -1)
-            return;
-        const shared::Index map = holding(p + c.MapFragRange[static_cast<std::size_t>(first)].First);
-        Select(ChooseMap, ChooseMap->findData(QVariant::fromValue<qlonglong>(map)));
-    } else if (choices_.GraphGameID != -1) {
-        Select(ChooseDate, ChooseDate->findData(QVariant::fromValue<qlonglong>(choices_.GraphGameID)));
-        Select(ChooseMap, 0);
+    const auto entry = [](QComboBox* list, qlonglong value) { return list->findData(QVariant::fromValue(value)); };
+    using Kind = stats::graph::DrillDownStep::Kind;
+    if (step->What == Kind::ChooseMap) {
+        Select(ChooseMap, entry(ChooseMap, step->MapIndex));
+        return;
     }
+    Select(ChooseDate, entry(ChooseDate, step->GameID));
+    if (step->What == Kind::BackToGame)
+        Select(ChooseMap, 0);
 }
 
 void FPG::Print()
@@ -857,7 +690,7 @@ void FPG::Print()
 
 void FPG::PrintTo(QPrinter& printer)
 {
-    ChartView& chart = *charts_[static_cast<std::size_t>(selectedChart_)];
+    ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
     const QImage image = RenderChartImage(chart.Model(), chart.size().expandedTo(QSize(400, 250)));
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -880,7 +713,7 @@ void FPG::Save()
         {"Save", patterns.join(QLatin1Char(' ')).toStdString(), program_.ProgramFolder().string(), "", "png"});
     if (!file)
         return;
-    ChartView& chart = *charts_[static_cast<std::size_t>(selectedChart_)];
+    ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
     const QImage image = RenderChartImage(chart.Model(), chart.size().expandedTo(QSize(100, 60)));
     const ImageFileResult result = SaveChartImage(image, *file);
     if (!result.Written)

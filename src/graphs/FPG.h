@@ -1,14 +1,16 @@
 #pragma once
 // The graphs window: the course of one category over the frags of the chosen maps on one, two or
 // four charts, with its choosers along the top, its modes and options in the menus, printing and
-// saving. The graph run and the chart model come from the core; this window keeps the choices,
-// runs the graph and shows the chart models through the shared chart renderer.
+// saving. The graph run, the chart model and the window's rules (modes, menu marks, list entries,
+// drill-down) come from the core; this window forwards its events to its state, runs the graph and
+// shows the state and the chart models through the shared chart renderer.
 
 #include "graphs/ChartRenderer.h"
 #include "graphs/GraphsKept.h"
 #include "program/Program.h"
 #include "stats/graph/GraphChart.h"
 #include "stats/graph/GraphRun.h"
+#include "stats/graph/GraphWindowState.h"
 #include "widgets/Dialogs.h"
 
 #include <QMainWindow>
@@ -17,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -76,11 +79,11 @@ public:
     // Asks for the printer; a test answers with a PDF printer. False: cancelled.
     std::function<bool(QPrinter&)> ChoosePrinter;
 
-    int ChartCount() const { return chartCount_; }
-    int SelectedChart() const { return selectedChart_; }
+    int ChartCount() const { return state_.ChartCount(); }
+    int SelectedChart() const { return state_.SelectedChart(); }
     ChartView& Chart(int n) { return *charts_[static_cast<std::size_t>(n)]; }
     const std::optional<stats::graph::GraphRun>& LastRun() const { return run_; }
-    stats::graph::GraphMode Mode() const { return mode_; }
+    stats::graph::GraphMode Mode() const { return state_.Mode(); }
 
     QComboBox* ChooseDate = nullptr;
     QComboBox* cmbMapsByNames = nullptr;
@@ -128,13 +131,21 @@ private:
     void WeaponsAndPlayersClick();
     void CtfScoresClick();
     void ClanScoresClick();
-    void AddStuffClick(int index);
     void GraphTypeClick(int index);
     void WallPaperClick();
     void AdjustPlayersChange(int value);
+    // Shows the state's menu marks and lists.
+    void ShowState();
+    // Keeps the "Add" entries for the next window and redraws.
+    void AddStuffClick(int index);
     void DrillDown();
+    // The maps-by-name list's entry chosen: its name becomes the run's map name.
+    void ChooseMapName();
     void CapValueAxis(QPointF at);
+    // The state's drawing options for the selected chart.
     stats::graph::ChartOptions Options() const;
+    // Puts the entries into a list, each with its item data.
+    static void Fill(QComboBox* list, const std::vector<stats::graph::ListEntry>& entries);
     // Sets a list's entry as a person would: its handler runs even when the entry stays.
     static void Select(QComboBox* list, int entry);
 
@@ -144,18 +155,10 @@ private:
     QWidget* chartArea_ = nullptr;
     QProgressBar* progress_ = nullptr; // the run's progress
 
-    stats::graph::GraphMode mode_ = stats::graph::GraphMode::OverTime;
-    int chartCount_ = 1;
-    int selectedChart_ = 0;
-    bool threeD_ = false;
-    bool mapsByNamesMode_ = false;
+    GraphsKept& kept_;
+    stats::graph::GraphWindowState state_;
     bool loading_ = true;
     bool filling_ = false;
-    stats::graph::GraphChoices choices_;
-    GraphsKept& kept_;
-    bool graphMapGrid_ = true;
-    bool graphMapLegend_ = true;
-    int lastPatchIndex_ = 0;
     double chartMouseX_ = 0.0;
     std::optional<stats::graph::GraphRun> run_;
 };

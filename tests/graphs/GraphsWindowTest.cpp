@@ -335,6 +335,100 @@ TEST_F(GraphsWindowTest, SavesTheChartInTheChosenFormatAndRefusesOthers)
     EXPECT_THAT(Seam().Messages.back(), HasSubstr("jpg, png, bmp, rle"));
 }
 
+// "Last x Maps" asks for the count, greys the game and map lists and runs over that many maps;
+// switched off it gives the lists and the other modes back.
+TEST_F(GraphsWindowTest, LastXMapsAsksForTheCountAndGreysTheGameAndMapLists)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    Seam().Inputs = {std::string("2 maps")};
+    ChooseFromMenu(fpg.MnLastXMaps);
+    EXPECT_THAT(Seam().InputPrompts, ::testing::Contains("Input how many maps shall be displayed (max = 3)"));
+    EXPECT_TRUE(fpg.MnLastXMaps->isChecked());
+    EXPECT_FALSE(fpg.ChooseDate->isEnabled());
+    EXPECT_FALSE(fpg.ChooseMap->isEnabled());
+    EXPECT_FALSE(fpg.mnMapsByNames->isEnabled());
+    EXPECT_FALSE(fpg.mnSinglePlayer->isEnabled());
+    ASSERT_TRUE(fpg.LastRun().has_value());
+    EXPECT_TRUE(fpg.LastRun()->Choices.LastXMaps);
+    EXPECT_EQ(fpg.LastRun()->MapsReplayed, 2);
+
+    ChooseFromMenu(fpg.MnLastXMaps);
+    EXPECT_TRUE(fpg.ChooseDate->isEnabled());
+    EXPECT_TRUE(fpg.mnMapsByNames->isEnabled());
+    EXPECT_TRUE(fpg.mnSinglePlayer->isEnabled());
+    EXPECT_FALSE(fpg.LastRun()->Choices.LastXMaps);
+}
+
+// "Maps by Mapnames" swaps the game and map lists for the names with their counts; the entry chosen
+// gives its name to the run, brackets and all.
+TEST_F(GraphsWindowTest, MapsByMapnamesListsEachNameOnceAndRunsTheOneChosen)
+{
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    for (const char* map : {"dm[1]", "ctf2", "DM[1]"})
+        log += std::string("\t\tMap\t") + map +
+               "\r\n\t\tGameStart\t\t\t0\r\nAnn\tBen\tKill\tRailgun\t1\t10\r\n"
+               "Ben\tAnn\tKill\tShotgun\t1\t20\r\n\t\tGameEnd\t\t\t600\r\n";
+    graphs::FPG& fpg = OpenGraphs({home.Write("names.log", log)});
+    ChooseFromMenu(fpg.mnMapsByNames);
+    EXPECT_EQ(fpg.Mode(), stats::graph::GraphMode::MapsByNames);
+    EXPECT_TRUE(fpg.ChooseDate->isHidden());
+    EXPECT_TRUE(fpg.ChooseMap->isHidden());
+    EXPECT_FALSE(fpg.cmbMapsByNames->isHidden());
+    EXPECT_FALSE(fpg.MnLastXMaps->isEnabled());
+    ASSERT_THAT(Entries(fpg.cmbMapsByNames), ::testing::ElementsAre("ctf2 [1]", "dm[1] [2]"));
+    EXPECT_EQ(fpg.LastRun()->Choices.GraphMapName, "ctf2");
+
+    Choose(fpg.cmbMapsByNames, 1);
+    EXPECT_EQ(fpg.LastRun()->Choices.GraphMapName, "dm[1]");
+    EXPECT_EQ(fpg.LastRun()->MapsReplayed, 2);
+
+    ChooseFromMenu(fpg.mnMapsByNames);
+    EXPECT_EQ(fpg.Mode(), stats::graph::GraphMode::OverTime);
+    EXPECT_FALSE(fpg.ChooseDate->isHidden());
+    EXPECT_TRUE(fpg.cmbMapsByNames->isHidden());
+    EXPECT_TRUE(fpg.MnLastXMaps->isEnabled());
+}
+
+// A double click on the chart goes from all games to the game under the mouse, then to its map,
+// then back to the game's maps.
+TEST_F(GraphsWindowTest, ADoubleClickOnTheChartDrillsDownAndBackUp)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    QCoreApplication::processEvents();
+    // A double click where the bottom axis reads frag position q.
+    const auto doubleClickAt = [&](double q) {
+        graphs::ChartView& chart = fpg.Chart(0);
+        const QRectF plot = chart.chart()->plotArea();
+        auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Horizontal).front());
+        ASSERT_NE(axis, nullptr);
+        const double x = plot.left() + (q - axis->min()) / (axis->max() - axis->min()) * plot.width();
+        QTest::mouseDClick(chart.viewport(), Qt::LeftButton, {}, chart.mapFromScene(QPointF(x, plot.center().y())));
+        QCoreApplication::processEvents();
+    };
+    ASSERT_EQ(fpg.ChooseDate->currentIndex(), 0);
+    ASSERT_EQ(fpg.ChooseMap->currentIndex(), 0);
+    // The duel's two maps hold the frag positions 0 to 9 (game events included), the solo game's
+    // map 10 to 12.
+    doubleClickAt(11);
+    EXPECT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("solo"));
+    EXPECT_EQ(fpg.ChooseMap->currentIndex(), 0);
+
+    Choose(fpg.ChooseDate, 1);
+    doubleClickAt(7);
+    EXPECT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("duel"));
+    EXPECT_EQ(fpg.ChooseMap->currentText(), QStringLiteral("dm2"));
+
+    doubleClickAt(3);
+    EXPECT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("duel"));
+    EXPECT_EQ(fpg.ChooseMap->currentIndex(), 0);
+
+    // Without the map grid a double click does nothing.
+    ChooseFromMenu(fpg.mnMapGrid[0]);
+    doubleClickAt(2);
+    EXPECT_EQ(fpg.ChooseMap->currentIndex(), 0);
+}
+
 TEST_F(GraphsWindowTest, OpeningAnotherCollectionClosesTheWindow)
 {
     graphs::FPG& fpg = OpenGraphs();
