@@ -128,12 +128,7 @@ frmPlayerEdit::frmPlayerEdit(program::Program& program, shared::UserInterface& u
     UpdateClanList();
 }
 
-frmPlayerEdit::~frmPlayerEdit()
-{
-    // The grid widgets read the grids, which go before the widget's children do.
-    delete playersView_;
-    delete clansView_;
-}
+frmPlayerEdit::~frmPlayerEdit() = default;
 
 template <typename Result>
 bool frmPlayerEdit::Reported(const Result& result)
