@@ -20,9 +20,14 @@ core_layers=(
 )
 # The namespace of a core folder, where it is not the folder's own name.
 declare -A namespace_of=([export]=exporting)
-# Every other folder holds Qt windows, which may use the whole core and one another; the
-# executable's folder is above them all.
-top="app"
+# The Qt folders above the whole core, lowest first, in the same form: the toolkit every window
+# uses, the windows the main window opens, the main window, and the executable's folder.
+qt_layers=(
+  "widgets"
+  "dialogs graphs realtime"
+  "mainwindow"
+  "app"
+)
 
 declare -A rank=()
 order=""
@@ -32,7 +37,16 @@ for i in "${!core_layers[@]}"; do
   done
   order+="${order:+ <- }${core_layers[$i]// /, }"
 done
-windows=${#core_layers[@]}
+declare -A core_rank=()
+for dir in "${!rank[@]}"; do
+  core_rank[$dir]=${rank[$dir]}
+done
+for i in "${!qt_layers[@]}"; do
+  for dir in ${qt_layers[$i]}; do
+    rank[$dir]=$((${#core_layers[@]} + i))
+  done
+  order+=" <- ${qt_layers[$i]// /, }"
+done
 
 status=0
 fail() {
@@ -40,22 +54,11 @@ fail() {
   status=1
 }
 
-# A core folder the build knows must have its place in the order above.
-core_dirs=$(sed -n 's/^set(KORVALO_CORE_DIRS \(.*\))$/\1/p' src/CMakeLists.txt)
-for dir in $core_dirs; do
-  [ -n "${rank[$dir]:-}" ] || fail "src/$dir is part of korvalo_core but has no place in the layers of $0"
+# Every folder of src/ must have its place in the order above.
+for path in src/*/; do
+  dir=$(basename "$path")
+  [ -n "${rank[$dir]:-}" ] || fail "src/$dir has no place in the layers of $0"
 done
-
-# Sets layer to the layer of folder $1.
-layer_of() {
-  if [ -n "${rank[$1]:-}" ]; then
-    layer=${rank[$1]}
-  elif [ "$1" = "$top" ]; then
-    layer=$((windows + 1))
-  else
-    layer=$windows
-  fi
-}
 
 include_line='^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]+)/[^"]*"'
 while IFS= read -r hit; do
@@ -66,20 +69,18 @@ while IFS= read -r hit; do
   from=${file#src/}
   from=${from%%/*}
   [ "$from" = "$to" ] && continue
-  layer_of "$from"
-  from_layer=$layer
-  layer_of "$to"
-  if ((layer < from_layer)) || ((layer == from_layer && from_layer == windows)); then
-    continue
-  fi
+  # A folder without a place was reported above; an include of a file that is not in a folder
+  # of src/ (a system or Qt header in quotes) is not a use of a layer.
+  [ -n "${rank[$from]:-}" ] && [ -n "${rank[$to]:-}" ] || continue
+  ((rank[$to] < rank[$from])) && continue
   target=${hit#*\"}
   fail "$file:$line: #include \"${target%%\"*}\": $from may not use $to"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src --include='*.h' --include='*.cpp')
 
-for dir in "${!rank[@]}"; do
+for dir in "${!core_rank[@]}"; do
   [ -d "src/$dir" ] || continue
-  for other in "${!rank[@]}"; do
-    [ "$other" != "$dir" ] && ((rank[$other] >= rank[$dir])) || continue
+  for other in "${!core_rank[@]}"; do
+    [ "$other" != "$dir" ] && ((core_rank[$other] >= core_rank[$dir])) || continue
     ns=${namespace_of[$other]:-$other}
     opening="^[[:space:]]*namespace[[:space:]]+$ns([[:space:]{:]|\$)"
     while IFS= read -r hit; do
@@ -98,6 +99,6 @@ done
 if [ "$status" -eq 0 ]; then
   echo "Every include and namespace of src/ points down the layers."
 else
-  echo "The layers, lowest first: $order <- the Qt folders <- $top." >&2
+  echo "The layers, lowest first: $order." >&2
 fi
 exit "$status"

@@ -2,6 +2,7 @@
 
 #include "shared/CommandLine.h"
 #include "widgets/Conversions.h"
+#include "widgets/ProgressBar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,7 +12,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <iostream>
 
@@ -105,15 +105,7 @@ void AutoExecStatus::StatusText(const std::string& text)
 void AutoExecStatus::Progress(long long value, long long max)
 {
     StatusSink::Progress(value, max);
-    // The bar counts in int; a longer count is scaled down.
-    long long shownMax = max > 0 ? max : 100;
-    long long shownValue = max > 0 ? value : 0;
-    while (shownMax > INT_MAX) {
-        shownMax /= 2;
-        shownValue /= 2;
-    }
-    progBar_->setRange(0, static_cast<int>(shownMax));
-    progBar_->setValue(static_cast<int>(std::clamp(shownValue, 0LL, shownMax)));
+    widgets::ShowProgress(*progBar_, value, max, widgets::IdleBar::Empty);
 }
 
 void AutoExecStatus::ProcessEvents() { QCoreApplication::processEvents(); }

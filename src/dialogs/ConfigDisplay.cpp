@@ -74,11 +74,7 @@ frmConfigDisplay::frmConfigDisplay(program::Program& program, shared::UserInterf
     UpdateDisplay();
 }
 
-frmConfigDisplay::~frmConfigDisplay()
-{
-    // The grid widget reads the grid, which goes before the widget's children do.
-    delete view_;
-}
+frmConfigDisplay::~frmConfigDisplay() = default;
 
 template <typename Result>
 bool frmConfigDisplay::Reported(const Result& result)

@@ -3,6 +3,7 @@
 #include "export/AutoExecFile.h"
 #include "logimport/DeathMessages.h"
 #include "store/KVOptions.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/Conversions.h"
 
 #include <QApplication>
@@ -634,10 +635,10 @@ void frmCreateAutoExec::cmdSave_Click()
         ui_.Message("Invalid filename!");
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    widgets::BusyCursor busy;
     const exporting::AutoExecWriteResult written =
         exporting::WriteAutoExecFile(exporting::AutoExecFileName(*chosen), values.AutoExec);
-    QApplication::restoreOverrideCursor();
+    busy.Release();
     if (!written.Ok()) {
         ui_.Message(written.Message);
         return;

@@ -3,12 +3,12 @@
 #include "dialogs/AutoExecStatus.h"
 #include "program/Program.h"
 #include "widgets/Conversions.h"
+#include "widgets/ProgressBar.h"
 
 #include <QLabel>
 #include <QProgressBar>
 
 #include <algorithm>
-#include <climits>
 #include <iostream>
 #include <memory>
 
@@ -18,53 +18,40 @@ namespace {
 
 // The plain site: progress on the dialog's label and bar and the main window's status bar; every
 // message and question to the main window.
-class DialogProgress final : public shared::UserInterface
+class DialogProgress final : public shared::ForwardingUserInterface
 {
 public:
     DialogProgress(shared::UserInterface& main, QLabel* label, QProgressBar* bar)
-        : main_(main), label_(label), bar_(bar)
+        : ForwardingUserInterface(main), label_(label), bar_(bar)
     {
     }
 
-    void Message(const std::string& text, const std::string& title) override { main_.Message(text, title); }
-    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer answer) override
-    {
-        return main_.Ask(text, buttons, answer);
-    }
     void StatusText(const std::string& text) override
     {
         if (label_ != nullptr)
             label_->setText(widgets::FromUtf8(exporting::StatusLines(text)));
-        main_.StatusText(text);
+        Target().StatusText(text);
     }
     void Progress(long long value, long long max) override
     {
-        if (bar_ == nullptr)
-            return;
-        long long shownMax = max > 0 ? max : 100;
-        long long shownValue = max > 0 ? value : 0;
-        while (shownMax > INT_MAX) {
-            shownMax /= 2;
-            shownValue /= 2;
-        }
-        bar_->setRange(0, static_cast<int>(shownMax));
-        bar_->setValue(static_cast<int>(std::clamp(shownValue, 0LL, shownMax)));
+        if (bar_ != nullptr)
+            widgets::ShowProgress(*bar_, value, max, widgets::IdleBar::Empty);
     }
-    bool AbortRequested() override { return main_.AbortRequested(); }
-    void ProcessEvents() override { main_.ProcessEvents(); }
 
 private:
-    shared::UserInterface& main_;
     QLabel* label_;
     QProgressBar* bar_;
 };
 
 // The template site: progress on the status window (and its account); every message and question
 // to the main window, where a person answers it.
-class StatusWindowProgress final : public shared::UserInterface
+class StatusWindowProgress final : public shared::ForwardingUserInterface
 {
 public:
-    StatusWindowProgress(shared::UserInterface& main, AutoExecStatus& status) : main_(main), status_(status) {}
+    StatusWindowProgress(shared::UserInterface& main, AutoExecStatus& status)
+        : ForwardingUserInterface(status), main_(main), status_(status)
+    {
+    }
 
     void Message(const std::string& text, const std::string& title) override
     {
@@ -75,10 +62,6 @@ public:
     {
         return main_.Ask(text, buttons, answer);
     }
-    void StatusText(const std::string& text) override { status_.StatusText(text); }
-    void Progress(long long value, long long max) override { status_.Progress(value, max); }
-    bool AbortRequested() override { return status_.AbortRequested(); }
-    void ProcessEvents() override { status_.ProcessEvents(); }
 
 private:
     shared::UserInterface& main_;

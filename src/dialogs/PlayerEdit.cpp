@@ -3,6 +3,7 @@
 #include "store/Loaders.h"
 #include "store/PlayerClanEditing.h"
 #include "views/PlayerEditLists.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/Conversions.h"
 #include "widgets/GridView.h"
 
@@ -25,20 +26,6 @@ using widgets::ToUtf8;
 
 namespace {
 
-// The hourglass while an operation runs.
-class BusyPointer
-{
-public:
-    BusyPointer()
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::processEvents();
-    }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 views::TextWidthFunction WidthIn(const QWidget& widget)
 {
     const QFontMetrics metrics(widget.font());
@@ -50,22 +37,13 @@ views::TextWidthFunction WidthIn(const QWidget& widget)
 
 // Forwards everything to the main window's interface except the status text, which the editor's
 // label shows (the clean-up's progress).
-class LabelStatus final : public shared::UserInterface
+class LabelStatus final : public shared::ForwardingUserInterface
 {
 public:
-    LabelStatus(shared::UserInterface& target, QLabel& label) : target_(target), label_(label) {}
-    void Message(const std::string& text, const std::string& title) override { target_.Message(text, title); }
-    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer answer) override
-    {
-        return target_.Ask(text, buttons, answer);
-    }
+    LabelStatus(shared::UserInterface& target, QLabel& label) : ForwardingUserInterface(target), label_(label) {}
     void StatusText(const std::string& text) override { label_.setText(FromUtf8(text)); }
-    void Progress(long long value, long long max) override { target_.Progress(value, max); }
-    bool AbortRequested() override { return target_.AbortRequested(); }
-    void ProcessEvents() override { target_.ProcessEvents(); }
 
 private:
-    shared::UserInterface& target_;
     QLabel& label_;
 };
 
@@ -150,12 +128,7 @@ frmPlayerEdit::frmPlayerEdit(program::Program& program, shared::UserInterface& u
     UpdateClanList();
 }
 
-frmPlayerEdit::~frmPlayerEdit()
-{
-    // The grid widgets read the grids, which go before the widget's children do.
-    delete playersView_;
-    delete clansView_;
-}
+frmPlayerEdit::~frmPlayerEdit() = default;
 
 template <typename Result>
 bool frmPlayerEdit::Reported(const Result& result)
@@ -181,13 +154,13 @@ void frmPlayerEdit::UpdateClanList()
 
 void frmPlayerEdit::chkVisiblePlayersOnly_Click()
 {
-    BusyPointer busy;
+    widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
     UpdatePlayerList();
 }
 
 void frmPlayerEdit::txtSearch_Change()
 {
-    BusyPointer busy;
+    widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
     UpdatePlayerList();
 }
 
@@ -230,7 +203,7 @@ void frmPlayerEdit::flxPlayers_DblClick()
                                                           c.PlayerNames[static_cast<std::size_t>(player)]);
         if (ui_.Ask(question, shared::QuestionButtons::YesNo, shared::Answer::No) != shared::Answer::Yes)
             return;
-        BusyPointer busy;
+        widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
         if (Reported(store::MergePlayers(c, from, player)))
             playersEdited_ = true;
         UpdatePlayerList();
@@ -280,7 +253,7 @@ void frmPlayerEdit::PrepareClanMenu()
 void frmPlayerEdit::mnPlayerList_Click(int index)
 {
     store::Collection& c = program_.Collection();
-    BusyPointer busy;
+    widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
     const shared::Id player = views::PlayerOfRow(players_, players_.RowSel);
     switch (index) {
     case PlayerMenu::Rename: {
@@ -338,7 +311,7 @@ void frmPlayerEdit::mnPlayerList_Click(int index)
 void frmPlayerEdit::mnClanList_Click(int index)
 {
     store::Collection& c = program_.Collection();
-    BusyPointer busy;
+    widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
     const shared::Id clan = SelectedClan();
     bool playersToo = false;
     switch (index) {
@@ -413,7 +386,7 @@ void frmPlayerEdit::Form_Unload()
         return;
     closed_ = true;
     {
-        BusyPointer busy;
+        widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
         if (playersEdited_)
             Reported(ReloadAfterPlayerEdits());
         program_.RecalculateAndDisplay(true, true);

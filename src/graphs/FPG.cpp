@@ -1,7 +1,9 @@
 #include "graphs/FPG.h"
 
 #include "views/Choosers.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/Conversions.h"
+#include "widgets/ProgressBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,31 +58,16 @@ public:
 };
 
 // The run's messages go to the program's interface; its progress goes to the window's own bar.
-class RunInterface : public shared::UserInterface
+class RunInterface final : public shared::ForwardingUserInterface
 {
 public:
-    RunInterface(shared::UserInterface& target, QProgressBar& bar) : target_(target), bar_(bar) {}
-    void Message(const std::string& text, const std::string& title) override { target_.Message(text, title); }
-    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer answer) override
-    {
-        return target_.Ask(text, buttons, answer);
-    }
-    void StatusText(const std::string& text) override { target_.StatusText(text); }
+    RunInterface(shared::UserInterface& target, QProgressBar& bar) : ForwardingUserInterface(target), bar_(bar) {}
     void Progress(long long value, long long max) override
     {
-        bar_.setVisible(max > 0);
-        if (max > 0) {
-            // The bar counts in int: large counts are scaled down together.
-            const long long scale = max / 1000000 + 1;
-            bar_.setRange(0, static_cast<int>(max / scale));
-            bar_.setValue(static_cast<int>(std::clamp(value, 0LL, max) / scale));
-        }
+        widgets::ShowProgress(bar_, value, max, widgets::IdleBar::Hidden);
     }
-    bool AbortRequested() override { return target_.AbortRequested(); }
-    void ProcessEvents() override { target_.ProcessEvents(); }
 
 private:
-    shared::UserInterface& target_;
     QProgressBar& bar_;
 };
 
@@ -391,11 +378,11 @@ void FPG::DisplayData()
     const stats::graph::GraphChoices choices = state_.RunChoices(ChooseRanking->currentIndex(), width());
     // The window waits with the hourglass while the run replays the frags.
     setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    widgets::BusyCursor busy;
     RunInterface ui(program_.Ui(), *progress_);
     run_ = stats::graph::DisplayData(program_.Collection(), choices, ui);
     progress_->hide();
-    QApplication::restoreOverrideCursor();
+    busy.Release();
     setEnabled(true);
     state_.TakeRun(*run_);
     ShowState();

@@ -39,19 +39,12 @@ constexpr long long kLinesBetweenEvents = 256;
 
 bool Contains(std::string_view text, std::string_view part) { return FindText(text, part) != std::string_view::npos; }
 
-// text with A-Z made lower case, into out.
+// text with A-Z made lower case, into out (whose buffer is kept from line to line).
 void Lower(std::string_view text, std::string& out)
 {
     out.assign(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string out;
-    Lower(text, out);
-    return out;
+    for (char& c : out)
+        c = shared::AsciiLower(c);
 }
 
 std::string TrimLeadingBlanks(std::string_view text)
@@ -546,7 +539,7 @@ private:
                 WriteLine({"", "", "PlayerConnect", killer_, "", "0"});
         } else if (kind == "playerteamconnect") {
             takePlayer();
-            const std::string lowered = Lower(line);
+            const std::string lowered = shared::AsciiLower(line);
             if (killer_.empty()) {
             } else if (Contains(lowered, "blue")) {
                 shared::AddTeamMember(teams_.ClientLogBlueMembers, killer_);

@@ -28,7 +28,6 @@ namespace logimport {
 inline constexpr std::string_view Q3HeaderLine = "0:00 ------------------------------------------------------------";
 inline constexpr const char* Q3GameName = "Q3A Server Log";
 inline constexpr const char* Q3PatchName = "Quake III Arena";
-inline constexpr const char* Q3UnknownMapName = "Unknown Map Name";
 
 // Client numbers of Kill and Item lines run 0 .. Q3MaxClientNumber; a line with another number is
 // skipped as bad. ClientUserinfoChanged only announces clients 0 .. Q3MaxAnnouncedClient.

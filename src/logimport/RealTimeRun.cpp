@@ -117,10 +117,10 @@ std::string LocalTimeOfDay(std::int64_t seconds)
 // What a timed export reports through: its messages are kept for the run (the first one and how
 // many), its questions take their default answer; status texts, progress, the abort request and
 // the window events go on to the run's interface.
-class ExportReports final : public shared::UserInterface
+class ExportReports final : public shared::ForwardingUserInterface
 {
 public:
-    explicit ExportReports(shared::UserInterface& ui) : ui_(ui) {}
+    explicit ExportReports(shared::UserInterface& ui) : ForwardingUserInterface(ui) {}
 
     void Message(const std::string& text, const std::string&) override
     {
@@ -131,16 +131,11 @@ public:
     {
         return defaultAnswer;
     }
-    void StatusText(const std::string& text) override { ui_.StatusText(text); }
-    void Progress(long long value, long long max) override { ui_.Progress(value, max); }
-    bool AbortRequested() override { return ui_.AbortRequested(); }
-    void ProcessEvents() override { ui_.ProcessEvents(); }
 
     std::size_t Count() const { return count_; }
     const std::string& First() const { return first_; }
 
 private:
-    shared::UserInterface& ui_;
     std::size_t count_ = 0;
     std::string first_;
 };

@@ -7,6 +7,7 @@
 #include "shared/TeamMembers.h"
 #include "shared/Text.h"
 #include "store/Collection.h"
+#include "store/MapWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,6 @@
 namespace logimport {
 
 namespace {
-
-constexpr std::string_view UnknownMapName = "Unknown Map Name";
 
 enum class Keyword {
     Map,
@@ -70,10 +69,8 @@ Keyword ClassifyKeyword(std::string_view field)
     if (field.size() > longest)
         return Keyword::Frag;
     char lowered[longest];
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const char c = field[i];
-        lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    for (std::size_t i = 0; i < field.size(); ++i)
+        lowered[i] = shared::AsciiLower(field[i]);
     const std::string_view key(lowered, field.size());
     for (const KeywordEntry& entry : Keywords) {
         if (entry.text == key)
@@ -270,7 +267,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
         ReportMapProgress(context);
         EndMapIfItQualifies(context);
         if (f[3].empty()) {
-            f[3] = UnknownMapName;
+            f[3] = store::UnknownMapName;
             state.UnknownMapNameFound = true;
         }
         state.LogInMap = true;

@@ -179,7 +179,7 @@ void MenuOpeners::mnKorvaloToSysTray_Click()
     QIcon icon = window_.windowIcon();
     if (icon.isNull())
         icon = window_.style()->standardIcon(QStyle::SP_ComputerIcon);
-    tray_.AddSysTrayIcon(TrayOwnerMain, icon, QStringLiteral("Korvalo"),
+    tray_.AddSysTrayIcon(widgets::TrayOwnerMain, icon, QStringLiteral("Korvalo"),
                          [this](const QPoint& at) { SysTrayMouseEventHandler(at); });
     window_.hide();
 }

@@ -4,7 +4,7 @@
 // "To SysTra&y" with the tray's "Maximise". The entries whose windows come later stay in their
 // menus disabled until Wire() connects them.
 
-#include "mainwindow/Tray.h"
+#include "widgets/Tray.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,7 +63,7 @@ public:
     // and clan editor, made afresh over the open collection when none is open.
     void MnEditPlayer_Click();
 
-    SysTray& Tray() { return tray_; }
+    widgets::SysTray& Tray() { return tray_; }
     // The notice, "RTS Options" and "Real Time Stats" behind File > "Real &Time Log Reading".
     realtime::RealTimeWindows& RealTime() { return *realTime_; }
     // The open "Select Log" and "Info" windows; nullptr when not open.
@@ -75,7 +75,7 @@ public:
 
 private:
     Korvalo& window_;
-    SysTray tray_;
+    widgets::SysTray tray_;
     QMenu* trayMenu_ = nullptr;
     QAction* trayMax_ = nullptr;
     std::vector<QAction*> pending_;

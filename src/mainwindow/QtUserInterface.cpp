@@ -1,6 +1,7 @@
 #include "mainwindow/QtUserInterface.h"
 
 #include "widgets/Conversions.h"
+#include "widgets/ProgressBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,15 +118,8 @@ void QtUserInterface::StatusText(const std::string& text)
 
 void QtUserInterface::Progress(long long value, long long max)
 {
-    if (!progressBar_)
-        return;
-    progressBar_->setVisible(max > 0);
-    if (max > 0) {
-        // QProgressBar takes int; scale long work down to keep within range.
-        const long long scale = max > 1000000 ? max / 1000000 + 1 : 1;
-        progressBar_->setMaximum(static_cast<int>(max / scale));
-        progressBar_->setValue(static_cast<int>(std::clamp(value, 0LL, max) / scale));
-    }
+    if (progressBar_)
+        widgets::ShowProgress(*progressBar_, value, max, widgets::IdleBar::Hidden);
 }
 
 void QtUserInterface::ProcessEvents()

@@ -55,29 +55,6 @@ struct ProgramHooks
         ChooseSaveFile;
 };
 
-// Passes every call on to the interface in front now: the main window's, or the status sink of
-// an unattended run while it runs.
-class ForwardingUserInterface final : public shared::UserInterface
-{
-public:
-    explicit ForwardingUserInterface(shared::UserInterface& target) : target_(&target) {}
-    void SetTarget(shared::UserInterface& target) { target_ = &target; }
-    shared::UserInterface& Target() const { return *target_; }
-
-    void Message(const std::string& text, const std::string& title = {}) override { target_->Message(text, title); }
-    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override
-    {
-        return target_->Ask(text, buttons, defaultAnswer);
-    }
-    void StatusText(const std::string& text) override { target_->StatusText(text); }
-    void Progress(long long value, long long max) override { target_->Progress(value, max); }
-    bool AbortRequested() override { return target_->AbortRequested(); }
-    void ProcessEvents() override { target_->ProcessEvents(); }
-
-private:
-    shared::UserInterface* target_;
-};
-
 // One import of logs.
 struct ImportRequest
 {
@@ -222,7 +199,9 @@ private:
     store::DataBaseHooks StoreHooks() const;
 
     std::filesystem::path programFolder_;
-    ForwardingUserInterface ui_;
+    // The interface in front now: the main window's, or the status sink of an unattended run
+    // while it runs.
+    shared::ForwardingUserInterface ui_;
     store::Collection collection_;
     logimport::ImportState importState_;
     logimport::DataBaseImportStore importStore_;

@@ -49,7 +49,7 @@ constexpr std::size_t RunLogTipEntries = 10;
 
 } // namespace
 
-frmRealTimeStats::frmRealTimeStats(program::Program& program, mainwindow::SysTray& tray, QWidget* mainWindow,
+frmRealTimeStats::frmRealTimeStats(program::Program& program, widgets::SysTray& tray, QWidget* mainWindow,
                                    logimport::RealTimeClock clock, QWidget* parent)
     : QMainWindow(parent), program_(program), tray_(tray), mainWindow_(mainWindow), session_(program, std::move(clock))
 {
@@ -99,7 +99,7 @@ frmRealTimeStats::frmRealTimeStats(program::Program& program, mainwindow::SysTra
 frmRealTimeStats::~frmRealTimeStats()
 {
     // The icon's right click must not reach a window that is gone.
-    if (tray_.InTray() && tray_.TrayOwner() == mainwindow::TrayOwnerRealTime)
+    if (tray_.InTray() && tray_.TrayOwner() == widgets::TrayOwnerRealTime)
         tray_.RemoveSysTrayIcon();
 }
 
@@ -344,7 +344,7 @@ void frmRealTimeStats::mnSysTray_Click()
     QIcon icon = windowIcon();
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    tray_.AddSysTrayIcon(mainwindow::TrayOwnerRealTime, icon, QString::fromLatin1(TrayTip),
+    tray_.AddSysTrayIcon(widgets::TrayOwnerRealTime, icon, QString::fromLatin1(TrayTip),
                          [this](const QPoint& at) { SysTrayMouseEventHandler(at); });
     hide();
 }
@@ -359,7 +359,7 @@ void frmRealTimeStats::SysTrayMouseEventHandler(const QPoint& at)
 void frmRealTimeStats::mnMaximise_Click()
 {
     show();
-    if (tray_.InTray() && tray_.TrayOwner() == mainwindow::TrayOwnerRealTime)
+    if (tray_.InTray() && tray_.TrayOwner() == widgets::TrayOwnerRealTime)
         tray_.RemoveSysTrayIcon();
 }
 
@@ -377,7 +377,7 @@ void frmRealTimeStats::closeEvent(QCloseEvent* event)
     closed_ = true;
     // A run still going on ends with its open map stored; the sockets and timers go with it.
     session_.Stop();
-    if (tray_.InTray() && tray_.TrayOwner() == mainwindow::TrayOwnerRealTime)
+    if (tray_.InTray() && tray_.TrayOwner() == widgets::TrayOwnerRealTime)
         tray_.RemoveSysTrayIcon();
     // The main window first, so that the program goes on when this window goes.
     if (mainWindow_ != nullptr)

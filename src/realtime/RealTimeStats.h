@@ -4,7 +4,7 @@
 // elapsed time), the Display menus and "To Systray". The run itself is the RealTimeSession; the
 // window shows its state after every change.
 
-#include "mainwindow/Tray.h"
+#include "widgets/Tray.h"
 #include "program/Program.h"
 #include "realtime/RealTimeSession.h"
 
@@ -38,7 +38,7 @@ class frmRealTimeStats : public QMainWindow
 public:
     // The run works on the program's collection; the icon goes into tray; mainWindow is hidden
     // while this window is open. clock gives now in whole seconds (tests pass their own).
-    frmRealTimeStats(program::Program& program, mainwindow::SysTray& tray, QWidget* mainWindow,
+    frmRealTimeStats(program::Program& program, widgets::SysTray& tray, QWidget* mainWindow,
                      logimport::RealTimeClock clock = logimport::SystemClockSeconds, QWidget* parent = nullptr);
     ~frmRealTimeStats() override;
 
@@ -84,7 +84,7 @@ protected:
 
 private:
     program::Program& program_;
-    mainwindow::SysTray& tray_;
+    widgets::SysTray& tray_;
     QWidget* mainWindow_;
     RealTimeSession session_;
     std::array<QLabel*, 7> panels_{};

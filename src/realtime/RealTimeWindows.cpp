@@ -48,7 +48,7 @@ void frmMessage::cmdOK_Click()
     close();
 }
 
-RealTimeWindows::RealTimeWindows(program::Program& program, widgets::Dialogs& dialogs, mainwindow::SysTray& tray,
+RealTimeWindows::RealTimeWindows(program::Program& program, widgets::Dialogs& dialogs, widgets::SysTray& tray,
                                  QWidget& mainWindow, std::function<void()> refreshMain)
     : QObject(&mainWindow), program_(program), dialogs_(dialogs), tray_(tray), mainWindow_(mainWindow),
       refreshMain_(std::move(refreshMain))

@@ -4,7 +4,7 @@
 // each window at a time; closing "Real Time Stats" brings the main window back up to date.
 
 #include "logimport/RealTimeRun.h"
-#include "mainwindow/Tray.h"
+#include "widgets/Tray.h"
 #include "program/Program.h"
 #include "realtime/RTSOptions.h"
 #include "realtime/RealTimeStats.h"
@@ -45,8 +45,8 @@ class RealTimeWindows : public QObject
     Q_OBJECT
 public:
     // refreshMain draws the main window from the program's state.
-    RealTimeWindows(program::Program& program, widgets::Dialogs& dialogs, mainwindow::SysTray& tray,
-                    QWidget& mainWindow, std::function<void()> refreshMain);
+    RealTimeWindows(program::Program& program, widgets::Dialogs& dialogs, widgets::SysTray& tray, QWidget& mainWindow,
+                    std::function<void()> refreshMain);
 
     // File > "Real &Time Log Reading": the notice, without waiting.
     void mnRealTimeLogReading_Click();
@@ -68,7 +68,7 @@ public:
 private:
     program::Program& program_;
     widgets::Dialogs& dialogs_;
-    mainwindow::SysTray& tray_;
+    widgets::SysTray& tray_;
     QWidget& mainWindow_;
     std::function<void()> refreshMain_;
     logimport::RealTimeClock clock_ = logimport::SystemClockSeconds;

@@ -1,5 +1,7 @@
 #include "shared/CommandLine.h"
 
+#include "shared/Text.h"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -18,15 +20,6 @@ std::string LastCharacters(const std::string& text, int n)
             --n;
     }
     return text.substr(pos);
-}
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 } // namespace
@@ -64,7 +57,7 @@ CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, Use
         return result;
 
     const std::string ending = LastCharacters(text, 3);
-    const std::string lowered = AsciiLower(ending);
+    const std::string lowered = shared::AsciiLower(ending);
     if (lowered == "kvc") {
         result.IsAutoExec = true;
     } else if (lowered == "kvd") {

@@ -146,6 +146,22 @@ bool IsUtf8(std::string_view bytes)
     return true;
 }
 
+std::string AsciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = AsciiLower(c);
+    return out;
+}
+
+std::string AsciiUpper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = AsciiUpper(c);
+    return out;
+}
+
 std::string CaseFold(std::string_view utf8)
 {
     std::string out(utf8);

@@ -30,6 +30,13 @@ bool IsUtf8(std::string_view bytes);
 // become their small letters; every other byte is kept as it is.
 std::string CaseFold(std::string_view utf8);
 
+// A-Z made a-z (AsciiLower) or a-z made A-Z (AsciiUpper); every other byte, UTF-8 included, is
+// kept as it is, whatever the machine's locale. For keywords, file endings and image formats.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
+
 // Case-blind equality and order of two UTF-8 texts (the order is that of the folded texts'
 // code points). CompareCaseBlind returns <0, 0 or >0.
 bool EqualsCaseBlind(std::string_view a, std::string_view b);

@@ -29,6 +29,30 @@ public:
     virtual void ProcessEvents() = 0;
 };
 
+// Passes every call on to another interface. A decorator derives from it and overrides only
+// what it changes (a window's own progress bar, its own abort flag); the owner object points it at
+// whichever interface is in front now.
+class ForwardingUserInterface : public UserInterface
+{
+public:
+    explicit ForwardingUserInterface(UserInterface& target) : target_(&target) {}
+    void SetTarget(UserInterface& target) { target_ = &target; }
+    UserInterface& Target() const { return *target_; }
+
+    void Message(const std::string& text, const std::string& title = {}) override { target_->Message(text, title); }
+    Answer Ask(const std::string& text, QuestionButtons buttons, Answer defaultAnswer) override
+    {
+        return target_->Ask(text, buttons, defaultAnswer);
+    }
+    void StatusText(const std::string& text) override { target_->StatusText(text); }
+    void Progress(long long value, long long max) override { target_->Progress(value, max); }
+    bool AbortRequested() override { return target_->AbortRequested(); }
+    void ProcessEvents() override { target_->ProcessEvents(); }
+
+private:
+    UserInterface* target_;
+};
+
 // Answers every question with its default, shows nothing: for code paths that must not block.
 class SilentUserInterface : public UserInterface
 {

@@ -20,13 +20,6 @@ using shared::Index;
 
 std::string Number(double value) { return shared::PlainNumberText(value); }
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 struct Lines
 {
     std::string Text;
@@ -409,7 +402,7 @@ bool PlayerDebriefToHTML(ExportSession& session, views::ViewContext& view)
         request.TypeOfScoreId = session.Style.ExportSortID;
         request.TeamGraph = options.ExCTF == 1;
         request.MapGrid = options.GamesMapsLegend == 1;
-        request.FileName = "DEBRIEF1-1." + Upper(options.GraphFormat);
+        request.FileName = "DEBRIEF1-1." + shared::AsciiUpper(options.GraphFormat);
         request.Width = options.GraphWidth;
         request.Height = options.GraphHeight;
         if (SaveGraphImage(session, request))

@@ -1,5 +1,6 @@
 #include "site/GraphImages.h"
 
+#include "shared/Text.h"
 #include "shared/NumberFormat.h"
 #include "site/ExportSession.h"
 
@@ -11,20 +12,6 @@
 namespace site {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 void ReportOnce(ExportSession& session, const std::string& text)
 {
@@ -55,7 +42,7 @@ std::string GraphImageRequestProblem(const GraphImageRequest& image)
     std::string format = std::filesystem::path(name).extension().string();
     if (!format.empty())
         format.erase(0, 1);
-    format = Lower(format);
+    format = shared::AsciiLower(format);
     if (!IsGraphImageFormat(format))
         return "Graph format \"" + format + "\" is not one of bmp, jpg, png, rle; no graph images were written.";
     if (format == "pic")
@@ -69,8 +56,8 @@ std::string GraphImageRequestProblem(const GraphImageRequest& image)
 
 std::string MapGraphImageName(shared::Id game, shared::Id map, std::string_view format)
 {
-    return Upper("graph" + shared::PlainNumberText(game) + "m" + shared::PlainNumberText(map) + "." +
-                 std::string(format));
+    return shared::AsciiUpper("graph" + shared::PlainNumberText(game) + "m" + shared::PlainNumberText(map) + "." +
+                              std::string(format));
 }
 
 bool SaveGraphImage(ExportSession& session, GraphImageRequest image)

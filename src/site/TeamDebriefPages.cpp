@@ -1,5 +1,6 @@
 #include "site/TeamDebriefPages.h"
 
+#include "shared/Text.h"
 #include "shared/NumberFormat.h"
 #include "site/DebriefPages.h"
 #include "site/HtmlText.h"
@@ -20,13 +21,6 @@ using shared::Id;
 using shared::Index;
 
 std::string Number(double value) { return shared::PlainNumberText(value); }
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The whole-number sum of group g in a category; 0 for a group or category the table lacks.
 double GroupSum(const stats::StatisticsResults& results, Index g, Id category)
@@ -207,7 +201,7 @@ bool TeamDebriefToHTML(ExportSession& session, views::ViewContext& view)
         request.MapIndex = last;
         request.TypeOfScoreId = sort;
         request.MapGrid = options.GamesMapsLegend == 1;
-        const std::string format = Lower(options.GraphFormat);
+        const std::string format = shared::AsciiLower(options.GraphFormat);
         request.TeamGraph = true;
         request.FileName = "Team1." + format;
         request.Width = 450;

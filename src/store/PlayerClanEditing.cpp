@@ -1,5 +1,6 @@
 #include "store/PlayerClanEditing.h"
 
+#include "shared/Text.h"
 #include "store/NameFields.h"
 #include "store/StoreDatabase.h"
 
@@ -28,14 +29,6 @@ dao::Status Done(const dao::Result<std::int64_t>& executed)
 }
 
 dao::Status Refused(std::string text) { return dao::Fail(EditRefusedNumber, std::move(text)); }
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
-    return out;
-}
 
 dao::Status CheckName(std::string_view name, const char* what)
 {
@@ -381,10 +374,10 @@ dao::Result<int> FindClanNamesAutomatically(Collection& c)
             const std::string tag = ClanTagOf(c.PlayerNames[At(p)]);
             if (tag.empty() || CharacterCount(tag) > MaxClanTagLength)
                 continue;
-            const std::string lower = Lower(tag);
+            const std::string lower = shared::AsciiLower(tag);
             bool known = false;
             for (shared::Id clan = 1; clan <= c.ClanCount && !known; ++clan)
-                known = Lower(c.ClanNames[At(clan)].Abr) == lower;
+                known = shared::AsciiLower(c.ClanNames[At(clan)].Abr) == lower;
             if (known)
                 continue;
             auto added = AddClanRow(c, lower, lower);
@@ -419,11 +412,11 @@ dao::Result<int> AssignPlayersToAbrAuto(Collection& c)
         for (shared::Id p = 1; p <= c.PlayerCount; ++p) {
             if (!IsPlayer(c, p) || c.PlayerClanIDs[At(p)] != 0)
                 continue;
-            const std::string name = Lower(c.PlayerNames[At(p)]);
+            const std::string name = shared::AsciiLower(c.PlayerNames[At(p)]);
             shared::Id chosen = 0;
             for (shared::Id clan = 1; clan <= c.ClanCount && At(clan) < c.ClanNames.size(); ++clan) {
                 const std::string& abr = c.ClanNames[At(clan)].Abr;
-                if (!abr.empty() && name.find(Lower(abr)) != std::string::npos)
+                if (!abr.empty() && name.find(shared::AsciiLower(abr)) != std::string::npos)
                     chosen = clan;
             }
             if (chosen == 0)

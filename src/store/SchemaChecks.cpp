@@ -1,5 +1,6 @@
 #include "store/SchemaChecks.h"
 
+#include "shared/Text.h"
 #include "store/KVOptions.h"
 #include "store/Schema.h"
 
@@ -232,7 +233,7 @@ std::vector<std::string> DefinedNames(std::string_view sql)
     int depth = 0;
     bool nameNext = false;
     std::size_t i = 0;
-    const auto lower = [](char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); };
+    const auto lower = [](char ch) { return shared::AsciiLower(ch); };
     while (i < sql.size()) {
         const char ch = sql[i];
         if (depth == 1 && nameNext && !std::isspace(static_cast<unsigned char>(ch))) {

@@ -1,5 +1,6 @@
 #include "templatesite/TemplateDebriefs.h"
 
+#include "shared/Text.h"
 #include "shared/NumberFormat.h"
 #include "site/DebriefCell.h"
 #include "site/DebriefPages.h"
@@ -23,13 +24,6 @@ using shared::Index;
 
 std::string Plain(double value) { return shared::PlainNumberText(value); }
 std::string Plain(Index value) { return Plain(static_cast<double>(value)); }
-
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 template <typename Table>
 const auto* RowOf(const Table& table, Index i)
@@ -410,7 +404,7 @@ std::string WriteDebriefGraph(TemplateSiteRun& run)
     image.TypeOfScoreId = options.SortBy;
     image.TeamGraph = options.ExCTF == 1;
     image.MapGrid = options.GamesMapsLegend == 1;
-    image.FileName = "DEBRIEF1-1." + Upper(options.GraphFormat);
+    image.FileName = "DEBRIEF1-1." + shared::AsciiUpper(options.GraphFormat);
     image.Width = options.GraphWidth;
     image.Height = options.GraphHeight;
     image.JpegQuality = site::TemplateSiteJpegQuality;

@@ -21,22 +21,16 @@ using shared::TableView;
 
 // The user interface as the replay sees it: the abort request is the display's own flag, which
 // Escape sets through EscapePressed and the hub clears.
-class HubUserInterface : public shared::UserInterface
+class HubUserInterface final : public shared::ForwardingUserInterface
 {
 public:
-    HubUserInterface(shared::UserInterface& inner, DisplayState& display) : inner_(inner), display_(display) {}
-    void Message(const std::string& text, const std::string& title) override { inner_.Message(text, title); }
-    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override
+    HubUserInterface(shared::UserInterface& inner, DisplayState& display)
+        : ForwardingUserInterface(inner), display_(display)
     {
-        return inner_.Ask(text, buttons, defaultAnswer);
     }
-    void StatusText(const std::string& text) override { inner_.StatusText(text); }
-    void Progress(long long value, long long max) override { inner_.Progress(value, max); }
     bool AbortRequested() override { return display_.AbortRequested; }
-    void ProcessEvents() override { inner_.ProcessEvents(); }
 
 private:
-    shared::UserInterface& inner_;
     DisplayState& display_;
 };
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,7 +116,20 @@ public:
     // cells together. Equal keys keep their order. Any other code does nothing.
     void Sort(int code);
 
+    // Expires when this grid goes, for a reader that may outlive it: a window's table widget goes
+    // with the window's children, after the window's own grids. A copy of a grid has its own.
+    std::weak_ptr<const void> Presence() const { return presence_.Token; }
+
 private:
+    struct PresenceToken
+    {
+        std::shared_ptr<const void> Token = std::make_shared<const int>(0);
+        PresenceToken() = default;
+        PresenceToken(const PresenceToken&) {}
+        PresenceToken& operator=(const PresenceToken&) { return *this; }
+    };
+
+    PresenceToken presence_;
     std::vector<std::vector<GridCell>> cells_;
     Index cols_ = 0;
     std::vector<double> colWidths_;

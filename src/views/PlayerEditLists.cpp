@@ -1,5 +1,7 @@
 #include "views/PlayerEditLists.h"
 
+#include "shared/Text.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -14,7 +16,7 @@ using Row = std::vector<std::string>;
 // Text order: letter case ignored first, then the exact bytes, so the order is total.
 bool TextLess(const std::string& a, const std::string& b)
 {
-    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    const auto lower = [](char ch) { return shared::AsciiLower(ch); };
     const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                                    [&](char x, char y) { return lower(x) < lower(y); });
     const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),

@@ -10,13 +10,16 @@
 
 namespace widgets {
 
-GridTableModel::GridTableModel(const views::GridModel& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid)
+GridTableModel::GridTableModel(const views::GridModel& grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid), presence_(grid.Presence())
 {
     Refresh();
 }
 
 void GridTableModel::Refresh()
 {
+    if (!GridThere())
+        return;
     beginResetModel();
     const auto rows = static_cast<int>(std::max<views::Index>(grid_.Rows(), 0));
     headerRow_ = grid_.FixedRows >= 1 && rows >= 1 ? 0 : -1;
@@ -36,6 +39,8 @@ bool GridTableModel::IsFixed(views::Index row, views::Index col) const
 
 QVariant GridTableModel::CellData(views::Index row, views::Index col, int role) const
 {
+    if (!GridThere())
+        return {};
     const views::GridCell* cell = grid_.Cell(row, col);
     if (cell == nullptr)
         return {};

@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
+
 namespace widgets {
 
 class GridTableModel : public QAbstractTableModel
@@ -18,6 +20,9 @@ public:
 
     // The grid has changed: the model reads it afresh.
     void Refresh();
+    // False once the grid has gone before the model (its window lets its grids go before its
+    // child widgets): the model then reads no cell.
+    bool GridThere() const { return !presence_.expired(); }
 
     // The grid row shown as the header (-1 none), and the grid row of a model row.
     int HeaderRow() const { return headerRow_; }
@@ -32,6 +37,7 @@ public:
 
 private:
     const views::GridModel& grid_;
+    std::weak_ptr<const void> presence_;
     // Taken at each refresh, so that the model's shape changes only between resets.
     int headerRow_ = -1;
     int rows_ = 0;

@@ -126,6 +126,8 @@ void GridView::ApplyColumns(QTableView& view)
 
 void GridView::Refresh()
 {
+    if (!model_.GridThere())
+        return;
     const std::size_t fingerprint = Fingerprint(grid_);
     const bool changed = fingerprint != shownFingerprint_;
     shownFingerprint_ = fingerprint;
@@ -285,7 +287,8 @@ void GridView::SetRowRangeSelection(bool on)
 
 void GridView::TakeSelection()
 {
-    if (!rowRanges_ || showingSelection_)
+    // The selection also changes while the widget goes, which may be after its grid.
+    if (!rowRanges_ || showingSelection_ || !model_.GridThere())
         return;
     int top = model_.rowCount();
     int bottom = -1;

@@ -3,7 +3,7 @@
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/Info.h"
 #include "mainwindow/MenuOpeners.h"
-#include "mainwindow/Tray.h"
+#include "widgets/Tray.h"
 #include "shared/OpenDocument.h"
 #include "site/PageFrame.h"
 #include "support/MainWindowFixture.h"
@@ -91,7 +91,7 @@ TEST_F(OpenersTest, ToSysTrayHidesTheWindowAndMaximiseBringsItBack)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(icon.shown);
     EXPECT_EQ(icon.tip, "Korvalo");
-    EXPECT_EQ(window->Openers().Tray().TrayOwner(), mainwindow::TrayOwnerMain);
+    EXPECT_EQ(window->Openers().Tray().TrayOwner(), widgets::TrayOwnerMain);
 
     // A right click opens the popup with its one entry.
     icon.RightClicked(QPoint(10, 10));

@@ -3,7 +3,7 @@
 // address. Every wait is bounded and waits for a condition.
 #include "logimport/RealTimeOptions.h"
 #include "mainwindow/MenuOpeners.h"
-#include "mainwindow/Tray.h"
+#include "widgets/Tray.h"
 #include "realtime/RTSOptions.h"
 #include "realtime/RealTimeStats.h"
 #include "realtime/RealTimeWindows.h"

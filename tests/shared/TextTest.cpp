@@ -116,6 +116,25 @@ TEST(CaseBlind, ComparesAndOrders)
     }
 }
 
+TEST(AsciiCase, ChangesOnlyTheAsciiLetters)
+{
+    // Whatever the machine's locale: UTF-8 and 1252 bytes stay as they are.
+    const struct
+    {
+        std::string text, lower, upper;
+    } cases[] = {
+        {"Png", "png", "PNG"},
+        {"[ZZ]aa@`{", "[zz]aa@`{", "[ZZ]AA@`{"},
+        {"\xC3\x89t\xC3\xA9", "\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9"},
+        {"\xC9\xE9\x8A", "\xC9\xE9\x8A", "\xC9\xE9\x8A"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shared::AsciiLower(c.text), c.lower) << c.text;
+        EXPECT_EQ(shared::AsciiUpper(c.text), c.upper) << c.text;
+    }
+}
+
 TEST(LeadingNumber, ReadsTheNumberAtTheStart)
 {
     struct Case

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's tray as a test sees it: available or not, and what it was asked to show.
 
-#include "mainwindow/Tray.h"
+#include "widgets/Tray.h"
 
 #include <QIcon>
 #include <QString>
@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-class StandInTray : public mainwindow::TrayIcon
+class StandInTray : public widgets::TrayIcon
 {
 public:
     explicit StandInTray(bool available) : available_(available) {}

@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+
+#include <cstddef>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,57 @@ TEST(GridView, ClicksSetTheGridsCurrentCellAndAHeaderClickItsWholeColumn)
     EXPECT_EQ(doubleClicked.count(), 1);
     EXPECT_EQ(grid.Row, 3);
     EXPECT_EQ(grid.Col, 0);
+}
+
+// A window whose grid goes before its child widgets, as with every window that keeps its grids as
+// members. The grid's memory is scribbled over once it has gone, so that a later read of it shows.
+class GridOwnerWindow : public QWidget
+{
+public:
+    GridOwnerWindow() : grid_(new (storage_) views::GridModel(SmallGrid()))
+    {
+        View = new widgets::GridView(*grid_, this);
+        View->SetRowRangeSelection(true);
+        View->Refresh();
+        resize(400, 200);
+        View->resize(400, 200);
+    }
+    ~GridOwnerWindow() override
+    {
+        grid_->~GridModel();
+        for (std::size_t i = 0; i < sizeof storage_; ++i)
+            storage_[i] = static_cast<unsigned char>(i * 37 + 11);
+    }
+    GridOwnerWindow(const GridOwnerWindow&) = delete;
+    GridOwnerWindow& operator=(const GridOwnerWindow&) = delete;
+
+    widgets::GridView* View = nullptr;
+    views::GridModel& Grid() { return *grid_; }
+
+private:
+    alignas(views::GridModel) unsigned char storage_[sizeof(views::GridModel)];
+    views::GridModel* grid_;
+};
+
+TEST(GridView, AWindowClosedAfterAnEditGoesAfterItsGrid)
+{
+    auto* window = new GridOwnerWindow;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Rows selected, then an edit the table shows afresh (as after a rename).
+    const auto first = window->View->CellPoint(1, 1);
+    const auto last = window->View->CellPoint(3, 1);
+    ASSERT_NE(first.Widget, nullptr);
+    QTest::mouseClick(first.Widget, Qt::LeftButton, {}, first.Position);
+    QTest::mouseClick(last.Widget, Qt::LeftButton, Qt::ShiftModifier, last.Position);
+    ASSERT_EQ(window->View->selectionModel()->selectedRows().size(), 3);
+    window->Grid().SetTextMatrix(0, 1, "Frags");
+    window->View->Refresh();
+
+    // Deleted while it is still shown: hiding the table measures its header again.
+    QPointer<widgets::GridView> view = window->View;
+    delete window;
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST(Conversions, ColoursAndAlignmentCodes)

@@ -1,5 +1,6 @@
 #include "store/dao/Database.h"
 
+#include "shared/Text.h"
 #include "store/dao/Connection.h"
 #include "store/dao/Recordset.h"
 
@@ -36,13 +37,7 @@ bool EqualsName(std::string_view a, std::string_view b)
     return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
 }
 
-std::string NameKey(std::string_view name)
-{
-    std::string key(name);
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+std::string NameKey(std::string_view name) { return shared::AsciiLower(name); }
 
 Error SqliteError(sqlite3* db, int rc, std::string_view what)
 {
@@ -247,8 +242,7 @@ FieldDef ParseField(std::string name, std::string type, const Value& defaultSql,
 {
     FieldDef def;
     def.Name = std::move(name);
-    for (char& c : type)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    type = shared::AsciiUpper(type);
     if (type == "BOOLEAN") {
         def.Type = FieldType::Boolean;
     } else if (type == "SMALLINT") {

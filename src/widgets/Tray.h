@@ -15,7 +15,7 @@
 
 class QSystemTrayIcon;
 
-namespace mainwindow {
+namespace widgets {
 
 inline constexpr std::string_view TrayOwnerMain = "KVMain";
 inline constexpr std::string_view TrayOwnerRealTime = "RTS";
@@ -77,4 +77,4 @@ private:
     void Bind();
 };
 
-} // namespace mainwindow
+} // namespace widgets

@@ -1,9 +1,9 @@
-#include "mainwindow/Tray.h"
+#include "widgets/Tray.h"
 
 #include <QCursor>
 #include <QSystemTrayIcon>
 
-namespace mainwindow {
+namespace widgets {
 
 DesktopTrayIcon::DesktopTrayIcon() : icon_(std::make_unique<QSystemTrayIcon>())
 {
@@ -62,4 +62,4 @@ void SysTray::RemoveSysTrayIcon()
     icon_->Hide();
 }
 
-} // namespace mainwindow
+} // namespace widgets
