@@ -19,8 +19,8 @@ TEST(ShowProgress, KeepsTheShareOfCountsBeyondTheBarsRange)
         double share;
     } cases[] = {
         {3, 12, 12, 0.25},
-        {-5, 12, 12, 0.0},                     // kept within 0 .. max
-        {20, 12, 12, 1.0},                     //
+        {-5, 12, 12, 0.0},                          // kept within 0 .. max
+        {20, 12, 12, 1.0},                          //
         {3'000'000'000LL, 6'000'000'000LL, 0, 0.5}, // scaled down together
         {LLONG_MAX, LLONG_MAX, 0, 1.0},
     };
