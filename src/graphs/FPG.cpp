@@ -2,6 +2,7 @@
 
 #include "views/Choosers.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/DropDownCombo.h"
 #include "widgets/Conversions.h"
 #include "widgets/ProgressBar.h"
 
@@ -42,20 +43,6 @@ QAction* Entry(QMenu* menu, const char* caption, const char* name, bool checkabl
     action->setCheckable(checkable);
     return action;
 }
-
-// A list that is filled afresh each time it drops down.
-class DropDownList : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 // The run's messages go to the program's interface; its progress goes to the window's own bar.
 class RunInterface final : public shared::ForwardingUserInterface
@@ -136,7 +123,7 @@ void FPG::BuildChoosers()
     cmbMapsByNames = list("cmbMapsByNames", false);
     ChooseMap = list("ChooseMap", true);
     // The weapons offered are those of the last run: the list is rebuilt whenever it opens.
-    auto* weapons = new DropDownList(this);
+    auto* weapons = new widgets::DropDownCombo(this);
     weapons->setObjectName(QStringLiteral("ChooseWeapon"));
     weapons->OnDropDown = [this] { UpdateChooseWeapon(); };
     ChooseWeapon = weapons;

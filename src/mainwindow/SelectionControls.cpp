@@ -10,6 +10,7 @@
 #include "views/GamesTree.h"
 #include "widgets/Conversions.h"
 #include "widgets/ListsAndTrees.h"
+#include "widgets/DropDownCombo.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,20 +56,6 @@ protected:
 };
 
 namespace {
-
-// The weapon chooser refills when its list opens.
-class DropDownCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 void ShowCombo(QComboBox& combo, const views::ListBoxModel& model)
 {
@@ -173,7 +160,7 @@ void SelectionControls::BuildChoosers()
     views::MainControls& controls = program_.Controls();
     QWidget* frame = &window_.Table();
     const auto combo = [frame](const char* name, bool dropDown = false) -> QComboBox* {
-        QComboBox* box = dropDown ? new DropDownCombo(frame) : new QComboBox(frame);
+        QComboBox* box = dropDown ? new widgets::DropDownCombo(frame) : new QComboBox(frame);
         box->setObjectName(QString::fromUtf8(name));
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return box;
@@ -202,7 +189,7 @@ void SelectionControls::BuildChoosers()
     chosen(chooseMap_, controls.ChooseMap, &views::ChooseMap_Click);
     chosen(chooseWeapon_, controls.ChooseWeapon, &views::ChooseWeapon_Click);
     chosen(chooseMapForMap_, controls.ChooseMapForMap, &views::ChooseMapForMap_Click);
-    static_cast<DropDownCombo*>(chooseWeapon_)->OnDropDown = [this, &view] {
+    static_cast<widgets::DropDownCombo*>(chooseWeapon_)->OnDropDown = [this, &view] {
         Do([&] { views::ChooseWeapon_DropDown(view); });
     };
     connect(weaponsList_, &QListWidget::currentRowChanged, this, [this, &view, &controls](int row) {

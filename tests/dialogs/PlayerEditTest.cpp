@@ -281,15 +281,7 @@ TEST_F(PlayerEditTest, OpeningAnotherCollectionOrImportingClosesTheEditorFirst)
     Trigger("mnAddAnyLog");
     dialogs::frmSelectLog* dialog = window->Openers().SelectLog();
     ASSERT_NE(dialog, nullptr);
-    QComboBox& games = dialog->cmbGame();
-    const int quake2 = games.findText(QStringLiteral("Quake 2"));
-    ASSERT_GE(quake2, 0);
-    while (games.currentIndex() < quake2)
-        QTest::keyClick(&games, Qt::Key_Down);
-    while (games.currentIndex() > quake2)
-        QTest::keyClick(&games, Qt::Key_Up);
-    QRadioButton& standardLog = dialog->optLogTypes(1);
-    QTest::mouseClick(&standardLog, Qt::LeftButton, {}, QPoint(8, standardLog.height() / 2));
+    ASSERT_NO_FATAL_FAILURE(ChooseQuake2StandardLog(*dialog));
     QTest::mouseClick(&dialog->cmdOK(), Qt::LeftButton);
     Settle();
     EXPECT_TRUE(watched.isNull());

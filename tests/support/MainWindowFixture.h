@@ -4,6 +4,7 @@
 // from the main window starts here: derive from WindowTest, Start() the window, answer its
 // questions and dialogs through Seam(), trigger actions by their object names.
 
+#include "dialogs/SelectLog.h"
 #include "mainwindow/Korvalo.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/TableArea.h"
@@ -16,10 +17,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -233,6 +236,20 @@ protected:
         if (QMenu* sub = entry.menu()) {
             ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000)) << sub->title().toStdString();
         }
+    }
+    // In the "Select Log" dialog, as a person does: the game Quake 2 by the arrow keys, then a click
+    // on the standard-log kind.
+    static void ChooseQuake2StandardLog(dialogs::frmSelectLog& dialog)
+    {
+        QComboBox& games = dialog.cmbGame();
+        const int quake2 = games.findText(QStringLiteral("Quake 2"));
+        ASSERT_GE(quake2, 0);
+        while (games.currentIndex() < quake2)
+            QTest::keyClick(&games, Qt::Key_Down);
+        while (games.currentIndex() > quake2)
+            QTest::keyClick(&games, Qt::Key_Up);
+        QRadioButton& standardLog = dialog.optLogTypes(1);
+        QTest::mouseClick(&standardLog, Qt::LeftButton, {}, QPoint(8, standardLog.height() / 2));
     }
     // A click on the title of a menu of the menu bar opens it.
     void OpenMenuBarMenu(QMenu& menu)

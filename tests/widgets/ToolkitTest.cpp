@@ -28,8 +28,9 @@ TEST(ShowProgress, KeepsTheShareOfCountsBeyondTheBarsRange)
         QProgressBar bar;
         widgets::ShowProgress(bar, c.value, c.max, widgets::IdleBar::Hidden);
         EXPECT_GT(bar.maximum(), 0) << c.max;
-        if (c.shownMax > 0)
+        if (c.shownMax > 0) {
             EXPECT_EQ(bar.maximum(), c.shownMax);
+        }
         EXPECT_NEAR(double(bar.value()) / bar.maximum(), c.share, 1e-6) << c.value << " of " << c.max;
     }
 }
