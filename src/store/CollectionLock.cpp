@@ -25,24 +25,7 @@ bool SameFile(int fd, const std::filesystem::path& file)
 
 } // namespace
 
-CollectionFileLock& CollectionFileLock::operator=(CollectionFileLock&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-bool CollectionFileLock::Covers(const std::filesystem::path& file) const { return fd_ >= 0 && SameFile(fd_, file); }
-
-void CollectionFileLock::Release()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
+bool CollectionFileLock::Covers(const std::filesystem::path& file) const { return Held() && SameFile(fd_.get(), file); }
 
 dao::Result<CollectionFileLock> CollectionFileLock::Take(const std::filesystem::path& file)
 {

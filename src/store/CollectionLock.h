@@ -5,6 +5,7 @@
 // the rename, and the file is never free in between. The system drops the lock of a program that
 // ends in any way.
 
+#include "shared/Descriptor.h"
 #include "store/dao/Error.h"
 
 #include <filesystem>
@@ -15,16 +16,11 @@ class CollectionFileLock
 {
 public:
     CollectionFileLock() = default;
-    ~CollectionFileLock() { Release(); }
-    CollectionFileLock(CollectionFileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    CollectionFileLock& operator=(CollectionFileLock&& other) noexcept;
-    CollectionFileLock(const CollectionFileLock&) = delete;
-    CollectionFileLock& operator=(const CollectionFileLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.get() >= 0; }
     // True when the lock is held on the file that file names now.
     bool Covers(const std::filesystem::path& file) const;
-    void Release();
+    void Release() { fd_.Reset(); }
 
     // Locks the existing file. Fails with dao::ErrorNumber::FileInUse when another program (or
     // another opening in this one) holds it, and with the system's reason when it cannot be
@@ -33,7 +29,7 @@ public:
 
 private:
     explicit CollectionFileLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    shared::Descriptor fd_;
 };
 
 // "The database <file> is in use by another Korvalo ..."
