@@ -2,6 +2,7 @@
 
 #include "export/AutoExecFile.h"
 #include "logimport/DeathMessages.h"
+#include "logimport/LogKinds.h"
 #include "store/KVOptions.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/Conversions.h"
@@ -380,10 +381,12 @@ void frmCreateAutoExec::FillForm()
     {
         // The entry chosen last runs the list's rule once.
         const QSignalBlocker quiet(cbLogType_);
-        for (std::size_t i = 0; i < exporting::LogTypeEntries.size(); ++i) {
-            cbLogType_->addItem(FromUtf8(std::string(exporting::LogTypeEntries[i].Text)));
-            if (exporting::LogTypeEntries[i].Code == o.LogType)
-                logType = static_cast<int>(i);
+        for (const logimport::LogKind& kind : logimport::LogKinds) {
+            if (kind.ListCaption.empty())
+                continue;
+            if (kind.Code() == o.LogType)
+                logType = cbLogType_->count();
+            cbLogType_->addItem(FromUtf8(std::string(kind.ListCaption)));
         }
         cbLogType_->setCurrentIndex(logType);
     }
@@ -463,9 +466,10 @@ void frmCreateAutoExec::FillForm()
 
 void frmCreateAutoExec::cbLogType_Click()
 {
-    const bool client = cbLogType_->currentText() == QStringLiteral("Client Log");
-    cmbDeathDataFile_->setEnabled(client);
-    if (client)
+    const logimport::LogKind* kind = logimport::FindLogKindOfListEntry(ToUtf8(cbLogType_->currentText()));
+    const bool dataFile = kind != nullptr && kind->ChoosesDataFile;
+    cmbDeathDataFile_->setEnabled(dataFile);
+    if (dataFile)
         UpdataDeathDataFile();
 }
 

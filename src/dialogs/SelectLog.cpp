@@ -52,17 +52,22 @@ frmSelectLog::frmSelectLog(logimport::SelectLogForm form, shared::UserInterface&
     auto* kindLayout = new QGridLayout(kindFrame);
     dataFile_ = new QComboBox(kindFrame);
     dataFile_->setObjectName(QStringLiteral("cmbChooseDataFile"));
-    for (int k = 0; k < logimport::LogKindCount; ++k) {
-        auto* option = new QRadioButton(Shown(logimport::LogKindCaptions[static_cast<std::size_t>(k)]), kindFrame);
+    bool dataFilePlaced = false;
+    for (const logimport::LogKind& kind : logimport::LogKinds) {
+        const int k = kind.Code();
+        auto* option = new QRadioButton(Shown(kind.SelectCaption), kindFrame);
         option->setObjectName(QStringLiteral("optLogTypes%1").arg(k));
         kinds_[static_cast<std::size_t>(k)] = option;
         connect(option, &QRadioButton::clicked, this, [this, k] { optLogTypes_Click(k); });
+        // The data files belong to the kind they are chosen for: the list sits beside it.
+        if (kind.ChoosesDataFile && !dataFilePlaced) {
+            kindLayout->addWidget(option, k, 0);
+            kindLayout->addWidget(dataFile_, k, 1);
+            dataFilePlaced = true;
+        } else {
+            kindLayout->addWidget(option, k, 0, 1, 2);
+        }
     }
-    // The data files belong to "Client Log": the list sits beside it.
-    kindLayout->addWidget(kinds_[0], 0, 0);
-    kindLayout->addWidget(dataFile_, 0, 1);
-    for (int k = 1; k < logimport::LogKindCount; ++k)
-        kindLayout->addWidget(kinds_[static_cast<std::size_t>(k)], k, 0, 1, 2);
     kindLayout->setColumnStretch(1, 1);
 
     auto* names = new QGridLayout;

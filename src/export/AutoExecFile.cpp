@@ -1,6 +1,7 @@
 #include "export/AutoExecFile.h"
 
 #include "logimport/DeathMessages.h"
+#include "logimport/LogKinds.h"
 #include "shared/FileReplacing.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
@@ -392,7 +393,7 @@ private:
             return false;
         if (!Number(number))
             return false;
-        if (number != 0 && number != 1 && number != 2 && number != 5)
+        if (!logimport::UnattendedLogKindCode(number))
             return Fail("LogType: Invalid value. Check autoexec file!");
         s.LogType = To16(number);
         if (!Flag(s.DeleteLogAfterReading, "DeleteLogAfterReading") || !GameNameLine() || !Text(s.PatchName) ||
@@ -559,15 +560,8 @@ AutoExecReadResult ReadAutoExecFile(const std::string& commandLineFile, const fs
 
 int AutoExecLogTypeCode(std::string_view logTypeText)
 {
-    if (logTypeText == "Client Log")
-        return 0;
-    if (logTypeText == "Standard Log")
-        return 1;
-    if (logTypeText == "Standard Log (Linux)")
-        return 2;
-    if (logTypeText == "Q3A Server Log")
-        return 5;
-    return -1;
+    const logimport::LogKind* kind = logimport::FindLogKindOfListEntry(logTypeText);
+    return kind != nullptr && kind->Unattended ? kind->Code() : -1;
 }
 
 std::string CheckAutoExecDialogValues(const AutoExecDialogValues& v)
@@ -596,7 +590,8 @@ std::string CheckAutoExecDialogValues(const AutoExecDialogValues& v)
         return "You have to choose a graphics format!";
     if (v.SortCriterion.empty())
         return "You have to choose the category to sort the tables by!";
-    if (v.DeathDataFile.empty() && AutoExecLogTypeCode(v.LogTypeText) == 0)
+    if (const logimport::LogKind* kind = logimport::FindLogKindOfListEntry(v.LogTypeText);
+        v.DeathDataFile.empty() && kind != nullptr && kind->ChoosesDataFile)
         return "A client log needs a death data file (.kvl) in the program folder; there is none.";
     if (v.TypeOfScoreToExport.size() > static_cast<std::size_t>(MaxAutoExecTypeOfScoreFlags))
         return "An autoexec file can carry at most " + std::to_string(MaxAutoExecTypeOfScoreFlags) +

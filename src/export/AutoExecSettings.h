@@ -15,7 +15,7 @@ struct AutoExecSettings
 {
     std::string DatabaseFile; // empty: a new untitled database
     std::string LogPath;      // the log the run imports; in folder mode the folder
-    std::int16_t LogType = 0; // 0, 1, 2 or 5
+    std::int16_t LogType = 0; // the code of a log kind the unattended run takes
     std::int16_t DeleteLogAfterReading = 0;
     std::string GameName;
     std::string PatchName;

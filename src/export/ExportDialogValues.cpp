@@ -1,5 +1,6 @@
 #include "export/ExportDialogValues.h"
 
+#include "logimport/LogKinds.h"
 #include "shared/NumberBox.h"
 #include "shared/Text.h"
 
@@ -40,10 +41,8 @@ std::optional<std::int64_t> GraphSize(const std::string& text)
 
 int DialogLogTypeCode(std::string_view text)
 {
-    for (const LogTypeEntry& entry : LogTypeEntries)
-        if (entry.Text == text)
-            return entry.Code;
-    return -1;
+    const logimport::LogKind* kind = logimport::FindLogKindOfListEntry(text);
+    return kind != nullptr ? kind->Code() : -1;
 }
 
 std::string CheckExportSettings(const ExportDialogValues& values, bool emptyFolderNamesNone)

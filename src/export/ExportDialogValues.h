@@ -14,15 +14,8 @@
 
 namespace exporting {
 
-// The entries of the dialog's log-type list, in the list's order, with their log kind codes.
-struct LogTypeEntry
-{
-    std::string_view Text;
-    int Code;
-};
-inline constexpr std::array<LogTypeEntry, 5> LogTypeEntries = {
-    {{"Client Log", 0}, {"Standard Log", 1}, {"Standard Log (Linux)", 2}, {"Demo", 4}, {"Q3A Server Log", 5}}};
-// The log kind code of an entry of that list; -1 for any other text.
+// The log kind code of an entry of the dialog's log-type list (the kinds' ListCaption, in the
+// order of the log kinds); -1 for any other text.
 int DialogLogTypeCode(std::string_view text);
 
 inline constexpr std::array<std::string_view, 3> ExportRangeEntries = {"All", "LastGame", "LastMap"};

@@ -1,5 +1,6 @@
 #include "logimport/ClientLogReader.h"
 
+#include "logimport/LogKinds.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 
@@ -742,7 +743,9 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
         ConvertClientLog(context.State.ClientLog, settings, path, context.Ui, stdLog);
     LogImportResult result;
     switch (conversion.Outcome) {
-    case ClientLogOutcome::Converted: result = AnalyseConvertedLog(context, gameName, stdLog, 1); break;
+    case ClientLogOutcome::Converted:
+        result = AnalyseConvertedLog(context, gameName, stdLog, LogKindCode(shared::LogType::Standard));
+        break;
     case ClientLogOutcome::NoData:
         result.Messages.push_back(ClientLogText::NoData);
         if (!settings.Unattended)

@@ -2,6 +2,7 @@
 
 #include "logimport/ClientLogReader.h"
 #include "logimport/DemoExtraction.h"
+#include "logimport/LogKinds.h"
 #include "logimport/Q3ArenaLogReader.h"
 #include "logimport/ServerLogReader.h"
 #include "logimport/StdLogReader.h"
@@ -62,38 +63,41 @@ std::vector<std::string> WarningLines(const LogImportResult& result, std::size_t
 
 namespace {
 
-LogImportResult ImportOne(ImportContext& context, const LogReaders& readers, int logType, const std::string& game,
-                          const std::string& patchName, const std::filesystem::path& path)
+LogImportResult ImportDemo(ImportContext& context, const LogReaders& readers, const std::string& game,
+                           const std::string& patchName, const std::filesystem::path& path)
 {
-    switch (logType) {
-    case 0: return readers.ClientLog(context, game, patchName, path);
-    case 1:
-    case 2: return readers.StandardLog(context, game, path, logType);
-    case 3: return readers.ServerLog(context, game, path);
-    case 4: {
-        const DemoExtraction extraction = readers.ExtractDemo(context, path);
-        LogImportResult result;
-        if (!extraction.Error.empty()) {
-            result.Messages.push_back(extraction.Error);
-            context.Ui.Message(extraction.Error);
-            return result;
-        }
-        if (extraction.TextPath.empty())
-            return result;
-        try {
-            result = readers.ClientLog(context, game, patchName, extraction.TextPath);
-        } catch (...) {
-            std::error_code ec;
-            std::filesystem::remove(extraction.TextPath, ec);
-            throw;
-        }
-        std::error_code ec;
-        std::filesystem::remove(extraction.TextPath, ec);
+    const DemoExtraction extraction = readers.ExtractDemo(context, path);
+    LogImportResult result;
+    if (!extraction.Error.empty()) {
+        result.Messages.push_back(extraction.Error);
+        context.Ui.Message(extraction.Error);
         return result;
     }
-    case 5: return readers.Q3ArenaLog(context, game, path);
-    default: return {};
+    if (extraction.TextPath.empty())
+        return result;
+    try {
+        result = readers.ClientLog(context, game, patchName, extraction.TextPath);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(extraction.TextPath, ec);
+        throw;
     }
+    std::error_code ec;
+    std::filesystem::remove(extraction.TextPath, ec);
+    return result;
+}
+
+LogImportResult ImportOne(ImportContext& context, const LogReaders& readers, const LogKind& kind,
+                          const std::string& game, const std::string& patchName, const std::filesystem::path& path)
+{
+    switch (kind.Reader) {
+    case LogKindReader::ClientLog: return readers.ClientLog(context, game, patchName, path);
+    case LogKindReader::StandardLog: return readers.StandardLog(context, game, path, kind.Code());
+    case LogKindReader::ServerLog: return readers.ServerLog(context, game, path);
+    case LogKindReader::Demo: return ImportDemo(context, readers, game, patchName, path);
+    case LogKindReader::Q3ArenaLog: return readers.Q3ArenaLog(context, game, path);
+    }
+    return {};
 }
 
 } // namespace
@@ -110,7 +114,8 @@ std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const s
                                                  const LogReaders& readers)
 {
     std::vector<LogImportResult> results;
-    if (logType < 0 || logType > 5)
+    const LogKind* kind = FindLogKind(logType);
+    if (kind == nullptr)
         return results;
     for (const std::string& log : selectedLogs) {
         if (context.Ui.AbortRequested())
@@ -119,7 +124,7 @@ std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const s
             gameOfSingleLog && selectedLogs.size() == 1 ? *gameOfSingleLog : GameNameFromLogPath(log);
         LogImportResult result;
         try {
-            result = ImportOne(context, readers, logType, game, patchName, std::filesystem::path(log));
+            result = ImportOne(context, readers, *kind, game, patchName, std::filesystem::path(log));
         } catch (const std::exception& error) {
             result.Messages.push_back("The log " + log + " could not be imported: " + error.what());
             context.Ui.Message(result.Messages.back());

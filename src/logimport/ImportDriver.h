@@ -20,20 +20,20 @@ struct DemoExtraction
     std::string Error; // non-empty: the demo could not be read
 };
 
-// The readers the driver dispatches to, by log kind. DefaultLogReaders() gives the program's
-// own; a test or a caller may put others in their place.
+// The readers the driver dispatches to, by the reader of the log kind's row (LogKinds.h).
+// DefaultLogReaders() gives the program's own; a test or a caller may put others in their place.
 struct LogReaders
 {
-    // 0: client console log (game, patch, path)
+    // A client console log (game, patch, path)
     std::function<LogImportResult(ImportContext&, const std::string&, const std::string&, const std::filesystem::path&)>
         ClientLog;
-    // 1 and 2: standard log (game, path, log kind)
+    // A standard log (game, path, the log kind's code)
     std::function<LogImportResult(ImportContext&, const std::string&, const std::filesystem::path&, int)> StandardLog;
-    // 3: dedicated-server frag log (game, path)
+    // A dedicated-server frag log (game, path)
     std::function<LogImportResult(ImportContext&, const std::string&, const std::filesystem::path&)> ServerLog;
-    // 4: a demo's console text, then read as a client console log
+    // A demo's console text, then read as a client console log
     std::function<DemoExtraction(ImportContext&, const std::filesystem::path&)> ExtractDemo;
-    // 5: Quake III Arena server log (game, path)
+    // A Quake III Arena server log (game, path)
     std::function<LogImportResult(ImportContext&, const std::string&, const std::filesystem::path&)> Q3ArenaLog;
 };
 
@@ -48,9 +48,10 @@ std::string GameNameFromLogPath(std::string_view path);
 // limit of them, then one line that counts the rest.
 std::vector<std::string> WarningLines(const LogImportResult& result, std::size_t limit);
 
-// Imports the logs in order, each under the game named after its file, by the reader of
-// logType (0 .. 5; any other value imports nothing). The patch name reaches client console
-// logs and demos only. A log that fails does not stop the next; an abort request does.
+// Imports the logs in order, each under the game named after its file, by the reader of the log
+// kind whose code is logType (a number that is no kind imports nothing). The patch name reaches
+// client console logs and demos only. A log that fails does not stop the next; an abort request
+// does.
 // Returns one result per log handed to a reader.
 std::vector<LogImportResult> AnalyseSelectedLogs(ImportContext& context, const std::vector<std::string>& selectedLogs,
                                                  int logType, const std::string& patchName,

@@ -68,29 +68,34 @@ std::optional<LogFileSelection> SelectLogFiles(const std::vector<std::string>& c
 int GameFamilyOf(std::string_view game)
 {
     if (game == "Quake 1")
-        return 0;
+        return Quake1Family;
     if (game == "Quake 2")
-        return 1;
-    return 2;
+        return Quake2Family;
+    return OtherGameFamily;
 }
 
 std::array<bool, LogKindCount> EnabledLogKinds(int gameFamily)
 {
-    // Client logs and Quake III Arena server logs whatever the game.
-    std::array<bool, LogKindCount> enabled{true, false, false, false, false, true};
-    if (gameFamily == 0) {
-        enabled[3] = true;
-    } else if (gameFamily == 1) {
-        enabled[1] = true;
-        enabled[2] = true;
-        enabled[4] = true;
-    }
+    // A number that is no family counts as any other game.
+    const unsigned family =
+        FamilySet(gameFamily == Quake1Family || gameFamily == Quake2Family ? gameFamily : OtherGameFamily);
+    std::array<bool, LogKindCount> enabled{};
+    for (std::size_t k = 0; k < enabled.size(); ++k)
+        enabled[k] = (LogKinds[k].EnabledFor & family) != 0;
     return enabled;
 }
 
-bool PatchBoxShown(int logKind) { return logKind == 0 || logKind == 4; }
+bool PatchBoxShown(int logKind)
+{
+    const LogKind* kind = FindLogKind(logKind);
+    return kind != nullptr && kind->TakesPatchName;
+}
 
-bool DataFileListEnabled(int logKind) { return logKind == 0; }
+bool DataFileListEnabled(int logKind)
+{
+    const LogKind* kind = FindLogKind(logKind);
+    return kind != nullptr && kind->ChoosesDataFile;
+}
 
 SelectLogForm::SelectLogForm(std::vector<DeathDataFileRow> rows, const store::KVOptions& options,
                              const LogFileSelection& files)
@@ -102,7 +107,7 @@ SelectLogForm::SelectLogForm(std::vector<DeathDataFileRow> rows, const store::KV
             games_.push_back(row.Game);
     std::stable_sort(games_.begin(), games_.end(), LessCaseBlind);
 
-    if (options.LogType >= 0 && options.LogType < LogKindCount)
+    if (FindLogKind(options.LogType) != nullptr)
         logType_ = options.LogType;
     ChooseGame(0);
 
@@ -168,7 +173,7 @@ void SelectLogForm::ChooseDataFile(int index)
 
 void SelectLogForm::ChooseLogType(int kind)
 {
-    if (kind < 0 || kind >= LogKindCount)
+    if (FindLogKind(kind) == nullptr)
         return;
     logType_ = kind;
     if (!PatchBoxShown(kind))
@@ -179,7 +184,7 @@ std::optional<std::string> SelectLogForm::Check() const
 {
     if (game_ < 0)
         return std::string(ChooseAGame);
-    if (logType_ == 0 && ChosenDataFile() == nullptr)
+    if (DataFileListEnabled(logType_) && ChosenDataFile() == nullptr)
         return std::string(ChooseAClientLogType);
     return std::nullopt;
 }

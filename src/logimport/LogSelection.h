@@ -5,6 +5,7 @@
 // import takes it from here.
 
 #include "logimport/DeathMessages.h"
+#include "logimport/LogKinds.h"
 
 #include <array>
 #include <cstddef>
@@ -31,15 +32,6 @@ inline constexpr std::string_view MultipleLogsNote =
 inline constexpr std::string_view ChooseAGame = "You have to choose a game!";
 inline constexpr std::string_view ChooseAClientLogType = "You have to choose a client log type!";
 
-// The log kinds, by LogType.
-inline constexpr int LogKindCount = 6;
-inline constexpr std::array<std::string_view, LogKindCount> LogKindCaptions = {"Client Log",
-                                                                               "Standard Log",
-                                                                               "Standard Log (Linux = no LF/CR)",
-                                                                               "Dedicated Server Log (only Quake I)",
-                                                                               "Demo file (only Quake2)",
-                                                                               "Quake III Arena server log"};
-
 // The logs of one selection.
 struct LogFileSelection
 {
@@ -58,14 +50,14 @@ struct LogFileSelection
 // chosen); nullopt when nothing was chosen.
 std::optional<LogFileSelection> SelectLogFiles(const std::vector<std::string>& chosen);
 
-// The game family of a game name (exact text): 0 "Quake 1", 1 "Quake 2", 2 any other game.
+// The game family of a game name (exact text): Quake1Family "Quake 1", Quake2Family "Quake 2",
+// OtherGameFamily any other game.
 int GameFamilyOf(std::string_view game);
-// Which log kinds may be chosen for a game family. "Client Log" and "Quake III Arena server log"
-// always may.
+// Which log kinds (by code) may be chosen for a game family.
 std::array<bool, LogKindCount> EnabledLogKinds(int gameFamily);
-// The patch box is offered for the kinds whose readers take a patch name: client logs and demos.
+// The patch box is offered for the kinds whose readers take a patch name.
 bool PatchBoxShown(int logKind);
-// The data-file list counts for client logs only.
+// The data-file list counts for the kinds the data file is chosen for.
 bool DataFileListEnabled(int logKind);
 
 // The state of the "Select Log" dialog.
@@ -128,8 +120,8 @@ private:
     std::string logLocation_;
     int game_ = -1;
     int dataFile_ = -1;
-    int logType_ = 2;
-    int gameFamily_ = 2;
+    int logType_ = LogKindCode(shared::LogType::StandardLf);
+    int gameFamily_ = OtherGameFamily;
     bool gameNameEnabled_ = false;
 };
 

@@ -194,7 +194,7 @@ void RealTimeRun::ResetRun()
     runLog_.clear();
     logFilePos_ = 1;
     fileSplitter_ = LogLineSplitter::AnyLineEnd();
-    peerSplitter_ = LogLineSplitter(2);
+    peerSplitter_ = LogLineSplitter(PeerLogKind);
     fileIdentity_ = {};
     socketError_ = false;
     stopRequested_ = false;
@@ -389,7 +389,7 @@ void RealTimeRun::ListenFailed(const std::string& reason)
 
 void RealTimeRun::PeerConnected(const std::string& peer)
 {
-    peerSplitter_ = LogLineSplitter(2);
+    peerSplitter_ = LogLineSplitter(PeerLogKind);
     panels_.Source = peer;
     panels_.State = RealTimeText::Connected;
 }
@@ -419,14 +419,14 @@ void RealTimeRun::ApplyReceivedBytes(std::string_view bytes)
 
 void RealTimeRun::PeerClosed(const std::string& listening)
 {
-    peerSplitter_ = LogLineSplitter(2);
+    peerSplitter_ = LogLineSplitter(PeerLogKind);
     panels_.Source = RealTimeText::NotAvailable;
     panels_.State = "Listening (" + listening + ":" + Trimmed(portNr_) + ")";
 }
 
 void RealTimeRun::SocketError()
 {
-    peerSplitter_ = LogLineSplitter(2);
+    peerSplitter_ = LogLineSplitter(PeerLogKind);
     socketError_ = true;
     panels_.State = RealTimeText::IpError;
 }

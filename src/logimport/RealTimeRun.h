@@ -198,7 +198,9 @@ private:
     shared::Index logFilePos_ = 1;
     // A server's log may end its lines in CR LF or in LF alone.
     LogLineSplitter fileSplitter_ = LogLineSplitter::AnyLineEnd();
-    LogLineSplitter peerSplitter_{2};
+    // A peer sends the lines of a Linux standard log.
+    static constexpr int PeerLogKind = LogKindCode(shared::LogType::StandardLf);
+    LogLineSplitter peerSplitter_{PeerLogKind};
     // The followed file as it was at the last pass: a different file under the name is read
     // from its start.
     struct FileIdentity

@@ -2,6 +2,7 @@
 
 #include "logimport/ClientLogReader.h"
 #include "logimport/ConvertedLog.h"
+#include "logimport/LogKinds.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 #include "shared/Descriptor.h"
@@ -245,7 +246,7 @@ LogImportResult ServerAnalyseLogFile(ImportContext& context, const std::string& 
         return fail("Korvalo could not write the file " + out.Path());
 
     if (fragWritten) {
-        result = AnalyseConvertedLog(context, gameName, out, 1);
+        result = AnalyseConvertedLog(context, gameName, out, LogKindCode(shared::LogType::Standard));
         // The log's own over-long lines first: they were met before the converted log was read.
         result.Warnings.insert(result.Warnings.begin(), overlong.begin(), overlong.end());
     } else {

@@ -2,6 +2,8 @@
 // The standard log: TAB-separated lines of at most 11 fields, a header line ("StdLog" and a
 // version above 1.1), keyword lines and frag lines. Line ends depend on the log kind.
 
+#include "logimport/LogKinds.h"
+
 #include <array>
 #include <cstddef>
 #include <span>
@@ -38,11 +40,13 @@ bool IsStdLogHeader(std::span<const std::string> fields);
 // amount of memory.
 constexpr std::size_t MaxLogLineBytes = 65536;
 
-// Cuts a byte stream into log lines by the rule of the log kind:
-//  kind 1: a line ends at CR, or CR LF taken as one line end; a lone LF stays in the line.
-//  kind 2: a line ends at LF; one CR right before the LF is dropped.
+// Cuts a byte stream into log lines by the rule of the log kind (its code):
+//  a kind whose lines end at LF (LogKind::LinesEndAtLf, the Linux standard log): a line ends at
+//  LF; one CR right before the LF is dropped.
+//  any other kind (the standard log): a line ends at CR, or CR LF taken as one line end; a lone
+//  LF stays in the line.
 //  AnyLineEnd(): a line ends at CR LF, at a lone CR or at a lone LF, for a log whose kind is not
-//  chosen (a server's log followed as it grows): kind 1 and kind 2 logs give the same lines.
+//  chosen (a server's log followed as it grows): both kinds of standard log give the same lines.
 // Bytes are fed in chunks of any size (a line end may be split between chunks). Only whole
 // lines come out of Feed; Finish hands out a last line without its line end, which a whole
 // file has and a growing file (read on later) must keep for the next read.
@@ -53,10 +57,13 @@ constexpr std::size_t MaxLogLineBytes = 65536;
 class LogLineSplitter
 {
 public:
-    explicit LogLineSplitter(int logType) : lfOnly_(logType == 2) {}
+    explicit LogLineSplitter(int logType)
+        : lfOnly_(FindLogKind(logType) != nullptr && FindLogKind(logType)->LinesEndAtLf)
+    {
+    }
     static LogLineSplitter AnyLineEnd()
     {
-        LogLineSplitter splitter(1);
+        LogLineSplitter splitter(LogKindCode(shared::LogType::Standard));
         splitter.anyEnd_ = true;
         return splitter;
     }
@@ -71,8 +78,8 @@ public:
     // Hands out the pending unterminated line, if any, and resets.
     template <typename OnLine>
     void Finish(OnLine&& onLine);
-    // Bytes of the pending unterminated line (at most MaxLogLineBytes, plus a CR held back in
-    // kind 2 until the next byte shows whether it ends the line).
+    // Bytes of the pending unterminated line (at most MaxLogLineBytes, plus a CR held back by a
+    // kind whose lines end at LF until the next byte shows whether it ends the line).
     std::size_t PendingBytes() const { return pending_.size() + (heldCr_ ? 1 : 0); }
     // Lines dropped for passing MaxLogLineBytes since the splitter was made.
     std::size_t OverlongLines() const { return overlong_; }
@@ -83,9 +90,9 @@ private:
     void AppendPending(std::string_view piece, OnOverlong& onOverlong);
 
     bool lfOnly_;
-    bool anyEnd_ = false;   // a lone LF ends a line too (kind 1 otherwise)
-    bool skipLf_ = false;   // kind 1: the previous chunk ended with CR; a leading LF belongs to it
-    bool heldCr_ = false;   // kind 2: the previous chunk ended with CR, kept out of pending_
+    bool anyEnd_ = false;   // a lone LF ends a line too (not lfOnly_ otherwise)
+    bool skipLf_ = false;   // not lfOnly_: the previous chunk ended with CR; a leading LF belongs to it
+    bool heldCr_ = false;   // lfOnly_: the previous chunk ended with CR, kept out of pending_
     bool dropping_ = false; // the pending line passed the cap: skip to its line end
     std::size_t overlong_ = 0;
     std::string pending_;

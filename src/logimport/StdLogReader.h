@@ -39,8 +39,8 @@ std::FILE* OpenErrorLog(const ImportSettings& settings);
 // reader's state, the count of row restarts) is kept.
 void ResetImportState(ImportState& state);
 
-// Imports the standard log at `path` under a new game named `gameName`. logType 1 reads lines
-// ending at CR or CR LF, 2 lines ending at LF. Registers the game once the header line is
+// Imports the standard log at `path` under a new game named `gameName`, its lines cut by the rule
+// of the log kind whose code is logType (see LogLineSplitter). Registers the game once the header line is
 // found, hands every later non-empty line to WriteStdLogLineToDataBase, stores the map still
 // open at the end, and reports through context.Ui (no message boxes in an unattended run).
 LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,

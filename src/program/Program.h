@@ -61,7 +61,7 @@ struct ImportRequest
     std::vector<std::string> Logs;
     // The patch name of client console logs and demos.
     std::string PatchName;
-    // The reader by log kind (0 .. 5); unset: the collection's LogType option.
+    // The code of the log kind whose reader reads the logs; unset: the collection's LogType option.
     std::optional<int> LogType;
     // The death-message file (a bare name in the program folder) of client logs and demos;
     // unset: the collection's option.

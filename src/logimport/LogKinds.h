@@ -1,0 +1,112 @@
+#pragma once
+// The kinds of log the program imports, one row each: the code a kind is stored under, how the
+// dialogs name it, which reader reads it and what the dialogs and the unattended run offer for
+// it. Everything that differs by kind reads its row; a new kind is its reader and one row here.
+
+#include "shared/Types.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace logimport {
+
+// The readers of LogReaders (see ImportDriver.h) a kind can be read by.
+enum class LogKindReader {
+    ClientLog,  // a client console log, converted to a standard log
+    StandardLog,
+    ServerLog,  // a dedicated server's frag log, converted to a standard log
+    Demo,       // a demo's console text, then read as a client console log
+    Q3ArenaLog, // a Quake III Arena server log
+};
+
+// The game families of the "Select Log" dialog (GameFamilyOf, KVOptions.Quake1Or2Log), and sets
+// of them, one bit each.
+inline constexpr int Quake1Family = 0;
+inline constexpr int Quake2Family = 1;
+inline constexpr int OtherGameFamily = 2;
+constexpr unsigned FamilySet(int family) { return 1u << family; }
+inline constexpr unsigned AnyGameFamily = FamilySet(Quake1Family) | FamilySet(Quake2Family) | FamilySet(OtherGameFamily);
+
+struct LogKind
+{
+    shared::LogType Type;
+    // The kind's button in the "Select Log" dialog.
+    std::string_view SelectCaption;
+    // The kind's entry in the log-type list of the export and autoexec dialogs; empty: not listed.
+    std::string_view ListCaption;
+    LogKindReader Reader;
+    // An autoexec file may name it: the unattended run imports it.
+    bool Unattended;
+    // The game families whose games enable its button in the "Select Log" dialog.
+    unsigned EnabledFor;
+    // Its reader takes a patch name: the dialog shows the patch box.
+    bool TakesPatchName;
+    // The death-message data file is chosen for it: the dialogs' data-file lists serve it and
+    // refuse to go on without one.
+    bool ChoosesDataFile;
+    // Its lines end at LF (a CR right before it dropped), not at CR or CR LF.
+    bool LinesEndAtLf;
+
+    // The number the kind is stored under (KVOptions.LogType, an autoexec file's "LogType=").
+    constexpr int Code() const { return static_cast<int>(Type); }
+};
+
+// The kinds in the order of their codes, which is the order every list of them shows.
+inline constexpr std::array<LogKind, 6> LogKinds = {{
+    {shared::LogType::ClientConsole, "Client Log", "Client Log", LogKindReader::ClientLog, true, AnyGameFamily, true,
+     true, false},
+    {shared::LogType::Standard, "Standard Log", "Standard Log", LogKindReader::StandardLog, true,
+     FamilySet(Quake2Family), false, false, false},
+    {shared::LogType::StandardLf, "Standard Log (Linux = no LF/CR)", "Standard Log (Linux)",
+     LogKindReader::StandardLog, true, FamilySet(Quake2Family), false, false, true},
+    {shared::LogType::ServerFrag, "Dedicated Server Log (only Quake I)", "", LogKindReader::ServerLog, false,
+     FamilySet(Quake1Family), false, false, false},
+    {shared::LogType::Quake2Demo, "Demo file (only Quake2)", "Demo", LogKindReader::Demo, false,
+     FamilySet(Quake2Family), true, false, false},
+    {shared::LogType::Quake3Arena, "Quake III Arena server log", "Q3A Server Log", LogKindReader::Q3ArenaLog, true,
+     AnyGameFamily, false, false, false},
+}};
+
+inline constexpr int LogKindCount = static_cast<int>(LogKinds.size());
+
+// A kind's code is its place in the table: the dialog's buttons and the stored number agree.
+constexpr bool CodesAreRowNumbers()
+{
+    for (std::size_t i = 0; i < LogKinds.size(); ++i)
+        if (LogKinds[i].Code() != static_cast<int>(i))
+            return false;
+    return true;
+}
+static_assert(CodesAreRowNumbers(), "the log kinds must stand in the order of their codes, from 0");
+
+constexpr int LogKindCode(shared::LogType type) { return static_cast<int>(type); }
+
+// The kind stored under code; nullptr for a number that is no kind.
+constexpr const LogKind* FindLogKind(int code)
+{
+    return code >= 0 && code < LogKindCount ? &LogKinds[static_cast<std::size_t>(code)] : nullptr;
+}
+
+constexpr const LogKind& KindOf(shared::LogType type) { return *FindLogKind(LogKindCode(type)); }
+
+// The kind of an entry of the export and autoexec dialogs' log-type list (exact text); nullptr for
+// any other text.
+constexpr const LogKind* FindLogKindOfListEntry(std::string_view text)
+{
+    for (const LogKind& kind : LogKinds)
+        if (!kind.ListCaption.empty() && kind.ListCaption == text)
+            return &kind;
+    return nullptr;
+}
+
+// Whether an autoexec file's "LogType=" number is a kind the unattended run imports.
+constexpr bool UnattendedLogKindCode(double number)
+{
+    for (const LogKind& kind : LogKinds)
+        if (kind.Unattended && number == kind.Code())
+            return true;
+    return false;
+}
+
+} // namespace logimport
