@@ -13,7 +13,7 @@ namespace logimport {
 
 // The readers of LogReaders (see ImportDriver.h) a kind can be read by.
 enum class LogKindReader {
-    ClientLog,  // a client console log, converted to a standard log
+    ClientLog, // a client console log, converted to a standard log
     StandardLog,
     ServerLog,  // a dedicated server's frag log, converted to a standard log
     Demo,       // a demo's console text, then read as a client console log
@@ -26,7 +26,8 @@ inline constexpr int Quake1Family = 0;
 inline constexpr int Quake2Family = 1;
 inline constexpr int OtherGameFamily = 2;
 constexpr unsigned FamilySet(int family) { return 1u << family; }
-inline constexpr unsigned AnyGameFamily = FamilySet(Quake1Family) | FamilySet(Quake2Family) | FamilySet(OtherGameFamily);
+inline constexpr unsigned AnyGameFamily =
+    FamilySet(Quake1Family) | FamilySet(Quake2Family) | FamilySet(OtherGameFamily);
 
 struct LogKind
 {
@@ -53,20 +54,62 @@ struct LogKind
 };
 
 // The kinds in the order of their codes, which is the order every list of them shows.
-inline constexpr std::array<LogKind, 6> LogKinds = {{
-    {shared::LogType::ClientConsole, "Client Log", "Client Log", LogKindReader::ClientLog, true, AnyGameFamily, true,
-     true, false},
-    {shared::LogType::Standard, "Standard Log", "Standard Log", LogKindReader::StandardLog, true,
-     FamilySet(Quake2Family), false, false, false},
-    {shared::LogType::StandardLf, "Standard Log (Linux = no LF/CR)", "Standard Log (Linux)",
-     LogKindReader::StandardLog, true, FamilySet(Quake2Family), false, false, true},
-    {shared::LogType::ServerFrag, "Dedicated Server Log (only Quake I)", "", LogKindReader::ServerLog, false,
-     FamilySet(Quake1Family), false, false, false},
-    {shared::LogType::Quake2Demo, "Demo file (only Quake2)", "Demo", LogKindReader::Demo, false,
-     FamilySet(Quake2Family), true, false, false},
-    {shared::LogType::Quake3Arena, "Quake III Arena server log", "Q3A Server Log", LogKindReader::Q3ArenaLog, true,
-     AnyGameFamily, false, false, false},
-}};
+inline constexpr auto LogKinds = std::to_array<LogKind>({
+    {.Type = shared::LogType::ClientConsole,
+     .SelectCaption = "Client Log",
+     .ListCaption = "Client Log",
+     .Reader = LogKindReader::ClientLog,
+     .Unattended = true,
+     .EnabledFor = AnyGameFamily,
+     .TakesPatchName = true,
+     .ChoosesDataFile = true,
+     .LinesEndAtLf = false},
+    {.Type = shared::LogType::Standard,
+     .SelectCaption = "Standard Log",
+     .ListCaption = "Standard Log",
+     .Reader = LogKindReader::StandardLog,
+     .Unattended = true,
+     .EnabledFor = FamilySet(Quake2Family),
+     .TakesPatchName = false,
+     .ChoosesDataFile = false,
+     .LinesEndAtLf = false},
+    {.Type = shared::LogType::StandardLf,
+     .SelectCaption = "Standard Log (Linux = no LF/CR)",
+     .ListCaption = "Standard Log (Linux)",
+     .Reader = LogKindReader::StandardLog,
+     .Unattended = true,
+     .EnabledFor = FamilySet(Quake2Family),
+     .TakesPatchName = false,
+     .ChoosesDataFile = false,
+     .LinesEndAtLf = true},
+    {.Type = shared::LogType::ServerFrag,
+     .SelectCaption = "Dedicated Server Log (only Quake I)",
+     .ListCaption = "",
+     .Reader = LogKindReader::ServerLog,
+     .Unattended = false,
+     .EnabledFor = FamilySet(Quake1Family),
+     .TakesPatchName = false,
+     .ChoosesDataFile = false,
+     .LinesEndAtLf = false},
+    {.Type = shared::LogType::Quake2Demo,
+     .SelectCaption = "Demo file (only Quake2)",
+     .ListCaption = "Demo",
+     .Reader = LogKindReader::Demo,
+     .Unattended = false,
+     .EnabledFor = FamilySet(Quake2Family),
+     .TakesPatchName = true,
+     .ChoosesDataFile = false,
+     .LinesEndAtLf = false},
+    {.Type = shared::LogType::Quake3Arena,
+     .SelectCaption = "Quake III Arena server log",
+     .ListCaption = "Q3A Server Log",
+     .Reader = LogKindReader::Q3ArenaLog,
+     .Unattended = true,
+     .EnabledFor = AnyGameFamily,
+     .TakesPatchName = false,
+     .ChoosesDataFile = false,
+     .LinesEndAtLf = false},
+});
 
 inline constexpr int LogKindCount = static_cast<int>(LogKinds.size());
 
