@@ -83,9 +83,6 @@ Result<sqlite3_stmt*> Connection::Prepare(std::string_view sql)
     std::string key(sql);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    // Frag tables make many distinct statements over a long import; keep the cache bounded.
-    if (cache.size() >= 256)
-        ClearCache();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
@@ -93,8 +90,17 @@ Result<sqlite3_stmt*> Connection::Prepare(std::string_view sql)
         return tl::unexpected(SqliteError(db, rc, "Preparing a statement"));
     if (!stmt)
         return Fail(ErrorNumber::Generic, "Empty statement.");
-    cache.emplace(std::move(key), stmt);
+    Keep(std::move(key), stmt);
     return stmt;
+}
+
+void Connection::Keep(std::string sql, sqlite3_stmt* stmt)
+{
+    // Frag tables make many distinct statements over a long import; keep the cache bounded.
+    constexpr std::size_t most = 256;
+    if (cache.size() >= most)
+        ClearCache();
+    cache.emplace(std::move(sql), stmt);
 }
 
 Status Connection::Exec(std::string_view sql)
@@ -130,6 +136,32 @@ namespace {
 // next working copy. A rollback works as ever; a crash spoils the working copy only, which the
 // next opening replaces.
 constexpr std::string_view DisposableFilePragmas = "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;";
+
+// DatabaseExists when something stands at path: no database is written over another file.
+Status NothingAt(const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + path.string());
+    return {};
+}
+
+// Opens the SQLite handle of file for c; c is told of every row written through it.
+Status OpenHandle(Connection& c, const fs::path& file, int flags, const std::string& what)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = SqliteError(db, rc, what);
+        sqlite3_close_v2(db);
+        return tl::unexpected(e);
+    }
+    std::error_code ec;
+    c.db = db;
+    c.path = fs::absolute(file, ec).string();
+    sqlite3_update_hook(db, RowChanged, &c);
+    return {};
+}
 
 } // namespace
 
@@ -206,22 +238,15 @@ void Database::Close()
 Status Database::Create(const fs::path& path, std::string_view locale)
 {
     Close();
+    if (auto st = NothingAt(path); !st)
+        return st;
     std::error_code ec;
-    if (fs::exists(path, ec))
-        return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + path.string());
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        Error e = SqliteError(db, rc, "Creating " + path.string());
-        sqlite3_close_v2(db);
+    if (auto st = OpenHandle(*conn_, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "Creating " + path.string());
+        !st) {
         fs::remove(path, ec);
-        return tl::unexpected(e);
+        return st;
     }
-    conn_->db = db;
-    conn_->path = fs::absolute(path, ec).string();
     conn_->locale = std::string(locale);
-    sqlite3_update_hook(db, RowChanged, conn_.get());
     Status made = conn_->Exec(std::string(DisposableFilePragmas) +
                               "BEGIN;"
                               "PRAGMA application_id=" +
@@ -251,16 +276,13 @@ Status Database::Open(const fs::path& path)
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return Fail(ErrorNumber::FileNotFound, "Could not find file " + path.string() + ".");
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        Error e = SqliteError(db, rc, "Opening " + path.string());
-        sqlite3_close_v2(db);
-        return tl::unexpected(e);
-    }
-    conn_->db = db;
-    conn_->path = fs::absolute(path, ec).string();
-    sqlite3_update_hook(db, RowChanged, conn_.get());
+    if (auto st = OpenHandle(*conn_, path, SQLITE_OPEN_READWRITE, "Opening " + path.string()); !st)
+        return st;
+    // An opening that fails leaves the connection closed.
+    auto refuse = [this](Error e) -> Status {
+        conn_->Close();
+        return tl::unexpected(std::move(e));
+    };
     // Reading the header tells a collection of ours from any other file without writing to it.
     auto id = RunQuery(*conn_, "PRAGMA application_id", {});
     const Error notOurs{ErrorNumber::UnrecognizedFormat, "Unrecognized database format '" + path.string() + "'."};
@@ -268,27 +290,32 @@ Status Database::Open(const fs::path& path)
         Error e = id ? notOurs : id.error();
         if (e.Number != ErrorNumber::UnrecognizedFormat && e.Number != ErrorNumber::DatabaseCorrupt)
             e = notOurs;
-        conn_->Close();
-        return tl::unexpected(e);
+        return refuse(std::move(e));
     }
     auto info = RunQuery(*conn_, "SELECT Value FROM kv_info WHERE Key='locale'", {});
     auto props = RunQuery(*conn_, "SELECT count(*) FROM kv_properties", {});
-    if (!info || !props) {
-        conn_->Close();
-        return tl::unexpected(notOurs);
-    }
+    if (!info || !props)
+        return refuse(notOurs);
     if (!info->Rows.empty())
         conn_->locale = info->Rows.front().front().AsText();
-    if (auto st = conn_->Exec(DisposableFilePragmas); !st) {
-        conn_->Close();
-        return st;
-    }
-    if (auto st = FitPageCache(*conn_); !st) {
-        conn_->Close();
-        return st;
-    }
+    if (auto st = conn_->Exec(DisposableFilePragmas); !st)
+        return refuse(st.error());
+    if (auto st = FitPageCache(*conn_); !st)
+        return refuse(st.error());
     return {};
 }
+
+namespace {
+// The level of the innermost open transaction, 0 for the outermost; CommitWithoutBegin when none is.
+Result<int> InnermostLevel(const std::shared_ptr<Connection>& c)
+{
+    if (auto st = CheckOpen(c); !st)
+        return tl::unexpected(st.error());
+    if (c->depth == 0)
+        return Fail(ErrorNumber::CommitWithoutBegin, "Commit or rollback without a transaction.");
+    return c->depth - 1;
+}
+} // namespace
 
 Status Database::BeginTrans()
 {
@@ -302,12 +329,10 @@ Status Database::BeginTrans()
 
 Status Database::CommitTrans()
 {
-    if (auto st = CheckOpen(conn_); !st)
-        return st;
-    if (conn_->depth == 0)
-        return Fail(ErrorNumber::CommitWithoutBegin, "Commit or rollback without a transaction.");
-    const int level = conn_->depth - 1;
-    auto st = conn_->Exec(level == 0 ? std::string("COMMIT") : "RELEASE kv_" + std::to_string(level));
+    auto level = InnermostLevel(conn_);
+    if (!level)
+        return tl::unexpected(level.error());
+    auto st = conn_->Exec(*level == 0 ? std::string("COMMIT") : "RELEASE kv_" + std::to_string(*level));
     if (st)
         --conn_->depth;
     return st;
@@ -315,11 +340,10 @@ Status Database::CommitTrans()
 
 Status Database::Rollback()
 {
-    if (auto st = CheckOpen(conn_); !st)
-        return st;
-    if (conn_->depth == 0)
-        return Fail(ErrorNumber::CommitWithoutBegin, "Commit or rollback without a transaction.");
-    const int level = conn_->depth - 1;
+    auto found = InnermostLevel(conn_);
+    if (!found)
+        return tl::unexpected(found.error());
+    const int level = *found;
     // Statements still stepping would keep the rollback from running.
     for (auto& [sql, stmt] : conn_->cache)
         sqlite3_reset(stmt);
@@ -337,9 +361,8 @@ Status Database::CopyTo(const fs::path& target) const
         return st;
     if (conn_->depth > 0)
         return Fail(ErrorNumber::Generic, "The database cannot be copied inside a transaction.");
-    std::error_code ec;
-    if (fs::exists(target, ec))
-        return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + target.string());
+    if (auto st = NothingAt(target); !st)
+        return st;
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(target.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Status result;
@@ -357,6 +380,7 @@ Status Database::CopyTo(const fs::path& target) const
         result = Fail(ErrorNumber::DiskError, "Could not finish writing " + target.string());
     if (result)
         result = SyncFile(target);
+    std::error_code ec;
     if (!result)
         fs::remove(target, ec);
     return result;
@@ -364,15 +388,15 @@ Status Database::CopyTo(const fs::path& target) const
 
 Status Database::Compact(const fs::path& source, const fs::path& target)
 {
-    std::error_code ec;
-    if (fs::exists(target, ec))
-        return Fail(ErrorNumber::DatabaseExists, "Database already exists: " + target.string());
+    if (auto st = NothingAt(target); !st)
+        return st;
     Database src;
     if (auto st = src.Open(source); !st)
         return st;
     auto done = RunQuery(*src.conn_, "VACUUM INTO ?1", {Value(target.string())});
     src.Close();
     Status result = done ? SyncFile(target) : Status(tl::unexpected(done.error()));
+    std::error_code ec;
     if (!result)
         fs::remove(target, ec);
     return result;

@@ -12,6 +12,8 @@ namespace store::dao {
 // ObjectClosed unless c is an open connection.
 Status CheckOpen(const std::shared_ptr<Connection>& c);
 
+// Binds params to the parameters ?1, ?2, ... of stmt, as far as both go.
+void BindAll(sqlite3_stmt* stmt, const std::vector<Value>& params);
 // Runs a prepared statement with params to its end; out, when given, receives its rows.
 Status RunStatement(Connection& c, sqlite3_stmt* stmt, const std::vector<Value>& params, QueryResult* out);
 // Runs sql from the statement cache and returns its rows.

@@ -12,6 +12,12 @@ Result<Value> ConvertForProperty(const Value& value, FieldType type, std::string
         return value.IsNull() ? value : Value(value.AsText());
     return ConvertForField(value, type, 0, name);
 }
+
+// A row of SELECT Name, Type, Value FROM kv_properties.
+Property PropertyOf(const std::vector<Value>& row)
+{
+    return Property{row[0].AsText(), static_cast<FieldType>(row[1].AsLong()), row[2]};
+}
 } // namespace
 
 Status Database::CreateProperty(std::string_view name, FieldType type, const Value& value)
@@ -39,8 +45,7 @@ Result<Property> Database::GetProperty(std::string_view name) const
         return tl::unexpected(rows.error());
     if (rows->Rows.empty())
         return Fail(ErrorNumber::PropertyNotFound, "Property not found: '" + std::string(name) + "'.");
-    auto& row = rows->Rows.front();
-    return Property{row[0].AsText(), static_cast<FieldType>(row[1].AsLong()), row[2]};
+    return PropertyOf(rows->Rows.front());
 }
 
 Status Database::SetProperty(std::string_view name, const Value& value)
@@ -64,7 +69,7 @@ Result<std::vector<Property>> Database::Properties() const
         return tl::unexpected(rows.error());
     std::vector<Property> out;
     for (auto& row : rows->Rows)
-        out.push_back(Property{row[0].AsText(), static_cast<FieldType>(row[1].AsLong()), row[2]});
+        out.push_back(PropertyOf(row));
     return out;
 }
 

@@ -20,16 +20,32 @@ void Bind(sqlite3_stmt* stmt, int index, const Value& value)
         sqlite3_bind_null(stmt, index);
 }
 
+void BindAll(sqlite3_stmt* stmt, const std::vector<Value>& params)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i)
+        Bind(stmt, i + 1, params[static_cast<std::size_t>(i)]);
+}
+
+namespace {
+
+// The text of a column, valid until the statement steps on.
+std::string_view ColumnText(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string_view();
+}
+
+} // namespace
+
 Value ColumnValue(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
     case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, column));
     case SQLITE_NULL: return Value();
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))));
-    }
+    default: return Value(std::string(ColumnText(stmt, column)));
     }
 }
 
@@ -55,9 +71,7 @@ bool IsInsert(const char* sql)
 Status RunStatement(Connection& c, sqlite3_stmt* stmt, const std::vector<Value>& params, QueryResult* out)
 {
     StatementUse use(stmt);
-    const int count = sqlite3_bind_parameter_count(stmt);
-    for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i)
-        Bind(stmt, i + 1, params[static_cast<std::size_t>(i)]);
+    BindAll(stmt, params);
     if (out) {
         out->Columns.clear();
         for (int i = 0; i < sqlite3_column_count(stmt); ++i)
@@ -120,9 +134,7 @@ Result<std::int64_t> Database::Execute(std::string_view sql, const std::vector<V
         if (rc != SQLITE_OK)
             return tl::unexpected(SqliteError(c.db, rc, "Preparing a statement"));
         if (stmt && IsBlank(tail)) {
-            if (c.cache.size() >= 256)
-                c.ClearCache();
-            c.cache.emplace(text, stmt);
+            c.Keep(text, stmt);
             single = stmt;
         } else {
             sqlite3_finalize(stmt);
@@ -191,13 +203,7 @@ std::int64_t RowView::Integer(int column) const
 
 double RowView::Double(int column) const { return sqlite3_column_double(static_cast<sqlite3_stmt*>(stmt_), column); }
 
-std::string_view RowView::Text(int column) const
-{
-    auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
-                : std::string_view();
-}
+std::string_view RowView::Text(int column) const { return ColumnText(static_cast<sqlite3_stmt*>(stmt_), column); }
 
 Value RowView::Get(int column) const { return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), column); }
 
@@ -214,9 +220,7 @@ Status Database::QueryEach(std::string_view sql, const std::vector<Value>& param
         sqlite3_finalize(stmt);
         return tl::unexpected(SqliteError(conn_->db, rc, "Preparing a statement"));
     }
-    const int count = sqlite3_bind_parameter_count(stmt);
-    for (int i = 0; i < count && i < static_cast<int>(params.size()); ++i)
-        Bind(stmt, i + 1, params[static_cast<std::size_t>(i)]);
+    BindAll(stmt, params);
     const RowView row(stmt);
     Status result;
     for (;;) {

@@ -112,6 +112,19 @@ FieldDef ParseField(std::string name, std::string type, const Value& defaultSql,
     return def;
 }
 
+tl::unexpected<Error> NoSuchTable(std::string_view table)
+{
+    return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: table '" + std::string(table) + "'.");
+}
+
+// Runs a statement that changes the schema. Every recordset reads its fields again, whether it ran or not.
+Status ChangeSchema(Connection& c, std::string_view sql)
+{
+    auto st = c.Exec(sql);
+    c.TouchAll();
+    return st;
+}
+
 } // namespace
 
 // Whether the table exists (names compare case-blind, as in every statement). SQLite answers from
@@ -148,8 +161,7 @@ bool Database::TableExists(std::string_view table) const { return IsOpen() && Ta
 Result<std::vector<FieldDef>> ReadFields(Connection& c, std::string_view table)
 {
     if (!TableIn(c, table))
-        return Fail(ErrorNumber::ItemNotFound,
-                    "Item not found in this collection: table '" + std::string(table) + "'.");
+        return NoSuchTable(table);
     auto rows = RunQuery(c, "SELECT name, type, dflt_value, pk FROM pragma_table_info(?1)", {Value(table)});
     if (!rows)
         return tl::unexpected(rows.error());
@@ -187,8 +199,7 @@ Status Database::CreateTable(const TableDef& def)
         sql += (i ? ", " : "") + *field;
     }
     sql += ")";
-    auto st = conn_->Exec(sql);
-    conn_->TouchAll();
+    auto st = ChangeSchema(*conn_, sql);
     // The schema has grown: the cache grows with the file. A cache that could not grow costs time
     // only, so the table stands either way.
     if (st)
@@ -209,9 +220,7 @@ Status Database::AddField(std::string_view table, const FieldDef& def)
     auto field = FieldSql(def);
     if (!field)
         return tl::unexpected(field.error());
-    auto st = conn_->Exec("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + *field);
-    conn_->TouchAll();
-    return st;
+    return ChangeSchema(*conn_, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + *field);
 }
 
 Status Database::DeleteTable(std::string_view table)
@@ -219,13 +228,10 @@ Status Database::DeleteTable(std::string_view table)
     if (auto st = CheckOpen(conn_); !st)
         return st;
     if (!TableIn(*conn_, table))
-        return Fail(ErrorNumber::ItemNotFound,
-                    "Item not found in this collection: table '" + std::string(table) + "'.");
+        return NoSuchTable(table);
     // A cached statement on the table would keep it locked.
     conn_->ClearCache();
-    auto st = conn_->Exec("DROP TABLE " + QuoteName(table));
-    conn_->TouchAll();
-    return st;
+    return ChangeSchema(*conn_, "DROP TABLE " + QuoteName(table));
 }
 
 } // namespace store::dao
