@@ -73,7 +73,7 @@ struct Connection
     ~Connection() { Close(); }
     void Close();
     void ClearCache();
-    // Keeps a prepared statement in the cache under its text.
+    // Keeps a prepared statement in the cache under its text; a full cache is emptied first.
     void Keep(std::string sql, sqlite3_stmt* stmt);
     Result<sqlite3_stmt*> Prepare(std::string_view sql);
     Status Exec(std::string_view sql);
