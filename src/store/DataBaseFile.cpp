@@ -104,6 +104,30 @@ Status ClearSideFile(const fs::path& side)
     return {};
 }
 
+// Readies side for a new version of target: writing must hold the lock for the time of the writing
+// (see LockForWriting), target must not be read-only, and a side file left by an earlier try goes.
+Status StartSideFile(const Result<CollectionFileLock>& writing, const fs::path& target, const fs::path& side)
+{
+    if (!writing)
+        return tl::unexpected(writing.error());
+    if (auto st = CheckWritable(target); !st)
+        return st;
+    return ClearSideFile(side);
+}
+
+// Puts the finished side file in place of target. The collection keeps the lock on the new file
+// when it held one, or when takeLock.
+Status ReplaceWithSideFile(Collection& c, const fs::path& side, const fs::path& target, const DataBaseHooks& hooks,
+                           bool takeLock)
+{
+    auto replaced = Replace(side, target, hooks);
+    if (!replaced)
+        return tl::unexpected(replaced.error());
+    if (takeLock || c.FileLock.Held())
+        c.FileLock = std::move(*replaced);
+    return {};
+}
+
 // Empties the in-memory collection; the options and the file name stay.
 void ResetCollection(Collection& c)
 {
@@ -407,18 +431,11 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
     const fs::path target(c.DataBaseFileName);
     const fs::path side = SideFile(target);
     auto writing = LockForWriting(c, target);
-    Status saved = writing ? CheckWritable(target) : Status(tl::unexpected(writing.error()));
-    if (saved)
-        saved = ClearSideFile(side);
+    Status saved = StartSideFile(writing, target, side);
     if (saved)
         saved = c.DB.CopyTo(side);
-    if (saved) {
-        auto replaced = Replace(side, target, hooks);
-        if (!replaced)
-            saved = tl::unexpected(replaced.error());
-        else if (hooks.LockFile || c.FileLock.Held())
-            c.FileLock = std::move(*replaced);
-    }
+    if (saved)
+        saved = ReplaceWithSideFile(c, side, target, hooks, hooks.LockFile);
     if (!saved) {
         fs::remove(side, ec);
         ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);
@@ -441,20 +458,13 @@ Status CompressDataBase(Collection& c, shared::TableView& currentView, shared::U
     const fs::path target(c.DataBaseFileName);
     const fs::path side = SideFile(target);
     auto writing = LockForWriting(c, target);
-    Status done = writing ? CheckWritable(target) : Status(tl::unexpected(writing.error()));
-    if (done)
-        done = ClearSideFile(side);
+    Status done = StartSideFile(writing, target, side);
     if (done && c.DB.TransactionDepth() > 0)
         done = Fail(ErrorNumber::Generic, "The database is busy.");
     if (done)
         done = Database::Compact(c.DB.Name(), side);
-    if (done) {
-        auto replaced = Replace(side, target, hooks);
-        if (!replaced)
-            done = tl::unexpected(replaced.error());
-        else if (c.FileLock.Held())
-            c.FileLock = std::move(*replaced);
-    }
+    if (done)
+        done = ReplaceWithSideFile(c, side, target, hooks, false);
     if (writing)
         writing->Release();
     if (!done) {

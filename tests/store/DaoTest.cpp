@@ -182,6 +182,58 @@ TEST_F(DaoTest, RecordsetAddsEditsDeletesAndFindsCaseBlind)
     EXPECT_EQ(db.OpenRecordset("Nothing").error().Number, ErrorNumber::TableNotFound);
 }
 
+TEST_F(DaoTest, RecordsetMovesFindsAndRefusesWhatIsNotThere)
+{
+    Recordset rs = Open("Players");
+    EXPECT_EQ(rs.MoveFirst().error().Number, ErrorNumber::NoCurrentRecord);
+    EXPECT_EQ(rs.MoveLast().error().Number, ErrorNumber::NoCurrentRecord);
+    for (const auto& [name, clan] : {std::pair{"Alpha", 1}, {"Bravo", 2}, {"Charlie", 1}, {"Delta", 1}})
+        AddPlayer(rs, name, clan);
+    ASSERT_TRUE(rs.MoveLast());
+    EXPECT_EQ(rs.Field(1).AsText(), "Delta");
+
+    // FindNext goes on after the current row; after a deleted row, from the row in its place.
+    std::vector<std::string> found;
+    for (auto st = rs.FindFirst("playerclan", 1); st && !rs.NoMatch(); st = rs.FindNext("PLAYERCLAN", 1)) {
+        found.push_back(rs.Field("PlayerName").AsText());
+        if (found.back() == "Charlie") {
+            ASSERT_TRUE(rs.Delete());
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"Alpha", "Charlie", "Delta"}));
+    EXPECT_EQ(rs.Field("PlayerName").AsText(), "Delta"); // no further match keeps the position
+
+    ASSERT_TRUE(rs.MoveFirst());
+    ASSERT_TRUE(rs.Edit());
+    for (int index : {-1, 4, 99}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(rs.GetField(index).error().Number, ErrorNumber::ItemNotFound);
+        EXPECT_EQ(rs.SetField(index, 1).error().Number, ErrorNumber::ItemNotFound);
+    }
+    rs.CancelUpdate();
+
+    // The layer's own tables are no tables of the collection, whatever their case.
+    for (const char* table : {"kv_properties", "KV_INFO", "sqlite_master"})
+        EXPECT_EQ(db.OpenRecordset(table).error().Number, ErrorNumber::TableNotFound) << table;
+}
+
+TEST_F(DaoTest, TransactionsAndCopiesRefuseWhatCannotBeDone)
+{
+    EXPECT_EQ(db.CommitTrans().error().Number, ErrorNumber::CommitWithoutBegin);
+    EXPECT_EQ(db.Rollback().error().Number, ErrorNumber::CommitWithoutBegin);
+    EXPECT_EQ(db.TransactionDepth(), 0);
+
+    // A copy is never written over a file that stands at its place.
+    const fs::path taken = home.Write("taken.kvd", "not to be touched");
+    EXPECT_EQ(db.CopyTo(taken).error().Number, ErrorNumber::DatabaseExists);
+    db.Close();
+    EXPECT_EQ(Database::Compact(file, taken).error().Number, ErrorNumber::DatabaseExists);
+    EXPECT_EQ(testsupport::ReadFileBytes(taken), "not to be touched");
+
+    for (auto st : {db.BeginTrans(), db.CommitTrans(), db.Rollback()})
+        EXPECT_EQ(st.error().Number, ErrorNumber::ObjectClosed);
+}
+
 TEST_F(DaoTest, RecordsetsSeeEachOthersWritesAndRollbacks)
 {
     Recordset a = Open("Players");

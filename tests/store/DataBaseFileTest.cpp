@@ -332,6 +332,61 @@ TEST_F(DataBaseFileTest, CompactionKeepsEveryRowAndReopensFromTheFile)
     EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games WHERE GameName='Kept'"), 1);
 }
 
+// Saving and compacting both write a new file beside the collection file and put it in its place.
+struct ReplacingWrite
+{
+    const char* name;
+    store::dao::Status (*run)(store::Collection&, shared::TableView&, shared::UserInterface&,
+                              const store::DataBaseHooks&);
+};
+const ReplacingWrite replacingWrites[] = {
+    {"save", [](store::Collection& col, shared::TableView& v, shared::UserInterface& u,
+                const store::DataBaseHooks& h) { return store::SaveDataBase(col, v, u, h); }},
+    {"compact", &store::CompressDataBase},
+};
+
+TEST_F(DataBaseFileTest, NeitherSaveNorCompactionReplacesAFileTheyMayNotWrite)
+{
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    const std::string before = testsupport::ReadFileBytes(file);
+    for (const ReplacingWrite& writing : replacingWrites) {
+        SCOPED_TRACE(writing.name);
+        {
+            auto other = store::CollectionFileLock::Take(file);
+            ASSERT_TRUE(other.has_value());
+            EXPECT_FALSE(writing.run(c, view, ui, hooks));
+            EXPECT_NE(ui.messages.back().find(store::CollectionInUseMessage(file)), std::string::npos);
+        }
+        fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        EXPECT_FALSE(writing.run(c, view, ui, hooks));
+        EXPECT_NE(ui.messages.back().find("cannot be written (it is read-only)"), std::string::npos);
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+
+        EXPECT_EQ(testsupport::ReadFileBytes(file), before);
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
+        EXPECT_TRUE(c.DB.IsOpen());
+    }
+}
+
+TEST_F(DataBaseFileTest, TheReplacedFileIsLockedOnlyWhenTheProgramLocksItsFiles)
+{
+    const fs::path file = FromFixture("version-2.5");
+    for (const ReplacingWrite& writing : replacingWrites) {
+        for (bool lockFile : {false, true}) {
+            SCOPED_TRACE(std::string(writing.name) + (lockFile ? " with locks" : " without locks"));
+            hooks.LockFile = false;
+            ASSERT_EQ(Open(file), store::LoadResult::Opened);
+            c.FileLock.Release();
+            hooks.LockFile = lockFile;
+            ASSERT_TRUE(writing.run(c, view, ui, hooks));
+            EXPECT_EQ(c.FileLock.Held(), lockFile);
+            EXPECT_EQ(c.FileLock.Covers(file), lockFile);
+        }
+    }
+}
+
 TEST_F(DataBaseFileTest, AFileThatIsNoDatabaseStartsANewUntitledCollection)
 {
     const fs::path text = home.Write("logs/notes.kvd", "This is a text file.\r\n");

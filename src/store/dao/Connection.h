@@ -19,6 +19,8 @@ inline constexpr int CollectionApplicationId = 0x4B564442;
 std::string QuoteName(std::string_view name);
 // The lower-case ASCII form that keys names the way SQLite compares them.
 std::string NameKey(std::string_view name);
+// Names of the layer's own tables (kv_...) and of SQLite's (sqlite_...), refused for tables of a collection.
+bool ReservedName(std::string_view name);
 
 Error SqliteError(sqlite3* db, int rc, std::string_view what);
 void Bind(sqlite3_stmt* stmt, int index, const Value& value);
@@ -71,6 +73,8 @@ struct Connection
     ~Connection() { Close(); }
     void Close();
     void ClearCache();
+    // Keeps a prepared statement in the cache under its text; a full cache is emptied first.
+    void Keep(std::string sql, sqlite3_stmt* stmt);
     Result<sqlite3_stmt*> Prepare(std::string_view sql);
     Status Exec(std::string_view sql);
 

@@ -40,6 +40,15 @@ struct Recordset::State
 
     bool Open() const { return conn && conn->db; }
     bool OnRow() const { return !currentDeleted && pos >= 0 && pos < static_cast<std::int64_t>(rows.size()); }
+    // Why there is no current row to read or write, if there is none.
+    Status CheckRow() const
+    {
+        if (currentDeleted)
+            return Fail(ErrorNumber::RecordDeleted, "Record is deleted.");
+        if (!OnRow())
+            return Fail(ErrorNumber::NoCurrentRecord, "No current record.");
+        return {};
+    }
 
     Status LoadFields()
     {
@@ -144,12 +153,37 @@ struct Recordset::State
     Result<int> Index(std::string_view name) const
     {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].Name.size() == name.size() &&
-                sqlite3_strnicmp(fields[i].Name.data(), name.data(), static_cast<int>(name.size())) == 0)
+            if (EqualsName(fields[i].Name, name))
                 return static_cast<int>(i);
         return Fail(ErrorNumber::ItemNotFound,
                     "Item not found in this collection: field '" + std::string(name) + "' of " + table + ".");
     }
+
+    // ItemNotFound unless index is the number of a field.
+    Status CheckIndex(int index) const
+    {
+        if (index < 0 || index >= static_cast<int>(fields.size()))
+            return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: field number " +
+                                                       std::to_string(index) + " of " + table + ".");
+        return {};
+    }
+
+    // Moves to the first row, or to the last one; NoCurrentRecord when there is none.
+    Status MoveToEnd(bool last)
+    {
+        if (auto st = Sync(); !st)
+            return st;
+        currentDeleted = false;
+        mode = EditMode::None;
+        if (rows.empty())
+            return Fail(ErrorNumber::NoCurrentRecord, "No current record.");
+        pos = last ? static_cast<std::int64_t>(rows.size()) - 1 : 0;
+        return {};
+    }
+
+    // Moves to the first row from the start, or after the current row (next), whose field holds
+    // value; NoMatch tells whether there was none.
+    Status Find(std::string_view field, const Value& value, bool next);
 };
 
 Recordset::Recordset() : s_(std::make_unique<State>()) {}
@@ -175,8 +209,7 @@ Result<Recordset> Database::OpenRecordset(std::string_view table)
     auto names = Query("SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", {Value(table)});
     if (!names)
         return tl::unexpected(names.error());
-    const std::string key = NameKey(table);
-    if (names->Rows.empty() || key.rfind("kv_", 0) == 0 || key.rfind("sqlite_", 0) == 0)
+    if (names->Rows.empty() || ReservedName(table))
         return Fail(ErrorNumber::TableNotFound, "Cannot find the input table '" + std::string(table) + "'.");
     Recordset rs;
     rs.s_->conn = conn_;
@@ -190,29 +223,9 @@ Result<Recordset> Database::OpenRecordset(std::string_view table)
     return rs;
 }
 
-Status Recordset::MoveFirst()
-{
-    if (auto st = s_->Sync(); !st)
-        return st;
-    s_->currentDeleted = false;
-    s_->mode = EditMode::None;
-    if (s_->rows.empty())
-        return Fail(ErrorNumber::NoCurrentRecord, "No current record.");
-    s_->pos = 0;
-    return {};
-}
+Status Recordset::MoveFirst() { return s_->MoveToEnd(false); }
 
-Status Recordset::MoveLast()
-{
-    if (auto st = s_->Sync(); !st)
-        return st;
-    s_->currentDeleted = false;
-    s_->mode = EditMode::None;
-    if (s_->rows.empty())
-        return Fail(ErrorNumber::NoCurrentRecord, "No current record.");
-    s_->pos = static_cast<std::int64_t>(s_->rows.size()) - 1;
-    return {};
-}
+Status Recordset::MoveLast() { return s_->MoveToEnd(true); }
 
 Status Recordset::MoveNext()
 {
@@ -293,16 +306,13 @@ Result<Value> Recordset::GetField(int index) const
 {
     if (auto st = s_->Sync(); !st)
         return tl::unexpected(st.error());
-    if (index < 0 || index >= static_cast<int>(s_->fields.size()))
-        return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: field number " +
-                                                   std::to_string(index) + " of " + s_->table + ".");
+    if (auto st = s_->CheckIndex(index); !st)
+        return tl::unexpected(st.error());
     const auto i = static_cast<std::size_t>(index);
     if (s_->mode != EditMode::None)
         return s_->buffer[i];
-    if (s_->currentDeleted)
-        return Fail(ErrorNumber::RecordDeleted, "Record is deleted.");
-    if (!s_->OnRow())
-        return Fail(ErrorNumber::NoCurrentRecord, "No current record.");
+    if (auto st = s_->CheckRow(); !st)
+        return tl::unexpected(st.error());
     return s_->rows[static_cast<std::size_t>(s_->pos)].Values[i];
 }
 
@@ -332,9 +342,8 @@ Status Recordset::SetField(int index, const Value& value)
 {
     if (auto st = s_->Sync(); !st)
         return st;
-    if (index < 0 || index >= static_cast<int>(s_->fields.size()))
-        return Fail(ErrorNumber::ItemNotFound, "Item not found in this collection: field number " +
-                                                   std::to_string(index) + " of " + s_->table + ".");
+    if (auto st = s_->CheckIndex(index); !st)
+        return st;
     if (s_->mode == EditMode::None)
         return Fail(ErrorNumber::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
     const FieldDef& f = s_->fields[static_cast<std::size_t>(index)];
@@ -362,10 +371,8 @@ Status Recordset::Edit()
 {
     if (auto st = s_->Sync(); !st)
         return st;
-    if (s_->currentDeleted)
-        return Fail(ErrorNumber::RecordDeleted, "Record is deleted.");
-    if (!s_->OnRow())
-        return Fail(ErrorNumber::NoCurrentRecord, "No current record.");
+    if (auto st = s_->CheckRow(); !st)
+        return st;
     const Row& row = s_->rows[static_cast<std::size_t>(s_->pos)];
     s_->buffer = row.Values;
     s_->editRowId = row.RowId;
@@ -464,10 +471,8 @@ Status Recordset::Delete()
         return st;
     State& s = *s_;
     s.mode = EditMode::None;
-    if (s.currentDeleted)
-        return Fail(ErrorNumber::RecordDeleted, "Record is deleted.");
-    if (!s.OnRow())
-        return Fail(ErrorNumber::NoCurrentRecord, "No current record.");
+    if (auto st = s.CheckRow(); !st)
+        return st;
     auto stmt = s.conn->Prepare("DELETE FROM " + QuoteName(s.table) + " WHERE rowid=?1");
     if (!stmt)
         return tl::unexpected(stmt.error());
@@ -503,46 +508,31 @@ bool Matches(const Value& field, const Value& wanted)
 }
 } // namespace
 
-Status Recordset::FindFirst(std::string_view field, const Value& value)
+Status Recordset::State::Find(std::string_view field, const Value& value, bool next)
 {
-    if (auto st = s_->Sync(); !st)
+    if (auto st = Sync(); !st)
         return st;
-    auto i = s_->Index(field);
+    auto i = Index(field);
     if (!i)
         return tl::unexpected(i.error());
-    s_->mode = EditMode::None;
-    for (std::size_t r = 0; r < s_->rows.size(); ++r) {
-        if (Matches(s_->rows[r].Values[static_cast<std::size_t>(*i)], value)) {
-            s_->pos = static_cast<std::int64_t>(r);
-            s_->currentDeleted = false;
-            s_->noMatch = false;
+    mode = EditMode::None;
+    // After a deleted row the next row is the one in its place.
+    const std::int64_t start = !next ? 0 : currentDeleted ? pos : pos + 1;
+    for (std::int64_t r = std::max<std::int64_t>(start, 0); r < static_cast<std::int64_t>(rows.size()); ++r) {
+        if (Matches(rows[static_cast<std::size_t>(r)].Values[static_cast<std::size_t>(*i)], value)) {
+            pos = r;
+            currentDeleted = false;
+            noMatch = false;
             return {};
         }
     }
-    s_->noMatch = true;
+    noMatch = true;
     return {};
 }
 
-Status Recordset::FindNext(std::string_view field, const Value& value)
-{
-    if (auto st = s_->Sync(); !st)
-        return st;
-    auto i = s_->Index(field);
-    if (!i)
-        return tl::unexpected(i.error());
-    s_->mode = EditMode::None;
-    std::int64_t start = s_->currentDeleted ? s_->pos : s_->pos + 1;
-    for (std::int64_t r = std::max<std::int64_t>(start, 0); r < static_cast<std::int64_t>(s_->rows.size()); ++r) {
-        if (Matches(s_->rows[static_cast<std::size_t>(r)].Values[static_cast<std::size_t>(*i)], value)) {
-            s_->pos = r;
-            s_->currentDeleted = false;
-            s_->noMatch = false;
-            return {};
-        }
-    }
-    s_->noMatch = true;
-    return {};
-}
+Status Recordset::FindFirst(std::string_view field, const Value& value) { return s_->Find(field, value, false); }
+
+Status Recordset::FindNext(std::string_view field, const Value& value) { return s_->Find(field, value, true); }
 
 bool Recordset::NoMatch() const { return s_->noMatch; }
 
