@@ -92,8 +92,9 @@ inline constexpr std::array<std::string_view, TypeOfScoreId::BuiltInCount> Built
 // The row of a built-in id, or none.
 constexpr const BuiltInCategory* BuiltInCategoryOf(Id typeId)
 {
-    return typeId >= 1 && typeId <= TypeOfScoreId::BuiltInCount ? &BuiltInCategories[static_cast<std::size_t>(typeId - 1)]
-                                                                : nullptr;
+    return typeId >= 1 && typeId <= TypeOfScoreId::BuiltInCount
+               ? &BuiltInCategories[static_cast<std::size_t>(typeId - 1)]
+               : nullptr;
 }
 
 // The name of a built-in id ("" for any other id).

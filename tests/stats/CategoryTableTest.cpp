@@ -28,9 +28,8 @@ TEST(CategoryTable, EveryBuiltInIdHasItsOwnRowFoundByIdAndByName)
 
     // The constants the program finds categories by name with, or treats apart by id.
     const std::pair<Id, std::string_view> named[] = {
-        {CategoryId::Kill, "Kill"},           {CategoryId::Time, "Time"},
-        {CategoryId::MapsPlayed, "Maps Played"}, {CategoryId::FCapture, "F. Capture"},
-        {CategoryId::Armor, "Armor"},         {CategoryId::Health, "Health"},
+        {CategoryId::Kill, "Kill"},           {CategoryId::Time, "Time"},   {CategoryId::MapsPlayed, "Maps Played"},
+        {CategoryId::FCapture, "F. Capture"}, {CategoryId::Armor, "Armor"}, {CategoryId::Health, "Health"},
         {CategoryId::ModTotal, "Mod Total"},  {CategoryId::Total, "Total"},
     };
     for (const auto& [id, name] : named)
