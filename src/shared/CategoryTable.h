@@ -5,7 +5,9 @@
 // a category's values the way its row says.
 //
 // A new built-in category is a row here (the next id, with its constant in TypeOfScoreId) plus
-// the formula that computes or counts its value.
+// the formula that computes or counts its value. New collections get its row from here; existing
+// ones, whose ids after the built-in ones belong to their own categories, only through an upgrade
+// step of the collection store.
 
 #include "shared/Types.h"
 
