@@ -79,7 +79,8 @@ constexpr std::int32_t TeamScore = 10007;
 constexpr std::int32_t PlayerConnectedWithTeam = 10009;
 } // namespace EventCode
 
-// The built-in categories (types of score); later ids come from logs and formulas.
+// The built-in categories (types of score), whose rows are in shared/CategoryTable.h; later ids
+// come from logs and formulas.
 namespace TypeOfScoreId {
 constexpr std::int32_t Kill = 1;
 constexpr std::int32_t Deaths = 2;
@@ -105,12 +106,6 @@ constexpr std::int32_t ModTotal = 21;
 constexpr std::int32_t Total = 22;
 constexpr std::int32_t BuiltInCount = 22;
 } // namespace TypeOfScoreId
-
-// Names of the built-in categories, index = id - 1.
-inline constexpr std::array<std::string_view, TypeOfScoreId::BuiltInCount> BuiltInTypeOfScoreNames = {
-    "Kill",    "Deaths", "Suicide",     "Frags",      "Efficiency", "Skill",     "Rel. Frags", "Rank",
-    "Time",    "FPH",    "Maps Played", "F. Capture", "F. Def.",    "F. Return", "FC Def.",    "Assist",
-    "FC Frag", "OPFC",   "Armor",       "Health",     "Mod Total",  "Total"};
 
 enum class TypeOfScoreType : int {
     ScoreEvent = 1, // met in logs, summed into "Mod Total"

@@ -1,5 +1,6 @@
 #include "site/DebriefPages.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 #include "shared/Text.h"
 #include "site/DebriefCell.h"
@@ -342,9 +343,8 @@ std::string DebriefRankingExcerpt(const ExportSession& session, const views::Vie
         for (std::size_t k = 0; k < all.size(); ++k) {
             const Id c = all[k];
             const double value = view.Results.FragTot.Get(id, c);
-            std::string text = Number(value);
-            if (k > 0 && c == shared::TypeOfScoreId::Time)
-                text = value > 0 ? shared::FormatSecondsAsTime(value) : "0";
+            // The sort column is always written as a number.
+            const std::string text = k > 0 ? shared::CategoryValueText(c, value, Number) : Number(value);
             out("<TD>");
             out("<DIV ALIGN=right>" + gft + text + gfe + "</DIV>");
             out("</TD>");

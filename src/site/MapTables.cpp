@@ -1,5 +1,6 @@
 #include "site/MapTables.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 #include "site/HtmlText.h"
 #include "stats/ClanScores.h"
@@ -10,8 +11,6 @@ namespace site {
 namespace {
 
 std::string Number(double value) { return shared::PlainNumberText(value); }
-
-std::string TimeText(double value) { return value > 0 ? shared::FormatSecondsAsTime(value) : "0"; }
 
 std::string CategoryName(const TableSource& source, shared::Id t)
 {
@@ -83,7 +82,7 @@ void ExportMapAsRanking(HtmlPage& page, const TableSource& source, shared::Index
         line += "</TD><TD>" + Number(source.Results.FragTot.Get(r, sort)) + "</TD>";
         for (const shared::Id t : others) {
             const double value = source.Results.FragTot.Get(r, t);
-            line += "<TD>" + (t == shared::TypeOfScoreId::Time ? TimeText(value) : Number(value)) + "</TD>";
+            line += "<TD>" + shared::CategoryValueText(t, value, Number) + "</TD>";
         }
         page.Line(line + "</TR>");
     }
@@ -116,7 +115,7 @@ void ExportMapAsMatrix(HtmlPage& page, const TableSource& source)
         page.Line("<TD align=left>" + CategoryName(source, t) + "</TD>");
         for (shared::Index j = 0; j < n; ++j) {
             const double value = source.Results.FragTot.Get(row(j), t);
-            page.Text("<TD>" + (t == shared::TypeOfScoreId::Time ? TimeText(value) : Number(value)) + "</TD>");
+            page.Text("<TD>" + shared::CategoryValueText(t, value, Number) + "</TD>");
         }
         page.Line("</TR>");
         page.Line("");

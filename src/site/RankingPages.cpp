@@ -1,5 +1,6 @@
 #include "site/RankingPages.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 #include "site/HtmlText.h"
 #include "views/DisplayHub.h"
@@ -63,10 +64,7 @@ bool WriteRankingPages(const store::KVOptions& options, const PageStyle& style, 
         line += "</TD><TD>" + shared::PlainNumberText(table.FragTot->Get(r, table.SortTypeID)) + "</TD>";
         for (const shared::Id c : columns) {
             const double value = table.FragTot->Get(r, c);
-            if (c == shared::TypeOfScoreId::Time)
-                line += value > 0 ? "<TD>" + shared::FormatSecondsAsTime(value) + "</TD>" : "<TD>0</TD>";
-            else
-                line += "<TD>" + shared::PlainNumberText(value) + "</TD>";
+            line += "<TD>" + shared::CategoryValueText(c, value, shared::PlainNumberText) + "</TD>";
         }
         page->Line(line + "</TR>");
 

@@ -1,10 +1,10 @@
 #pragma once
-// The 22 categories (types of score) that every collection has, with fixed ids and names.
+// The categories (types of score) that every collection has, set up in memory from the table of
+// built-in categories.
 
+#include "shared/CategoryTable.h"
 #include "shared/Types.h"
 #include "store/Collection.h"
-
-#include <string_view>
 
 namespace stats {
 
@@ -12,13 +12,12 @@ namespace stats {
 inline constexpr shared::Id ArmorTypeID = shared::TypeOfScoreId::Armor;
 inline constexpr shared::Id HealthTypeID = shared::TypeOfScoreId::Health;
 
-// Kind of a new category row by its name: computed (2) for the derived columns, the sums and the
-// pickups, else a score event met in logs (1).
-shared::TypeOfScoreType NewCategoryKind(std::string_view name);
-// Totals-row treatment of a new category row by its name: average or sum.
-shared::TypeOfScoreAvOrSumTotal NewCategoryAvOrSum(std::string_view name);
+// Kind and totals-row treatment of a new category row by its name, from the table of built-in
+// categories.
+using shared::NewCategoryAvOrSum;
+using shared::NewCategoryKind;
 
-// Sets up the built-in categories in memory: ids 1 .. 22 with their names, kinds and totals
+// Sets up the built-in categories in memory: ids 1 .. BuiltInCount with their names, kinds and totals
 // treatment, each at its own display position, none displayed yet (a new collection's rows, or a
 // loaded collection's rows, say what is displayed); Mod Total, Total and the first custom id located.
 // Slots up to LastTypeOfScoreID + 3 exist afterwards.

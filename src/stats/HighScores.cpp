@@ -1,5 +1,6 @@
 #include "stats/HighScores.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 
 #include <algorithm>
@@ -64,14 +65,13 @@ void CalculateHighScores(const store::Collection& collection, StatisticsResults&
             continue;
         }
         const std::string& name = collection.TypeOfScoreNames[static_cast<std::size_t>(category)];
-        if (name == "Maps Played") {
+        if (name == shared::BuiltInName(shared::TypeOfScoreId::MapsPlayed)) {
             continue;
         }
         AddHolders(
             table, collection, displayList, [&](Index row) { return fragTot.Get(row, category); },
             [category](float value) {
-                return category == shared::TypeOfScoreId::Time ? shared::FormatSecondsAsTime(value)
-                                                               : shared::PlainNumberText(value);
+                return shared::CategoryValueText(category, static_cast<double>(value), shared::PlainNumberText);
             },
             name);
     }

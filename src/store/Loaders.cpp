@@ -1,5 +1,6 @@
 #include "store/Loaders.h"
 
+#include "shared/CategoryTable.h"
 #include "store/Registration.h"
 #include "store/SchemaChecks.h"
 #include "store/StoreDatabase.h"
@@ -123,9 +124,9 @@ dao::Result<bool> ReadTypeOfScore(Collection& c)
         const auto i = At(id);
         const std::string name = Cell(row, sel, 1).AsText();
         c.TypeOfScoreNames[i] = name;
-        if (name == "Mod Total")
+        if (name == shared::BuiltInName(shared::TypeOfScoreId::ModTotal))
             c.ModTotalTypeID = id;
-        if (name == "Total")
+        if (name == shared::BuiltInName(shared::TypeOfScoreId::Total))
             c.TotalTypeID = id;
         c.TypeDisplay[i] = Cell(row, sel, 2).AsBool();
         if (Cell(row, sel, 3).AsBool()) {
@@ -319,25 +320,25 @@ dao::Status LoadTypeOfScore(Collection& c, shared::UserInterface& ui)
             return tl::unexpected(filled.error());
         if (!*filled)
             break;
-        const char* missing = nullptr;
+        std::string_view missing;
         if (c.ModTotalTypeID == 0 && !triedModTotal) {
             triedModTotal = true;
-            missing = "Mod Total";
+            missing = shared::BuiltInName(shared::TypeOfScoreId::ModTotal);
         } else if (c.TotalTypeID == 0 && !triedTotal) {
             triedTotal = true;
-            missing = "Total";
+            missing = shared::BuiltInName(shared::TypeOfScoreId::Total);
         }
-        if (!missing)
+        if (missing.empty())
             break;
         auto added = AddTypeofScoreToTypeofScoreDataBase(
             c, missing, static_cast<std::int32_t>(shared::TypeOfScoreType::Computed),
             static_cast<std::int32_t>(shared::TypeOfScoreAvOrSumTotal::Average));
         if (!added)
-            ui.Message(std::string("The category \"") + missing + "\" is missing and could not be added.\n" +
+            ui.Message("The category \"" + std::string(missing) + "\" is missing and could not be added.\n" +
                        added.error().Description);
     }
     for (shared::Id id = 1; id <= c.LastTypeOfScoreID; ++id)
-        if (c.TypeOfScoreNames[At(id)] == "Maps Played")
+        if (c.TypeOfScoreNames[At(id)] == shared::BuiltInName(shared::TypeOfScoreId::MapsPlayed))
             c.FirstCustomTypeID = id + 1;
     if (c.SortByTypeOfScore == 0)
         c.SortByTypeOfScore = 1;

@@ -1,5 +1,7 @@
 #include "store/Schema.h"
 
+#include "shared/CategoryTable.h"
+
 #include <string>
 
 namespace store {
@@ -56,14 +58,6 @@ dao::TableDef FragTableDef(shared::Id mapId)
 }
 
 namespace {
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    for (auto n : names)
-        if (n == name)
-            return true;
-    return false;
-}
-
 Status EnsureTable(Database& db, const TableDef& def, bool& created)
 {
     created = false;
@@ -98,21 +92,6 @@ Status Reopen(Database& db, Recordset& rs, std::string_view table)
     return {};
 }
 } // namespace
-
-shared::TypeOfScoreType NewTypeOfScoreType(std::string_view name)
-{
-    return OneOf(name, {"Health", "Armor", "Frags", "Efficiency", "Skill", "Rel. Frags", "Rank", "Time", "FPH",
-                        "Maps Played", "Mod Total", "Total"})
-               ? shared::TypeOfScoreType::Computed
-               : shared::TypeOfScoreType::ScoreEvent;
-}
-
-shared::TypeOfScoreAvOrSumTotal NewTypeOfScoreAvOrSum(std::string_view name)
-{
-    return OneOf(name, {"Health", "Armor", "Efficiency", "Skill", "Rel. Frags", "Rank", "FPH", "Maps Played", "Time"})
-               ? shared::TypeOfScoreAvOrSumTotal::Average
-               : shared::TypeOfScoreAvOrSumTotal::Sum;
-}
 
 dao::Status AddNewTablesToDataBase(Collection& c)
 {
@@ -153,20 +132,17 @@ dao::Status AddNewTablesToDataBase(Collection& c)
         return {};
     return InTransaction(db, [&]() -> Status {
         Recordset& rs = c.RsTypeOfScore;
-        for (std::size_t i = 0; i < shared::BuiltInTypeOfScoreNames.size(); ++i) {
-            const std::string_view name = shared::BuiltInTypeOfScoreNames[i];
-            if (name.empty())
-                continue;
-            const int id = static_cast<int>(i + 1);
+        for (const shared::BuiltInCategory& row : shared::BuiltInCategories) {
+            const int id = row.TypeOfScoreId;
             const std::pair<std::string_view, Value> fields[] = {
-                {"TypeofScore", Value(name)},
+                {"TypeofScore", Value(row.Name)},
                 {"typeofscoreid", Value(id)},
                 {"Display", Value(true)},
                 {"TypeofScoreOrder", Value(id)},
                 {"TypeofScoreDispMin", Value(0)},
                 {"TypeofScoreDispMax", Value(0)},
-                {"TypeofScoreType", Value(static_cast<int>(NewTypeOfScoreType(name)))},
-                {"TypeofScoreAvOrSumTotal", Value(static_cast<int>(NewTypeOfScoreAvOrSum(name)))},
+                {"TypeofScoreType", Value(static_cast<int>(row.Kind))},
+                {"TypeofScoreAvOrSumTotal", Value(static_cast<int>(row.Totals))},
                 {"SortBy", Value(id == 1)},
             };
             if (auto s = rs.AddNew(); !s)

@@ -64,12 +64,9 @@ dao::TableDef FElementsTableDef();
 // have a counter; both kinds are read and written alike.
 dao::TableDef FragTableDef(shared::Id mapId);
 
-// Kind and totals row of a built-in category in a new collection.
-shared::TypeOfScoreType NewTypeOfScoreType(std::string_view name);
-shared::TypeOfScoreAvOrSumTotal NewTypeOfScoreAvOrSum(std::string_view name);
-
 // Creates Weapon and TypeOfScore, each only when missing, with their default rows (each table's
-// rows in one transaction), and opens RsWeapon and RsTypeOfScore on them.
+// rows in one transaction; TypeOfScore's from the table of built-in categories), and opens RsWeapon and RsTypeOfScore
+// on them.
 dao::Status AddNewTablesToDataBase(Collection& collection);
 // Creates Formulars and FElements, each only when missing, and opens RsFormulars and RsFElements.
 dao::Status CreateFormularTables(Collection& collection);

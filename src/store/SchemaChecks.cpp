@@ -1,5 +1,6 @@
 #include "store/SchemaChecks.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/Text.h"
 #include "store/KVOptions.h"
 #include "store/Schema.h"
@@ -14,14 +15,6 @@ namespace store {
 using namespace dao;
 
 namespace {
-
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    for (auto n : names)
-        if (n == name)
-            return true;
-    return false;
-}
 
 Result<bool> TableHasField(Database& db, std::string_view table, std::string_view field)
 {
@@ -116,7 +109,9 @@ dao::Status AddTypeOfScoreOrderFields(Collection& c)
     Recordset& rs = c.RsTypeOfScore;
 
     // The two summing categories, unless the file has them already.
-    for (const char* total : {"Mod Total", "Total"}) {
+    for (const shared::Id totalId : {shared::TypeOfScoreId::ModTotal, shared::TypeOfScoreId::Total}) {
+        const shared::BuiltInCategory& row = *shared::BuiltInCategoryOf(totalId);
+        const std::string_view total = row.Name;
         bool present = false;
         for (auto st = rs.MoveFirst(); st && !rs.Eof(); st = rs.MoveNext())
             if (rs.Field("TypeofScore").AsText() == total)
@@ -130,8 +125,8 @@ dao::Status AddTypeOfScoreOrderFields(Collection& c)
             {"Display", Value(true)},
             {"SortBy", Value(false)},
             {"TypeofScoreOrder", Value(id)},
-            {"TypeofScoreType", Value(2)},
-            {"TypeofScoreAvOrSumTotal", Value(2)},
+            {"TypeofScoreType", Value(static_cast<int>(row.Kind))},
+            {"TypeofScoreAvOrSumTotal", Value(static_cast<int>(row.Totals))},
         };
         if (auto st = rs.AddNew(); !st)
             return st;
@@ -145,12 +140,14 @@ dao::Status AddTypeOfScoreOrderFields(Collection& c)
     if (!added)
         return {};
 
-    // Files of that age know no kinds: derive them from the names, and sort by category 1.
+    // Files of that age know no kinds: derive them from the names of the built-in categories of
+    // their time (pickups came later), and sort by category 1.
     for (auto st = rs.MoveFirst(); st && !rs.Eof(); st = rs.MoveNext()) {
-        const std::string name = rs.Field("TypeofScore").AsText();
-        const bool computed = OneOf(name, {"Frags", "Efficiency", "Skill", "Rel. Frags", "Rank", "Time", "FPH",
-                                           "Maps Played", "Mod Total", "Total"});
-        const bool average = OneOf(name, {"Efficiency", "Skill", "Rel. Frags", "Rank", "FPH", "Maps Played", "Time"});
+        const shared::BuiltInCategory* builtIn = shared::BuiltInCategoryNamed(rs.Field("TypeofScore").AsText());
+        if (builtIn && builtIn->Pickup)
+            builtIn = nullptr;
+        const bool computed = builtIn && builtIn->Kind == shared::TypeOfScoreType::Computed;
+        const bool average = builtIn && builtIn->Totals == shared::TypeOfScoreAvOrSumTotal::Average;
         if (auto s = rs.Edit(); !s)
             return s;
         const std::pair<const char*, Value> fields[] = {

@@ -1,5 +1,6 @@
 #include "templatesite/TemplateDbInfo.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 #include "site/HtmlText.h"
 #include "templatesite/TemplateExport.h"
@@ -15,12 +16,12 @@ constexpr std::string_view WritingDatabaseInfo = "Writing Database info ...";
 
 std::string Count(shared::Index value) { return std::to_string(value); }
 
-// A value of a type of score: "h:mm:ss" for the time, the general number form with the user's
-// decimal separator for the others.
+// A value of a type of score: "h:mm:ss" for a time (also a time of 0), the general number form
+// with the user's decimal separator for the others.
 std::string ValueText(const views::MapStatTable& table, shared::Index row, shared::Id typeId)
 {
     const float value = table.MapStatValues(row, typeId);
-    if (typeId == shared::TypeOfScoreId::Time)
+    if (shared::WrittenAsTime(typeId))
         return shared::FormatSecondsAsTime(value);
     return shared::LocaleGeneralNumberText(value);
 }

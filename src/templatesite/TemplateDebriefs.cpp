@@ -1,5 +1,6 @@
 #include "templatesite/TemplateDebriefs.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/Text.h"
 #include "shared/NumberFormat.h"
 #include "site/DebriefCell.h"
@@ -76,11 +77,7 @@ void WriteDebriefRankingRow(DebriefRun& d, Index row, Index rank, std::set<Index
         if (t == shared::TypeOfScoreId::MapsPlayed)
             continue;
         const double value = fragTot.Get(row, t);
-        std::string text;
-        if (t == shared::TypeOfScoreId::Time)
-            text = value > 0 ? shared::FormatSecondsAsTime(value) : "0";
-        else
-            text = Plain(value);
+        const std::string text = shared::CategoryValueText(t, value, Plain);
         f.Line((display.CellGrade.Get(t, row) == views::Grade::Maximum ? "<TD class='highscorecolor'>" : "<td>") +
                text + "</td>");
     }

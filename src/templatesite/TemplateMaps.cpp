@@ -1,5 +1,6 @@
 #include "templatesite/TemplateMaps.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 #include "site/GraphImages.h"
 #include "site/HtmlText.h"
@@ -202,11 +203,7 @@ void WriteMapMatrix(TemplateSiteRun& run)
         for (Index j = 0; j < n; ++j) {
             const double value = results.FragTot.Get(row(j), t);
             line += display.CellGrade.Get(t, row(j)) == views::Grade::Maximum ? "<TD class='highscorecolor'>" : "<td>";
-            if (t == shared::TypeOfScoreId::Time)
-                line += value > 0 ? shared::FormatSecondsAsTime(value) : std::string("0");
-            else
-                line += Plain(value);
-            line += "</td>";
+            line += shared::CategoryValueText(t, value, Plain) + "</td>";
         }
         run.Frame.Line(line + "</tr>");
         run.Frame.Line("");

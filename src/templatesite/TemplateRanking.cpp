@@ -1,5 +1,6 @@
 #include "templatesite/TemplateRanking.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 #include "site/HtmlText.h"
 #include "store/MapNameList.h"
@@ -95,8 +96,8 @@ void WriteRankingTable(TemplateSiteRun& run, shared::Index first, shared::Index 
         for (shared::Index col = 1; col < display.DisplayColumnCount; ++col) {
             const shared::Id t = display.ColumnType(col);
             const double value = fragTot.Get(p, t);
-            if (t == shared::TypeOfScoreId::Time)
-                cells += value > 0 ? "<td>" + shared::FormatSecondsAsTime(value) + "</td>" : "<td>0</td>";
+            if (shared::WrittenAsTime(t))
+                cells += "<td>" + shared::TimeValueText(value) + "</td>";
             else
                 cells +=
                     (display.CellGrade.Get(t, p) == views::Grade::Maximum ? "<TD class='highscorecolor'>" : "<td>") +

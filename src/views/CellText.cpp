@@ -1,5 +1,6 @@
 #include "views/CellText.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 
 namespace views {
@@ -8,9 +9,7 @@ std::string GeneralCellText(float value) { return shared::GeneralNumberText(stat
 
 std::string ValueCellText(shared::Id typeId, float value)
 {
-    if (typeId == shared::TypeOfScoreId::Time)
-        return value > 0 ? shared::FormatSecondsAsTime(static_cast<double>(value)) : std::string("0");
-    return GeneralCellText(value);
+    return shared::CategoryValueText(typeId, static_cast<double>(value), shared::GeneralNumberText);
 }
 
 } // namespace views

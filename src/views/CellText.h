@@ -7,7 +7,7 @@
 
 namespace views {
 
-// A category's value as the tables show it: "Time" as "h:mm:ss" (or "0" when not above 0),
+// A category's value as the tables show it: a time as "h:mm:ss" (or "0" when not above 0),
 // any other category in the general form (at most seven significant digits: 1500, 66.66667).
 std::string ValueCellText(shared::Id typeId, float value);
 

@@ -1,5 +1,6 @@
 #include "views/RankingView.h"
 
+#include "shared/CategoryTable.h"
 #include "shared/NumberFormat.h"
 #include "views/CellGrades.h"
 #include "views/CellText.h"
@@ -13,11 +14,12 @@ namespace TypeId = shared::TypeOfScoreId;
 
 std::string TotalsCellText(Id typeId, float total)
 {
+    if (shared::WrittenAsTime(typeId))
+        return shared::TimeValueText(static_cast<double>(total));
     switch (typeId) {
     case TypeId::Efficiency:
     case TypeId::Skill:
     case TypeId::RelFrags: return shared::FormatNumber(static_cast<double>(total), "0.00");
-    case TypeId::Time: return total > 0 ? shared::FormatSecondsAsTime(static_cast<double>(total)) : std::string("0");
     default: return shared::FormatNumber(static_cast<double>(total), "0");
     }
 }

@@ -3,6 +3,7 @@
 // can be checked without a database.
 
 #include "logimport/ConvertName.h"
+#include "shared/CategoryTable.h"
 #include "logimport/ImportContext.h"
 #include "store/Collection.h"
 #include "store/MapWriter.h"

@@ -2,6 +2,7 @@
 // A collection and the results of a recalculation built in memory, for the tests of the
 // formulas, group sums, high scores and debriefs: the tests set the replayed values directly.
 
+#include "shared/CategoryTable.h"
 #include "shared/Types.h"
 #include "stats/StatisticsResults.h"
 #include "store/Collection.h"

@@ -1,5 +1,6 @@
 #include "store/DataBaseFile.h"
 
+#include "shared/CategoryTable.h"
 #include "store/KVOptions.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
