@@ -12,6 +12,7 @@
 #include "StdLogGenerator.h"
 
 #include "logimport/DataBaseImportStore.h"
+#include "logimport/LogKinds.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 #include "ImportBench.h"
@@ -93,7 +94,8 @@ void BM_ImportToMemory(benchmark::State& state)
         logimport::ImportState importState;
         NullStore writers;
         logimport::ImportContext context{collection, importState, writers, ui, {}};
-        const auto result = logimport::AnalyseStandardLog(context, "bench", path, 1);
+        const auto result =
+            logimport::AnalyseStandardLog(context, "bench", path, logimport::LogKindCode(shared::LogType::Standard));
         if (result.MapsStored != Shape.Maps)
             state.SkipWithError("not every map was imported");
     }
@@ -116,7 +118,8 @@ void ImportToDatabase(benchmark::State& state, const std::filesystem::path& path
         logimport::DataBaseImportStore writers;
         state.ResumeTiming();
         logimport::ImportContext context{collection, importState, writers, ui, {}};
-        const auto result = logimport::AnalyseStandardLog(context, "bench", path, 1);
+        const auto result =
+            logimport::AnalyseStandardLog(context, "bench", path, logimport::LogKindCode(shared::LogType::Standard));
         if (result.MapsStored != shape.Maps)
             state.SkipWithError("not every map was stored");
     }

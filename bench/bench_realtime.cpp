@@ -7,6 +7,7 @@
 #include "StdLogGenerator.h"
 
 #include "logimport/DataBaseImportStore.h"
+#include "logimport/LogKinds.h"
 #include "logimport/RealTimeRun.h"
 #include "logimport/StdLogReader.h"
 #include "views/LiveFragTable.h"
@@ -153,7 +154,8 @@ void BM_FileImportOfTheSameLines(benchmark::State& state)
         state.ResumeTiming();
         logimport::ImportContext context{collection, importState, writers, ui, {}};
         context.Settings.MinKillsPerMap = 0;
-        const auto result = logimport::AnalyseStandardLog(context, "bench", LogFile(), 1);
+        const auto result = logimport::AnalyseStandardLog(context, "bench", LogFile(),
+                                                          logimport::LogKindCode(shared::LogType::Standard));
         if (result.MapsStored != Shape.Maps)
             state.SkipWithError("not every map was stored");
     }

@@ -5,6 +5,7 @@
 // questions and dialogs through Seam(), trigger actions by their object names.
 
 #include "dialogs/SelectLog.h"
+#include "logimport/LogKinds.h"
 #include "mainwindow/Korvalo.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/TableArea.h"
@@ -87,18 +88,23 @@ inline int ScreenshotLogType(const fs::path& log)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".dm2")
-        return 4;
+        return logimport::LogKindCode(shared::LogType::Quake2Demo);
     const std::string bytes = testsupport::ReadFileBytes(log);
     if (bytes.find("InitGame:") != std::string::npos)
-        return 5;
-    return bytes.find("\r\n") != std::string::npos ? 1 : 2;
+        return logimport::LogKindCode(shared::LogType::Quake3Arena);
+    return logimport::LogKindCode(bytes.find("\r\n") != std::string::npos ? shared::LogType::Standard
+                                                                          : shared::LogType::StandardLf);
 }
 
 // The import of one screenshot log; a demo is read with the shipped Quake II death messages.
 inline program::ImportRequest ScreenshotImport(const fs::path& log)
 {
     const int kind = ScreenshotLogType(log);
-    return {{log.string()}, "", kind, kind == 4 ? std::optional<std::string>("Quake2Data.kvl") : std::nullopt};
+    return {{log.string()},
+            "",
+            kind,
+            kind == logimport::LogKindCode(shared::LogType::Quake2Demo) ? std::optional<std::string>("Quake2Data.kvl")
+                                                                        : std::nullopt};
 }
 
 // The collection every screenshot test shows, saved as `file`: the screenshot logs imported.
