@@ -62,6 +62,10 @@ inline std::unique_ptr<store::Collection> MakeSyntheticCollection(const Syntheti
     c->WeaponCount = shape.Weapons;
     c->WeaponNames.assign(static_cast<std::size_t>(shape.Weapons + 2), "w");
 
+    // Every map belongs to the one game.
+    c->GameCount = 1;
+    c->GameIDs = {1};
+    c->GameNames = {"Synthetic"};
     store::ReDimMapArray(*c, shape.Maps, false);
     store::ReDimFragListArray(*c, shape.Maps * shape.FragsPerMap, false);
     Random random{shape.Seed};

@@ -21,13 +21,8 @@ namespace TypeId = shared::TypeOfScoreId;
 
 const store::Collection& Collection()
 {
-    static const std::unique_ptr<store::Collection> collection = [] {
-        auto c = bench::MakeSyntheticCollection(bench::SyntheticShape{});
-        c->GameCount = 1;
-        c->GameIDs = {1};
-        c->GameNames = {"synthetic"};
-        return c;
-    }();
+    static const std::unique_ptr<store::Collection> collection =
+        bench::MakeSyntheticCollection(bench::SyntheticShape{});
     return *collection;
 }
 

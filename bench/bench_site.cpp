@@ -50,9 +50,6 @@ void BM_PlainSiteExport(benchmark::State& state)
     shape.Maps = 2000;
     shape.FragsPerMap = 200;
     auto collection = bench::MakeSyntheticCollection(shape);
-    collection->GameCount = 1;
-    collection->GameIDs = {1};
-    collection->GameNames = {"Synthetic"};
     collection->ClanCount = 2;
     collection->ClanNames.assign(2 + 201, {});
     collection->ClanNames[1] = {"Reds", "R"};

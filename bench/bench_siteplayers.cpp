@@ -10,10 +10,10 @@
 
 #include "ScratchFolder.h"
 #include "SyntheticCollection.h"
+#include "TemplateFiles.h"
 #include "export/ExportDriver.h"
 #include "stats/StatisticsResults.h"
 #include "templatesite/TemplateExport.h"
-#include "templatesite/TemplateFrame.h"
 #include "views/DisplayState.h"
 
 #include <algorithm>
@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -33,22 +32,12 @@ struct Figure
     bool Ok = false;
 };
 
-void WriteTemplates(const std::filesystem::path& folder)
-{
-    std::filesystem::create_directories(folder);
-    for (int kind = 1; kind <= 15; ++kind)
-        if (const auto files = templatesite::TemplateFilesOfKind(kind)) {
-            std::ofstream(folder / std::string(files->Top), std::ios::binary) << "<html><body>\r\n";
-            std::ofstream(folder / std::string(files->Bottom), std::ios::binary) << "</body></html>\r\n";
-        }
-}
-
 Figure ExportSite(shared::Index players, bool templates, const std::filesystem::path& scratch)
 {
     const auto program = scratch / (std::string(templates ? "template-" : "plain-") + std::to_string(players));
     const auto site = program / "site";
     std::filesystem::create_directories(site);
-    WriteTemplates(templatesite::DefaultTemplateFolder(program));
+    bench::WriteBareTemplates(templatesite::DefaultTemplateFolder(program));
 
     bench::SyntheticShape shape;
     shape.Players = players;
@@ -57,9 +46,6 @@ Figure ExportSite(shared::Index players, bool templates, const std::filesystem::
     shape.FragsPerMap = 200;
     shape.MapNames = 20;
     auto collection = bench::MakeSyntheticCollection(shape);
-    collection->GameCount = 1;
-    collection->GameIDs = {1};
-    collection->GameNames = {"Synthetic"};
 
     store::KVOptions& options = collection->KVOptions;
     options.UseTemplate = templates ? 1 : 0;

@@ -6,16 +6,15 @@
 
 #include "ScratchFolder.h"
 #include "SyntheticCollection.h"
+#include "TemplateFiles.h"
 #include "export/ExportDriver.h"
 #include "stats/StatisticsResults.h"
 #include "templatesite/TemplateExport.h"
-#include "templatesite/TemplateFrame.h"
 #include "views/DisplayState.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -33,13 +32,8 @@ void BM_TemplateDebriefs(benchmark::State& state)
     const auto program = scratch.path / "program";
     const auto templates = templatesite::DefaultTemplateFolder(program);
     const auto site = scratch.path / "site";
-    std::filesystem::create_directories(templates);
+    bench::WriteBareTemplates(templates);
     std::filesystem::create_directories(site);
-    for (int kind = 1; kind <= 15; ++kind)
-        if (const auto files = templatesite::TemplateFilesOfKind(kind)) {
-            std::ofstream(templates / std::string(files->Top), std::ios::binary) << "<html><body>\r\n";
-            std::ofstream(templates / std::string(files->Bottom), std::ios::binary) << "</body></html>\r\n";
-        }
 
     bench::SyntheticShape shape;
     shape.Players = state.range(0);
@@ -47,9 +41,6 @@ void BM_TemplateDebriefs(benchmark::State& state)
     shape.FragsPerMap = 200;
     shape.MapNames = 20;
     auto collection = bench::MakeSyntheticCollection(shape);
-    collection->GameCount = 1;
-    collection->GameIDs = {1};
-    collection->GameNames = {"Synthetic"};
 
     store::KVOptions& options = collection->KVOptions;
     options.UseTemplate = 1;
