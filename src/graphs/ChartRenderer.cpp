@@ -1,11 +1,14 @@
 #include "graphs/ChartRenderer.h"
 
+#include "graphs/ChartPainter3D.h"
+
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QImageWriter>
 #include <QLegend>
 #include <QLineSeries>
@@ -146,9 +149,16 @@ void AddBarSeries(QChart& chart, const ChartModel& model)
     ApplyAxis(*axisX, model.BottomAxis);
     auto* axisY = new QValueAxis;
     ApplyAxis(*axisY, model.LeftAxis);
+    if (!model.LeftAxis.AutomaticMinimum) {
+        low = model.LeftAxis.Minimum;
+        high = std::max(high, low);
+    }
     Widen(low, high);
     axisY->setRange(low, high);
     axisY->applyNiceNumbers();
+    // Nice numbers may round a fixed minimum down; the axis still starts where the model says.
+    if (!model.LeftAxis.AutomaticMinimum)
+        axisY->setMin(model.LeftAxis.Minimum);
     chart.addAxis(axisX, Qt::AlignBottom);
     chart.addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisX);
@@ -300,6 +310,8 @@ std::unique_ptr<QChart> BuildChart(const ChartModel& model)
     margins.setTop(TopMargin);
     margins.setBottom(margins.bottom() + FooterHeight(model));
     chart->setMargins(margins);
+    if (model.ThreeD)
+        PrepareChart3D(*chart);
     return chart;
 }
 
@@ -322,11 +334,33 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
 void ChartView::SetModel(const ChartModel& model)
 {
     model_ = model;
+    if (model_.ThreeDPercent > 0)
+        depthPercent_ = model_.ThreeDPercent;
+    model_.ThreeDPercent = DepthPercent(depthPercent_);
     // The view releases the chart it showed before without deleting it.
     std::unique_ptr<QChart> previous(chart());
     setChart(BuildChart(model_).release());
+    connect(chart(), &QGraphicsWidget::geometryChanged, this, [this] { FitFrontPlane(); });
+    FitFrontPlane();
     ApplyWallPaper();
     viewport()->update();
+}
+
+void ChartView::FitFrontPlane()
+{
+    if (!model_.Drawable || !model_.ThreeD || fitting_)
+        return;
+    fitting_ = true;
+    // The plot area Qt Charts would lay out for this size holds the whole box.
+    chart()->setPlotArea(QRectF());
+    if (chart()->layout() != nullptr) {
+        chart()->layout()->invalidate();
+        chart()->layout()->activate();
+    }
+    const QRectF box = chart()->plotArea();
+    if (box.width() > 0 && box.height() > 0)
+        chart()->setPlotArea(FrontPlane(box, model_.ThreeDPercent));
+    fitting_ = false;
 }
 
 bool ChartView::SetWallPaper(const QString& file)
@@ -355,6 +389,8 @@ void ChartView::drawForeground(QPainter* painter, const QRectF& rect)
         painter->restore();
         return;
     }
+    if (model_.ThreeD)
+        PaintChart3D(*painter, *chart(), model_, model_.ThreeDPercent);
     PaintFooter(*painter, *chart(), model_);
     PaintMapGrid(*painter, *chart(), model_.MapGrid);
 }

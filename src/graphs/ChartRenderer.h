@@ -1,7 +1,8 @@
 #pragma once
 // Draws a chart model with Qt Charts. The graphs window shows the charts built here and the site
 // images render the same charts offscreen, so both look alike: the series, legend, axis titles and
-// header come from Qt Charts; the map footer and the map grid are painted over the finished chart.
+// header come from Qt Charts; the map footer and the map grid are painted over the finished chart,
+// and so is the 3D view of a 3D model (ChartPainter3D.h).
 
 #include "stats/graph/ChartModel.h"
 
@@ -26,8 +27,10 @@ class ChartView : public QChartView
 {
 public:
     explicit ChartView(QWidget* parent = nullptr);
-    // Shows the model: its chart when drawable, else an empty chart and the model's message.
+    // Shows the model: its chart when drawable, else an empty chart and the model's message. A
+    // model's 3D depth stays with the view for later models that set none.
     void SetModel(const stats::graph::ChartModel& model);
+    // The model shown, with the 3D depth the view draws it with.
     const stats::graph::ChartModel& Model() const { return model_; }
     // An image file as the chart's background; an empty name takes the plain background back.
     // False when the file is not a picture Qt reads (the background is then left plain).
@@ -38,9 +41,13 @@ protected:
 
 private:
     void ApplyWallPaper();
+    // In 3D, shrinks the plot area that Qt Charts lays out to the front plane, leaving the depth.
+    void FitFrontPlane();
 
     stats::graph::ChartModel model_;
     QImage wallPaper_;
+    int depthPercent_ = 0; // the last depth a model set; 0: none yet
+    bool fitting_ = false;
 };
 
 // The footer's height in pixels for a model (0 when it shows no footer).

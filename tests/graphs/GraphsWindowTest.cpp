@@ -1,6 +1,7 @@
 // The graphs window driven through the main window: layouts, options, modes, printing, and how it
 // follows the collection and the exports.
 
+#include "graphs/ChartPainter3D.h"
 #include "graphs/FPG.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/SelectionControls.h"
@@ -250,6 +251,66 @@ TEST_F(GraphsWindowTest, AClickOnTheValueAxisCapsItUntilTheNextDrawing)
     fpg.AddStuff[0]->trigger();
     auto* redrawn = qobject_cast<QValueAxis*>(fpg.Chart(0).chart()->axes(Qt::Vertical).front());
     EXPECT_GE(redrawn->max(), max);
+}
+
+// "3D Line Chart" draws the chart in depth (the default depth until a chart sets one); the
+// weapons-and-players chart sets half the depth, which stays for the line charts after it. The
+// value axis still answers clicks on the front plane.
+TEST_F(GraphsWindowTest, TheDepthOfTheWeaponsAndPlayersChartStaysForLaterLineChartsIn3D)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    QCoreApplication::processEvents();
+    const QRectF flat = fpg.Chart(0).chart()->plotArea();
+    ChooseFromMenu(fpg.findChild<QAction*>("mnGraphTypeItem1"));
+    EXPECT_TRUE(fpg.mnGraphTypeItem[1]->isChecked());
+    EXPECT_FALSE(fpg.mnGraphTypeItem[0]->isChecked());
+    EXPECT_TRUE(fpg.Chart(0).Model().ThreeD);
+    EXPECT_EQ(fpg.Chart(0).Model().ThreeDPercent, graphs::DefaultDepthPercent);
+    QCoreApplication::processEvents();
+    const QRectF front = fpg.Chart(0).chart()->plotArea();
+    EXPECT_LT(front.width(), flat.width() - 10);
+    EXPECT_NEAR(front.left(), flat.left(), 1.0);
+
+    auto* axis = qobject_cast<QValueAxis*>(fpg.Chart(0).chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(axis, nullptr);
+    const double max = axis->max();
+    QTest::mouseClick(fpg.Chart(0).viewport(), Qt::LeftButton, {},
+                      QPoint(static_cast<int>(front.left()) - 5, static_cast<int>(front.center().y())));
+    EXPECT_NEAR(axis->max(), (max + axis->min()) / 2, (max - axis->min()) / 20);
+
+    ChooseFromMenu(fpg.mnWeaponsandPlayers);
+    EXPECT_TRUE(fpg.Chart(0).Model().ThreeD);
+    EXPECT_EQ(fpg.Chart(0).Model().ThreeDPercent, 50);
+    ChooseFromMenu(fpg.mnWeaponsandPlayers);
+    EXPECT_EQ(fpg.Mode(), stats::graph::GraphMode::OverTime);
+    EXPECT_TRUE(fpg.Chart(0).Model().ThreeD);
+    EXPECT_EQ(fpg.Chart(0).Model().ThreeDPercent, 50);
+
+    ChooseFromMenu(fpg.findChild<QAction*>("mnGraphTypeItem0"));
+    EXPECT_FALSE(fpg.Chart(0).Model().ThreeD);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(fpg.Chart(0).chart()->plotArea().width(), flat.width(), 1.0);
+}
+
+// A player with more suicides than kills has bars below 0; the weapons-and-players chart's value
+// axis starts at 0 all the same.
+TEST_F(GraphsWindowTest, TheWeaponsAndPlayersChartStartsAtZeroWithNegativeTotals)
+{
+    const std::string log = "\t\tStdLog\t1.22\r\n\t\tMap\tdm6\r\n\t\tGameStart\t\t\t0\r\n"
+                            "Ann\tBen\tKill\tRailgun\t1\t10\r\nAnn\tBen\tKill\tRailgun\t1\t20\r\n"
+                            "Ben\t\tSuicide\tRocket\t-1\t30\r\nBen\t\tSuicide\tRocket\t-1\t40\r\n"
+                            "Ben\t\tSuicide\tRocket\t-1\t50\r\n\t\tGameEnd\t\t\t600\r\n";
+    graphs::FPG& fpg = OpenGraphs({home.Write("suicides.log", log)});
+    ChooseFromMenu(fpg.mnWeaponsandPlayers);
+    ASSERT_TRUE(fpg.Chart(0).Model().Drawable);
+    const auto& series = fpg.Chart(0).Model().Series;
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_LT(series[1].Points.front().Y, 0.0);
+    auto* axis = qobject_cast<QValueAxis*>(fpg.Chart(0).chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->min(), 0.0);
+    EXPECT_GE(axis->max(), 2.0);
 }
 
 TEST_F(GraphsWindowTest, GridlinesOffTakesTheFooterWithItAndRedrawsTheSameRun)
@@ -509,6 +570,9 @@ TEST_F(GraphsWindowTest, Screenshot)
         testsupport::SaveScreenshot(*fpg, "graphs-ctf");
         fpg->MnCTFScores->trigger();
     }
+    fpg->mnGraphTypeItem[1]->trigger();
+    testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart");
+    fpg->mnGraphTypeItem[0]->trigger();
     fpg->mnWeaponsandPlayers->trigger();
     testsupport::SaveScreenshot(*fpg, "graphs-weapons-and-players");
 }
