@@ -58,8 +58,8 @@ QPainterPath SlotRegion(const QRectF& front, QPointF depth, double near, double 
     const QPointF n = depth * near;
     const QPointF f = depth * far;
     QPainterPath path;
-    path.addPolygon(QPolygonF({front.bottomLeft() + n, front.topLeft() + n, front.topLeft() + f,
-                               front.topRight() + f, front.bottomRight() + f, front.bottomRight() + n}));
+    path.addPolygon(QPolygonF({front.bottomLeft() + n, front.topLeft() + n, front.topLeft() + f, front.topRight() + f,
+                               front.bottomRight() + f, front.bottomRight() + n}));
     path.closeSubpath();
     return path;
 }
@@ -130,7 +130,8 @@ void PaintGrid(QPainter& painter, const QChart& chart, const stats::graph::Chart
     if (!model.BottomAxis.GridVisible)
         return;
     std::vector<double> xs;
-    if (const QValueAxis* bottom = ValueAxis(chart, Qt::Horizontal); bottom != nullptr && bottom->max() > bottom->min()) {
+    if (const QValueAxis* bottom = ValueAxis(chart, Qt::Horizontal);
+        bottom != nullptr && bottom->max() > bottom->min()) {
         painter.setPen(GridPen(*bottom));
         for (double value : GridValues(*bottom))
             xs.push_back(front.left() + (value - bottom->min()) / (bottom->max() - bottom->min()) * front.width());
@@ -234,10 +235,7 @@ std::vector<SlotItem> SlotItems(const QChart& chart)
 
 } // namespace
 
-int DepthPercent(int modelPercent)
-{
-    return modelPercent <= 0 ? DefaultDepthPercent : std::min(modelPercent, 100);
-}
+int DepthPercent(int modelPercent) { return modelPercent <= 0 ? DefaultDepthPercent : std::min(modelPercent, 100); }
 
 QPointF DepthOffset(const QRectF& front, int percent)
 {

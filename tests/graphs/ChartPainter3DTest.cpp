@@ -153,8 +153,9 @@ TEST(ChartPainter3D, TheAxesAndTheMapGridStayOnTheFrontPlaneLeftOfTheDepth)
         const QRgb pixel = image.pixel(x, row);
         return std::abs(x - gridX) <= 1.0 && std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 90;
     };
-    EXPECT_GT(CountPixels(image, [&](int x, int row) { return row > front.top() && row < front.bottom() && dark(x, row); }),
-              static_cast<int>(front.height() / 4));
+    EXPECT_GT(
+        CountPixels(image, [&](int x, int row) { return row > front.top() && row < front.bottom() && dark(x, row); }),
+        static_cast<int>(front.height() / 4));
     EXPECT_EQ(CountPixels(image,
                           [&](int x, int row) {
                               return row < front.top() - 2 && row > front.top() + depth.y() + 1 && dark(x, row);
