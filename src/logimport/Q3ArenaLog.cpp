@@ -1,5 +1,6 @@
 #include "logimport/Q3ArenaLog.h"
 
+#include "logimport/MapTransfer.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 #include "shared/Text.h"
@@ -583,6 +584,7 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
         return "The map \"" + map.MapName + "\" was not stored: " + stored.Error;
     ++context.State.LogMapsSavedCount;
     context.State.LogMapsSaved = true;
+    SelectStoredMap(context.State, context.Collection, stored.Id);
     return {};
 }
 

@@ -51,6 +51,8 @@ protected:
 
 TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
 {
+    shared::SelectionState selection;
+    state.Selection = &selection;
     const auto result = Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/two-maps.log");
     EXPECT_TRUE(result.Ok());
     EXPECT_TRUE(ui.messages.empty());
@@ -78,6 +80,10 @@ TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
     ASSERT_EQ(mapIds.size(), 2u);
     EXPECT_EQ(FragTable(std::stoll(mapIds[0])), first);
     EXPECT_EQ(FragTable(std::stoll(mapIds[1])), second);
+    // The map stored last is the chosen one.
+    EXPECT_EQ(selection.SelectedMapID, std::stoll(mapIds[1]));
+    EXPECT_EQ(selection.SelectedMapIndex, 1);
+    EXPECT_EQ(selection.SelectedGameID, -1);
 
     // A second import is a second game; the weapons and players are found, not added again.
     Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/two-maps.log");
