@@ -327,7 +327,10 @@ private:
         }
         if (EndsWithCaseBlind(trimmed, "all")) {
             const std::string folder = trimmed.substr(0, trimmed.size() - 3);
-            if (!ListingFindsFile(folder))
+            // Only a folder that is not there is the file's error: one without logs is the run's to
+            // tell, in its own words.
+            std::error_code ec;
+            if (!EndsWithSeparator(folder) || !fs::is_directory(folder, ec))
                 return NotFound("Could not find directory!", folder);
             s.LogPath = folder;
             s.AllLogs = -1;

@@ -98,7 +98,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     if (settings.AllLogs == -1) {
         logs = LogsOfFolder(settings.LogPath);
         if (logs.empty())
-            status.Message("No log to import in " + settings.LogPath);
+            status.Message("The folder " + settings.LogPath + " holds no log to import (no file ending in \".log\").");
     } else {
         logs.push_back(settings.LogPath);
     }

@@ -78,7 +78,7 @@ public:
         Pending pending = std::move(*pending_);
         pending_.reset();
         const StoreOutcome outcome = OutcomeOf(store::FinishMap(*pending.collection, std::move(*write), written));
-        RecordMapOutcome(*pending.state, pending.mapName, outcome, pending.line);
+        RecordMapOutcome(*pending.state, *pending.collection, pending.mapName, outcome, pending.line);
     }
 
 private:

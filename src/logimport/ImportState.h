@@ -3,6 +3,7 @@
 // The log readers and the real-time window fill it; the map writer stores a finished map from it.
 
 #include "logimport/ClientLogMatch.h"
+#include "shared/SelectionState.h"
 #include "shared/Types.h"
 
 #include <array>
@@ -97,6 +98,9 @@ struct ImportState
 
     // The game the running import stores its maps under (the id GameNameToDataBase returned).
     shared::Id ImportGameID = -1;
+    // The selection that follows the import: each stored map becomes its chosen map (see
+    // SelectStoredMap). None when nobody's selection follows it.
+    shared::SelectionState* Selection = nullptr;
 
     // Frag and capture rows of the open map: what the minimum-kills rule tests.
     shared::Index LogMapFragCount = 0;

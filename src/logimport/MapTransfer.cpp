@@ -145,4 +145,19 @@ store::dao::Result<shared::Id> TransferMapToDataBase(store::Collection& c, Impor
     return store::FinishMap(c, std::move(*write), written);
 }
 
+void SelectStoredMap(ImportState& state, const store::Collection& collection, shared::Id mapId)
+{
+    if (state.Selection == nullptr)
+        return;
+    const shared::Index last = collection.MapCount - 1;
+    const bool isLast = last >= 0 && static_cast<std::size_t>(last) < collection.MapIDs.size() &&
+                        collection.MapIDs[static_cast<std::size_t>(last)] == mapId;
+    const shared::Index index = isLast ? last : store::FindMapIndex(collection, mapId);
+    if (index < 0)
+        return;
+    // The map's index goes with its id: a recalculation of the chosen map replays that index.
+    state.Selection->SelectedMapID = mapId;
+    state.Selection->SelectedMapIndex = index;
+}
+
 } // namespace logimport

@@ -21,9 +21,13 @@ using NameConverter = std::function<std::string(std::string_view)>;
 // (registering those the collection lacks). Map name and team member strings go through
 // convertName. Whether it succeeds or fails, the per-map state is cleared afterwards (LogMapName,
 // LogPatchName, the member strings, TempFragCount), while the import-wide name lists stay. Returns
-// the MapID; the caller makes it the selected map.
+// the MapID; the caller makes it the selected map (SelectStoredMap).
 store::dao::Result<shared::Id> TransferMapToDataBase(store::Collection& collection, ImportState& state,
                                                      const NameConverter& convertName);
+// Makes the map just stored (mapId, the last map in memory) the chosen map of state.Selection, when
+// there is one: SelectedMapID and SelectedMapIndex name it, the chosen game stays as it is. Every
+// map writer calls it once its map is in memory.
+void SelectStoredMap(ImportState& state, const store::Collection& collection, shared::Id mapId);
 // The same in the steps of MapWrite: the map is begun, and the per-map state cleared, on return.
 store::dao::Result<store::MapWrite> BeginTransferMap(store::Collection& collection, ImportState& state,
                                                      const NameConverter& convertName);

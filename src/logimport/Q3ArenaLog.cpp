@@ -1,5 +1,6 @@
 #include "logimport/Q3ArenaLog.h"
 
+#include "logimport/MapTransfer.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
 #include "shared/Text.h"
@@ -84,26 +85,35 @@ bool WholeNumber(std::string_view text, std::int32_t& value)
 
 bool ClientInRange(std::int32_t client) { return client >= 0 && client <= Q3MaxClientNumber; }
 
-// The weapon a Kill line names after its last " by " when that is no means of death of the game
-// itself: the 1-based entry of state.Q3NamedWeapons, made when the name is new. 0 for any other
-// line.
-std::int32_t NamedWeaponOf(Q3ArenaLogState& state, std::string_view arguments)
+// The weapon a Kill line names after its last " by ", which wins over its number: mods number
+// their means of death their own way (Urban Terror's MOD_FALLING is 6, the game's rocket) but keep
+// the names. A name of the game's own table gives its place there in meansOfDeath; any other name
+// the 1-based entry of state.Q3NamedWeapons in namedWeapon, made when the name is new. False for a
+// line that names none, whose number alone gives the weapon.
+bool WeaponOfName(Q3ArenaLogState& state, std::string_view arguments, std::int32_t& meansOfDeath,
+                  std::int32_t& namedWeapon)
 {
     constexpr std::string_view by = " by ";
     const std::size_t at = arguments.rfind(by);
     if (at == std::string_view::npos)
-        return 0;
+        return false;
     const std::string_view name = arguments.substr(at + by.size());
-    if (name.empty() ||
-        std::find(Q3MeansOfDeathLogNames.begin(), Q3MeansOfDeathLogNames.end(), name) != Q3MeansOfDeathLogNames.end())
-        return 0;
-    if (const auto known = state.Q3NamedWeaponByLogName.find(name); known != state.Q3NamedWeaponByLogName.end())
-        return known->second;
+    if (name.empty())
+        return false;
+    if (const auto own = std::find(Q3MeansOfDeathLogNames.begin(), Q3MeansOfDeathLogNames.end(), name);
+        own != Q3MeansOfDeathLogNames.end()) {
+        meansOfDeath = static_cast<std::int32_t>(own - Q3MeansOfDeathLogNames.begin());
+        return true;
+    }
+    if (const auto known = state.Q3NamedWeaponByLogName.find(name); known != state.Q3NamedWeaponByLogName.end()) {
+        namedWeapon = known->second;
+        return true;
+    }
     state.Q3NamedWeapons.push_back(
         Q3WeaponEntry{store::CutToField(shared::Cp1252ToUtf8(name), store::NameFieldLength), 0});
-    const auto entry = static_cast<std::int32_t>(state.Q3NamedWeapons.size());
-    state.Q3NamedWeaponByLogName.emplace(std::string(name), entry);
-    return entry;
+    namedWeapon = static_cast<std::int32_t>(state.Q3NamedWeapons.size());
+    state.Q3NamedWeaponByLogName.emplace(std::string(name), namedWeapon);
+    return true;
 }
 
 // The id of the first weapon of the collection named `name` (case aside), the weapon added when
@@ -383,9 +393,9 @@ std::string_view Q3LogKill(Q3ArenaLogState& state, std::string_view arguments, s
         return "number out of range in a kill line";
     if (!ClientInRange(killer) || !ClientInRange(victim))
         return "client number outside 0 to 2000";
-    // A mod's own name gives the weapon, whatever its number.
-    const std::int32_t namedWeapon = NamedWeaponOf(state, arguments);
-    if (namedWeapon == 0 && (meansOfDeath < 0 || meansOfDeath > Q3MaxMeansOfDeath))
+    std::int32_t namedWeapon = 0;
+    if (!WeaponOfName(state, arguments, meansOfDeath, namedWeapon) &&
+        (meansOfDeath < 0 || meansOfDeath > Q3MaxMeansOfDeath))
         return "means of death outside 0 to 99";
 
     Q3Event event{0, 0, shared::FragKind::Kill, time, meansOfDeath, 1, namedWeapon};
@@ -574,6 +584,7 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
         return "The map \"" + map.MapName + "\" was not stored: " + stored.Error;
     ++context.State.LogMapsSavedCount;
     context.State.LogMapsSaved = true;
+    SelectStoredMap(context.State, context.Collection, stored.Id);
     return {};
 }
 

@@ -122,9 +122,11 @@ struct Q3Event
 {
     std::int32_t KillerSlot = 0; // index into Q3Players; 0 = none
     std::int32_t TargetSlot = 0;
-    std::int32_t Art = 0;          // 1 kill, 2 suicide, the armour or health category, 10004 connected
-    std::int32_t Time = 0;         // seconds
-    std::int32_t MeansOfDeath = 0; // 0 for events that are not kills
+    std::int32_t Art = 0;  // 1 kill, 2 suicide, the armour or health category, 10004 connected
+    std::int32_t Time = 0; // seconds
+    // The line's number, or the place of the game's own name the line ends with; 0 for events that
+    // are not kills.
+    std::int32_t MeansOfDeath = 0;
     std::int32_t Score = 0;
     // The weapon a mod's Kill line names: entry NamedWeapon - 1 of Q3ArenaLogState::Q3NamedWeapons;
     // 0: the means of death gives the weapon.

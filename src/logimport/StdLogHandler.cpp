@@ -1,6 +1,7 @@
 #include "logimport/StdLogHandler.h"
 
 #include "logimport/ConvertName.h"
+#include "logimport/MapTransfer.h"
 #include "logimport/NameLookup.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogReader.h"
@@ -211,17 +212,19 @@ bool EndMapIfItQualifies(ImportContext& context)
         const StoreOutcome outcome = context.Store.TransferMapToDataBase(context.Collection, state);
         if (outcome.Pending)
             return true;
-        RecordMapOutcome(state, mapName, outcome, line);
+        RecordMapOutcome(state, context.Collection, mapName, outcome, line);
         return outcome.Ok();
     }
     return false;
 }
 
-void RecordMapOutcome(ImportState& state, std::string_view mapName, const StoreOutcome& outcome, shared::Index line)
+void RecordMapOutcome(ImportState& state, const store::Collection& collection, std::string_view mapName,
+                      const StoreOutcome& outcome, shared::Index line)
 {
     if (outcome.Ok()) {
         state.LogMapsSaved = true;
         ++state.LogMapsSavedCount;
+        SelectStoredMap(state, collection, outcome.Id);
         return;
     }
     state.StoreErrors.push_back("The map " + ConvertName(mapName) + " could not be stored: " + outcome.Error);

@@ -28,8 +28,10 @@ void PlayerRename(ImportContext& context, shared::Id oldPlayerId, std::string& n
 // writes it in the background; that store reports it through RecordMapOutcome).
 bool EndMapIfItQualifies(ImportContext& context);
 
-// Records what became of a map that ended at line `line`: counted when stored; otherwise its
-// error is kept for the end of the import and recorded as a warning of that line.
-void RecordMapOutcome(ImportState& state, std::string_view mapName, const StoreOutcome& outcome, shared::Index line);
+// Records what became of a map that ended at line `line`: counted and made the chosen map when
+// stored (its collection holds it in memory by then); otherwise its error is kept for the end of
+// the import and recorded as a warning of that line.
+void RecordMapOutcome(ImportState& state, const store::Collection& collection, std::string_view mapName,
+                      const StoreOutcome& outcome, shared::Index line);
 
 } // namespace logimport

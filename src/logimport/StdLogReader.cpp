@@ -91,6 +91,7 @@ void ResetImportState(ImportState& state)
     //   own; the real-time window selects it after it has started a run.
     // - RealTimeRunning belongs to the real-time window, which sets and clears it around its run;
     //   a reset inside the run does not end it.
+    // - Selection belongs to the owner of the import state.
     // - ClientLog belongs to the client-log reader, which loads its death messages afresh at the
     //   start of every client log and has converted the log before the standard-log reader it
     //   hands it to resets here.
@@ -99,6 +100,7 @@ void ResetImportState(ImportState& state)
     fresh.TempFragRestarts = state.TempFragRestarts;
     fresh.ImportGameID = state.ImportGameID;
     fresh.RealTimeRunning = state.RealTimeRunning;
+    fresh.Selection = state.Selection;
     fresh.ClientLog = std::move(state.ClientLog);
     state = std::move(fresh);
 }

@@ -43,6 +43,8 @@ Program::Program(fs::path programFolder, shared::UserInterface& ui)
     stats::InitData(collection_);
     // A new collection shows the Ranking view; an opened one the view stored with it.
     selection_.CurrentView = shared::TableView::Ranking;
+    // Each map an import stores becomes the chosen map until the refresh after the import.
+    importState_.Selection = &selection_;
     // The views that need the collection's options, and the menu rules after every view change.
     view_.Hooks.DisplayHighScores = [this](views::ViewContext& view) {
         views::DisplayHighScores(view, collection_.KVOptions);

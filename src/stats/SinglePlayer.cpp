@@ -299,8 +299,11 @@ void AppendMapToSinglePlayerSeries(const store::Collection& collection, Statisti
     }
 }
 
-DebriefCommon PrepareDebriefs(const store::Collection& collection, StatisticsResults& results,
-                              std::span<const Index> displayList, std::span<const Id> displayColumns)
+namespace {
+
+// Everything of DebriefCommon but the partners.
+DebriefCommon PrepareDebriefTotals(const store::Collection& collection, StatisticsResults& results,
+                                   std::span<const Index> displayList, std::span<const Id> displayColumns)
 {
     DebriefCommon common;
     CalculateHighScores(collection, results, displayList, displayColumns);
@@ -341,6 +344,15 @@ DebriefCommon PrepareDebriefs(const store::Collection& collection, StatisticsRes
         }
     }
     common.Partners.assign(common.PositionOf.size(), {});
+    return common;
+}
+
+} // namespace
+
+DebriefCommon PrepareDebriefs(const store::Collection& collection, StatisticsResults& results,
+                              std::span<const Index> displayList, std::span<const Id> displayColumns)
+{
+    DebriefCommon common = PrepareDebriefTotals(collection, results, displayList, displayColumns);
     const auto positionOf = [&](std::int32_t row) {
         return row >= 0 && static_cast<std::size_t>(row) < common.PositionOf.size()
                    ? common.PositionOf[static_cast<std::size_t>(row)]
@@ -362,6 +374,32 @@ DebriefCommon PrepareDebriefs(const store::Collection& collection, StatisticsRes
     return common;
 }
 
+DebriefCommon PrepareOneDebrief(Index position, const store::Collection& collection, StatisticsResults& results,
+                                std::span<const Index> displayList, std::span<const Id> displayColumns)
+{
+    DebriefCommon common = PrepareDebriefTotals(collection, results, displayList, displayColumns);
+    if (position < 0 || position >= static_cast<Index>(displayList.size())) {
+        return common;
+    }
+    const Index chosen = displayList[static_cast<std::size_t>(position)];
+    if (chosen < 0) {
+        return common;
+    }
+    // Every other listed row may be a partner: looking each pair up costs the list, where walking
+    // all pairs of the table costs the frags of everybody.
+    std::vector<Index>& partners = common.Partners[static_cast<std::size_t>(chosen)];
+    for (std::size_t j = 0; j < displayList.size(); ++j) {
+        const Index row = displayList[j];
+        if (row < 0 || common.PositionOf[static_cast<std::size_t>(row)] != static_cast<Index>(j)) {
+            continue;
+        }
+        if (results.PlayerVsPlayer.Get(chosen, row) != 0 || results.PlayerVsPlayer.Get(row, chosen) != 0) {
+            partners.push_back(static_cast<Index>(j));
+        }
+    }
+    return common;
+}
+
 void CalculateSinglePlayer(Index position, const store::Collection& collection, StatisticsResults& results,
                            std::span<const Index> displayList, const DebriefCommon& common)
 {
@@ -379,7 +417,7 @@ void CalculateSinglePlayer(Index position, const store::Collection& collection, 
 void CalculateSinglePlayer(Index position, const store::Collection& collection, StatisticsResults& results,
                            std::span<const Index> displayList, std::span<const Id> displayColumns)
 {
-    const DebriefCommon common = PrepareDebriefs(collection, results, displayList, displayColumns);
+    const DebriefCommon common = PrepareOneDebrief(position, collection, results, displayList, displayColumns);
     CalculateSinglePlayer(position, collection, results, displayList, common);
 }
 

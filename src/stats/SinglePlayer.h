@@ -54,6 +54,11 @@ struct DebriefCommon
 DebriefCommon PrepareDebriefs(const store::Collection& collection, StatisticsResults& results,
                               std::span<const Index> displayList, std::span<const Id> displayColumns);
 
+// As PrepareDebriefs, with the partners of the row displayList[position] alone: enough for that
+// row's debrief, at a cost of the list rather than of every pair of the table.
+DebriefCommon PrepareOneDebrief(Index position, const store::Collection& collection, StatisticsResults& results,
+                                std::span<const Index> displayList, std::span<const Id> displayColumns);
+
 // CalculateSinglePlayer for one row of a list whose shared part was prepared once: the debriefs
 // of a whole list cost in proportion to the list, not to its square.
 void CalculateSinglePlayer(Index position, const store::Collection& collection, StatisticsResults& results,
@@ -63,7 +68,8 @@ void CalculateSinglePlayer(Index position, const store::Collection& collection, 
 // displayList and displayColumns are the rows and category columns of the current table, as
 // CalculateHighScores takes them; the high-score table is rebuilt on the way. Overwrites
 // WeaponStats kind 3 of the row for its listed weapons with their whole-number efficiency.
-// A position outside the list leaves every debrief table empty.
+// A position outside the list leaves every debrief table empty. Prepares for this row alone: a list
+// of debriefs prepares once (PrepareDebriefs) and takes the overload above.
 void CalculateSinglePlayer(Index position, const store::Collection& collection, StatisticsResults& results,
                            std::span<const Index> displayList, std::span<const Id> displayColumns);
 

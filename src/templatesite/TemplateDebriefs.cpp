@@ -309,6 +309,9 @@ void WriteBestAndWorstMaps(DebriefRun& d)
         return static_cast<double>(r.SinglePlayerMapAverages[static_cast<std::size_t>(i)][0]);
     };
 
+    // A player without a result in any map has no map table: no empty table is written.
+    if (s == 0 && a == 0)
+        return;
     f.Line("<BR>");
     f.Line("<TABLE width='100%'>");
     if (s > 0) {
@@ -335,8 +338,8 @@ void WriteBestAndWorstMaps(DebriefRun& d)
         f.Line("</table></center>");
         f.Line("</td></tr>");
     }
-    f.Line("<tr>");
     if (a > 0) {
+        f.Line("<tr>");
         f.Line("<td valign='top'><center><table>");
         f.Line("<caption>Best Av. Map Score</caption>");
         for (Index i = 1; i <= std::min<Index>(a, 10); ++i) {
@@ -357,8 +360,9 @@ void WriteBestAndWorstMaps(DebriefRun& d)
             f.Line("</td></tr>");
         }
         f.Line("</table></center></td>");
+        f.Line("</tr>");
     }
-    f.Line("</tr></table>");
+    f.Line("</table>");
 }
 
 void WriteDebriefContent(DebriefRun& d, Index position, std::set<Index>& linked)
@@ -379,7 +383,6 @@ void WriteDebriefContent(DebriefRun& d, Index position, std::set<Index>& linked)
     WriteDebriefRankingExcerpt(d, position, linked);
     f.Line("<h1>" + site::EscapeHtml(options.PatchName) + " MISSION LOG " + d.Stamp + "</h1>");
     WriteDebriefTables(d);
-    f.Line("</table>");
     if (!d.Image.empty())
         f.Line("<center><img src=" + q + "images/" + d.Image + q +
                " HEIGHT=" + Plain(static_cast<double>(options.GraphHeight)) +

@@ -28,9 +28,12 @@ struct SectionSpec
     std::vector<ExportIndexRow> Rows;
 };
 
+// A fault of the export. An unattended run records it as a message, which reaches its account
+// whether or not anybody watches its progress (a run from cron); the real-time window's timed
+// export shows it on the status line, where it does not stop the run to be answered.
 void Tell(TemplateSiteRun& run, const std::string& text)
 {
-    if (run.Unattended() || run.Session.Request.Mode == site::ExportRunMode::RealTime)
+    if (run.Session.Request.Mode == site::ExportRunMode::RealTime)
         run.Ui().StatusText(text);
     else
         run.Ui().Message(text);

@@ -28,6 +28,8 @@ struct EndToEnd
     RunFolder folder;
     fs::path log = folder.home.path() / "logs" / "server1.log";
     fs::path database = folder.home.path() / "stats.kvd";
+    // Somebody watches the run's progress (stderr is a terminal); a run from cron: false.
+    bool watched = true;
 
     explicit EndToEnd(std::int16_t useTemplate = 1)
     {
@@ -47,6 +49,7 @@ struct EndToEnd
             edit(lines);
         folder.home.Write("run.kvc", JoinCrLf(lines));
         exporting::StatusSink status(out);
+        status.SetProgressWritten(watched);
         return program::RunUnattended("run.kvc", folder.home.path(), status, false);
     }
 };
@@ -144,6 +147,27 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
     ASSERT_TRUE(fs::is_regular_file(html / "indmain.html")) << out.str();
     EXPECT_NE(ReadFileBytes(html / "indmain.html").find("<a href='rank0.html'>Ranking</a>"), std::string::npos);
     EXPECT_EQ(result.ExitStatus, 0) << out.str();
+}
+
+// A run from cron writes its errors and its summary, not its progress: a template file that is
+// missing is named there all the same.
+TEST(AutoExecEndToEnd, AMissingTemplateIsNamedInTheAccountOfARunNobodyWatches)
+{
+    EndToEnd run(1);
+    run.watched = false;
+    const fs::path missing = run.folder.home.path() / "templates" / "rankbot.tpl";
+    ASSERT_TRUE(fs::remove(missing));
+    std::ostringstream out;
+    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) {
+        for (const char* key :
+             {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
+            for (auto& line : lines)
+                if (line.rfind(key, 0) == 0)
+                    line = std::string(key) + "0";
+    });
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_NE(out.str().find(missing.string()), std::string::npos) << out.str();
+    EXPECT_TRUE(fs::is_regular_file(run.folder.home.path() / "html" / "rank0.html"));
 }
 
 namespace {

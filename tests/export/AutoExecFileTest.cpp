@@ -359,6 +359,14 @@ TEST(AutoExecReader, NewestLogOfAFolderAndFolderMode)
     EXPECT_EQ(result.Settings.LogPath, run.dir + "/logs/");
     EXPECT_EQ(result.Settings.AllLogs, -1);
     EXPECT_EQ(result.Settings.GameName, "a");
+
+    // A folder without any file is there all the same: the run tells that it holds no log.
+    fs::create_directories(run.home.path() / "empty");
+    lines[1] = "LogFile=" + run.dir + "/empty/all";
+    result = run.Parse(lines);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    EXPECT_EQ(result.Settings.LogPath, run.dir + "/empty/");
+    EXPECT_EQ(result.Settings.AllLogs, -1);
 }
 
 TEST(AutoExecReader, CommandLineFileIsLookedForAsGivenThenInTheProgramFolder)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -248,6 +249,38 @@ TEST(AutoExecRun, FolderModeImportsEachLogInNameOrderAndKeepsTheFailedOnes)
     EXPECT_NE(run.out.str().find("; imported games 2, maps 2, players 6, frag rows 8, skipped lines 0;"),
               std::string::npos)
         << run.out.str();
+}
+
+// A folder that is not there ends the run before any collection is opened; a folder that is there
+// but holds no log is told as such, and the run goes on without an import.
+TEST(AutoExecRun, FolderModeTellsAMissingFolderFromOneWithoutLogs)
+{
+    struct Case
+    {
+        std::string folder;
+        bool made;
+    };
+    for (const Case& c : {Case{"nowhere", false}, Case{"empty", true}, Case{"texts", true}}) {
+        SCOPED_TRACE(c.folder);
+        AutoExecCase run;
+        const std::string dir = run.folder.dir + "/" + c.folder + "/";
+        if (c.made)
+            fs::create_directories(dir);
+        if (c.folder == "texts")
+            run.folder.home.Write("texts/notes.txt", "no log");
+        run.Set(2, "LogFile=" + dir + "all");
+        const auto result = run.Go();
+        const std::string out = run.out.str();
+        const bool missingTold = out.find("Could not find directory!") != std::string::npos;
+        const bool emptyTold = out.find("The folder " + dir + " holds no log to import") != std::string::npos;
+        EXPECT_EQ(missingTold, !c.made) << out;
+        EXPECT_EQ(emptyTold, c.made) << out;
+        EXPECT_EQ(result.ExitStatus, c.made ? 0 : 1);
+        EXPECT_EQ(std::count_if(run.work.calls.begin(), run.work.calls.end(),
+                                [](const std::string& call) { return call.starts_with("import"); }),
+                  0);
+        EXPECT_EQ(std::count(run.work.calls.begin(), run.work.calls.end(), "open " + run.Db()), c.made ? 1 : 0);
+    }
 }
 
 TEST(AutoExecRun, ALogIsDeletedOnlyOnceItsCollectionIsSaved)

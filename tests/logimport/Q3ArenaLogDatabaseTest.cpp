@@ -51,6 +51,8 @@ protected:
 
 TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
 {
+    shared::SelectionState selection;
+    state.Selection = &selection;
     const auto result = Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/two-maps.log");
     EXPECT_TRUE(result.Ok());
     EXPECT_TRUE(ui.messages.empty());
@@ -78,6 +80,10 @@ TEST_F(Q3ArenaLogDatabaseTest, TwoMapsWithTheirFragsUnderOneGame)
     ASSERT_EQ(mapIds.size(), 2u);
     EXPECT_EQ(FragTable(std::stoll(mapIds[0])), first);
     EXPECT_EQ(FragTable(std::stoll(mapIds[1])), second);
+    // The map stored last is the chosen one.
+    EXPECT_EQ(selection.SelectedMapID, std::stoll(mapIds[1]));
+    EXPECT_EQ(selection.SelectedMapIndex, 1);
+    EXPECT_EQ(selection.SelectedGameID, -1);
 
     // A second import is a second game; the weapons and players are found, not added again.
     Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/two-maps.log");
@@ -119,6 +125,26 @@ TEST_F(Q3ArenaLogDatabaseTest, AModsKillLinesNameTheirWeapons)
     // Imported again, every weapon is found.
     Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/mod-weapons.log");
     EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Weapon"), 42);
+    storetest::ExpectReloadGivesTheSameMaps(c, ui);
+}
+
+// Urban Terror's numbers mean other weapons than the game's own (its falls are number 6, the
+// rocket's): a line that ends in a name takes the weapon of the name, whatever its number; only a
+// line without a name needs a number of 0 to 99.
+TEST_F(Q3ArenaLogDatabaseTest, TheNameOfAKillLineWinsOverItsNumber)
+{
+    c.KVOptions.MinKillsPerMap = 1;
+    const auto result = Import(std::string(KORVALO_TEST_DATA_DIR) + "/logimport/q3/mod-numbers.log");
+    EXPECT_TRUE(result.Ok());
+    ASSERT_EQ(result.Warnings.size(), 1u);
+    EXPECT_EQ(result.Warnings[0].Line, 12);
+    const auto mapIds = Column("SELECT MapID FROM Maps");
+    ASSERT_EQ(mapIds.size(), 1u);
+    // A number past the game's table without a name is no weapon.
+    EXPECT_EQ(Column("SELECT coalesce(w.WeaponName, 'none') || '|' || f.Art || '|' || f.Time FROM \"" + mapIds[0] +
+                     "\" f LEFT JOIN Weapon w ON w.WeaponID = f.Weapon WHERE f.Art IN (1, 2) ORDER BY f.FragListID"),
+              (std::vector<std::string>{"Fell|2|5", "Trigger Hurt|2|6", "UT_MOD_LR300|1|7", "Telefrag|1|8",
+                                        "Railgun|1|9", "Rocket Splash|1|10", "none|1|10"}));
     storetest::ExpectReloadGivesTheSameMaps(c, ui);
 }
 

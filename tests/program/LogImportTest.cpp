@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +84,34 @@ TEST_F(LogImportFixture, ASingleLogIsStoredUnderTheEditedGameAndTheTableShowsIt)
     for (shared::Index r = grid.FixedRows; r < grid.Rows(); ++r)
         alicia = alicia || grid.TextMatrix(r, 1) == "Alicia";
     EXPECT_TRUE(alicia);
+}
+
+// Each map an import stores becomes the chosen map: the Edit commands on "This Map" and the next
+// calculation act on it until the refresh after the import chooses anew.
+TEST_F(LogImportFixture, TheMapJustStoredIsTheChosenMapUntilTheRefresh)
+{
+    const auto results =
+        program.ImportLogs({{Log("logimport/two-maps-crlf.log", "cup.log").string()}, "", 1, std::nullopt});
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].MapsStored, 2);
+    const store::Collection& c = program.Collection();
+    const shared::SelectionState& s = program.Selection();
+    EXPECT_EQ(s.SelectedMapID, c.MapIDs[1]);
+    EXPECT_EQ(s.SelectedMapIndex, 1);
+    EXPECT_EQ(s.SelectedGameID, -1);
+
+    // The second map's players alone: Carol played only the first.
+    program.RecalculateAndDisplay(true, true);
+    std::vector<std::string> names;
+    const views::GridModel& grid = program.Controls().Players;
+    for (shared::Index r = grid.FixedRows; r < grid.Rows(); ++r)
+        if (!grid.TextMatrix(r, 1).empty() && grid.TextMatrix(r, 1) != "Totals / Av.")
+            names.push_back(grid.TextMatrix(r, 1));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alicia", "Bob"}));
+
+    program::RefreshAfterImport(program);
+    EXPECT_EQ(s.SelectedMapID, -1);
 }
 
 TEST_F(LogImportFixture, NoFileChosenSaysSoAndImportsNothing)

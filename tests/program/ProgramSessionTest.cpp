@@ -66,7 +66,11 @@ TEST(ProgramSession, NewImportDisplayExportSaveAndReopen)
     const std::vector<std::string> maps = MapNames(program.Collection());
     EXPECT_EQ(maps, (std::vector<std::string>{"q2ctf1", "q2dm1", "q2dm3"}));
 
-    // All games, the Ranking view: every player of both logs is a row of the main grid.
+    // The import leaves its last map chosen. With all games chosen (the tree's root), the Ranking
+    // view has every player of both logs as a row of the main grid.
+    shared::SelectionState& selection = program.Selection();
+    EXPECT_EQ(selection.SelectedMapID, program.Collection().MapIDs[2]);
+    selection.SelectedGameID = selection.SelectedMapID = selection.SelectedMapIndex = -1;
     EXPECT_EQ(program.RecalculateAndDisplay(), views::DisplayOutcome::Done);
     const std::set<std::string> rows = NamesColumn(program.Controls().Players);
     for (const char* name : {"Alicia", "Bob", "Carol", "Ranger", "Grunt", "Visor"})

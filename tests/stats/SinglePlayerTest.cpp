@@ -258,3 +258,58 @@ TEST(SinglePlayer, SeriesTakesOnlyResultsOfPlayerRows)
 }
 
 } // namespace
+
+// The Single Player view prepares for its one row; the debrief pages prepare once for the list.
+// Both must give every row the same debrief.
+TEST(SinglePlayer, OneRowPreparedAloneMatchesTheListPreparedOnce)
+{
+    ResultsBuilder b({"Ann", "Bob", "Cid", "Dan", "Eve", "Fay", "Gus"}, {}, {"Axe", "Gun", "Rocket"});
+    SetMaps(b, {"dm4", "dm6", "DM4"});
+    b.collection.SortByTypeOfScore = Cat::Frags;
+    PlayMap(b, 0, {{1, 5}, {2, 3}});
+    PlayMap(b, 1, {{1, -1}, {3, 7}});
+    PlayMap(b, 2, {{1, 2}, {2, 4}});
+    b.Kills(1, 2, 4);
+    b.Kills(2, 1, 3);
+    b.Kills(1, 3, 2);
+    b.Kills(4, 1, 5);
+    b.Kills(3, 3, 1);
+    b.Kills(5, 2, 0); // a pair met with no count
+    b.Kills(6, 1, 2); // Fay is not listed
+    b.Kills(1, 7, 1);
+    for (Index row = 1; row <= 7; ++row) {
+        b.Tot(row, Cat::Frags) = static_cast<float>(row * 3 % 7);
+        b.Tot(row, Cat::Kill) = static_cast<float>(row % 4);
+        b.Weapon(row, 1 + row % 3, Kills) = static_cast<std::int32_t>(row);
+        b.Weapon(row, 1 + (row + 1) % 3, Deaths) = 2;
+        b.Weapon(row, 1 + (row + 2) % 3, Suicides) = 1;
+    }
+    const std::vector<Index> display = {3, 1, 7, 2, 4, 5};
+    const std::vector<Id> columns = {Cat::Frags, Cat::Kill};
+
+    const stats::DebriefCommon common = stats::PrepareDebriefs(b.collection, b.results, display, columns);
+    for (Index position = -1; position <= static_cast<Index>(display.size()); ++position) {
+        SCOPED_TRACE(position);
+        stats::CalculateSinglePlayer(position, b.collection, b.results, display, common);
+        const stats::SinglePlayerTables listed = b.results;
+        stats::CalculateSinglePlayer(position, b.collection, b.results, display, columns);
+        const stats::SinglePlayerTables& alone = b.results;
+        EXPECT_EQ(alone.SinglePlayerWeapons, listed.SinglePlayerWeapons);
+        EXPECT_EQ(alone.SinglePlayerWeaponRows, listed.SinglePlayerWeaponRows);
+        EXPECT_EQ(alone.SinglePlayerOpponents, listed.SinglePlayerOpponents);
+        EXPECT_EQ(alone.SinglePlayerOpponentCount, listed.SinglePlayerOpponentCount);
+        EXPECT_EQ(alone.SinglePlayerFavourites, listed.SinglePlayerFavourites);
+        EXPECT_EQ(alone.SinglePlayerFavouriteCount, listed.SinglePlayerFavouriteCount);
+        EXPECT_EQ(alone.SinglePlayerHighScores, listed.SinglePlayerHighScores);
+        EXPECT_EQ(alone.SinglePlayerMapTable, listed.SinglePlayerMapTable);
+        EXPECT_EQ(alone.SinglePlayerMapScores, listed.SinglePlayerMapScores);
+        EXPECT_EQ(alone.SinglePlayerMapAverages, listed.SinglePlayerMapAverages);
+        EXPECT_EQ(alone.SinglePlayerMapAverageNames, listed.SinglePlayerMapAverageNames);
+    }
+    // Ann's debrief has something in every table, so the comparison above compared something.
+    stats::CalculateSinglePlayer(1, b.collection, b.results, display, columns);
+    EXPECT_EQ(b.results.SinglePlayerOpponentCount, 3);
+    EXPECT_EQ(b.results.SinglePlayerFavouriteCount, 1);
+    EXPECT_GT(b.results.SinglePlayerWeaponRows, 0);
+    EXPECT_GT(b.results.SinglePlayerMapRows, 0);
+}

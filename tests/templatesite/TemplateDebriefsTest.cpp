@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -91,7 +92,7 @@ TEST(TemplateDebriefs, AShortDebriefShowsThePlayerTheRankingHisTablesAndTheIndex
     EXPECT_THAT(ann, HasSubstr("<caption>Mission Parameters</caption>\r\n<tr>\r\n"
                                "<TD class='celltext'><i>Deathmatch</i></td>\r\n<TD class='celltext'>p2</td>\r\n"
                                "</tr>\r\n<tr>\r\n<TD class='celltext'>p3</td>\r\n"));
-    EXPECT_TRUE(ann.ends_with("</table>\r\n</td>\r\n</tr>\r\n</table>\r\n</table>\r\n")) << ann;
+    EXPECT_TRUE(ann.ends_with("</table>\r\n</td>\r\n</tr>\r\n</table>\r\n")) << ann;
     EXPECT_THAT(ann, Not(HasSubstr("<img")));
     EXPECT_THAT(ann, Not(HasSubstr("Best Maps Ever")));
 
@@ -104,6 +105,28 @@ TEST(TemplateDebriefs, AShortDebriefShowsThePlayerTheRankingHisTablesAndTheIndex
               "<TD class='celltext'><a href=\"debrief3.html\">&lt;b&gt;Eve&amp;</a></td>\r\n<td>-1</td>\r\n</tr>\r\n"
               "</Table>\r\n");
     EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), IsEmpty());
+}
+
+// Every table a debrief opens it closes, and none is empty: also the map tables of a long debrief
+// of a player without a result in any map (Eve never killed: sorted by kills she has no map).
+TEST(TemplateDebriefs, EveryDebriefPageBalancesItsTablesAndWritesNoEmptyOne)
+{
+    for (const bool longForm : {false, true}) {
+        SCOPED_TRACE(longForm);
+        ThreePlayers e;
+        e.b.c.KVOptions.LongDebriefs = longForm ? 1 : 0;
+        e.b.c.KVOptions.SortBy = shared::TypeOfScoreId::Kill;
+        ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+        for (const char* page : {"debrief1.html", "debrief2.html", "debrief3.html", "inddeb.html"}) {
+            std::string body = e.Body(page);
+            std::transform(body.begin(), body.end(), body.begin(), [](unsigned char c) { return std::tolower(c); });
+            EXPECT_EQ(testsupport::CountOf(body, "<table"), testsupport::CountOf(body, "</table>")) << page << body;
+            static const std::regex emptyTable(R"(<table[^>]*>(\s|<tr>|</tr>)*</table>)");
+            EXPECT_FALSE(std::regex_search(body, emptyTable)) << page << body;
+        }
+        EXPECT_EQ(e.Body("debrief3.html").find("Best Maps Ever"), std::string::npos);
+        EXPECT_EQ(e.Body("debrief1.html").find("Best Maps Ever") != std::string::npos, longForm);
+    }
 }
 
 TEST(TemplateDebriefs, APlayerWhoKilledNobodyGetsFillerTargetCells)
@@ -227,7 +250,7 @@ TEST(TemplateDebriefs, TheShortFormShowsFiveWeaponsAndTheLongFormAllWithTheirFiv
         EXPECT_THAT(ann, HasSubstr("<caption>Best Av. Map Score</caption>\r\n<TR class='coldata'><TD class='celltext'>"
                                    "\r\ndm1[2]\r\n</td><td>\r\n19\r\n</td></tr>\r\n</table></center></td>\r\n"));
         EXPECT_THAT(ann, Not(HasSubstr("dm2[")));
-        EXPECT_TRUE(ann.ends_with("</tr></table>\r\n")) << ann;
+        EXPECT_TRUE(ann.ends_with("</table></center></td>\r\n</tr>\r\n</table>\r\n")) << ann;
     }
 }
 
