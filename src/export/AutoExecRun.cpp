@@ -156,14 +156,18 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
 
     bool saveFailed = false;
     if (settings.SaveDataBase == 1) {
-        const std::string path = work.DataBaseFileName();
-        if (path.empty() || store::IsUntitledFile(path)) {
+        // An untitled database is named in the Save As dialog where there is a display to show it.
+        const std::string before = work.DataBaseFileName();
+        const bool untitled = before.empty() || store::IsUntitledFile(before);
+        if (untitled && !context.WindowAvailable) {
             fail(std::string(UntitledSaveMessage));
             saveFailed = true;
-        } else if (const StepResult saved = work.SaveDataBase(); !saved.Ok()) {
+        } else if (const StepResult saved = untitled ? work.SaveDataBaseAs() : work.SaveDataBase(); !saved.Ok()) {
             fail(saved.Message);
             saveFailed = true;
         } else {
+            const std::string path = work.DataBaseFileName();
+            result.Collection = path;
             result.Saved = true;
             context.Ini.DataBaseFileName = path;
             shared::UpdateLastDataBases(context.Ini.RecentDatabases, path);
@@ -203,6 +207,8 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
 }
 
 } // namespace
+
+StepResult AutoExecWork::SaveDataBaseAs() { return {std::string(UntitledSaveMessage)}; }
 
 AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work,
                               StatusSink& status)

@@ -73,6 +73,9 @@ public:
     virtual StepResult ExportHtml(const AutoExecSettings& settings) = 0;
     // Copies the working copy over the user's file (DataBaseFileName()), which exists as a name.
     virtual StepResult SaveDataBase() = 0;
+    // Saves the untitled database under a name a person chooses in the Save As dialog, when the
+    // run has a display. A cancelled dialog saves nothing and is a failure of the step.
+    virtual StepResult SaveDataBaseAs();
 };
 
 struct AutoExecRunContext
@@ -80,7 +83,8 @@ struct AutoExecRunContext
     std::filesystem::path ProgramFolder;
     // The program INI file as read at the start; the run writes it after a save.
     shared::ProgramIni Ini;
-    // The main window can be shown at the end of a run that keeps the program open.
+    // The main window can be shown at the end of a run that keeps the program open, and the
+    // Save As dialog can name an untitled database.
     bool WindowAvailable = false;
 };
 

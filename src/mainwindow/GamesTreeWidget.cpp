@@ -228,7 +228,13 @@ void GamesTreeWidget::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    const QTreeWidgetItem* before = currentItem();
     QTreeWidget::keyPressEvent(event);
+    // A node reached by the arrow keys (or by typing its first letters) is chosen as a click
+    // chooses it, so that the table shows what is highlighted and Delete acts on what is shown.
+    if (state() != QAbstractItemView::EditingState && currentItem() != nullptr && currentItem() != before &&
+        OnKeyChoice)
+        OnKeyChoice(NodeOf(currentItem()));
 }
 
 void GamesTreeWidget::dragEnterEvent(QDragEnterEvent* event)

@@ -306,9 +306,11 @@ bool Korvalo::MnQuit_Click()
 
 void Korvalo::closeEvent(QCloseEvent* event)
 {
-    // Ending now would lose the import and the working copy it writes into.
+    // Ending now would lose the import and the working copy it writes into. The refusal waits
+    // for no answer: this event arrives while the import lets events run, and a modal box would
+    // hold the import until it is answered.
     if (!quitting_ && program_->ImportRunning()) {
-        ui_.Message(std::string(ClosingDuringImportMessage), {});
+        ui_.Notice(std::string(ClosingDuringImportMessage));
         event->ignore();
         return;
     }

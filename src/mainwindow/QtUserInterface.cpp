@@ -62,6 +62,25 @@ void QtUserInterface::Message(const std::string& text, const std::string& title)
     QMessageBox::information(parent_, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title), MessageText(text));
 }
 
+void QtUserInterface::Notice(const std::string& text)
+{
+    seam_.Messages.push_back(text);
+    if (notice_ && notice_->text() == MessageText(text)) {
+        notice_->raise();
+        notice_->activateWindow();
+        return;
+    }
+    if (notice_)
+        notice_->close();
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Korvalo"), MessageText(text), QMessageBox::Ok,
+                                parent_);
+    box->setObjectName(QStringLiteral("Notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    notice_ = box;
+    box->show();
+}
+
 std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const std::string& text, shared::QuestionButtons buttons,
                                              shared::Answer defaultAnswer)
 {

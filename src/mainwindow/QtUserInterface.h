@@ -9,11 +9,12 @@
 #include "widgets/AnswerSeam.h"
 #include "widgets/Dialogs.h"
 
-#include <functional>
+#include <QMessageBox>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
-class QMessageBox;
 class QWidget;
 class QStatusBar;
 class QProgressBar;
@@ -46,6 +47,11 @@ public:
     widgets::AnswerSeam& Seam() { return seam_; }
 
     void Message(const std::string& text, const std::string& title) override;
+    // A message that does not wait for its OK: the work that goes on meanwhile (an import letting
+    // events run) is not held up. Recorded with the messages; shown also while the seam is on,
+    // since it blocks nothing. A notice still open is raised rather than shown twice.
+    void Notice(const std::string& text);
+    QMessageBox* ShownNotice() const { return notice_; }
     shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override;
     void StatusText(const std::string& text) override;
     void Progress(long long value, long long max) override;
@@ -67,6 +73,7 @@ private:
     std::function<void()> beforeProcessEvents_;
     bool abort_ = false;
     widgets::AnswerSeam seam_;
+    QPointer<QMessageBox> notice_;
 };
 
 } // namespace mainwindow

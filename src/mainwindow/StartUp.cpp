@@ -53,8 +53,13 @@ int RunWindows(const std::filesystem::path& programFolder, const std::string& da
 int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
                           exporting::StatusSink& status)
 {
-    OpenerInstalled opener;
     Korvalo window(programFolder);
+    return RunAutoExecInWindow(window, autoExecFile, status);
+}
+
+int RunAutoExecInWindow(Korvalo& window, const std::string& autoExecFile, exporting::StatusSink& status)
+{
+    OpenerInstalled opener;
     program::Program& program = window.Program();
     program.LoadIni();
     shared::SetOptionsToVariables(program.Ini(), window);

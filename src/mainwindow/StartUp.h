@@ -10,6 +10,8 @@
 
 namespace mainwindow {
 
+class Korvalo;
+
 // Opens files and addresses with the desktop's programs.
 class DesktopOpener : public shared::DocumentOpener
 {
@@ -27,6 +29,9 @@ int RunWindows(const std::filesystem::path& programFolder, const std::string& da
 // the run's collection and the program goes on until Quit. Returns the run's exit status.
 int RunAutoExecWithWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
                           exporting::StatusSink& status);
+// The same on a main window made by the caller (not loaded yet): its Save As dialog is the one
+// dialog the run may show, for a new collection the file asks to save.
+int RunAutoExecInWindow(Korvalo& window, const std::string& autoExecFile, exporting::StatusSink& status);
 
 // The same with the status window as the run's status: it shows the run's caption, task lines and
 // progress while they are written to account too (the task lines only when progressToAccount).

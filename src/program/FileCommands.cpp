@@ -49,8 +49,8 @@ bool SaveChangesFirst(Program& program, std::string_view question)
     return MnSave_Click(program, HasOwnFile(program.Collection()) ? 0 : 1);
 }
 
-// The Save As dialog until a name is accepted; nothing when it was cancelled or an existing file
-// is not to be replaced.
+} // namespace
+
 std::optional<std::string> ChooseSaveName(Program& program)
 {
     const store::Collection& c = program.Collection();
@@ -78,8 +78,6 @@ std::optional<std::string> ChooseSaveName(Program& program)
         return chosen;
     }
 }
-
-} // namespace
 
 bool HasOwnFile(const store::Collection& collection)
 {

@@ -7,6 +7,7 @@
 
 #include "program/Program.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ void Opened(Program& program);
 
 // The collection is named by its own file (not the untitled one, not none).
 bool HasOwnFile(const store::Collection& collection);
+
+// The Save As dialog until a name is accepted; nothing when it was cancelled, there is no dialog,
+// or an existing file is not to be replaced.
+std::optional<std::string> ChooseSaveName(Program& program);
 
 // File > "&Save Database" (index 0) and "Save Database &As ..." (1). An untitled collection is
 // saved through Save As. True when the collection was saved.

@@ -1,6 +1,7 @@
 #include "program/UnattendedRun.h"
 
 #include "logimport/ImportDriver.h"
+#include "program/FileCommands.h"
 #include "store/CategoryFlags.h"
 
 #include <algorithm>
@@ -183,6 +184,31 @@ StepResult ProgramAutoExecWork::SaveDataBase()
     if (const store::dao::Status saved = program_.SaveDataBase(); !saved)
         return {"The database was not saved: " + saved.error().Description};
     return {};
+}
+
+StepResult ProgramAutoExecWork::SaveDataBaseAs()
+{
+    if (!program_.Hooks().ChooseSaveFile)
+        return {std::string(exporting::UntitledSaveMessage)};
+    const std::optional<std::string> path = ChooseSaveName(program_);
+    if (!path)
+        return {"The database was not saved: no file was chosen for it in the Save As dialog."};
+    // Named as File > Save As names it; the run writes the INI file itself once the save is done.
+    store::Collection& c = program_.Collection();
+    const std::string previousName = c.DataBaseFileName;
+    const std::string previousFolder = c.KVOptions.DataDir;
+    c.DataBaseFileName = *path;
+    if (const std::filesystem::path folder = std::filesystem::path(*path).parent_path(); !folder.empty()) {
+        c.KVOptions.DataDir = folder.string();
+        if (c.KVOptions.DataDir.back() != '/')
+            c.KVOptions.DataDir += '/';
+    }
+    StepResult saved = SaveDataBase();
+    if (!saved.Ok()) {
+        c.DataBaseFileName = previousName;
+        c.KVOptions.DataDir = previousFolder;
+    }
+    return saved;
 }
 
 } // namespace program

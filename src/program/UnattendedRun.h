@@ -25,6 +25,9 @@ public:
     long long PlayerCount() const override { return program_.Collection().PlayerCount; }
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings& settings) override;
     exporting::StepResult SaveDataBase() override;
+    // The windows' Save As dialog (Hooks().ChooseSaveFile) names the collection; without one the
+    // run refuses as it does without a display.
+    exporting::StepResult SaveDataBaseAs() override;
 
 private:
     Program& program_;

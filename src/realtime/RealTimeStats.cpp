@@ -2,11 +2,13 @@
 
 #include "logimport/RealTimeOptions.h"
 #include "shared/NumberBox.h"
+#include "shared/NumberFormat.h"
 #include "widgets/Conversions.h"
 #include "widgets/GridView.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
@@ -47,7 +49,28 @@ constexpr int SmallestFontPoints = 6;
 // Entries of the run's log under the status panel's tip.
 constexpr std::size_t RunLogTipEntries = 10;
 
+// The axis spans at least a minute, so that the first points of a game do not fill it.
+constexpr std::int64_t ShortestTimeAxis = 60;
+constexpr std::int64_t MostTimeIntervals = 6;
+// Steps that read well on a clock.
+constexpr std::int64_t TimeSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600};
+
 } // namespace
+
+GameTimeTicks LiveGraphTimeTicks(std::int64_t longestSeconds)
+{
+    const std::int64_t span = std::max(longestSeconds, ShortestTimeAxis);
+    GameTimeTicks ticks;
+    for (const std::int64_t step : TimeSteps) {
+        ticks.Step = step;
+        if ((span + step - 1) / step <= MostTimeIntervals)
+            break;
+    }
+    ticks.End = (span + ticks.Step - 1) / ticks.Step * ticks.Step;
+    for (std::int64_t at = 0; at <= ticks.End; at += ticks.Step)
+        ticks.Labels.push_back(shared::FormatSecondsAsTime(static_cast<double>(at)));
+    return ticks;
+}
 
 frmRealTimeStats::frmRealTimeStats(program::Program& program, widgets::SysTray& tray, QWidget* mainWindow,
                                    logimport::RealTimeClock clock, QWidget* parent)
@@ -70,9 +93,10 @@ frmRealTimeStats::frmRealTimeStats(program::Program& program, widgets::SysTray& 
     layout->addWidget(grid_);
     chart_ = new QChart;
     chart_->setAnimationOptions(QChart::NoAnimation);
-    timeAxis_ = new QValueAxis(chart_);
-    timeAxis_->setTitleText(QStringLiteral("Game time (hours)"));
-    timeAxis_->setLabelFormat(QStringLiteral("%.2f"));
+    // The game time is read off a clock: the labels are times, placed on their ticks.
+    timeAxis_ = new QCategoryAxis(chart_);
+    timeAxis_->setTitleText(QStringLiteral("Game time"));
+    timeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     valueAxis_ = new QValueAxis(chart_);
     valueAxis_->setLabelFormat(QStringLiteral("%d"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
@@ -293,7 +317,7 @@ void frmRealTimeStats::SyncChart()
         lines_.clear();
         drawnRemovals_ = live.SeriesRemovals;
     }
-    double longest = 0;
+    std::int64_t longest = 0;
     double lowest = 0;
     double highest = 0;
     for (std::size_t i = 0; i < live.Series.size(); ++i) {
@@ -316,13 +340,13 @@ void frmRealTimeStats::SyncChart()
             drawn.Line->setName(title);
         QList<QPointF> added;
         for (std::size_t p = drawn.Points; p < series.Points.size(); ++p)
-            added.append(QPointF(static_cast<double>(series.Points[p].Seconds) / 3600.0,
-                                 static_cast<double>(series.Points[p].Value)));
+            added.append(
+                QPointF(static_cast<double>(series.Points[p].Seconds), static_cast<double>(series.Points[p].Value)));
         if (!added.isEmpty())
             drawn.Line->append(added);
         drawn.Points = series.Points.size();
         for (const views::LiveGraphPoint& point : series.Points) {
-            longest = std::max(longest, static_cast<double>(point.Seconds) / 3600.0);
+            longest = std::max<std::int64_t>(longest, point.Seconds);
             lowest = std::min(lowest, static_cast<double>(point.Value));
             highest = std::max(highest, static_cast<double>(point.Value));
         }
@@ -330,8 +354,16 @@ void frmRealTimeStats::SyncChart()
         for (QLegendMarker* marker : chart_->legend()->markers(drawn.Line))
             marker->setVisible(!series.Points.empty());
     }
-    timeAxis_->setRange(0, longest > 0 ? longest * 1.02 : 0.1);
-    timeAxis_->applyNiceNumbers();
+    const GameTimeTicks ticks = LiveGraphTimeTicks(longest);
+    if (ticks.End != timeAxisEnd_) {
+        timeAxisEnd_ = ticks.End;
+        for (const QString& label : timeAxis_->categoriesLabels())
+            timeAxis_->remove(label);
+        timeAxis_->setStartValue(0);
+        for (std::size_t i = 0; i < ticks.Labels.size(); ++i)
+            timeAxis_->append(Q(ticks.Labels[i]), static_cast<double>(static_cast<std::int64_t>(i) * ticks.Step));
+        timeAxis_->setRange(0, static_cast<double>(ticks.End));
+    }
     valueAxis_->setRange(lowest, highest > lowest ? highest + std::max(1.0, (highest - lowest) * 0.05) : lowest + 10);
     valueAxis_->applyNiceNumbers();
     valueAxis_->setTitleText(live.SortByFrags ? QStringLiteral("Frags") : QStringLiteral("Total Score"));

@@ -13,9 +13,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -31,6 +33,17 @@ namespace realtime {
 
 // The tip of the window's tray icon.
 inline constexpr const char* TrayTip = "Korvalo: Real Time Stats";
+
+// The live graph's time axis for a game drawn up to longestSeconds: a tick every Step seconds
+// from 0 to End, a round step that gives at most six intervals, each tick labelled with its game
+// time as "h:nn:ss" (Labels, from 0 to End).
+struct GameTimeTicks
+{
+    std::int64_t Step = 0;
+    std::int64_t End = 0;
+    std::vector<std::string> Labels;
+};
+GameTimeTicks LiveGraphTimeTicks(std::int64_t longestSeconds);
 
 class frmRealTimeStats : public QMainWindow
 {
@@ -91,7 +104,8 @@ private:
     widgets::GridView* grid_ = nullptr;
     QChartView* chartView_ = nullptr;
     QChart* chart_ = nullptr;
-    QValueAxis* timeAxis_ = nullptr;
+    QCategoryAxis* timeAxis_ = nullptr;
+    std::int64_t timeAxisEnd_ = -1;
     QValueAxis* valueAxis_ = nullptr;
     QAction* start_ = nullptr;
     QAction* stop_ = nullptr;

@@ -1,6 +1,8 @@
 #include "dialogs/AutoExecStatus.h"
 #include "dialogs/CreateAutoExec.h"
 #include "mainwindow/ExportOpener.h"
+#include "mainwindow/GamesTreeWidget.h"
+#include "mainwindow/SelectionControls.h"
 #include "shared/OpenDocument.h"
 #include "export/ExportDriver.h"
 #include "site/ExportSession.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include <gmock/gmock.h>
 
@@ -74,8 +77,9 @@ protected:
     void SetUp() override { shared::SetDocumentOpener(&opener); }
     void TearDown() override { shared::SetDocumentOpener(nullptr); }
 
-    // The example logs' collection in the main window, and the dialog opened on it.
-    dialogs::frmCreateAutoExec& OpenOnExamples()
+    // The example logs' collection in the main window, and the dialog opened on it; before it
+    // opens, the person may use the main window.
+    dialogs::frmCreateAutoExec& OpenOnExamples(const std::function<void()>& beforeDialog = {})
     {
         {
             testsupport::RecordingUserInterface ui;
@@ -90,6 +94,8 @@ protected:
             store::DeleteWorkingCopy(program.Collection());
         }
         Start(collection.string());
+        if (beforeDialog)
+            beforeDialog();
         fs::create_directories(html);
         Trigger("mnCreateAutoexecFile");
         dialog = window->Export().Dialog();
@@ -128,6 +134,49 @@ protected:
     }
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     bool Written(const char* page) const { return fs::exists(html / page); }
+
+    mainwindow::GamesTreeWidget& Tree() { return window->Choosers().TreeView1(); }
+    // Every node of the tree, "key text", in node order.
+    std::vector<std::string> TreeNodes()
+    {
+        std::vector<std::string> nodes;
+        for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
+            nodes.push_back((*it)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString().toStdString() + " " +
+                            (*it)->text(0).toStdString());
+        return nodes;
+    }
+    void ClickTreeNode(const std::string& key)
+    {
+        Tree().expandAll();
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItemIterator it(&Tree()); *it && item == nullptr; ++it)
+            if ((*it)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString() == QString::fromStdString(key))
+                item = *it;
+        ASSERT_NE(item, nullptr) << key;
+        const QRect rect = Tree().visualItemRect(item);
+        ASSERT_FALSE(rect.isEmpty()) << key;
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // The grid as shown: the header, then the rows in sorted order (the export may leave
+    // another sort column).
+    std::vector<std::string> GridShown()
+    {
+        widgets::GridView& grid = Grid();
+        const int columns = grid.TableModel().columnCount();
+        std::string header;
+        for (int c = 0; c < columns; ++c)
+            header += Shown(grid, 0, c) + "|";
+        std::vector<std::string> rows;
+        for (int r = 0; r < grid.TableModel().rowCount(); ++r) {
+            std::string row;
+            for (int c = 0; c < columns; ++c)
+                row += grid.TableModel().index(r, c).data().toString().toStdString() + "|";
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.insert(rows.begin(), header);
+        return rows;
+    }
 
     // The export is over: the dialog has closed and the main window is back, usable and in the
     // Ranking view, with all games and maps selected.
@@ -331,6 +380,62 @@ TEST_F(ExportNowTest, MissingTemplatesAreNamedAndTheExportEndsSayingItIsIncomple
     EXPECT_EQ(Seam().Messages.front(), "Template file not found: " + ranktop.string());
     EXPECT_EQ(Seam().Messages.back(), std::string(exporting::ExportIncompleteMessage));
     ExpectBackInTheMainWindow();
+}
+
+// A template export moves the selection, fills the tree with map names and recalculates section by
+// section; afterwards the main window shows the games tree again, "All Games" chosen, and the
+// Ranking of all games, whatever sections ran. A click on a game then shows that game.
+TEST_F(ExportNowTest, AfterATemplateExportTheTreeAndTheRankingOfAllGamesAreBack)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<const char*, bool>> ticks;
+    } cases[] = {
+        {"database info with ranking and high scores", {{"chkDatabaseInfo", true}}},
+        {"ranking by map name alone",
+         {{"chkRanking", false}, {"chkHighScores", false}, {"chkRankingByMapName", true}, {"chkDatabaseInfo", false}}},
+    };
+    int run = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ++run;
+        collection = home.path() / ("cup" + std::to_string(run) + ".kvd");
+        html = home.path() / ("html" + std::to_string(run));
+        std::vector<std::string> treeBefore;
+        std::vector<std::string> allGames;
+        std::vector<std::string> oneGame;
+        std::string gameKey;
+        OpenOnExamples([&] {
+            treeBefore = TreeNodes();
+            ASSERT_GE(treeBefore.size(), 3u);
+            ClickTreeNode("AG");
+            allGames = GridShown();
+            // The person had chosen a game before the export.
+            gameKey = treeBefore[1].substr(0, treeBefore[1].find(' '));
+            ClickTreeNode(gameKey);
+            oneGame = GridShown();
+            ASSERT_NE(oneGame, allGames);
+        });
+        ASSERT_NE(allGames.front().find("Skill"), std::string::npos) << allGames.front();
+        Tick("chkUseTemplate", true);
+        for (const auto& [box, on] : k.ticks)
+            Tick(box, on);
+        Seam().Questions = {shared::Answer::No};
+        ExportNow();
+        ExpectBackInTheMainWindow();
+
+        EXPECT_EQ(TreeNodes(), treeBefore);
+        ASSERT_NE(Tree().currentItem(), nullptr);
+        EXPECT_EQ(Tree().currentItem()->data(0, mainwindow::GamesTreeWidget::KeyRole).toString(), "AG");
+        EXPECT_TRUE(Menus().ViewTable[static_cast<std::size_t>(shared::TableView::Ranking)]->isChecked());
+        EXPECT_EQ(GridShown(), allGames);
+
+        ClickTreeNode(gameKey);
+        EXPECT_EQ(P().Selection().SelectedGameID, std::stoi(gameKey.substr(1)));
+        EXPECT_EQ(GridShown(), oneGame);
+        window.reset();
+    }
 }
 
 } // namespace

@@ -164,6 +164,33 @@ TEST(AutoExecRun, UntitledDatabaseIsNeverSavedWithoutAName)
     EXPECT_FALSE(result.Saved);
     EXPECT_NE(run.out.str().find("Creating new database!\nOK\n"), std::string::npos);
     EXPECT_EQ(run.status.Messages().front(), exporting::UntitledSaveMessage);
+    EXPECT_EQ(std::count(run.work.calls.begin(), run.work.calls.end(), "save as"), 0);
+    EXPECT_TRUE(fs::exists(run.Log()));
+}
+
+// With a display the untitled database is named in the Save As dialog; cancelled, nothing is saved
+// and the log stays for another run.
+TEST(AutoExecRun, WithADisplayTheUntitledDatabaseIsNamedInSaveAs)
+{
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "named" : "cancelled");
+        AutoExecCase run;
+        run.Set(1, "DatabaseFile=");
+        run.context.WindowAvailable = true;
+        const std::string db = run.folder.dir + "/named.kvd";
+        if (chosen)
+            run.work.saveAsName = db;
+        const auto result = run.Go();
+        EXPECT_EQ(result.Saved, chosen);
+        EXPECT_EQ(result.ExitStatus == 0, chosen) << run.out.str();
+        EXPECT_EQ(run.work.calls.back(), chosen ? "save " + db : "save as");
+        EXPECT_EQ(fs::exists(run.Log()), !chosen);
+        EXPECT_EQ(run.context.Ini.DataBaseFileName, chosen ? db : "");
+        if (chosen)
+            EXPECT_EQ(result.Collection, db);
+        else
+            EXPECT_EQ(run.status.Messages().front(), "cancelled");
+    }
 }
 
 TEST(AutoExecRun, ANamedDatabaseIsSavedWhateverItsFoldersAreCalled)

@@ -23,6 +23,8 @@ public:
     exporting::ImportCounts perLog{1, 1, 3, 4}; // what each log that is read adds
     int logsRead = 0;
     std::string fileName;
+    // The file the Save As dialog gives an untitled database; empty: the dialog is cancelled.
+    std::string saveAsName;
     int minKills = -1;
 
     exporting::StepResult OpenDataBase(const std::string& path) override
@@ -69,6 +71,14 @@ public:
     {
         calls.push_back("save " + fileName);
         return {saveMessage};
+    }
+    exporting::StepResult SaveDataBaseAs() override
+    {
+        calls.push_back("save as");
+        if (saveAsName.empty())
+            return {"cancelled"};
+        fileName = saveAsName;
+        return SaveDataBase();
     }
 };
 

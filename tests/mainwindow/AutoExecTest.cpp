@@ -5,6 +5,7 @@
 #include "mainwindow/GamesTreeWidget.h"
 #include "mainwindow/SelectionControls.h"
 #include "mainwindow/StartUp.h"
+#include "program/FileCommands.h"
 #include "support/TempHome.h"
 
 #include <QLabel>
@@ -98,6 +99,49 @@ TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
     EXPECT_TRUE(fs::exists(log));
     // The quit afterwards is an ordinary one: the working copy goes.
     EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+}
+
+// With a display, a run that saves a new collection asks for its name in Save As, the one dialog
+// it shows; cancelled, nothing is saved, the log is kept and the run fails.
+TEST_F(WindowTest, ARunWithADisplayNamesItsNewCollectionInSaveAs)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "named");
+        const fs::path named = home.path() / (cancel ? "cancelled.kvd" : "named.kvd");
+        const fs::path log = home.Write("logs/ref.log", ReadFileBytes(Data("mainwindow/reference.log")));
+        fs::create_directories(home.path() / "html");
+        const fs::path run = WriteAutoExec(home, {{"DatabaseFile", ""},
+                                                  {"LogFile", log.string()},
+                                                  {"DeleteLogAfterReading", "1"},
+                                                  {"ExportToHTML", "0"},
+                                                  {"SaveDataBase", "1"},
+                                                  {"CloseKorvalo", "1"}});
+        std::ostringstream lines;
+        exporting::StatusSink status(lines);
+        window = std::make_unique<mainwindow::Korvalo>(folder);
+        Seam().On = true;
+        Seam().Files = {cancel ? std::nullopt : std::optional<std::string>(named.string())};
+
+        const int exitStatus = mainwindow::RunAutoExecInWindow(*window, run.string(), status);
+        EXPECT_EQ(Seam().FileDialogTitles, (std::vector<std::string>{std::string(program::SaveDialogTitle)}));
+        EXPECT_TRUE(Seam().QuestionsAsked.empty());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(fs::exists(named), !cancel);
+        EXPECT_EQ(fs::exists(log), cancel);
+        if (cancel) {
+            EXPECT_NE(exitStatus, 0);
+            EXPECT_NE(lines.str().find("no file was chosen"), std::string::npos) << lines.str();
+            EXPECT_NE(lines.str().find("The log is kept because the database was not saved"), std::string::npos);
+            EXPECT_TRUE(P().Collection().DataBaseChanged);
+        } else {
+            EXPECT_EQ(exitStatus, 0) << lines.str();
+            EXPECT_EQ(P().Collection().DataBaseFileName, named.string());
+            EXPECT_EQ(P().Collection().MapCount, 1);
+            EXPECT_FALSE(P().Collection().DataBaseChanged);
+            EXPECT_EQ(P().Ini().DataBaseFileName, named.string());
+        }
+        window.reset();
+    }
 }
 
 // What the status window showed each time the run let events run.

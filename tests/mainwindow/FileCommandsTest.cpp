@@ -389,8 +389,8 @@ TEST_F(FileCommandsTest, ASaveQuestionClosedWithoutAnAnswerCancelsTheCommand)
     EXPECT_TRUE(fs::exists(workingCopy));
 }
 
-// The close box while a log is imported is refused with a message; afterwards closing asks about
-// the imported maps as always.
+// The close box while a log is imported is refused with a message that waits for no answer: the
+// import ends while it is still showing. Afterwards closing asks about the imported maps as always.
 TEST_F(FileCommandsTest, ClosingDuringAnImportIsRefusedAndTheImportKept)
 {
     Start();
@@ -415,6 +415,15 @@ TEST_F(FileCommandsTest, ClosingDuringAnImportIsRefusedAndTheImportKept)
     EXPECT_EQ(P().Collection().PlayerCount, 3);
     EXPECT_TRUE(fs::exists(store::WorkingCopyPath()));
     EXPECT_FALSE(P().ImportRunning());
+    // The import is over and the refusal is still there, unanswered; its OK closes it.
+    QPointer<QMessageBox> refusal = window->findChild<QMessageBox*>(QStringLiteral("Notice"));
+    ASSERT_FALSE(refusal.isNull());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_FALSE(refusal->isModal());
+    EXPECT_EQ(refusal->text().toStdString(), std::string(mainwindow::ClosingDuringImportMessage));
+    QTest::mouseClick(refusal->button(QMessageBox::Ok), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(refusal.isNull());
 
     Seam().Questions = {shared::Answer::Cancel};
     QCloseEvent close;

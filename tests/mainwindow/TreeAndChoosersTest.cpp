@@ -308,6 +308,63 @@ TEST_F(TreeTest, EveryRouteToADeletionAsksAndTheTreeKeepsTheKeyboardAfterAClick)
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE MapID = ?1", ctfDm4), "1");
 }
 
+// The arrow keys choose the node they move to, as a plain click does: the table follows the
+// highlight, Ctrl's marks give way to it, and Delete then names the node the table shows.
+TEST_F(TreeTest, TheArrowKeysChooseTheNodeTheyHighlight)
+{
+    StartWithFixture();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const Id duel = GameId("duel");
+    const std::string duelDm4 = "m" + std::to_string(MapId("dm4"));
+    const std::string duelDm2 = "m" + std::to_string(MapId("dm[2]"));
+    ClickNode("g" + std::to_string(duel));
+    ASSERT_EQ(QApplication::focusWidget(), &Tree());
+    ASSERT_EQ(AnnKills(), 7);
+
+    const struct
+    {
+        Qt::Key key;
+        std::string node;
+        Id game;
+        Id map;
+        int annKills;
+    } steps[] = {
+        {Qt::Key_Down, duelDm4, duel, MapId("dm4"), 1},
+        {Qt::Key_Down, duelDm2, duel, MapId("dm[2]"), 2},
+        {Qt::Key_Up, duelDm4, duel, MapId("dm4"), 1},
+        {Qt::Key_Up, "g" + std::to_string(duel), duel, -1, 7},
+        {Qt::Key_Up, "AG", -1, -1, 31},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.node);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        ASSERT_EQ(Tree().currentItem(), Item(step.node));
+        EXPECT_EQ(P().Selection().SelectedGameID, step.game);
+        EXPECT_EQ(P().Selection().SelectedMapID, step.map);
+        EXPECT_EQ(AnnKills(), step.annKills);
+        EXPECT_EQ(Image(step.node), "Display");
+        EXPECT_EQ(QApplication::focusWidget(), &Tree());
+    }
+
+    const std::string ctfMap = "m" + std::to_string(MapId("q2ctf1"));
+    ClickNode(ctfMap, Qt::ControlModifier);
+    ClickNode(duelDm4, Qt::ControlModifier);
+    ASSERT_EQ(AnnKills(), 9);
+    QTest::keyClick(&Tree(), Qt::Key_Down);
+    ASSERT_EQ(Tree().currentItem(), Item(duelDm2));
+    EXPECT_EQ(AnnKills(), 2);
+    EXPECT_EQ(Image(ctfMap), "Normal");
+    EXPECT_EQ(Image(duelDm4), "Normal");
+    EXPECT_EQ(P().Selection().SelectedMapID, MapId("dm[2]"));
+
+    Seam().Questions = {shared::Answer::No};
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    ASSERT_FALSE(Seam().QuestionsAsked.empty());
+    EXPECT_EQ(Seam().QuestionsAsked.back(), "Delete the map dm[2]?");
+    EXPECT_EQ(Coll().MapCount, 5);
+}
+
 TEST_F(TreeTest, ChooserModeEditMenuDeletesTheChosenMapAndAnEmptyRenameChangesNothing)
 {
     StartWithFixture();

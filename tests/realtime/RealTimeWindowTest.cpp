@@ -14,6 +14,7 @@
 #include "support/StandInTray.h"
 #include "support/EventPump.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -467,9 +468,44 @@ TEST_F(RealTimeWindowTest, TheLiveGraphRedrawsTheStoredMapsAndFollowsTheRun)
     const QLineSeries* ann = lineOf("Ann");
     ASSERT_NE(ann, nullptr);
     EXPECT_EQ(ann->count(), drawn + 10);
-    // The last point: twenty minutes of the stored map and ten of this one, in hours.
-    EXPECT_DOUBLE_EQ(ann->at(ann->count() - 1).x(), (1200.0 + 600.0) / 3600.0);
+    // The last point: twenty minutes of the stored map and ten of this one, in seconds of game
+    // time; the time axis reads it off as a clock.
+    EXPECT_DOUBLE_EQ(ann->at(ann->count() - 1).x(), 1200.0 + 600.0);
+    const QList<QAbstractAxis*> bottom = stats.Chart().axes(Qt::Horizontal);
+    ASSERT_EQ(bottom.size(), 1);
+    auto* axis = qobject_cast<QCategoryAxis*>(bottom.front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->categoriesLabels(),
+              (QStringList{"0:00:00", "0:05:00", "0:10:00", "0:15:00", "0:20:00", "0:25:00", "0:30:00"}));
+    EXPECT_EQ(axis->labelsPosition(), QCategoryAxis::AxisLabelsPositionOnValue);
+    EXPECT_DOUBLE_EQ(axis->endValue(QStringLiteral("0:25:00")), 1500.0);
+    EXPECT_DOUBLE_EQ(axis->max(), 1800.0);
     EXPECT_FALSE(testsupport::SaveScreenshot(stats, "realtime-live-graph").empty());
+}
+
+// The time axis keeps a round step of at most six intervals and labels its ticks as a clock, up
+// to the longest game a point can have (32767 seconds).
+TEST(LiveGraphTimeAxis, TicksAreRoundStepsLabelledAsGameTime)
+{
+    const struct
+    {
+        std::int64_t longest;
+        std::int64_t step;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, 10, {"0:00:00", "0:00:10", "0:00:20", "0:00:30", "0:00:40", "0:00:50", "0:01:00"}},
+        {90, 15, {"0:00:00", "0:00:15", "0:00:30", "0:00:45", "0:01:00", "0:01:15", "0:01:30"}},
+        {1801, 600, {"0:00:00", "0:10:00", "0:20:00", "0:30:00", "0:40:00"}},
+        {5000, 900, {"0:00:00", "0:15:00", "0:30:00", "0:45:00", "1:00:00", "1:15:00", "1:30:00"}},
+        {32767, 7200, {"0:00:00", "2:00:00", "4:00:00", "6:00:00", "8:00:00", "10:00:00"}},
+    };
+    for (const auto& k : cases) {
+        const realtime::GameTimeTicks ticks = realtime::LiveGraphTimeTicks(k.longest);
+        EXPECT_EQ(ticks.Step, k.step) << k.longest;
+        EXPECT_EQ(ticks.Labels, k.labels) << k.longest;
+        EXPECT_EQ(ticks.End, ticks.Step * static_cast<std::int64_t>(ticks.Labels.size() - 1)) << k.longest;
+        EXPECT_GE(ticks.End, k.longest);
+    }
 }
 
 TEST_F(RealTimeWindowTest, ClosingTheWindowDuringARunStoresTheOpenMapAndShowsTheMainWindow)
