@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,7 +44,10 @@ TEST(RunLogFile, KeepsTheNumberedLinesWholeAsTheReaderCountedThem)
         {"a Quake III log ends its lines at LF", Q3Log, "a\rb\nc\n", {1}, "a\rb\n"},
         {"CR, or CR LF, ends the line; a lone LF stays in it", CrLog, "a\r\nb\rc\nd\r\ne", {2, 3}, "b\rc\nd\r\n"},
         {"a cut last line", CrLog, "a\r\nb\r\ncut", {3}, "cut"},
-        {"a line longer than a read, its CR LF across two reads", CrLog, "h\r\n" + longLine + "\r\nz", {2, 3},
+        {"a line longer than a read, its CR LF across two reads",
+         CrLog,
+         "h\r\n" + longLine + "\r\nz",
+         {2, 3},
          longLine + "\r\nz"},
     };
     for (const Case& c : cases) {
@@ -50,7 +56,8 @@ TEST(RunLogFile, KeepsTheNumberedLinesWholeAsTheReaderCountedThem)
         const fs::path log = home.Write("logs/server.log", c.log);
         exporting::RunLogFile file(log.string());
         ASSERT_EQ(file.Error(), "");
-        const exporting::KeptLines kept = exporting::KeepLinesOfLog(file.Fd(), c.logType, c.lines, home.path(), log.string());
+        const exporting::KeptLines kept =
+            exporting::KeepLinesOfLog(file.Fd(), c.logType, c.lines, home.path(), log.string());
         ASSERT_EQ(kept.Error, "");
         EXPECT_EQ(kept.File.parent_path(), home.path());
         EXPECT_TRUE(ReadFileBytes(kept.File) == c.kept) << ReadFileBytes(kept.File).substr(0, 40);
@@ -110,15 +117,42 @@ TEST(RunLogFile, TellsWhenTheFileIsOpenElsewhere)
     EXPECT_EQ(exporting::WhyLogChanged(log.string(), read), "");
 }
 
-// Only where the run's user is not root: root may write any folder of a writable file system.
-TEST(RunLogFile, AFolderWithoutWritePermissionKeepsItsLogs)
+// A folder the run may not change: without write permission (where the run's user is not root,
+// who may write in any folder), or on a read-only mount (made in a child's own mount namespace,
+// where the system lets the test make one).
+TEST(RunLogFile, AFolderTheRunCannotChangeKeepsItsLogs)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may delete in any folder of a writable file system";
     TempHome home;
+    const fs::path logs = home.path() / "logs";
     const fs::path log = home.Write("logs/server.log", "a\r\n");
     EXPECT_EQ(exporting::WhyLogCannotBeDeleted(log.string()), "");
-    fs::permissions(home.path() / "logs", fs::perms::owner_write, fs::perm_options::remove);
-    EXPECT_NE(exporting::WhyLogCannotBeDeleted(log.string()), "");
-    fs::permissions(home.path() / "logs", fs::perms::owner_write, fs::perm_options::add);
+
+    bool tried = false;
+    if (::geteuid() != 0) {
+        tried = true;
+        fs::permissions(logs, fs::perms::owner_write, fs::perm_options::remove);
+        EXPECT_NE(exporting::WhyLogCannotBeDeleted(log.string()), "");
+        fs::permissions(logs, fs::perms::owner_write, fs::perm_options::add);
+    }
+
+    constexpr int NoMount = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(logs.c_str(), logs.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, logs.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(NoMount);
+        const std::string why = exporting::WhyLogCannotBeDeleted(log.string());
+        ::_exit(why == "its folder " + logs.string() + " is on a read-only file system" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != NoMount) {
+        tried = true;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    if (!tried)
+        GTEST_SKIP() << "root may write in any folder, and no read-only mount can be made here";
 }
