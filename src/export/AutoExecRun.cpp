@@ -1,6 +1,7 @@
 #include "export/AutoExecRun.h"
 
 #include "export/AutoExecFile.h"
+#include "shared/CommandLine.h"
 #include "shared/Text.h"
 #include "store/DataBaseFile.h"
 
@@ -35,7 +36,11 @@ std::string RunSummaryLine(const AutoExecRunResult& result)
     const ImportCounts& n = result.Imported;
     line += "; imported games " + std::to_string(n.Games) + ", maps " + std::to_string(n.Maps) + ", players " +
             std::to_string(n.Players) + ", frag rows " + std::to_string(n.FragRows) + ", skipped lines " +
-            std::to_string(n.SkippedLines) + "; ";
+            std::to_string(n.SkippedLines);
+    for (std::size_t i = 0; i < result.SkippedLineFiles.size(); ++i)
+        line += (i == 0 ? " (kept in " : ", ") + result.SkippedLineFiles[i] +
+                (i + 1 == result.SkippedLineFiles.size() ? ")" : "");
+    line += "; ";
     switch (result.SiteOutcome) {
     case AutoExecRunResult::Site::NotAsked: line += "no site written"; break;
     case AutoExecRunResult::Site::TooFewPlayers:
@@ -111,12 +116,54 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
         }
         result.LogsRead.clear();
     };
+    auto keep = [&](const std::string& log, const std::string& why) {
+        fail(why);
+        status.Message("The log is kept: " + log);
+        result.LogsKept.push_back(log);
+    };
+    // The logs go after the save: each must be one the run can delete, and one the server has
+    // closed, or the next run would import it again, or the server's next lines would be lost.
+    const bool deleting = settings.DeleteLogAfterReading == 1 && settings.SaveDataBase == 1;
+    // Each read log as it was when the run opened it for its import.
+    std::vector<LogFileState> readStates;
     bool storedInPart = false;
     for (const std::string& log : logs) {
-        const LogReadResult imported = work.ImportLog(log, settings);
+        RunLogFile file(log);
+        if (!file.Error().empty()) {
+            keep(log, "Could not read the log " + log + ": " + file.Error());
+            continue;
+        }
+        if (deleting) {
+            if (const std::string why = context.WhyNotDeletable(log); !why.empty()) {
+                keep(log, "The log " + log + " is not imported: the run could not delete it after the save (" + why +
+                              "), and the next run would import it again.");
+                continue;
+            }
+            if (FileOpenElsewhere(file.Fd()) == OpenElsewhere::Yes) {
+                keep(log, "The log " + log +
+                              " is not imported: another program has it open (a server still writing it?). A run "
+                              "deletes only logs the server has closed.");
+                continue;
+            }
+        }
+        LogReadResult imported = work.ImportLog(log, settings);
+        if (imported.Read && !imported.SkippedLines.empty()) {
+            const KeptLines kept =
+                KeepLinesOfLog(file.Fd(), settings.LogType, imported.SkippedLines, context.ProgramFolder, log);
+            if (kept.Error.empty()) {
+                result.SkippedLineFiles.push_back(kept.File.string());
+                status.Message("The lines of " + log + " that could not be used are kept in " + kept.File.string());
+            } else {
+                imported.Read = false;
+                imported.StoredInPart = true;
+                imported.Message =
+                    "The lines of the log " + log + " that could not be used cannot be kept: " + kept.Error + ".";
+            }
+        }
         storedInPart = storedInPart || imported.StoredInPart;
         if (imported.Read) {
             result.LogsRead.push_back(log);
+            readStates.push_back(file.State());
         } else {
             if (!imported.Message.empty())
                 fail(imported.Message);
@@ -128,8 +175,28 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             result.LogsKept.push_back(log);
         }
     }
+    if (context.AfterImport)
+        context.AfterImport();
     if (storedInPart) {
         keepEveryLog(std::string(StoredInPartMessage));
+        return;
+    }
+    // A log that changed since it was read holds more than the collection now does, or is another
+    // log altogether. Checked before the export and again before the save.
+    auto anyLogChanged = [&] {
+        bool changed = false;
+        if (!deleting)
+            return changed;
+        for (std::size_t i = 0; i < result.LogsRead.size(); ++i) {
+            if (const std::string why = WhyLogChanged(result.LogsRead[i], readStates[i]); !why.empty()) {
+                fail("The log " + result.LogsRead[i] + " changed after the run read it: " + why + ".");
+                changed = true;
+            }
+        }
+        return changed;
+    };
+    if (anyLogChanged()) {
+        keepEveryLog(std::string(ChangedLogMessage));
         return;
     }
     // The one log of the file was not read: nothing more is worth doing, and the user's database
@@ -152,6 +219,11 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
         } else {
             result.SiteOutcome = AutoExecRunResult::Site::Written;
         }
+    }
+
+    if (anyLogChanged()) {
+        keepEveryLog(std::string(ChangedLogMessage));
+        return;
     }
 
     bool saveFailed = false;
@@ -189,11 +261,19 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             for (const std::string& log : result.LogsRead)
                 status.Message(std::string(LogKeptUnsavedMessage) + log);
         } else {
-            for (const std::string& log : result.LogsRead) {
+            for (std::size_t i = 0; i < result.LogsRead.size(); ++i) {
+                const std::string& log = result.LogsRead[i];
+                // Its maps as read are saved now: what changed since is in the log alone.
+                if (const std::string why = WhyLogChanged(log, readStates[i]); !why.empty()) {
+                    fail("The log " + log + " is not deleted: it changed after the run read it (" + why +
+                         "). The collection holds its maps as they were read; take those out of the log before "
+                         "it is imported again, or they are stored twice.");
+                    continue;
+                }
                 std::error_code ec;
                 // A log left behind would be imported a second time by the next run.
                 if (!fs::remove(log, ec) || ec)
-                    fail("Could not delete the log " + log);
+                    fail("Could not delete the log " + log + (ec ? ": " + ec.message() : std::string()));
             }
         }
     }
@@ -215,6 +295,8 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
 {
     AutoExecRunResult result;
     RunSteps(commandLineFile, context, work, status, result);
+    if (result.ExitStatus == 0 && !result.SkippedLineFiles.empty())
+        result.ExitStatus = shared::SkippedLinesExitStatus;
     if (!result.Collection.empty())
         result.Imported = work.Imported();
     status.Note(RunSummaryLine(result));

@@ -5,10 +5,12 @@
 // be there: every message goes to the status sink, and no step waits for an answer.
 
 #include "export/AutoExecSettings.h"
+#include "export/RunLogFile.h"
 #include "export/StatusSink.h"
 #include "shared/ProgramIni.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,13 @@ struct LogReadResult
     // The reader has shown its reasons already (an unattended run shows messages on the status
     // window as they come): the run counts the failure without showing them a second time.
     bool MessageShown = false;
-    // Some of the log was stored and some not (a map that could not be stored, a line that could
-    // not be used): Read is false, and the maps that were stored must not be saved without the
-    // rest, since the log is kept and a later run imports it whole.
+    // Some of the log was stored and some not (a map, a player or a name that could not be
+    // stored, or a line that cannot be kept whole): Read is false, and the maps that were stored
+    // must not be saved without the rest, since the log is kept and a later run imports it whole.
     bool StoredInPart = false;
+    // The lines of a read log that the reader could not use, by their numbers in the log file
+    // (1-based, ascending): the run keeps them, whole, in a file of their own.
+    std::vector<long long> SkippedLines = {};
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the
@@ -86,17 +91,26 @@ struct AutoExecRunContext
     // The main window can be shown at the end of a run that keeps the program open, and the
     // Save As dialog can name an untitled database.
     bool WindowAvailable = false;
+    // Called once every log is imported, before the run looks at its logs again; a test changes
+    // them here.
+    std::function<void()> AfterImport = {};
+    // Why the log could not be deleted by the run; empty when it can (WhyLogCannotBeDeleted).
+    std::function<std::string(const std::string& log)> WhyNotDeletable = WhyLogCannotBeDeleted;
 };
 
 struct AutoExecRunResult
 {
-    int ExitStatus = 0; // 0 when every step the file asked for succeeded
+    // 0 when every step the file asked for succeeded; SkippedLinesExitStatus when they did but a
+    // reader left lines out (kept in SkippedLineFiles); otherwise FailureExitStatus.
+    int ExitStatus = 0;
     // The program goes on with the main window (the file's CloseKorvalo is not 1 and a window
     // can be shown).
     bool ProgramStaysOpen = false;
     AutoExecSettings Settings;
     std::vector<std::string> LogsRead; // imported (and deleted when the file asked for it)
     std::vector<std::string> LogsKept; // failed, kept for another run
+    // The files of the program folder that keep the lines the readers could not use.
+    std::vector<std::string> SkippedLineFiles;
     bool Saved = false;
     // The collection the run worked on; empty when none was opened or created.
     std::string Collection;
@@ -113,6 +127,11 @@ inline constexpr std::string_view StoredInPartMessage =
     "The run ends before the export and the save: a log was stored only in part (see above). The "
     "collection is saved only with the whole of each log, so that a log imported again later does "
     "not store its maps twice; the collection and every log are left as they were.";
+
+inline constexpr std::string_view ChangedLogMessage =
+    "The run ends before the export and the save: a log changed after the run read it (see above). "
+    "Its maps cannot be left out of the collection alone, so nothing is saved and every log is kept; "
+    "the next run reads them again.";
 
 inline constexpr std::string_view LogKeptUnsavedMessage =
     "The log is kept because the run does not save its collection (SaveDataBase=0): ";

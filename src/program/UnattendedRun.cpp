@@ -104,8 +104,26 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
         status_.Message(line);
     // A log that stores no map is not read either: it stays for a run with the right settings.
     const bool stored = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
-    // A log of which something was left out is not read as a whole.
-    const bool inPart = stored && (result.StoreFailures > 0 || skipped > 0);
+    // The lines the reader could not use are kept by the run, whole, when it can find them in
+    // the log by their numbers; those of a file made from the log (a client log's converted
+    // form) it cannot.
+    std::vector<long long> skippedLines;
+    bool linesOfAnotherFile = false;
+    for (const logimport::LogLineWarning& warning : result.Warnings) {
+        if (!warning.LineSkipped)
+            continue;
+        if (warning.File == path && warning.Line > 0)
+            skippedLines.push_back(warning.Line);
+        else
+            linesOfAnotherFile = true;
+    }
+    std::sort(skippedLines.begin(), skippedLines.end());
+    skippedLines.erase(std::unique(skippedLines.begin(), skippedLines.end()), skippedLines.end());
+    const bool linesKeepable =
+        !linesOfAnotherFile && (skipped == 0 || exporting::CanKeepLinesOfLogType(settings.LogType));
+    // A log of which something could not be stored, or whose unused lines cannot be kept, is not
+    // read as a whole.
+    const bool inPart = stored && (result.StoreFailures > 0 || !linesKeepable);
     const bool read = stored && !inPart;
     // Some readers show a refusal on the status window themselves: show only what they did not.
     const std::vector<std::string> shown(status_.Messages().begin() + static_cast<std::ptrdiff_t>(shownBefore),
@@ -122,8 +140,11 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
         else
             why += (why.empty() ? "" : "\n") + message;
     }
-    if (read)
-        return {true, {}};
+    if (read) {
+        LogReadResult whole{true, {}};
+        whole.SkippedLines = std::move(skippedLines);
+        return whole;
+    }
     if (inPart) {
         std::string what;
         if (result.StoreFailures > 0)

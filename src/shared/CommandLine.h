@@ -19,6 +19,9 @@ std::string CollectionWithoutDisplayMessage(const std::string& argument);
 // Exit statuses of the program: a command line it cannot use ends with UsageExitStatus.
 inline constexpr int FailureExitStatus = 1;
 inline constexpr int UsageExitStatus = 2;
+// An unattended run did every step its file asked for, but lines of a log could not be used: they
+// are kept in the file its summary names.
+inline constexpr int SkippedLinesExitStatus = 3;
 
 struct CommandLine
 {

@@ -7,6 +7,7 @@
 #include "support/RecordingUserInterface.h"
 
 #include "store/CollectionLock.h"
+#include "shared/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -236,22 +237,58 @@ TEST(AutoExecEndToEnd, AFullDiskDuringTheImportKeepsTheLogAndTheCollection)
     EXPECT_NE(out.find("The log " + run.log.string() + " was stored only in part"), std::string::npos) << out;
 }
 
-// A line the reader cannot use (here one over the length limit) is told with its number, counted
-// in the summary, and keeps the log: not all of it is in the collection.
-TEST(AutoExecEndToEnd, ASkippedLineIsToldCountedAndKeepsTheLog)
+// A line the reader cannot use (here one over the length limit) is told with its number and
+// counted; the rest of the log is saved and the log deleted, the line kept whole in a file of the
+// program folder that the summary names.
+TEST(AutoExecEndToEnd, ASkippedLineIsKeptWholeAndTheRestOfTheLogIsSaved)
 {
     EndToEnd run;
     std::string log = ReadFileBytes(run.log);
     const std::size_t afterFirstKill = log.find("\r\n", log.find("Kill")) + 2;
-    log.insert(afterFirstKill, "Ranger\tGrunt\tKill\t" + std::string(70 * 1024, 'x') + "\r\n");
+    const std::string overlong = "Ranger\tGrunt\tKill\t" + std::string(70 * 1024, 'x') + "\r\n";
+    log.insert(afterFirstKill, overlong);
     std::ofstream(run.log, std::ios::binary | std::ios::trunc) << log;
-    const std::string databaseBefore = ReadFileBytes(run.database);
     std::ostringstream out;
     const auto result = run.Run(out);
-    ExpectNothingLost(run, result, log, databaseBefore, out.str());
+    EXPECT_EQ(result.ExitStatus, shared::SkippedLinesExitStatus) << out.str();
+    EXPECT_TRUE(result.Saved);
+    EXPECT_FALSE(fs::exists(run.log));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+    ASSERT_EQ(result.SkippedLineFiles.size(), 1u) << out.str();
+    const std::string kept = result.SkippedLineFiles[0];
+    EXPECT_TRUE(ReadFileBytes(kept) == overlong);
     EXPECT_NE(out.str().find(run.log.string() + ", line 8: " + logimport::StdLogText::LineTooLong), std::string::npos)
         << out.str();
-    EXPECT_NE(out.str().find("frag rows 8, skipped lines 1; "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("frag rows 8, skipped lines 1 (kept in " + kept + "); "), std::string::npos) << out.str();
+}
+
+// A log the server stopped writing mid-line holds up neither its own maps nor the other logs of
+// the folder.
+TEST(AutoExecEndToEnd, ACutLastLineInOneLogOfAFolderStopsNoRun)
+{
+    EndToEnd run;
+    fs::remove(run.log);
+    const fs::path logs = run.log.parent_path();
+    const std::string cut = "Ranger\tGrunt\tKill\tRail";
+    std::string unfinished = LogOfMaps(2);
+    unfinished.erase(unfinished.rfind("\t\tGameEnd\r\n"));
+    unfinished += cut;
+    run.folder.home.Write("logs/a.log", LogOfMaps(1));
+    run.folder.home.Write("logs/b.log", unfinished);
+    run.folder.home.Write("logs/c.log", LogOfMaps(1));
+    std::ostringstream out;
+    const auto result =
+        run.Run(out, false, [&](std::vector<std::string>& lines) { lines[1] = "LogFile=" + logs.string() + "/All"; });
+    EXPECT_EQ(result.ExitStatus, shared::SkippedLinesExitStatus) << out.str();
+    EXPECT_TRUE(result.Saved);
+    for (const char* name : {"a.log", "b.log", "c.log"})
+        EXPECT_FALSE(fs::exists(logs / name)) << name;
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Games"), 3);
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 4);
+    ASSERT_EQ(result.SkippedLineFiles.size(), 1u) << out.str();
+    EXPECT_EQ(ReadFileBytes(result.SkippedLineFiles[0]), cut);
+    EXPECT_NE(out.str().find("skipped lines 1 (kept in " + result.SkippedLineFiles[0] + ")"), std::string::npos)
+        << out.str();
 }
 
 // A collection another run (of any program folder) holds is not opened; a run holds its own from

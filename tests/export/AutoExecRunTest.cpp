@@ -1,10 +1,16 @@
 #include "export/AutoExecFixture.h"
 #include "export/FakeAutoExecWork.h"
 
+#include "shared/CommandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -335,4 +341,182 @@ TEST(AutoExecRun, KeepingTheProgramOpenNeedsAWindow)
         EXPECT_EQ(run.status.Messages().size(), window ? 0u : 1u);
         EXPECT_FALSE(fs::exists(run.Log())); // saved and deleted all the same
     }
+}
+
+namespace {
+
+void AppendTo(const std::string& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+}
+
+// A new file under the log's name, as a server's log rotation leaves it.
+void ReplaceByNewFile(const std::string& file, const std::string& bytes)
+{
+    std::ofstream(file + ".new", std::ios::binary) << bytes;
+    fs::rename(file + ".new", file);
+}
+
+} // namespace
+
+// A server that writes on, or rotates its log, while the run reads it: the run saves nothing of
+// that log and keeps it, rather than delete what it did not read.
+TEST(AutoExecRun, ALogThatChangesAfterItsImportIsNeitherSavedNorDeleted)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(const std::string&)> change;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"appended to", [](const std::string& log) { AppendTo(log, "\t\tMap\tq2dm1\r\n"); },
+         "its size changed from 3 to 16 bytes"},
+        {"replaced by a new file of the same size", [](const std::string& log) { ReplaceByNewFile(log, "new"); },
+         "another file has taken its name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        run.Set(7, "ExportToHTML=1");
+        run.context.AfterImport = [&] { c.change(run.Log()); };
+        const std::string changed = [&] {
+            AutoExecCase other;
+            c.change(other.Log());
+            return ReadFileBytes(other.Log());
+        }();
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_FALSE(result.Saved);
+        EXPECT_EQ(run.work.calls, (std::vector<std::string>{"open " + run.Db(), "import " + run.Log() + " 1 CTF 4.2"}));
+        EXPECT_EQ(ReadFileBytes(run.Log()), changed);
+        EXPECT_NE(run.out.str().find("The log " + run.Log() + " changed after the run read it: " + c.why),
+                  std::string::npos)
+            << run.out.str();
+        EXPECT_NE(run.out.str().find(exporting::ChangedLogMessage), std::string::npos);
+        EXPECT_EQ(result.LogsKept, std::vector<std::string>{run.Log()});
+    }
+}
+
+// A change between the save and the delete comes too late to leave the log's maps out: the log is
+// kept all the same, and the run says what the collection now holds of it.
+TEST(AutoExecRun, ALogThatChangesDuringTheSaveIsKept)
+{
+    AutoExecCase run;
+    run.work.onSave = [&] { AppendTo(run.Log(), "more"); };
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_TRUE(result.Saved);
+    EXPECT_EQ(ReadFileBytes(run.Log()), "logmore");
+    EXPECT_NE(run.out.str().find("The log " + run.Log() + " is not deleted: it changed after the run read it"),
+              std::string::npos)
+        << run.out.str();
+}
+
+// A server that still has its log open would go on writing into the deleted file, where nobody
+// reads it: such a log is not imported until the server has closed it.
+TEST(AutoExecRun, ALogAnotherProgramHasOpenIsNotImportedUntilItIsClosed)
+{
+    AutoExecCase run;
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        ::close(release[1]);
+        const int fd = ::open(run.Log().c_str(), O_WRONLY | O_APPEND);
+        char c = fd >= 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ASSERT_EQ(opened, 'y');
+
+    const auto held = run.Go();
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(server, &status, 0), server);
+    EXPECT_EQ(held.ExitStatus, 1);
+    EXPECT_EQ(run.work.calls, std::vector<std::string>{"open " + run.Db()});
+    EXPECT_TRUE(fs::exists(run.Log()));
+    EXPECT_NE(run.out.str().find("The log " + run.Log() + " is not imported: another program has it open"),
+              std::string::npos)
+        << run.out.str();
+
+    // Once the server has let it go, the next run takes it.
+    run.work.calls.clear();
+    const auto closed = run.Go();
+    EXPECT_EQ(closed.ExitStatus, 0) << run.out.str();
+    EXPECT_FALSE(fs::exists(run.Log()));
+}
+
+// A log the run could not delete would be imported again by every later run: it is refused before
+// the import when the run is to delete it, and read as usual when it is not.
+TEST(AutoExecRun, ALogTheRunCouldNotDeleteIsNotImported)
+{
+    for (const bool deleting : {true, false}) {
+        SCOPED_TRACE(deleting);
+        AutoExecCase run;
+        run.Set(4, deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
+        std::vector<std::string> asked;
+        run.context.WhyNotDeletable = [&](const std::string& log) {
+            asked.push_back(log);
+            return "its folder " + run.folder.dir + "/logs is on a read-only file system";
+        };
+        const auto result = run.Go();
+        EXPECT_TRUE(fs::exists(run.Log()));
+        if (deleting) {
+            EXPECT_EQ(result.ExitStatus, 1);
+            EXPECT_EQ(asked, std::vector<std::string>{run.Log()});
+            EXPECT_EQ(run.work.calls, std::vector<std::string>{"open " + run.Db()});
+            EXPECT_NE(run.out.str().find("The log " + run.Log() +
+                                         " is not imported: the run could not delete it after the save (its folder " +
+                                         run.folder.dir + "/logs is on a read-only file system)"),
+                      std::string::npos)
+                << run.out.str();
+        } else {
+            EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
+            EXPECT_TRUE(asked.empty());
+            EXPECT_TRUE(result.Saved);
+        }
+    }
+}
+
+// The lines a reader could not use do not hold the run up: the rest is saved and the log deleted,
+// while the lines are kept, whole, in a file the summary names, and the exit status says so.
+TEST(AutoExecRun, SkippedLinesAreKeptInAFileOfTheirOwnAndTheRunGoesOn)
+{
+    AutoExecCase run;
+    const std::string dir = run.folder.dir + "/logs/";
+    fs::remove(run.Log());
+    run.folder.home.Write("logs/a.log", "head\r\nfine\r\n");
+    run.folder.home.Write("logs/b.log", "head\r\ncut li\r\nfine\r\nlast, cut");
+    run.folder.home.Write("logs/c.log", "head\r\n");
+    run.Set(2, "LogFile=" + dir + "All");
+    run.work.skippedLines[dir + "b.log"] = {2, 4};
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, shared::SkippedLinesExitStatus) << run.out.str();
+    EXPECT_TRUE(result.Saved);
+    for (const char* name : {"a.log", "b.log", "c.log"})
+        EXPECT_FALSE(fs::exists(dir + name)) << name;
+    ASSERT_EQ(result.SkippedLineFiles.size(), 1u);
+    const fs::path kept = result.SkippedLineFiles[0];
+    EXPECT_EQ(kept.parent_path(), run.folder.home.path());
+    EXPECT_TRUE(kept.filename().string().starts_with("skipped-lines-b.log-")) << kept;
+    EXPECT_EQ(ReadFileBytes(kept), "cut li\r\nlast, cut");
+    EXPECT_NE(run.out.str().find(", skipped lines 0 (kept in " + kept.string() + "); "), std::string::npos)
+        << run.out.str();
+
+    // A failure elsewhere in the run is what its status tells.
+    AutoExecCase failing;
+    failing.work.skippedLines[failing.Log()] = {1};
+    failing.work.saveMessage = "Could not save the database!";
+    EXPECT_EQ(failing.Go().ExitStatus, 1);
+    EXPECT_TRUE(fs::exists(failing.Log()));
 }

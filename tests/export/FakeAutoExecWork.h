@@ -4,6 +4,7 @@
 
 #include "export/AutoExecRun.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,8 +17,10 @@ class FakeAutoExecWork : public exporting::AutoExecWork
 public:
     std::vector<std::string> calls;
     std::string openMessage, newMessage, exportMessage, saveMessage;
-    std::map<std::string, std::string> importFailures; // log path -> message
-    std::set<std::string> storedInPart;                // logs of which only some maps were stored
+    std::map<std::string, std::string> importFailures;          // log path -> message
+    std::set<std::string> storedInPart;                         // logs of which only some maps were stored
+    std::map<std::string, std::vector<long long>> skippedLines; // log path -> lines its reader left out
+    std::function<void()> onSave;                               // runs as the save does
     bool exportEndsRun = false;
     long long playerCount = 5;
     exporting::ImportCounts perLog{1, 1, 3, 4}; // what each log that is read adds
@@ -53,7 +56,10 @@ public:
         const auto failure = importFailures.find(path);
         if (failure == importFailures.end()) {
             ++logsRead;
-            return {true, {}};
+            exporting::LogReadResult read{true, {}};
+            if (const auto skipped = skippedLines.find(path); skipped != skippedLines.end())
+                read.SkippedLines = skipped->second;
+            return read;
         }
         return {false, failure->second};
     }
@@ -70,6 +76,8 @@ public:
     exporting::StepResult SaveDataBase() override
     {
         calls.push_back("save " + fileName);
+        if (onSave)
+            onSave();
         return {saveMessage};
     }
     exporting::StepResult SaveDataBaseAs() override

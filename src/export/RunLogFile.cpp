@@ -1,0 +1,221 @@
+#include "export/RunLogFile.h"
+
+#include "logimport/LogKinds.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace exporting {
+
+namespace {
+
+LogFileState StateOf(const struct stat& s)
+{
+    LogFileState state;
+    state.Device = static_cast<std::uint64_t>(s.st_dev);
+    state.Inode = static_cast<std::uint64_t>(s.st_ino);
+    state.Size = static_cast<std::int64_t>(s.st_size);
+    state.ModifiedNs = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    return state;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+} // namespace
+
+RunLogFile::RunLogFile(const std::string& path)
+{
+    // Non-blocking, so that a named pipe under a log's name cannot hold the run up.
+    fd_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat s;
+    if (fd_.get() < 0 || ::fstat(fd_.get(), &s) != 0) {
+        error_ = std::strerror(errno);
+        fd_.Reset();
+        return;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        error_ = S_ISDIR(s.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        fd_.Reset();
+        return;
+    }
+    state_ = StateOf(s);
+}
+
+OpenElsewhere FileOpenElsewhere(int fd)
+{
+    // Someone opening the file while the lease is held breaks it, and the kernel tells the
+    // holder by SIGIO, which would end the program: the signal is ignored for that moment.
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before
+    {
+    };
+    if (::sigaction(SIGIO, &ignore, &before) != 0)
+        return OpenElsewhere::CannotTell;
+    const int taken = ::fcntl(fd, F_SETLEASE, F_WRLCK);
+    const int why = errno;
+    if (taken == 0)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::sigaction(SIGIO, &before, nullptr);
+    if (taken == 0)
+        return OpenElsewhere::No;
+    // EAGAIN: another descriptor has it open. Anything else (a file not ours without the right
+    // to lease it, a file system without leases) leaves the question open.
+    return why == EAGAIN ? OpenElsewhere::Yes : OpenElsewhere::CannotTell;
+}
+
+std::string WhyLogChanged(const std::string& path, const LogFileState& state)
+{
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0)
+        return errno == ENOENT ? "it is gone" : std::string("it cannot be looked at: ") + std::strerror(errno);
+    const LogFileState now = StateOf(s);
+    if (now.Device != state.Device || now.Inode != state.Inode)
+        return "another file has taken its name (the log was rotated or replaced)";
+    if (now.Size != state.Size)
+        return "its size changed from " + std::to_string(state.Size) + " to " + std::to_string(now.Size) +
+               " bytes (something was written to it)";
+    if (now.ModifiedNs != state.ModifiedNs)
+        return "it was written to";
+    const shared::Descriptor probe(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat probed;
+    if (probe.get() < 0 || ::fstat(probe.get(), &probed) != 0 || StateOf(probed) != state)
+        return "another file has taken its name (the log was rotated or replaced)";
+    if (FileOpenElsewhere(probe.get()) == OpenElsewhere::Yes)
+        return "another program has it open (a server still writing it?)";
+    return {};
+}
+
+std::string WhyLogCannotBeDeleted(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    struct statvfs volume;
+    if (::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
+        return "its folder " + folder + " is on a read-only file system";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the run may not change its folder " + folder + " (" + std::strerror(errno) + ")";
+    // In a sticky folder (such as /tmp) only the owner of the file or of the folder may delete it.
+    struct stat dir;
+    struct stat file;
+    const uid_t me = ::geteuid();
+    if (me != 0 && ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
+        ::stat(path.c_str(), &file) == 0 && file.st_uid != me && dir.st_uid != me)
+        return "its folder " + folder + " lets only the log's owner delete it";
+    return {};
+}
+
+bool CanKeepLinesOfLogType(int logType)
+{
+    return logType == logimport::LogKindCode(shared::LogType::Standard) ||
+           logType == logimport::LogKindCode(shared::LogType::StandardLf) ||
+           logType == logimport::LogKindCode(shared::LogType::Quake3Arena);
+}
+
+namespace {
+
+// A name for the kept lines beside the others of the program folder, never one already there.
+shared::Descriptor NewKeptLinesFile(const fs::path& folder, const std::string& logPath, fs::path& file)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = "skipped-lines-" + fs::path(logPath).filename().string() + "-" + stamp;
+    for (int n = 1;; ++n) {
+        file = folder / (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".txt");
+        shared::Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (fd.get() >= 0 || errno != EEXIST || n >= 1000)
+            return fd;
+    }
+}
+
+} // namespace
+
+KeptLines KeepLinesOfLog(int fd, int logType, const std::vector<long long>& lines, const fs::path& folder,
+                         const std::string& logPath)
+{
+    KeptLines kept;
+    if (!CanKeepLinesOfLogType(logType)) {
+        kept.Error = "the lines of this kind of log cannot be copied as its reader counted them";
+        return kept;
+    }
+    const bool endsAtLf = logType != logimport::LogKindCode(shared::LogType::Standard);
+
+    // The lines as the reader cut them: at LF, or at CR with an LF right after it part of the
+    // same line end.
+    const auto isWanted = [&](long long n) { return std::binary_search(lines.begin(), lines.end(), n); };
+    std::string out;
+    long long line = 1;
+    bool afterCr = false;
+    std::vector<char> buffer(1 << 16);
+    off_t offset = 0;
+    while (!lines.empty() && (line <= lines.back() || afterCr)) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            kept.Error = std::string("the log could not be read again: ") + std::strerror(errno);
+            return kept;
+        }
+        if (got == 0)
+            break;
+        offset += got;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = buffer[static_cast<std::size_t>(i)];
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n') {
+                    if (isWanted(line - 1))
+                        out += c;
+                    continue;
+                }
+            }
+            if (isWanted(line))
+                out += c;
+            if (endsAtLf ? c == '\n' : c == '\r') {
+                ++line;
+                afterCr = !endsAtLf;
+            }
+        }
+    }
+    if (lines.empty() || lines.back() > line) {
+        kept.Error = "the log holds fewer lines than its reader counted";
+        return kept;
+    }
+
+    fs::path file;
+    shared::Descriptor written = NewKeptLinesFile(folder, logPath, file);
+    if (written.get() < 0) {
+        kept.Error = "the file " + file.string() + " could not be made: " + std::strerror(errno);
+        return kept;
+    }
+    // The log may be deleted next: its skipped lines must be on the disk first.
+    if (!shared::WriteAll(written.get(), out) || ::fsync(written.get()) != 0 || written.Close() != 0) {
+        kept.Error = "the file " + file.string() + " could not be written: " + std::strerror(errno);
+        written.Reset();
+        ::unlink(file.c_str());
+        return kept;
+    }
+    kept.File = file;
+    return kept;
+}
+
+} // namespace exporting
