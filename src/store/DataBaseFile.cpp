@@ -116,17 +116,21 @@ Status StartSideFile(const Result<CollectionFileLock>& writing, const fs::path& 
 }
 
 // Puts the finished side file in place of target. The collection keeps the lock on the new file
-// when it held one, or when takeLock.
+// when it held the lock on target, or when takeLock. The collection lives in target from now on:
+// a lock it held on another file (the one it had before a Save As) goes.
 Status ReplaceWithSideFile(Collection& c, const fs::path& side, const fs::path& target, const DataBaseHooks& hooks,
                            bool takeLock)
 {
+    const bool keep = takeLock || c.FileLock.Covers(target);
     auto replaced = Replace(side, target, hooks);
     if (!replaced)
         return tl::unexpected(replaced.error());
-    if (takeLock || c.FileLock.Held())
-        c.FileLock = std::move(*replaced);
+    c.FileLock = keep ? std::move(*replaced) : CollectionFileLock();
     return {};
 }
+
+// The collection named path keeps its file locked while it is open.
+bool KeepsLock(const DataBaseHooks& hooks, const std::string& path) { return hooks.LockFile && !IsUntitledFile(path); }
 
 // Empties the in-memory collection; the options and the file name stay.
 void ResetCollection(Collection& c)
@@ -188,6 +192,7 @@ void CloseDataBase(Collection& c)
 void DeleteWorkingCopy(Collection& c)
 {
     CloseDataBase(c);
+    c.FileLock.Release();
     if (!c.WorkingDataBase.empty()) {
         std::error_code ec;
         fs::remove(c.WorkingDataBase, ec);
@@ -232,7 +237,7 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
         return LoadResult::Refused;
     }
     CollectionFileLock lock;
-    if (hooks.LockFile && !c.FileLock.Covers(c.DataBaseFileName)) {
+    if (KeepsLock(hooks, c.DataBaseFileName) && !c.FileLock.Covers(c.DataBaseFileName)) {
         auto taken = CollectionFileLock::Take(c.DataBaseFileName);
         if (!taken) {
             ui.Message(taken.error().Description);
@@ -254,6 +259,9 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
     Call(hooks.CloseDependentWindows);
     Call(hooks.DisableEnableForm, false);
     CloseDataBase(c);
+    // The collection before is closed: its file is free for others now.
+    if (!c.FileLock.Covers(c.DataBaseFileName))
+        c.FileLock.Release();
 
     // Ends an opening that could not be completed: the collection is emptied and, unless this is
     // already the opening of a replacement, a new untitled one is started.
@@ -364,11 +372,12 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
             ui.Message(std::string(InvalidFileNameMessage));
             continue;
         }
-        // A file that is not there changes nothing, not even the name the collection is saved under.
+        // A file that is not there or not opened changes nothing, not even the name the collection is
+        // saved under.
         std::string previous = c.DataBaseFileName;
         c.DataBaseFileName = *chosen;
         const LoadResult result = LoadDataBase(c, currentView, ui, hooks);
-        if (result == LoadResult::FileMissing)
+        if (result == LoadResult::FileMissing || result == LoadResult::Refused)
             c.DataBaseFileName = std::move(previous);
         return result;
     }
@@ -435,7 +444,7 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
     if (saved)
         saved = c.DB.CopyTo(side);
     if (saved)
-        saved = ReplaceWithSideFile(c, side, target, hooks, hooks.LockFile);
+        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(hooks, target.string()));
     if (!saved) {
         fs::remove(side, ec);
         ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);
