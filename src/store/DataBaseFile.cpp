@@ -175,6 +175,41 @@ std::string ErrorText(const Error& e)
     return OpeningErrorMessage.data() + (" " + std::to_string(e.Number)) + e.Description;
 }
 
+bool IsWorkingCopy(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::equivalent(file, WorkingCopyPath(), ec) && !ec;
+}
+
+// A copy of the working copy beside it, under a name no file has yet. The open collection's own
+// working copy is copied through its database, which holds changes not yet in the file.
+Result<fs::path> CopyOfWorkingCopy(const Collection& c, const fs::path& workingCopy)
+{
+    const fs::path folder = workingCopy.parent_path();
+    for (int n = 1; n <= 1000; ++n) {
+        const fs::path copy =
+            folder / (std::string(WorkingCopyCopyName) + (n == 1 ? "" : " " + std::to_string(n)) + ".kvd");
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(copy, ec)))
+            continue;
+        Status made;
+        if (c.DB.IsOpen() && IsWorkingCopy(c.DB.Name())) {
+            made = c.DB.CopyTo(copy);
+        } else {
+            // Fails when a file of that name has come meanwhile: nothing is written over.
+            fs::copy_file(workingCopy, copy, fs::copy_options::none, ec);
+            made = ec ? Fail(ErrorNumber::DiskError, "Could not copy " + workingCopy.string() + ": " + ec.message())
+                      : SyncFile(copy);
+            if (!made)
+                fs::remove(copy, ec);
+        }
+        if (!made)
+            return tl::unexpected(made.error());
+        return copy;
+    }
+    return Fail(ErrorNumber::DatabaseExists, "Every name for a copy of it in " + folder.string() + " is taken.");
+}
+
 } // namespace
 
 fs::path WorkingCopyPath() { return shared::ProgramFolder() / WorkingCopyName; }
@@ -236,6 +271,25 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
         ui.Progress(0, 0);
         return LoadResult::Refused;
     }
+    // Every opening makes the working copy anew from the file opened: the working copy itself (what
+    // a crash leaves of the last session's work) would be deleted before it is read.
+    if (IsWorkingCopy(c.DataBaseFileName)) {
+        auto copy = CopyOfWorkingCopy(c, c.DataBaseFileName);
+        if (!copy) {
+            ui.Message("The file " + c.DataBaseFileName +
+                       " is the working copy, which every opening of a database makes anew, so it is not opened "
+                       "itself; and no copy of it could be made: " +
+                       copy.error().Description + " It is left as it is: copy it to another name and open the copy.");
+            ui.Progress(0, 0);
+            return LoadResult::Refused;
+        }
+        ui.Message("The file " + c.DataBaseFileName +
+                   " is the working copy, which every opening of a database makes anew, so it is not opened itself. "
+                   "A copy of it, " +
+                   copy->string() + ", is opened in its place and keeps its work.");
+        c.DataBaseFileName = copy->string();
+    }
+
     CollectionFileLock lock;
     if (KeepsLock(hooks, c.DataBaseFileName) && !c.FileLock.Covers(c.DataBaseFileName)) {
         auto taken = CollectionFileLock::Take(c.DataBaseFileName);

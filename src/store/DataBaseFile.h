@@ -23,6 +23,9 @@ namespace store {
 
 inline constexpr std::string_view WorkingCopyName = "~kvtemp.kvd";
 inline constexpr std::string_view UntitledName = "[Untitled].kvd";
+// What a copy of the working copy is called when the working copy is opened (a number follows
+// when the name is taken).
+inline constexpr std::string_view WorkingCopyCopyName = "kvtemp copy";
 
 inline constexpr std::string_view CouldNotFindDataBaseMessage = "Could not find Database!";
 inline constexpr std::string_view NotADataBaseMessage = "Error loading database! Creating new!";
