@@ -172,7 +172,7 @@ Status CreateSchema(Collection& c, const fs::path& file, shared::TableView& curr
 
 std::string ErrorText(const Error& e)
 {
-    return OpeningErrorMessage.data() + (" " + std::to_string(e.Number)) + e.Description;
+    return std::string(OpeningErrorMessage) + std::to_string(e.Number) + ": " + e.Description;
 }
 
 bool IsWorkingCopy(const fs::path& file)

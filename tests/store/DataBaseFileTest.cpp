@@ -426,7 +426,8 @@ TEST_F(DataBaseFileTest, OpeningsThatCannotCompleteLeaveAConsistentCollection)
     EXPECT_EQ(Open(broken), store::LoadResult::Failed);
     EXPECT_EQ(testsupport::ReadFileBytes(broken), before);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().rfind("This Error occured:  3265", 0), 0u) << ui.messages.back();
+    // The error's number and its text stand apart.
+    EXPECT_EQ(ui.messages.back().rfind("This Error occured: 3265: ", 0), 0u) << ui.messages.back();
     EXPECT_EQ(c.GameCount, 0);
     EXPECT_EQ(fs::path(c.DataBaseFileName).filename(), "[Untitled].kvd");
     EXPECT_TRUE(c.DB.IsOpen());
