@@ -244,10 +244,12 @@ void Korvalo::Form_Load(const std::string& dataBase)
     if (path.empty() && ini != shared::IniLoadOutcome::ReadError)
         path = p.Ini().DataBaseFileName;
     std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
-        // An opening that fails starts a new untitled collection itself.
-        p.Open(path);
-    } else {
+    // An opening that fails starts a new untitled collection itself; one that is refused (another
+    // Korvalo holds the file) opens nothing, and the window starts with a new one as well.
+    store::LoadResult opened = store::LoadResult::FileMissing;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+        opened = p.Open(path);
+    if (opened == store::LoadResult::FileMissing || opened == store::LoadResult::Refused) {
         if (splash_) {
             splash_->StopTimer();
             splash_->hide();

@@ -66,16 +66,21 @@ store::DataBaseHooks Program::StoreHooks() const
     // lose the log's maps.
     if (autoExecRunning_)
         hooks.StartNewUntitled = [] {};
-    // A run holds its collection from the opening to the save: a run of another program folder
-    // must not import into it meanwhile and save over the first one's maps.
-    hooks.LockFile = autoExecRunning_;
+    // A window or a run holds its collection while it is open: another one (of any program folder)
+    // must not import into it meanwhile and save over the first one's maps, nor be saved over by it.
+    hooks.LockFile = true;
     return hooks;
 }
 
 store::LoadResult Program::Open(const std::string& path)
 {
+    std::string previous = std::move(collection_.DataBaseFileName);
     collection_.DataBaseFileName = path;
-    return store::LoadDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
+    const store::LoadResult result = store::LoadDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
+    // The collection open before stays, and with it the file it is saved to.
+    if (result == store::LoadResult::FileMissing || result == store::LoadResult::Refused)
+        collection_.DataBaseFileName = std::move(previous);
+    return result;
 }
 
 store::LoadResult Program::OpenChosen()
@@ -178,11 +183,13 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
 exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecFile, exporting::StatusSink& status,
                                                     bool windowAvailable)
 {
-    // Whatever the run comes to, the windows get their interface back and may ask again.
+    // Whatever the run comes to, the windows get their interface back and may ask again. The run's
+    // collection is let go when the run ends, unless the windows go on with it.
     struct RunScope
     {
         Program& program;
         shared::UserInterface& before;
+        bool keepCollection = false;
         RunScope(Program& p, shared::UserInterface& status) : program(p), before(p.ui_.Target())
         {
             program.ui_.SetTarget(status);
@@ -190,7 +197,8 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
         }
         ~RunScope()
         {
-            program.collection_.FileLock.Release();
+            if (!keepCollection)
+                program.collection_.FileLock.Release();
             program.autoExecRunning_ = false;
             program.ui_.SetTarget(before);
         }
@@ -199,6 +207,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
     exporting::AutoExecRunContext context{programFolder_, ini_, windowAvailable};
     ProgramAutoExecWork work(*this, status);
     exporting::AutoExecRunResult result = exporting::RunAutoExec(autoExecFile, context, work, status);
+    scope.keepCollection = result.ProgramStaysOpen;
     ini_ = std::move(context.Ini);
     return result;
 }

@@ -116,17 +116,21 @@ Status StartSideFile(const Result<CollectionFileLock>& writing, const fs::path& 
 }
 
 // Puts the finished side file in place of target. The collection keeps the lock on the new file
-// when it held one, or when takeLock.
+// when it held the lock on target, or when takeLock. The collection lives in target from now on:
+// a lock it held on another file (the one it had before a Save As) goes.
 Status ReplaceWithSideFile(Collection& c, const fs::path& side, const fs::path& target, const DataBaseHooks& hooks,
                            bool takeLock)
 {
+    const bool keep = takeLock || c.FileLock.Covers(target);
     auto replaced = Replace(side, target, hooks);
     if (!replaced)
         return tl::unexpected(replaced.error());
-    if (takeLock || c.FileLock.Held())
-        c.FileLock = std::move(*replaced);
+    c.FileLock = keep ? std::move(*replaced) : CollectionFileLock();
     return {};
 }
+
+// The collection named path keeps its file locked while it is open.
+bool KeepsLock(const DataBaseHooks& hooks, const std::string& path) { return hooks.LockFile && !IsUntitledFile(path); }
 
 // Empties the in-memory collection; the options and the file name stay.
 void ResetCollection(Collection& c)
@@ -168,7 +172,42 @@ Status CreateSchema(Collection& c, const fs::path& file, shared::TableView& curr
 
 std::string ErrorText(const Error& e)
 {
-    return OpeningErrorMessage.data() + (" " + std::to_string(e.Number)) + e.Description;
+    return std::string(OpeningErrorMessage) + std::to_string(e.Number) + ": " + e.Description;
+}
+
+bool IsWorkingCopy(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::equivalent(file, WorkingCopyPath(), ec) && !ec;
+}
+
+// A copy of the working copy beside it, under a name no file has yet. The open collection's own
+// working copy is copied through its database, which holds changes not yet in the file.
+Result<fs::path> CopyOfWorkingCopy(const Collection& c, const fs::path& workingCopy)
+{
+    const fs::path folder = workingCopy.parent_path();
+    for (int n = 1; n <= 1000; ++n) {
+        const fs::path copy =
+            folder / (std::string(WorkingCopyCopyName) + (n == 1 ? "" : " " + std::to_string(n)) + ".kvd");
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(copy, ec)))
+            continue;
+        Status made;
+        if (c.DB.IsOpen() && IsWorkingCopy(c.DB.Name())) {
+            made = c.DB.CopyTo(copy);
+        } else {
+            // Fails when a file of that name has come meanwhile: nothing is written over.
+            fs::copy_file(workingCopy, copy, fs::copy_options::none, ec);
+            made = ec ? Fail(ErrorNumber::DiskError, "Could not copy " + workingCopy.string() + ": " + ec.message())
+                      : SyncFile(copy);
+            if (!made)
+                fs::remove(copy, ec);
+        }
+        if (!made)
+            return tl::unexpected(made.error());
+        return copy;
+    }
+    return Fail(ErrorNumber::DatabaseExists, "Every name for a copy of it in " + folder.string() + " is taken.");
 }
 
 } // namespace
@@ -188,6 +227,7 @@ void CloseDataBase(Collection& c)
 void DeleteWorkingCopy(Collection& c)
 {
     CloseDataBase(c);
+    c.FileLock.Release();
     if (!c.WorkingDataBase.empty()) {
         std::error_code ec;
         fs::remove(c.WorkingDataBase, ec);
@@ -231,8 +271,27 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
         ui.Progress(0, 0);
         return LoadResult::Refused;
     }
+    // Every opening makes the working copy anew from the file opened: the working copy itself (what
+    // a crash leaves of the last session's work) would be deleted before it is read.
+    if (IsWorkingCopy(c.DataBaseFileName)) {
+        auto copy = CopyOfWorkingCopy(c, c.DataBaseFileName);
+        if (!copy) {
+            ui.Message("The file " + c.DataBaseFileName +
+                       " is the working copy, which every opening of a database makes anew, so it is not opened "
+                       "itself; and no copy of it could be made: " +
+                       copy.error().Description + " It is left as it is: copy it to another name and open the copy.");
+            ui.Progress(0, 0);
+            return LoadResult::Refused;
+        }
+        ui.Message("The file " + c.DataBaseFileName +
+                   " is the working copy, which every opening of a database makes anew, so it is not opened itself. "
+                   "A copy of it, " +
+                   copy->string() + ", is opened in its place and keeps its work.");
+        c.DataBaseFileName = copy->string();
+    }
+
     CollectionFileLock lock;
-    if (hooks.LockFile && !c.FileLock.Covers(c.DataBaseFileName)) {
+    if (KeepsLock(hooks, c.DataBaseFileName) && !c.FileLock.Covers(c.DataBaseFileName)) {
         auto taken = CollectionFileLock::Take(c.DataBaseFileName);
         if (!taken) {
             ui.Message(taken.error().Description);
@@ -254,6 +313,9 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
     Call(hooks.CloseDependentWindows);
     Call(hooks.DisableEnableForm, false);
     CloseDataBase(c);
+    // The collection before is closed: its file is free for others now.
+    if (!c.FileLock.Covers(c.DataBaseFileName))
+        c.FileLock.Release();
 
     // Ends an opening that could not be completed: the collection is emptied and, unless this is
     // already the opening of a replacement, a new untitled one is started.
@@ -364,11 +426,12 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
             ui.Message(std::string(InvalidFileNameMessage));
             continue;
         }
-        // A file that is not there changes nothing, not even the name the collection is saved under.
+        // A file that is not there or not opened changes nothing, not even the name the collection is
+        // saved under.
         std::string previous = c.DataBaseFileName;
         c.DataBaseFileName = *chosen;
         const LoadResult result = LoadDataBase(c, currentView, ui, hooks);
-        if (result == LoadResult::FileMissing)
+        if (result == LoadResult::FileMissing || result == LoadResult::Refused)
             c.DataBaseFileName = std::move(previous);
         return result;
     }
@@ -435,7 +498,7 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
     if (saved)
         saved = c.DB.CopyTo(side);
     if (saved)
-        saved = ReplaceWithSideFile(c, side, target, hooks, hooks.LockFile);
+        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(hooks, target.string()));
     if (!saved) {
         fs::remove(side, ec);
         ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);

@@ -23,6 +23,9 @@ namespace store {
 
 inline constexpr std::string_view WorkingCopyName = "~kvtemp.kvd";
 inline constexpr std::string_view UntitledName = "[Untitled].kvd";
+// What a copy of the working copy is called when the working copy is opened (a number follows
+// when the name is taken).
+inline constexpr std::string_view WorkingCopyCopyName = "kvtemp copy";
 
 inline constexpr std::string_view CouldNotFindDataBaseMessage = "Could not find Database!";
 inline constexpr std::string_view NotADataBaseMessage = "Error loading database! Creating new!";
@@ -60,8 +63,10 @@ struct DataBaseHooks
     // Runs when a complete new file is ready to replace the user's file; an error stops the
     // replacement.
     std::function<dao::Status(const std::filesystem::path& finishedFile)> BeforeReplace;
-    // The opening takes the lock on the file and keeps it (Collection::FileLock) until another
-    // file is opened; without it a save holds the lock only while it writes.
+    // The opening takes the lock on the file and keeps it (Collection::FileLock) while the
+    // collection is open: until another file is opened or a new collection started, and a save
+    // under another name moves it to that file. An untitled collection's file holds nobody's
+    // work and is not locked. Without it a save holds the lock only while it writes.
     bool LockFile = false;
 };
 
@@ -115,7 +120,7 @@ dao::Status CompressDataBase(Collection& collection, shared::TableView& currentV
 dao::Status OpenTableRecordsets(Collection& collection);
 // Closes the recordsets and the database.
 void CloseDataBase(Collection& collection);
-// At quit: closes the database and deletes the working copy.
+// At quit: closes the database, lets its file go and deletes the working copy.
 void DeleteWorkingCopy(Collection& collection);
 
 } // namespace store

@@ -1,5 +1,7 @@
 #include "support/MainWindowFixture.h"
 
+#include "AutoExecFiles.h"
+
 #include "dialogs/AutoExecStatus.h"
 #include "export/StatusSink.h"
 #include "mainwindow/GamesTreeWidget.h"
@@ -21,21 +23,6 @@ namespace mainwindowtest {
 namespace {
 
 using testsupport::ReadFileBytes;
-
-// The complete autoexec fixture with some of its values replaced, written beside the logs.
-fs::path WriteAutoExec(const testsupport::TempHome& home,
-                       const std::vector<std::pair<std::string, std::string>>& values)
-{
-    std::string text = ReadFileBytes(Data("export/complete.kvc"));
-    for (std::size_t pos; (pos = text.find("@DIR@")) != std::string::npos;)
-        text.replace(pos, 5, home.path().string());
-    for (const auto& [key, value] : values) {
-        const std::size_t start = text.find(key + "=");
-        const std::size_t end = text.find("\r\n", start);
-        text.replace(start, end - start, key + "=" + value);
-    }
-    return home.Write("run.kvc", text);
-}
 
 TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
 {

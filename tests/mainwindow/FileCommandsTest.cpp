@@ -140,6 +140,31 @@ TEST_F(FileCommandsTest, AFileThatIsNoDatabaseIsLeftAsItWas)
         EXPECT_NE(recent->data().toString().toStdString(), notes.string());
 }
 
+// The working copy is what a person opens to get lost work back: it must not be deleted by the
+// opening, which makes the working copy anew.
+TEST_F(FileCommandsTest, OpeningTheWorkingCopyOpensACopyWithItsWork)
+{
+    Start();
+    ImportReference();
+    const fs::path copy = folder / "kvtemp copy.kvd";
+    Seam().Questions = {shared::Answer::No};
+    Seam().Files = {store::WorkingCopyPath().string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(P().Collection().DataBaseFileName, copy.string());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + copy.string());
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_NE(Seam().Messages[0].find("is opened in its place"), std::string::npos) << Seam().Messages[0];
+    // The import that was not saved is there, and stays once the copy is saved.
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+    Trigger("MnSave0");
+    EXPECT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_TRUE(fs::exists(store::WorkingCopyPath()));
+    Trigger("MnNew");
+    Seam().Files = {copy.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(P().Collection().MapCount, 1);
+}
+
 TEST_F(FileCommandsTest, ARecentDatabaseThatIsGone)
 {
     const fs::path file = home.path() / "gone.kvd";

@@ -1,6 +1,7 @@
 #include "export/AutoExecFixture.h"
 #include "program/Program.h"
 #include "shared/ProgramFolder.h"
+#include "store/CollectionLock.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 #include "support/TestData.h"
@@ -178,6 +179,10 @@ TEST(ProgramSession, AnUnattendedRunThatKeepsTheProgramOpenLeavesItsCollectionTo
     EXPECT_EQ(program.Collection().DataBaseFileName, database.string());
     EXPECT_EQ(program.Collection().MapCount, 1);
     EXPECT_TRUE(program.Collection().DataBaseChanged);
+    // Held for the windows as the run held it: no other Korvalo imports into it meanwhile.
+    auto other = store::CollectionFileLock::Take(database);
+    ASSERT_FALSE(other.has_value());
+    EXPECT_EQ(other.error().Number, store::dao::ErrorNumber::FileInUse);
     EXPECT_EQ(program.Ini().RecentDatabases, std::vector<std::string>{database.string()});
     EXPECT_TRUE(window.messages.empty()) << window.messages.front();
     program.Ui().Message("back");

@@ -426,7 +426,8 @@ TEST_F(DataBaseFileTest, OpeningsThatCannotCompleteLeaveAConsistentCollection)
     EXPECT_EQ(Open(broken), store::LoadResult::Failed);
     EXPECT_EQ(testsupport::ReadFileBytes(broken), before);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().rfind("This Error occured:  3265", 0), 0u) << ui.messages.back();
+    // The error's number and its text stand apart.
+    EXPECT_EQ(ui.messages.back().rfind("This Error occured: 3265: ", 0), 0u) << ui.messages.back();
     EXPECT_EQ(c.GameCount, 0);
     EXPECT_EQ(fs::path(c.DataBaseFileName).filename(), "[Untitled].kvd");
     EXPECT_TRUE(c.DB.IsOpen());
@@ -536,6 +537,50 @@ TEST_F(DataBaseFileTest, AnotherProgramsCollectionIsNeitherOpenedNorSavedOver)
         EXPECT_TRUE(c.FileLock.Covers(file));
         EXPECT_EQ(store::CollectionFileLock::Take(file).error().Number, store::dao::ErrorNumber::FileInUse);
     }
+}
+
+// After a crash the working copy holds the last session's work, and a person opens it to get it
+// back; every opening makes the working copy anew, so it is never opened itself but through a copy.
+TEST_F(DataBaseFileTest, OpeningTheWorkingCopyOpensACopyAndLosesNothing)
+{
+    const fs::path working = store::WorkingCopyPath();
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    // A game not saved yet: it lives in the open collection's working copy only.
+    ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('unsaved')"));
+    const std::int64_t games = Count(c.DB, "SELECT count(*) FROM Games");
+
+    // The open collection's own working copy, then one that nothing has open (a crash's).
+    const fs::path copies[] = {home.path() / "kvtemp copy.kvd", home.path() / "kvtemp copy 2.kvd"};
+    std::string firstCopy;
+    for (const fs::path& copy : copies) {
+        SCOPED_TRACE(copy.filename().string());
+        if (copy == copies[1]) {
+            store::CloseDataBase(c);
+            firstCopy = testsupport::ReadFileBytes(copies[0]);
+        }
+        ASSERT_EQ(Open(working), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+        EXPECT_EQ(c.DataBaseFileName, copy.string());
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_NE(ui.messages.back().find("A copy of it, " + copy.string() + ", is opened in its place"),
+                  std::string::npos)
+            << ui.messages.back();
+        EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games WHERE GameName = 'unsaved'"), 1);
+        EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games"), games);
+        EXPECT_EQ(opened.back(), copy.string());
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(copies[0]), firstCopy);
+
+    // No copy can be made (the open working copy is inside a transaction): nothing is opened and
+    // the working copy stays as it is.
+    ASSERT_TRUE(c.DB.BeginTrans());
+    const std::string workingBytes = testsupport::ReadFileBytes(working);
+    EXPECT_EQ(Open(working), store::LoadResult::Refused);
+    EXPECT_NE(ui.messages.back().find("no copy of it could be made"), std::string::npos) << ui.messages.back();
+    EXPECT_EQ(testsupport::ReadFileBytes(working), workingBytes);
+    EXPECT_TRUE(c.DB.IsOpen());
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games"), games);
+    ASSERT_TRUE(c.DB.Rollback());
 }
 
 TEST_F(DataBaseFileTest, AReadOnlyCollectionTakesChangesInItsCopyButIsNotSavedOver)
