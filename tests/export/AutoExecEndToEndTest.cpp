@@ -28,6 +28,8 @@ struct EndToEnd
     RunFolder folder;
     fs::path log = folder.home.path() / "logs" / "server1.log";
     fs::path database = folder.home.path() / "stats.kvd";
+    // The task lines reach the output (as on a terminal); a run under cron keeps only the rest.
+    bool progressWritten = true;
 
     explicit EndToEnd(std::int16_t useTemplate = 1)
     {
@@ -47,6 +49,7 @@ struct EndToEnd
             edit(lines);
         folder.home.Write("run.kvc", JoinCrLf(lines));
         exporting::StatusSink status(out);
+        status.SetProgressWritten(progressWritten);
         return program::RunUnattended("run.kvc", folder.home.path(), status, false);
     }
 };
@@ -144,6 +147,35 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
     ASSERT_TRUE(fs::is_regular_file(html / "indmain.html")) << out.str();
     EXPECT_NE(ReadFileBytes(html / "indmain.html").find("<a href='rank0.html'>Ranking</a>"), std::string::npos);
     EXPECT_EQ(result.ExitStatus, 0) << out.str();
+}
+
+// An export that publishes nothing says so in the output of a run that nobody watches, and the
+// summary says that the site there is unchanged.
+TEST(AutoExecEndToEnd, AnExportThatPublishesNothingSaysTheSiteIsUnchanged)
+{
+    EndToEnd run(1);
+    run.progressWritten = false;
+    const fs::path html = run.folder.home.path() / "html";
+    run.folder.home.Write("html/indmain.html", "old");
+    // Something that is not a page where the ranking goes.
+    fs::create_directories(html / "rank0.html");
+    std::ostringstream out;
+    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) {
+        for (const char* key :
+             {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
+            for (auto& line : lines)
+                if (line.rfind(key, 0) == 0)
+                    line = std::string(key) + "0";
+    });
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_EQ(result.SiteOutcome, exporting::AutoExecRunResult::Site::NotPublished);
+    EXPECT_EQ(ReadFileBytes(html / "indmain.html"), "old");
+    const std::string text = out.str();
+    EXPECT_NE(text.find("none of its pages were published"), std::string::npos) << text;
+    EXPECT_NE(text.find("; the new site was not published; the site in " + run.folder.dir + "/html/ is unchanged\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("is not complete"), std::string::npos) << text;
 }
 
 namespace {

@@ -19,6 +19,8 @@ public:
     std::map<std::string, std::string> importFailures; // log path -> message
     std::set<std::string> storedInPart;                // logs of which only some maps were stored
     bool exportEndsRun = false;
+    // The failed export published nothing.
+    bool exportSiteUnchanged = false;
     long long playerCount = 5;
     exporting::ImportCounts perLog{1, 1, 3, 4}; // what each log that is read adds
     int logsRead = 0;
@@ -63,7 +65,7 @@ public:
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override
     {
         calls.push_back("export");
-        return {exportMessage, exportEndsRun};
+        return {exportMessage, exportEndsRun, exportSiteUnchanged};
     }
     exporting::StepResult SaveDataBase() override
     {
