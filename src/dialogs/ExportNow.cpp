@@ -142,6 +142,8 @@ exporting::ExportOutcome ExportNow(ExportNowRequest& request)
         status->hide();
     if (outcome == exporting::ExportOutcome::DoneWithFailures)
         request.Ui.Message(std::string(exporting::ExportIncompleteMessage));
+    else if (outcome == exporting::ExportOutcome::NotPublished)
+        request.Ui.Message(exporting::SiteNotPublishedMessage(program.Options().HTMLDir));
     return outcome;
 }
 

@@ -48,6 +48,9 @@ std::string RunSummaryLine(const AutoExecRunResult& result)
         break;
     case AutoExecRunResult::Site::Written: line += "site written to " + result.Settings.HTMLDir; break;
     case AutoExecRunResult::Site::Failed: line += "the site in " + result.Settings.HTMLDir + " is not complete"; break;
+    case AutoExecRunResult::Site::NotPublished:
+        line += "the new site was not published; the site in " + result.Settings.HTMLDir + " is unchanged";
+        break;
     }
     return line;
 }
@@ -215,7 +218,8 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             return;
         } else if (!exported.Ok()) {
             fail(exported.Message);
-            result.SiteOutcome = AutoExecRunResult::Site::Failed;
+            result.SiteOutcome =
+                exported.SiteUnchanged ? AutoExecRunResult::Site::NotPublished : AutoExecRunResult::Site::Failed;
         } else {
             result.SiteOutcome = AutoExecRunResult::Site::Written;
         }

@@ -21,6 +21,8 @@ struct StepResult
     std::string Message; // empty on success
     // The failure ends the run at once: nothing is saved and no log is deleted.
     bool EndsRun = false;
+    // A failed export published nothing: the site is as it was before the run.
+    bool SiteUnchanged = false;
     bool Ok() const { return Message.empty(); }
 };
 
@@ -115,7 +117,8 @@ struct AutoExecRunResult
     // The collection the run worked on; empty when none was opened or created.
     std::string Collection;
     ImportCounts Imported; // over all logs of the run
-    enum class Site { NotAsked, TooFewPlayers, Written, Failed };
+    // Failed: published in part; NotPublished: the export stopped or failed before publishing.
+    enum class Site { NotAsked, TooFewPlayers, Written, Failed, NotPublished };
     Site SiteOutcome = Site::NotAsked;
 };
 

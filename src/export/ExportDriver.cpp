@@ -87,9 +87,10 @@ bool RunPlainSite(ExportSession& session)
     ResetForSection(session.Selection);
     if (session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
-        session.Ui.Message("Some pages of the HTML export could not be written: none of its pages were published, "
-                           "and the site in " +
-                           htmlFolder.string() + " is as it was.");
+        // The caller says that nothing was published, once; this line keeps the reason.
+        session.Ui.StatusText("Some pages of the HTML export could not be written: none of its pages were "
+                              "published, and the site in " +
+                              htmlFolder.string() + " is as it was.");
         Call(request.Windows.HideGraphs);
         return false;
     }
@@ -106,6 +107,12 @@ bool RunPlainSite(ExportSession& session)
 }
 
 } // namespace
+
+std::string SiteNotPublishedMessage(const std::string& htmlFolder)
+{
+    return "The new site was not published: none of its pages were published, and the site in " + htmlFolder +
+           " is unchanged.";
+}
 
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper)
 {
@@ -228,7 +235,9 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     if (request.BuiltStyle != nullptr)
         *request.BuiltStyle = session.Style;
     CleanUp(request);
-    return ok ? ExportOutcome::Done : ExportOutcome::DoneWithFailures;
+    if (ok)
+        return ExportOutcome::Done;
+    return session.Writing.Withdrawn ? ExportOutcome::NotPublished : ExportOutcome::DoneWithFailures;
 }
 
 } // namespace exporting

@@ -32,6 +32,10 @@ inline constexpr std::string_view ExportIncompleteMessage =
     "The HTML export is incomplete: not every page asked for was written. The messages before this one say what "
     "went wrong.";
 
+// The end of an export that published nothing of itself: it was stopped, or a file could not be
+// written or moved into place before anything was.
+std::string SiteNotPublishedMessage(const std::string& htmlFolder);
+
 // What the page writers take of an export is declared beside them; the driver uses it by these
 // names.
 using site::ExportRequest;
@@ -47,6 +51,7 @@ using site::SectionWriter;
 enum class ExportOutcome {
     Done,                     // every section was written
     DoneWithFailures,         // the export ran to its end, but something could not be written
+    NotPublished,             // stopped or failed before publishing: the site is as it was
     FolderNotFound,           // the HTML folder does not exist: nothing was written
     InvalidSortCategory,      // an autoexec file's sort category names no category: nothing was written
     TemplateSiteNotAvailable, // UseTemplate is 1 and no template writer is plugged in: nothing was written

@@ -14,9 +14,10 @@ site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageR
                                                          const store::Collection& collection, shared::UserInterface& ui)
 {
     if (const std::string problem = site::GraphImageRequestProblem(image); !problem.empty())
-        return {false, problem};
+        return {false, {}, problem};
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-        return {false, "Graph images cannot be drawn without the window layer; the pages were written without them."};
+        return {
+            false, {}, "Graph images cannot be drawn without the window layer; the pages were written without them."};
 
     stats::graph::GraphChoices choices;
     choices.Mode = image.SinglePlayerMode ? stats::graph::GraphMode::SinglePlayer : stats::graph::GraphMode::OverTime;
@@ -39,7 +40,7 @@ site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageR
     };
     const stats::graph::ChartModel model = stats::graph::DrawGraph(collection, run, options);
     if (!model.Drawable)
-        return {false, "Graph image " + image.FileName + " was not written: " + model.Message};
+        return {false, {}, "Graph image " + image.FileName + " was not written: " + model.Message};
 
     // A wallpaper that cannot be read leaves the chart's own background, and is said.
     QString wallPaper;
@@ -53,9 +54,11 @@ site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageR
         }
     }
     const QImage picture = RenderChartImage(model, QSize(image.Width, image.Height), wallPaper);
-    const ImageFileResult saved =
-        SaveChartImage(picture, image.Folder / image.FileName, image.JpegQuality >= 0 ? image.JpegQuality : -1);
-    return {saved.Written, saved.Written && !wallPaperProblem.empty() ? wallPaperProblem : saved.Message};
+    ImageBytesResult encoded =
+        EncodeChartImage(picture, image.FileName, image.JpegQuality >= 0 ? image.JpegQuality : -1);
+    if (!encoded.Encoded)
+        return {false, {}, encoded.Message};
+    return {true, encoded.Bytes.toStdString(), wallPaperProblem};
 }
 
 } // namespace graphs

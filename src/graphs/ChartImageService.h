@@ -1,7 +1,8 @@
 #pragma once
 // The graph images of both sites, drawn by the chart renderer offscreen: a graph run for the
-// page's selection, its chart at exactly the asked size, written in the format the file name's
-// extension names. Needs a QApplication (any platform, offscreen included).
+// page's selection, its chart at exactly the asked size, encoded in the format the file name's
+// extension names. The site writes the file with its pages. Needs a QApplication (any platform,
+// offscreen included).
 
 #include "site/GraphImages.h"
 

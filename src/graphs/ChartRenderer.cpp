@@ -6,6 +6,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -227,12 +227,13 @@ void PaintFooter(QPainter& painter, const QChart& chart, const ChartModel& model
     painter.restore();
 }
 
-// An 8-bit BMP whose rows are run-length compressed (BI_RLE8), bottom row first.
-bool WriteRleBitmap(const QImage& source, const std::filesystem::path& file)
+// An 8-bit BMP whose rows are run-length compressed (BI_RLE8), bottom row first; empty when the
+// picture cannot be converted.
+QByteArray RleBitmapBytes(const QImage& source)
 {
     const QImage image = source.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     if (image.isNull())
-        return false;
+        return {};
     std::vector<std::uint8_t> data;
     const int width = image.width();
     for (int row = image.height() - 1; row >= 0; --row) {
@@ -286,10 +287,7 @@ bool WriteRleBitmap(const QImage& source, const std::filesystem::path& file)
         out.push_back(0);
     }
     out.insert(out.end(), data.begin(), data.end());
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    stream.close();
-    return static_cast<bool>(stream);
+    return QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size()));
 }
 
 } // namespace
@@ -429,31 +427,47 @@ QStringList ChartImageFormats()
     return formats;
 }
 
-ImageFileResult SaveChartImage(const QImage& image, const std::filesystem::path& file, int jpegQuality)
+ImageBytesResult EncodeChartImage(const QImage& image, const std::string& fileName, int jpegQuality)
 {
-    const QString name = QString::fromStdString(file.filename().string());
+    const std::filesystem::path file(fileName);
+    const std::string name = file.filename().string();
     QString format = QString::fromStdString(file.extension().string()).toLower();
     if (!format.isEmpty())
         format.remove(0, 1);
     if (!ChartImageFormats().contains(format))
-        return {false, "The chart cannot be saved as \"" + name.toStdString() +
-                           "\": the format must be one of jpg, png, bmp, rle."};
+        return {
+            false, {}, "The chart cannot be saved as \"" + name + "\": the format must be one of jpg, png, bmp, rle."};
     if (image.isNull())
-        return {false, "The chart could not be drawn for \"" + name.toStdString() + "\" (not enough memory)."};
-    bool written = false;
+        return {false, {}, "The chart could not be drawn for \"" + name + "\" (not enough memory)."};
+    QByteArray bytes;
     if (format == QLatin1String("rle")) {
-        written = WriteRleBitmap(image, file);
+        bytes = RleBitmapBytes(image);
     } else {
-        QImageWriter writer(QString::fromStdString(file.string()), format.toLatin1());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format.toLatin1());
         if (format == QLatin1String("jpg") && jpegQuality >= 0)
             writer.setQuality(jpegQuality);
-        written = writer.write(image);
-        if (!written)
-            return {false,
-                    "The chart could not be saved as \"" + file.string() + "\": " + writer.errorString().toStdString()};
+        if (!writer.write(image))
+            return {
+                false, {}, "The chart could not be encoded as \"" + name + "\": " + writer.errorString().toStdString()};
     }
-    if (!written)
-        return {false, "The chart could not be saved as \"" + file.string() + "\"."};
+    if (bytes.isEmpty())
+        return {false, {}, "The chart could not be encoded as \"" + name + "\"."};
+    return {true, std::move(bytes), {}};
+}
+
+ImageFileResult SaveChartImage(const QImage& image, const std::filesystem::path& file, int jpegQuality)
+{
+    const ImageBytesResult encoded = EncodeChartImage(image, file.string(), jpegQuality);
+    if (!encoded.Encoded)
+        return {false, encoded.Message};
+    // A full disk shows only in the write or the flush: both are checked.
+    QFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(encoded.Bytes) != encoded.Bytes.size() ||
+        !out.flush())
+        return {false, "The chart could not be saved as \"" + file.string() + "\": " + out.errorString().toStdString()};
+    out.close();
     return {true, {}};
 }
 

@@ -8,6 +8,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -62,6 +63,18 @@ struct ImageFileResult
     bool Written = false;
     std::string Message; // why not, when not
 };
+
+struct ImageBytesResult
+{
+    bool Encoded = false;
+    QByteArray Bytes;    // the whole file
+    std::string Message; // why not, when not
+};
+
+// The file of image in the format the extension of fileName names (any case): jpg, png, bmp, or
+// rle (a run-length-compressed 8-bit BMP). jpegQuality -1 takes the writer's default. Any other
+// extension is refused with a message.
+ImageBytesResult EncodeChartImage(const QImage& image, const std::string& fileName, int jpegQuality = -1);
 
 // Writes image to file in the format its extension names (any case): jpg, png, bmp, or rle (a
 // run-length-compressed 8-bit BMP). jpegQuality -1 takes the writer's default. Any other extension

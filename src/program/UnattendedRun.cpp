@@ -181,6 +181,8 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
     case exporting::ExportOutcome::Done: return {};
     case exporting::ExportOutcome::DoneWithFailures:
         return {"The HTML export ran to its end, but some of the pages asked for were not written."};
+    case exporting::ExportOutcome::NotPublished:
+        return {exporting::SiteNotPublishedMessage(settings.HTMLDir), false, true};
     case exporting::ExportOutcome::FolderNotFound:
         return {"The HTML export wrote no pages: the HTML folder " + settings.HTMLDir + " was not found."};
     case exporting::ExportOutcome::InvalidSortCategory:

@@ -62,7 +62,7 @@ std::string MapGraphImageName(shared::Id game, shared::Id map, std::string_view 
 
 bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
 {
-    image.Folder = std::filesystem::path(session.Options.HTMLDir) / "images";
+    image.Folder = std::filesystem::path(session.Options.HTMLDir) / ImagesFolderName;
     // The graphs get the wallpaper of the program folder, as the graphs window shows them.
     if (session.Options.GraphWallPaper == 1 && !session.Options.WallPaper.empty())
         image.WallPaper = session.Request.ProgramFolder / std::filesystem::path(session.Options.WallPaper);
@@ -70,11 +70,13 @@ bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
         ReportOnce(session, problem);
         return false;
     }
+    const std::filesystem::path file = image.Folder / image.FileName;
+    const std::filesystem::path target = PageTarget(session.Writing, file);
     std::error_code error;
-    if (!std::filesystem::is_directory(image.Folder, error)) {
-        std::filesystem::create_directories(image.Folder, error);
+    if (!std::filesystem::is_directory(target.parent_path(), error)) {
+        std::filesystem::create_directories(target.parent_path(), error);
         if (error) {
-            ReportOnce(session, "Directory for HTML/images could not be made (" + image.Folder.string() +
+            ReportOnce(session, "Directory for HTML/images could not be made (" + target.parent_path().string() +
                                     "): " + error.message());
             return false;
         }
@@ -82,7 +84,7 @@ bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
     GraphImageService& service = session.Request.GraphImages ? *session.Request.GraphImages : NoGraphImageService();
     const GraphImageResult result = service.SaveGraphImage(image, session.Collection, session.Ui);
     ReportOnce(session, result.Message);
-    return result.Written && std::filesystem::is_regular_file(image.Folder / image.FileName, error);
+    return result.Drawn && WritePageFile(file, result.Bytes, session.Writing, "graph image");
 }
 
 } // namespace site

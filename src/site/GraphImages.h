@@ -1,8 +1,10 @@
 #pragma once
 // The graph images of both sites. A page writer does not draw: it asks a GraphImageService for
-// the image of its selection and links the file only when the service says it wrote it. The
-// window layer renders the graphs; without a renderer (an export with no graphs available, the
-// tests of the page writers) the request's service is NoGraphImages, which writes nothing.
+// the image file of its selection, and SaveGraphImage puts the file with the export's pages (in
+// their staging folder while they are staged, so an image is published with its pages or not at
+// all); the page links it only when it was written. The window layer renders the graphs;
+// without a renderer (an export with no graphs available, the tests of the page writers) the
+// request's service is NoGraphImages, which draws nothing.
 
 #include "shared/Types.h"
 #include "shared/UserInterface.h"
@@ -36,7 +38,7 @@ struct GraphImageRequest
     bool MapGrid = false;
     // The plain site draws in the graphs window's single-player mode.
     bool SinglePlayerMode = false;
-    std::filesystem::path Folder; // the images folder of the site
+    std::filesystem::path Folder; // the images folder of the site, where the page finds the file
     std::string FileName;         // exactly as the page links it; its extension names the format
     int Width = 700;              // pixels
     int Height = 350;             // pixels
@@ -47,21 +49,23 @@ struct GraphImageRequest
 
 struct GraphImageResult
 {
-    bool Written = false; // the file is there under Folder / FileName
-    std::string Message;  // why nothing was written; may be empty
+    bool Drawn = false;  // Bytes hold the whole image file
+    std::string Bytes;   // the file in the format the name's extension names
+    std::string Message; // why nothing was drawn, or a remark on what was; may be empty
 };
 
 class GraphImageService
 {
 public:
     virtual ~GraphImageService() = default;
-    // Draws the graph of the request's selection from the collection and writes it at exactly
-    // the asked size. Progress of a long run goes to ui; it asks nothing of a person.
+    // Draws the graph of the request's selection from the collection at exactly the asked size
+    // and encodes it as the file the request names; it writes nothing to disk. Progress of a
+    // long run goes to ui; it asks nothing of a person.
     virtual GraphImageResult SaveGraphImage(const GraphImageRequest& image, const store::Collection& collection,
                                             shared::UserInterface& ui) = 0;
 };
 
-// The service of an export without a renderer: writes nothing, says nothing.
+// The service of an export without a renderer: draws nothing, says nothing.
 class NoGraphImages : public GraphImageService
 {
 public:
@@ -86,10 +90,12 @@ std::string GraphImageRequestProblem(const GraphImageRequest& image);
 // (GRAPH3M17.JPG, GRAPH3M-1.PNG, GRAPH-1M-1.JPG).
 std::string MapGraphImageName(shared::Id game, shared::Id map, std::string_view format);
 
-// Asks the session's service for an image in the HTML folder's "images" folder (made when
-// missing; image.Folder is set to it). A refused request or a message of the service is put on
-// the status output once per export. True when the file was written: only then may the page
-// link it.
+// Asks the session's service for an image of the HTML folder's "images" folder (image.Folder is
+// set to it) and writes the file as the pages are written (WritePageFile: staged while the
+// export stages, with the same retries and the same write seam); the folder is made when
+// missing. A refused request or a message of the service is put on the status output once per
+// export; a file that cannot be written is said as a page is, and keeps the export from
+// publishing. True when the file was written: only then may the page link it.
 bool SaveGraphImage(ExportSession& session, GraphImageRequest image);
 
 } // namespace site

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -147,59 +149,136 @@ std::string PageFoot(const store::KVOptions& options, const PageStyle& style, st
 
 std::filesystem::path PageTarget(const PageWriting& writing, const std::filesystem::path& page)
 {
-    if (writing.StagingFolder.empty() || !SameFolder(page.parent_path(), writing.PublishFolder))
+    if (writing.StagingFolder.empty())
         return page;
-    return writing.StagingFolder / page.filename();
+    if (SameFolder(page.parent_path(), writing.PublishFolder))
+        return writing.StagingFolder / page.filename();
+    if (SameFolder(page.parent_path(), writing.PublishFolder / ImagesFolderName))
+        return writing.StagingFolder / ImagesFolderName / page.filename();
+    return page;
+}
+
+std::filesystem::path BesideStagingFolder(const std::filesystem::path& htmlFolder)
+{
+    std::error_code error;
+    // The real folder: a site reached through a link stages beside the folder it names.
+    auto folder = std::filesystem::weakly_canonical(htmlFolder, error);
+    if (error)
+        folder = std::filesystem::absolute(htmlFolder, error).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    return folder.parent_path() / ("." + folder.filename().string() + std::string(StagingFolderSuffix));
 }
 
 bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writing)
 {
-    const auto staging = htmlFolder / StagingFolderName;
+    namespace fs = std::filesystem;
+    writing.Withdrawn = true;
+    const fs::path inside = htmlFolder / InsideStagingFolderName;
+    const fs::path beside = BesideStagingFolder(htmlFolder);
     std::error_code error;
-    std::filesystem::remove_all(staging, error);
-    if (!error)
-        std::filesystem::create_directory(staging, error);
+    // What a killed export left behind, in either place.
+    fs::remove_all(inside, error);
     if (error) {
-        writing.Ui.Message("The folder for the new pages " + staging.string() +
-                           " could not be made: " + error.message() + ". No pages were written.");
+        writing.Ui.Message("The folder " + inside.string() + " that an earlier export left in the site could not be " +
+                           "removed: " + error.message() + ". No pages were written.");
+        return false;
+    }
+    std::error_code besideError;
+    fs::remove_all(beside, besideError);
+    if (!besideError)
+        fs::create_directory(beside, besideError);
+    // The pages can be moved from beside into the site only on the same mount: a site folder that
+    // is a mount point of its own stages inside. The empty folder is moved in and back to find out.
+    fs::path staging = beside;
+    if (!besideError) {
+        fs::rename(beside, inside, besideError);
+        if (!besideError) {
+            std::error_code backError;
+            fs::rename(inside, beside, backError);
+            if (backError)
+                staging = inside;
+        } else {
+            fs::remove(beside, error);
+        }
+    }
+    if (besideError) {
+        staging = inside;
+        fs::create_directory(inside, error);
+        if (error) {
+            writing.Ui.Message("The folder for the new pages " + inside.string() +
+                               " could not be made: " + error.message() + ". No pages were written.");
+            return false;
+        }
+        writing.Ui.StatusText("The new pages could not be made beside the site, in " + beside.string() + " (" +
+                              besideError.message() + "): they are made in " + inside.string() +
+                              " until they are published.");
+    }
+    fs::create_directory(staging / ImagesFolderName, error);
+    if (error) {
+        fs::remove_all(staging, error);
+        writing.Ui.Message("The folder for the new graph images " + (staging / ImagesFolderName).string() +
+                           " could not be made. No pages were written.");
         return false;
     }
     writing.PublishFolder = htmlFolder;
     writing.StagingFolder = staging;
     writing.StagedPages.clear();
+    writing.StagedImages.clear();
     writing.WriteFailed = false;
+    writing.Withdrawn = false;
     return true;
 }
+
+namespace {
+
+void RemoveStagingFolder(PageWriting& writing)
+{
+    std::error_code error;
+    std::filesystem::remove_all(writing.StagingFolder, error);
+    writing.StagingFolder.clear();
+    writing.StagedPages.clear();
+    writing.StagedImages.clear();
+}
+
+} // namespace
 
 bool PublishStagedPages(PageWriting& writing)
 {
     if (writing.StagingFolder.empty())
         return true;
-    // Something other than a file where a page goes (a folder of that name) would stop the moves
+    namespace fs = std::filesystem;
+    // Each staged file with its place in the site, the images first.
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    for (const auto& name : writing.StagedImages)
+        moves.emplace_back(writing.StagingFolder / ImagesFolderName / name,
+                           writing.PublishFolder / ImagesFolderName / name);
+    for (const auto& name : writing.StagedPages)
+        moves.emplace_back(writing.StagingFolder / name, writing.PublishFolder / name);
+    // Something other than a file where a file goes (a folder of that name) would stop the moves
     // halfway: it is found before anything moves.
-    for (const auto& name : writing.StagedPages) {
+    for (const auto& [from, to] : moves) {
         std::error_code error;
-        const auto status = std::filesystem::symlink_status(writing.PublishFolder / name, error);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            writing.Ui.Message("The page " + (writing.PublishFolder / name).string() +
-                               " could not be put in place: something that is not a page is in its way. None of "
+        const auto status = fs::symlink_status(to, error);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            writing.Ui.Message("The file " + to.string() +
+                               " could not be put in place: something that is not a file is in its way. None of "
                                "the pages were published.");
             DiscardStagedPages(writing);
             return false;
         }
     }
     bool ok = true;
-    for (const auto& name : writing.StagedPages) {
+    for (const auto& [from, to] : moves) {
         std::error_code error;
-        std::filesystem::rename(writing.StagingFolder / name, writing.PublishFolder / name, error);
+        fs::rename(from, to, error);
         if (error) {
-            writing.Ui.Message("The page " + (writing.PublishFolder / name).string() +
-                               " could not be put in place: " + error.message() + ".");
+            writing.Ui.Message("The file " + to.string() + " could not be put in place: " + error.message() + ".");
             ok = false;
             break;
         }
     }
-    DiscardStagedPages(writing);
+    RemoveStagingFolder(writing);
     return ok;
 }
 
@@ -207,13 +286,12 @@ void DiscardStagedPages(PageWriting& writing)
 {
     if (writing.StagingFolder.empty())
         return;
-    std::error_code error;
-    std::filesystem::remove_all(writing.StagingFolder, error);
-    writing.StagingFolder.clear();
-    writing.StagedPages.clear();
+    RemoveStagingFolder(writing);
+    writing.Withdrawn = true;
 }
 
-bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing)
+bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing,
+                   std::string_view what)
 {
     const std::filesystem::path target = PageTarget(writing, file);
     const bool staged = target != file;
@@ -223,8 +301,10 @@ bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, 
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         error = write(target, bytes);
         if (!error) {
-            if (staged)
-                writing.StagedPages.insert(file.filename().string());
+            if (staged) {
+                const bool image = target.parent_path() != writing.StagingFolder;
+                (image ? writing.StagedImages : writing.StagedPages).insert(file.filename().string());
+            }
             return true;
         }
         if (!IsPassing(error) || attempt == attempts)
@@ -234,7 +314,7 @@ bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, 
         else
             writing.Ui.Message(std::string(PageAccessDeniedMessage));
     }
-    writing.Ui.Message("Could not write the page " + file.string() + ": " + error.message() + ".");
+    writing.Ui.Message("Could not write the " + std::string(what) + " " + file.string() + ": " + error.message() + ".");
     writing.WriteFailed = true;
     return false;
 }

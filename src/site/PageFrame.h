@@ -58,40 +58,60 @@ struct PageWriting
     std::function<std::error_code(const std::filesystem::path&, const std::string&)> WriteFile;
     // The page names HtmlPage::End has written in this export, so pages link only what exists.
     std::set<std::string> WrittenPages;
-    // While StagingFolder is set, a page meant for PublishFolder is written into StagingFolder
-    // under its own name; PublishStagedPages moves them all into place at the end of the export.
+    // While StagingFolder is set, a page meant for PublishFolder (or a graph image meant for its
+    // "images") is written into StagingFolder (or its "images") under its own name;
+    // PublishStagedPages moves them all into place at the end of the export.
     std::filesystem::path PublishFolder;
     std::filesystem::path StagingFolder;
     std::set<std::string> StagedPages;
+    std::set<std::string> StagedImages;
     // Set when a page could not be written: the export must not publish what it has.
     bool WriteFailed = false;
+    // Set when this export ends without putting anything of it in the site (its staged files
+    // were thrown away, or staging could not begin): the site is as the export found it.
+    bool Withdrawn = false;
 };
 
-// The hidden folder inside the HTML folder that holds the pages of an export until they are all
-// written.
-inline constexpr std::string_view StagingFolderName = ".korvalo-pages";
+// The folder of the site's pictures, inside the HTML folder; the graph images are staged in a
+// folder of the same name inside the staging folder.
+inline constexpr std::string_view ImagesFolderName = "images";
 
-// Makes an empty staging folder inside htmlFolder (one a killed export left behind is cleared
-// first) and points writing at it. False, after a message, when it cannot be made.
+// The staging folder lies beside the HTML folder, so that a web server serving the site never
+// sees half of an export, and a run that is killed leaves nothing inside the site. Its name is
+// made from the HTML folder's: "/srv/www/stats" stages in "/srv/www/.stats.korvalo-new". When
+// the parent folder cannot hold it (no write permission, another file system), the export
+// stages inside the HTML folder in InsideStagingFolderName instead.
+inline constexpr std::string_view StagingFolderSuffix = ".korvalo-new";
+inline constexpr std::string_view InsideStagingFolderName = ".korvalo-pages";
+
+// Where an export of htmlFolder stages beside it.
+std::filesystem::path BesideStagingFolder(const std::filesystem::path& htmlFolder);
+
+// Removes what a killed export left in either staging place of htmlFolder, makes an empty staging
+// folder (beside the HTML folder where it can, else inside, which the status line says) with its
+// "images", and points writing at it. False, after a message, when it cannot be made.
 bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writing);
-// Moves every staged page over the page of the same name in the HTML folder, each in one step,
-// then removes the staging folder. False, after a message naming the page, when a page could not
-// be moved: when something other than a file stands where a page goes, nothing is moved; a move
-// that fails later leaves the pages moved before it published.
+// Moves every staged graph image over the image of the same name in the HTML folder's "images",
+// then every staged page over the page of the same name, each in one step, and removes the
+// staging folder. The images go first, so a new page never links an image that is not there yet.
+// False, after a message naming the file, when a file could not be moved: when something other
+// than a file stands where one goes, nothing is moved; a move that fails later leaves the files
+// moved before it published.
 bool PublishStagedPages(PageWriting& writing);
-// Removes the staging folder with the pages of an export that will not be published; the HTML
+// Removes the staging folder with the files of an export that will not be published; the HTML
 // folder stays as it was.
 void DiscardStagedPages(PageWriting& writing);
-// Where the page of that name is written in this export: in the staging folder while pages are
-// staged, else in the HTML folder.
+// Where the page (or graph image) of that name is written in this export: in the staging folder
+// while pages are staged, else where it is published.
 std::filesystem::path PageTarget(const PageWriting& writing, const std::filesystem::path& page);
 
 // Writes bytes to file (to its place in the staging folder while pages are staged), replacing
 // it. A page another program holds busy is retried up to MaxAttempts times, after the access
 // message when interactive and after a pause when unattended; any other failure (a missing
 // permission among them) is reported at once. False, after a message naming the file, when it
-// could not be written.
-bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing);
+// could not be written; WriteFailed is set then. what names the file in the message.
+bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing,
+                   std::string_view what = "page");
 
 // One page of the plain site: construct (the head), add the content, End (the foot, then disk).
 class HtmlPage

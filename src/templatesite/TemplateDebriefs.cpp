@@ -448,12 +448,18 @@ bool WriteDebriefIndex(DebriefRun& d)
     return f.EndTemplatePage();
 }
 
+// Only the copy this export wrote goes: the image of the published site stays with its pages.
 void RemoveImage(TemplateSiteRun& run, const std::string& image)
 {
     if (image.empty())
         return;
+    const auto published = std::filesystem::path(run.Options().HTMLDir) / site::ImagesFolderName / image;
+    const auto written = site::PageTarget(run.Writing(), published);
+    if (written == published)
+        return;
     std::error_code error;
-    std::filesystem::remove(std::filesystem::path(run.Options().HTMLDir) / "images" / image, error);
+    std::filesystem::remove(written, error);
+    run.Writing().StagedImages.erase(image);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "templatesite/TemplateExport.h"
 
 #include "shared/OpenDocument.h"
+#include "shared/Text.h"
 #include "templatesite/TemplateDbInfo.h"
 #include "templatesite/TemplateDebriefs.h"
 #include "templatesite/TemplateFrontPage.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cctype>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -144,24 +146,78 @@ bool IsTemplateSitePageName(std::string_view name)
     return IsNumbered(name, "rankmn", {}, &rest) && IsNumbered(rest, "-", ".html");
 }
 
+namespace {
+
+// Deletes the files of folder that belong (by their name) but are not kept.
+void DeleteOldFiles(const std::filesystem::path& folder, shared::UserInterface& ui,
+                    const std::function<bool(const std::string&)>& belongs, const std::set<std::string>& keep,
+                    std::string_view what)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeError) && belongs(name) && !keep.contains(name))
+            files.push_back(it->path());
+    }
+    if (error)
+        ui.StatusText("The old " + std::string(what) + "s of " + folder.string() +
+                      " could not be listed: " + error.message());
+    for (const auto& file : files) {
+        std::error_code removeError;
+        if (!std::filesystem::remove(file, removeError) && removeError)
+            ui.StatusText("The old " + std::string(what) + " " + file.string() +
+                          " could not be deleted: " + removeError.message());
+    }
+}
+
+} // namespace
+
 void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
                              const std::set<std::string>& keep)
 {
-    std::error_code error;
-    std::vector<std::filesystem::path> pages;
-    for (std::filesystem::directory_iterator it(htmlFolder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(typeError) && IsTemplateSitePageName(name) && !keep.contains(name))
-            pages.push_back(it->path());
-    }
-    if (error)
-        ui.StatusText("The old pages of " + htmlFolder.string() + " could not be listed: " + error.message());
-    for (const auto& page : pages) {
-        std::error_code removeError;
-        if (!std::filesystem::remove(page, removeError) && removeError)
-            ui.StatusText("The old page " + page.string() + " could not be deleted: " + removeError.message());
-    }
+    DeleteOldFiles(
+        htmlFolder, ui, [](const std::string& name) { return IsTemplateSitePageName(name); }, keep, "page");
+}
+
+bool IsTemplateSiteGraphImageName(std::string_view name)
+{
+    // The extension: one of the graph formats, in capitals as the writers name them.
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = name.substr(dot + 1);
+    if (!site::IsGraphImageFormat(shared::AsciiLower(extension)) || shared::AsciiUpper(extension) != extension)
+        return false;
+    name = name.substr(0, dot);
+    if (name == "DEBRIEF1-1")
+        return true;
+    // "GRAPH" <game> "M" <map>, each a number or -1.
+    const auto id = [](std::string_view& rest) {
+        if (!rest.empty() && rest.front() == '-')
+            rest.remove_prefix(1);
+        std::size_t digits = 0;
+        while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])))
+            ++digits;
+        rest.remove_prefix(digits);
+        return digits > 0;
+    };
+    if (name.substr(0, 5) != "GRAPH")
+        return false;
+    name.remove_prefix(5);
+    if (!id(name) || name.empty() || name.front() != 'M')
+        return false;
+    name.remove_prefix(1);
+    return id(name) && name.empty();
+}
+
+void DeleteTemplateSiteGraphImages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
+                                   const std::set<std::string>& keep)
+{
+    DeleteOldFiles(
+        htmlFolder / site::ImagesFolderName, ui,
+        [](const std::string& name) { return IsTemplateSiteGraphImageName(name); }, keep, "graph image");
 }
 
 bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings& settings)
@@ -292,10 +348,13 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         ok = false;
     } else {
         const std::set<std::string> published = session.Writing.StagedPages;
-        if (!site::PublishStagedPages(session.Writing))
+        const std::set<std::string> publishedImages = session.Writing.StagedImages;
+        if (!site::PublishStagedPages(session.Writing)) {
             ok = false;
-        else
+        } else {
             DeleteTemplateSitePages(htmlFolder, session.Ui, published);
+            DeleteTemplateSiteGraphImages(htmlFolder, session.Ui, publishedImages);
+        }
         if (windowsGoOn && run.PageWritten(FrontPageName) &&
             session.Ui.Ask(std::string(site::LoadPagesQuestion), shared::QuestionButtons::YesNo, shared::Answer::No) ==
                 shared::Answer::Yes)

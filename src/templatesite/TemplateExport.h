@@ -172,6 +172,16 @@ bool IsTemplateSitePageName(std::string_view fileName);
 void DeleteTemplateSitePages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
                              const std::set<std::string>& keep = {});
 
+// True for the name of a graph image the template site's pages link ("GRAPH3M17.JPG",
+// "GRAPH-1M-1.PNG", "DEBRIEF1-1.BMP"): with the old pages go the old graphs.
+bool IsTemplateSiteGraphImageName(std::string_view fileName);
+
+// Deletes the template site's graph images from the HTML folder's "images" but those named in
+// keep; the decorations and every other file stay. A file that cannot be deleted is reported on
+// the status output and left.
+void DeleteTemplateSiteGraphImages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
+                                   const std::set<std::string>& keep);
+
 // Writes the whole template site. False when something asked for was not written.
 bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings& settings);
 

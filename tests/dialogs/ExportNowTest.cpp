@@ -357,11 +357,15 @@ TEST_F(ExportNowTest, EscapeOnTheStatusWindowStopsTheTemplateSiteAfterThePageAtH
     for (const char* page :
          {"high1.html", "high2.html", "indhigh.html", "rank0.html", "dbinfo.html", "indmain.html", "legend.html"})
         EXPECT_FALSE(Written(page)) << page;
-    EXPECT_FALSE(fs::exists(html / std::string(site::StagingFolderName)));
-    // A stopped export does not offer the browser, and says that it is incomplete.
+    EXPECT_FALSE(fs::exists(html / std::string(site::InsideStagingFolderName)));
+    EXPECT_FALSE(fs::exists(site::BesideStagingFolder(html)));
+    // A stopped export does not offer the browser, and says that the site there stays as it was.
     EXPECT_THAT(Seam().QuestionsAsked, IsEmpty());
     EXPECT_THAT(opener.opened, IsEmpty());
-    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{std::string(exporting::ExportIncompleteMessage)}));
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_THAT(Seam().Messages[0], ::testing::StartsWith("The new site was not published: none of its pages were "
+                                                          "published, and the site in "));
+    EXPECT_THAT(Seam().Messages[0], ::testing::EndsWith(" is unchanged."));
     ExpectBackInTheMainWindow();
 }
 

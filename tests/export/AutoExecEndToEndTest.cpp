@@ -171,6 +171,35 @@ TEST(AutoExecEndToEnd, AMissingTemplateIsNamedInTheAccountOfARunNobodyWatches)
     EXPECT_TRUE(fs::is_regular_file(run.folder.home.path() / "html" / "rank0.html"));
 }
 
+// An export that publishes nothing says so in the output of a run that nobody watches, and the
+// summary says that the site there is unchanged.
+TEST(AutoExecEndToEnd, AnExportThatPublishesNothingSaysTheSiteIsUnchanged)
+{
+    EndToEnd run(1);
+    run.watched = false;
+    const fs::path html = run.folder.home.path() / "html";
+    run.folder.home.Write("html/indmain.html", "old");
+    // Something that is not a page where the ranking goes.
+    fs::create_directories(html / "rank0.html");
+    std::ostringstream out;
+    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) {
+        for (const char* key :
+             {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
+            for (auto& line : lines)
+                if (line.rfind(key, 0) == 0)
+                    line = std::string(key) + "0";
+    });
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_EQ(result.SiteOutcome, exporting::AutoExecRunResult::Site::NotPublished);
+    EXPECT_EQ(ReadFileBytes(html / "indmain.html"), "old");
+    const std::string text = out.str();
+    EXPECT_NE(text.find("none of its pages were published"), std::string::npos) << text;
+    EXPECT_NE(text.find("; the new site was not published; the site in " + run.folder.dir + "/html/ is unchanged\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("is not complete"), std::string::npos) << text;
+}
+
 namespace {
 
 // A standard log of maps maps, each the fixture's map under its own name.

@@ -128,6 +128,16 @@ TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)
          true,
          "@DB@ (saved); imported games 1, maps 1, players 3, frag rows 4, skipped lines 0; the site in @DIR@/html/ is "
          "not complete"},
+        {"the export is stopped before it publishes: the site stays as it was",
+         [](AutoExecCase& r) {
+             r.Set(7, "ExportToHTML=1");
+             r.work.exportMessage = "The new site was not published.";
+             r.work.exportSiteUnchanged = true;
+         },
+         {"open @DB@", "import @LOG@ 1 CTF 4.2", "export", "save @DB@"},
+         true,
+         "@DB@ (saved); imported games 1, maps 1, players 3, frag rows 4, skipped lines 0; the new site was not "
+         "published; the site in @DIR@/html/ is unchanged"},
         {"a log is stored only in part: the rest would come twice with a later import of it",
          [](AutoExecCase& r) { r.work.storedInPart.insert(r.Log()); },
          {"open @DB@", "import @LOG@ 1 CTF 4.2"},

@@ -22,6 +22,8 @@ public:
     std::map<std::string, std::vector<long long>> skippedLines; // log path -> lines its reader left out
     std::function<void()> onSave;                               // runs as the save does
     bool exportEndsRun = false;
+    // The failed export published nothing.
+    bool exportSiteUnchanged = false;
     long long playerCount = 5;
     exporting::ImportCounts perLog{1, 1, 3, 4}; // what each log that is read adds
     int logsRead = 0;
@@ -71,7 +73,7 @@ public:
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override
     {
         calls.push_back("export");
-        return {exportMessage, exportEndsRun};
+        return {exportMessage, exportEndsRun, exportSiteUnchanged};
     }
     exporting::StepResult SaveDataBase() override
     {

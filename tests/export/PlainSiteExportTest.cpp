@@ -98,6 +98,13 @@ struct Site
         return names;
     }
     std::string Read(const std::string& page) const { return testsupport::ReadFileBytes(site / page); }
+
+    // Neither staging place holds anything after an export.
+    void ExpectNoStagingLeft() const
+    {
+        EXPECT_FALSE(fs::exists(site / std::string(site::InsideStagingFolderName)));
+        EXPECT_FALSE(fs::exists(site::BesideStagingFolder(site)));
+    }
 };
 
 // 45 players, "<b>Eve" among them, over two games: a deathmatch map where everyone kills the
@@ -238,18 +245,77 @@ TEST(PlainSiteExport, AnExportThatCannotWriteAPageLeavesThePublishedSiteAsItWas)
         return std::error_code();
     };
     s.ui.messages.clear();
-    EXPECT_EQ(s.Export(), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(s.Export(), ExportOutcome::NotPublished);
     EXPECT_GT(written, 40u); // the failure came midway
     EXPECT_EQ(s.Contents(), before);
-    EXPECT_FALSE(fs::exists(s.site / std::string(site::StagingFolderName)));
+    s.ExpectNoStagingLeft();
     EXPECT_THAT(s.ui.messages, ::testing::Contains(::testing::HasSubstr("g1m101.html")));
-    EXPECT_THAT(s.ui.messages, ::testing::Contains(::testing::HasSubstr("none of its pages were published")));
+    EXPECT_THAT(s.ui.statusTexts, ::testing::Contains(::testing::HasSubstr("none of its pages were published")));
 
     // The next complete export replaces the pages.
     s.writePageFile = nullptr;
     ASSERT_EQ(s.Export(), ExportOutcome::Done);
     EXPECT_NE(s.Contents(), before);
-    EXPECT_FALSE(fs::exists(s.site / std::string(site::StagingFolderName)));
+    s.ExpectNoStagingLeft();
+    EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+}
+
+// The graphs are staged with the pages: an export that fails after it has drawn some of them
+// leaves every published image as it was, and a killed export's leftovers are cleared.
+TEST(PlainSiteExport, AnExportThatCannotWriteAGraphLeavesEveryPublishedImageAsItWas)
+{
+    PlainSite s;
+    s.AllSections(1);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    const auto before = s.Contents();
+    std::size_t images = 0;
+    for (const auto& [name, bytes] : before)
+        images += name.starts_with("images/") && bytes.starts_with("image ");
+    ASSERT_GT(images, 3u);
+
+    // The next export draws larger graphs, and the disk fills up at its second one.
+    s.b.c.KVOptions.GraphWidth = 640;
+    std::vector<fs::path> graphs;
+    s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+        if (file.parent_path().filename() == "images") {
+            graphs.push_back(file);
+            if (graphs.size() == 2)
+                return std::make_error_code(std::errc::no_space_on_device);
+        }
+        std::ofstream(file, std::ios::binary) << bytes;
+        return std::error_code();
+    };
+    s.ui.messages.clear();
+    EXPECT_EQ(s.Export(), ExportOutcome::NotPublished);
+    ASSERT_GE(graphs.size(), 2u);
+    EXPECT_EQ(s.Contents(), before);
+    s.ExpectNoStagingLeft();
+    EXPECT_THAT(s.ui.messages,
+                ::testing::Contains(::testing::HasSubstr("Could not write the graph image " +
+                                                         (s.site / "images" / graphs[1].filename()).string())));
+
+    // A killed export left its staging folders behind, one of them inside the site (as an
+    // export whose parent folder could not take them stages): the next export clears both and
+    // writes nothing into the site before it publishes.
+    fs::create_directories(site::BesideStagingFolder(s.site));
+    std::ofstream(site::BesideStagingFolder(s.site) / "main.html") << "half";
+    s.home.Write("site/" + std::string(site::InsideStagingFolderName) + "/images/GRAPH1M-1.JPG", "half");
+    std::vector<fs::path> targets;
+    s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+        targets.push_back(file);
+        std::ofstream(file, std::ios::binary) << bytes;
+        return std::error_code();
+    };
+    ASSERT_EQ(s.Export(), ExportOutcome::Done);
+    s.ExpectNoStagingLeft();
+    ASSERT_FALSE(targets.empty());
+    for (const auto& target : targets)
+        EXPECT_TRUE(target.lexically_relative(s.site).string().starts_with("..")) << target;
+    // The map graphs are the new ones.
+    std::size_t newGraphs = 0;
+    for (const auto& [name, bytes] : s.Contents())
+        newGraphs += name.starts_with("images/GRAPH") && bytes.starts_with("image 640x");
+    EXPECT_GT(newGraphs, 2u);
     EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
 }
 

@@ -1,5 +1,5 @@
 // The graph images of the sites drawn offscreen: the names given, the asked size, the formats,
-// and what is refused.
+// and what is refused. The service only encodes: the site writes the files with its pages.
 
 #include "graphs/ChartImageService.h"
 #include "graphs/ChartRenderer.h"
@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 #include "support/TempHome.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <gmock/gmock.h>
@@ -84,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(ChartImageServiceTest, WritesEveryPageImageUnderItsNameAtTheAskedSize)
+TEST_F(ChartImageServiceTest, EncodesEveryPageImageInItsFormatAtTheAskedSizeAndWritesNothing)
 {
     const store::Collection& c = program.Collection();
     const shared::Id game = c.GameIDs[0];
@@ -115,9 +116,10 @@ TEST_F(ChartImageServiceTest, WritesEveryPageImageUnderItsNameAtTheAskedSize)
             request.MapGrid = item.mapGrid;
             request.JpegQuality = site::TemplateSiteJpegQuality;
             const site::GraphImageResult result = Save(request);
-            EXPECT_TRUE(result.Written) << result.Message;
-            ASSERT_TRUE(fs::is_regular_file(images / name));
-            QImageReader reader(QString::fromStdString((images / name).string()));
+            EXPECT_TRUE(result.Drawn) << result.Message;
+            QByteArray bytes = QByteArray::fromStdString(result.Bytes);
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer);
             EXPECT_EQ(reader.size(), QSize(request.Width, request.Height));
             const QByteArray expected = std::string(format) == "rle"   ? QByteArray("bmp")
                                         : std::string(format) == "JPG" ? QByteArray("jpeg")
@@ -127,6 +129,7 @@ TEST_F(ChartImageServiceTest, WritesEveryPageImageUnderItsNameAtTheAskedSize)
             width += 13;
         }
     }
+    EXPECT_TRUE(fs::is_empty(images));
 }
 
 TEST_F(ChartImageServiceTest, ASelectionWithOnePlayerWritesNothingAndSaysSo)
@@ -134,9 +137,9 @@ TEST_F(ChartImageServiceTest, ASelectionWithOnePlayerWritesNothingAndSaysSo)
     site::GraphImageRequest request = Request("GRAPH2M-1.png");
     request.Game = program.Collection().GameIDs[1];
     const site::GraphImageResult result = Save(request);
-    EXPECT_FALSE(result.Written);
+    EXPECT_FALSE(result.Drawn);
+    EXPECT_TRUE(result.Bytes.empty());
     EXPECT_THAT(result.Message, HasSubstr(stats::graph::DisplayNotPossibleText));
-    EXPECT_FALSE(fs::exists(images / request.FileName));
 }
 
 TEST_F(ChartImageServiceTest, RefusesFormatsAndSizesItCannotWrite)
@@ -158,10 +161,9 @@ TEST_F(ChartImageServiceTest, RefusesFormatsAndSizesItCannotWrite)
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         const site::GraphImageResult result = Save(Request(item.name, item.width, item.height));
-        EXPECT_FALSE(result.Written);
+        EXPECT_FALSE(result.Drawn);
         EXPECT_THAT(result.Message, HasSubstr(item.message));
     }
-    EXPECT_TRUE(fs::is_empty(images));
 }
 
 TEST(ChartRenderer, SavesOnlyFormatsItWritesAndDrawsAMessageForAnUndrawableChart)
@@ -212,12 +214,13 @@ TEST(ChartImageServiceScreenshot, SiteImages)
         const site::GraphImageResult result = service.SaveGraphImage(request, c, ui);
         // Maps with too few (or too many) players for a graph give no picture: that is said.
         const std::string_view notPossible = stats::graph::DisplayNotPossibleText;
-        if (!result.Written && result.Message.size() >= notPossible.size() &&
+        if (!result.Drawn && result.Message.size() >= notPossible.size() &&
             result.Message.compare(result.Message.size() - notPossible.size(), notPossible.size(), notPossible) == 0) {
             std::cout << "screenshot skipped: " << name << ": " << result.Message << '\n';
             return;
         }
-        EXPECT_TRUE(result.Written) << name << ": " << result.Message;
+        EXPECT_TRUE(result.Drawn) << name << ": " << result.Message;
+        std::ofstream(folder / name, std::ios::binary) << result.Bytes;
     };
     const shared::Id game = c.MapGameIDs[0];
     save("GRAPH" + std::to_string(game) + "M" + std::to_string(c.MapIDs[0]) + ".PNG", game, c.MapIDs[0], 0, false);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -68,6 +70,46 @@ TEST(GraphImages, TheServiceWritesIntoTheImagesFolderUnderTheLinkedName)
     EXPECT_TRUE(asked.TeamGraph);
     EXPECT_EQ(asked.Width, 640);
     EXPECT_TRUE(std::filesystem::is_regular_file(run.Images() / "GRAPH3M17.png"));
+}
+
+TEST(GraphImages, AStagedImageWaitsBesideTheSiteAndIsPublishedWithThePages)
+{
+    GraphImageExport run;
+    testsupport::RecordingGraphImages images;
+    run.request.GraphImages = &images;
+    run.home.Write("images/GRAPH3M17.png", "old picture");
+    ASSERT_TRUE(site::BeginStagedPages(run.home.path(), run.session.Writing));
+    const auto staging = run.session.Writing.StagingFolder;
+    EXPECT_EQ(staging, site::BesideStagingFolder(run.home.path()));
+    EXPECT_NE(staging.parent_path(), run.home.path());
+
+    EXPECT_TRUE(site::SaveGraphImage(run.session, Image("GRAPH3M17.png", 640, 480)));
+    EXPECT_EQ(testsupport::ReadFileBytes(run.Images() / "GRAPH3M17.png"), "old picture");
+    EXPECT_EQ(testsupport::ReadFileBytes(staging / "images" / "GRAPH3M17.png"), "image 640x480\n");
+
+    ASSERT_TRUE(site::PublishStagedPages(run.session.Writing));
+    EXPECT_EQ(testsupport::ReadFileBytes(run.Images() / "GRAPH3M17.png"), "image 640x480\n");
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    EXPECT_FALSE(run.session.Writing.Withdrawn);
+}
+
+TEST(GraphImages, AnImageThatCannotBeWrittenIsSaidAndKeepsTheExportFromPublishing)
+{
+    GraphImageExport run;
+    testsupport::RecordingGraphImages images;
+    run.request.GraphImages = &images;
+    run.session.Writing.WriteFile = [](const std::filesystem::path&, const std::string&) {
+        return std::make_error_code(std::errc::no_space_on_device);
+    };
+    ASSERT_TRUE(site::BeginStagedPages(run.home.path(), run.session.Writing));
+    EXPECT_FALSE(site::SaveGraphImage(run.session, Image("GRAPH3M17.png")));
+    EXPECT_TRUE(run.session.Writing.WriteFailed);
+    ASSERT_EQ(run.ui.messages.size(), 1u);
+    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("Could not write the graph image "));
+    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("GRAPH3M17.png"));
+    site::DiscardStagedPages(run.session.Writing);
+    EXPECT_TRUE(run.session.Writing.Withdrawn);
+    EXPECT_FALSE(std::filesystem::exists(run.Images() / "GRAPH3M17.png"));
 }
 
 TEST(GraphImages, ARefusalOfTheServiceIsNoImageAndIsSaidOncePerExport)

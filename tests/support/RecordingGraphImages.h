@@ -1,12 +1,11 @@
 #pragma once
-// A graph-image service for tests: records every request and writes a small file in place of
+// A graph-image service for tests: records every request and answers a small file in place of
 // the picture, so a test sees which images a page asked for and whether it links only those
 // that exist.
 
 #include "site/GraphImages.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,11 +26,8 @@ public:
     {
         requests.push_back(image);
         if (refuse && refuse(image))
-            return {false, refusal};
-        std::ofstream out(image.Folder / image.FileName, std::ios::binary | std::ios::trunc);
-        out << "image " << image.Width << 'x' << image.Height << '\n';
-        out.close();
-        return {static_cast<bool>(out), {}};
+            return {false, {}, refusal};
+        return {true, "image " + std::to_string(image.Width) + 'x' + std::to_string(image.Height) + '\n', {}};
     }
 
     // The file names asked for, in order.

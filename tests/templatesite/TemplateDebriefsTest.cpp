@@ -514,23 +514,26 @@ TEST(TemplateDebriefs, ThePagesShowTheGraphOnlyWhenItWasWritten)
     }
 }
 
-TEST(TemplateDebriefs, EscapeDuringThePagesLeavesTheIndexAndTheGraphUnwritten)
+TEST(TemplateDebriefs, EscapeDuringThePagesPublishesNeitherTheIndexNorTheGraph)
 {
     Ranked e(4);
     e.b.c.KVOptions.ExGraph = 1;
     e.b.c.KVOptions.GraphFormat = "png";
+    // The graph of the published site.
+    e.home.Write("site/images/DEBRIEF1-1.PNG", "published");
     std::set<std::string> staged;
     e.writePageFile = [&](const fs::path& file, const std::string& bytes) {
         std::ofstream(file, std::ios::binary) << bytes;
         staged.insert(file.filename().string());
         return std::error_code();
     };
-    EXPECT_EQ(e.Run({}, {[&] { return staged.contains("debrief3.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
-    EXPECT_EQ(staged, (std::set<std::string>{"debrief4.html", "debrief3.html"}));
-    // Nothing of a stopped run is published.
+    EXPECT_EQ(e.Run({}, {[&] { return staged.contains("debrief3.html"); }, [] {}}), ExportOutcome::NotPublished);
+    EXPECT_EQ(staged, (std::set<std::string>{"DEBRIEF1-1.PNG", "debrief4.html", "debrief3.html"}));
+    // Nothing of a stopped run is published, and the published graph stays.
     EXPECT_THAT(e.Pages(), IsEmpty());
     EXPECT_FALSE(fs::exists(e.Staging()));
-    EXPECT_FALSE(fs::exists(e.site / "images" / "DEBRIEF1-1.PNG"));
+    EXPECT_FALSE(fs::exists(e.InsideStaging()));
+    EXPECT_EQ(testsupport::ReadFileBytes(e.site / "images" / "DEBRIEF1-1.PNG"), "published");
 }
 
 // The ranking, the high scores, the maps and the front page, written before the debriefs, link
@@ -573,7 +576,7 @@ TEST(TemplateDebriefs, NoPageLinksADebriefThatWasNotWritten)
             return files;
         };
         const auto before = contents();
-        EXPECT_EQ(e.Run(), ExportOutcome::DoneWithFailures) << c.what;
+        EXPECT_EQ(e.Run(), ExportOutcome::NotPublished) << c.what;
         EXPECT_THAT(e.Said(), HasSubstr("debrief2.html")) << c.what;
         // The earlier site stands as it was.
         EXPECT_EQ(contents(), before) << c.what;

@@ -217,7 +217,7 @@ TEST(TemplateExport, EscapeBeforeTheExportIsForgottenAndEscapeDuringItStopsTheRe
     during.AllSwitches(1);
     during.home.Write("site/indmain.html", "old");
     during.abortAfter = "indmap.html";
-    EXPECT_EQ(exporting::ExportHtml(during.request), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(exporting::ExportHtml(during.request), ExportOutcome::NotPublished);
     EXPECT_EQ(during.calls, (std::vector<std::string>{"indhigh.html", "rank0.html", "indmap.html"}));
     // The pages written before Escape are not published: the site is the one before.
     EXPECT_EQ(during.Files(), (std::set<std::string>{"images", "indmain.html"}));
@@ -247,7 +247,7 @@ TEST(TemplateExport, AStoppedOrFailedExportLeavesThePublishedSiteWholeAndAComple
             std::ofstream(file, std::ios::binary) << "new " << file.filename().string();
             return std::error_code();
         };
-        EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::DoneWithFailures) << c.what;
+        EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::NotPublished) << c.what;
         EXPECT_EQ(f.Contents(), before) << c.what;
         EXPECT_EQ(f.Files(), (std::set<std::string>{"images", "indhigh.html", "rank0.html", "rank5.html", "indmap.html",
                                                     "inddeb.html", "indmain.html", "korvalo.css", "notes.html"}))
@@ -272,7 +272,8 @@ TEST(TemplateExport, AStoppedOrFailedExportLeavesThePublishedSiteWholeAndAComple
                              "indmain.html", "legend.html"})
         EXPECT_EQ(after.count(page) ? after.at(page) : "(none)", std::string("new ") + page);
     EXPECT_EQ(after.at("korvalo.css"), "body { margin: 0 }");
-    EXPECT_FALSE(fs::exists(f.site / std::string(site::StagingFolderName)));
+    EXPECT_FALSE(fs::exists(f.site / std::string(site::InsideStagingFolderName)));
+    EXPECT_FALSE(fs::exists(site::BesideStagingFolder(f.site)));
 }
 
 TEST(TemplateExport, MissingTemplatesAreAllNamedAndTheRunEndsIncomplete)

@@ -158,7 +158,7 @@ TEST(TemplateHighScores, EscapeDuringTheCategoryPagesEndsTheSection)
 {
     Weapons e;
     e.RecordWrittenPages();
-    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("high2.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("high2.html"); }, [] {}}), ExportOutcome::NotPublished);
     ASSERT_FALSE(e.written.empty());
     for (const auto& page : e.written)
         EXPECT_TRUE(std::regex_match(page, std::regex("high\\d\\.html"))) << page;

@@ -505,10 +505,99 @@ TEST(TemplateMaps, EscapeStopsTheSectionBeforeTheIndexPages)
 {
     TwoGames e;
     e.RecordWrittenPages();
-    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("map0.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("map0.html"); }, [] {}}), ExportOutcome::NotPublished);
     EXPECT_EQ(e.written, (std::vector<std::string>{"gameall.html", "game0.html", "map0.html"}));
     // A stopped export publishes nothing.
     EXPECT_THAT(e.Pages(), IsEmpty());
+}
+
+// The graphs are staged with the pages: a stopped or failed export leaves every published image
+// byte for byte, and nothing of it inside the site.
+TEST(TemplateMaps, AnExportStoppedAfterItsFirstGraphLeavesEveryPublishedImageAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        bool escape;        // Escape once the first graph is staged
+        std::size_t failAt; // the graph that meets a full disk (1 = the first); 0: none
+    };
+    for (const Case& c : {Case{"Escape", true, 0}, Case{"full disk", false, 2}}) {
+        SCOPED_TRACE(c.what);
+        TwoGames e;
+        auto& options = e.b.c.KVOptions;
+        options.ExGraph = 1;
+        options.GraphFormat = "png";
+        ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+        const auto before = e.Contents();
+        ASSERT_TRUE(before.contains("images/GRAPH10M100.PNG"));
+
+        // The next export draws larger graphs.
+        options.GraphWidth = 640;
+        std::vector<fs::path> graphs;
+        e.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+            if (file.parent_path().filename() == "images") {
+                graphs.push_back(file);
+                if (graphs.size() == c.failAt)
+                    return std::make_error_code(std::errc::no_space_on_device);
+            }
+            std::ofstream(file, std::ios::binary) << bytes;
+            return std::error_code();
+        };
+        EXPECT_EQ(e.Run({}, {[&] { return c.escape && !graphs.empty(); }, [] {}}), ExportOutcome::NotPublished);
+        ASSERT_FALSE(graphs.empty());
+        for (const auto& graph : graphs)
+            EXPECT_TRUE(graph.lexically_relative(e.site).string().starts_with("..")) << graph;
+        EXPECT_EQ(e.Contents(), before);
+        EXPECT_FALSE(fs::exists(e.Staging()));
+        EXPECT_FALSE(fs::exists(e.InsideStaging()));
+        EXPECT_THAT(e.Said(), HasSubstr("none of its pages were published"));
+    }
+}
+
+// With the pages a template export no longer writes go their graphs; the person's own pictures
+// stay.
+TEST(TemplateMaps, AnExportThatDropsPagesDropsTheirGraphs)
+{
+    TwoGames e;
+    auto& options = e.b.c.KVOptions;
+    options.ExGraph = 1;
+    options.GraphFormat = "png";
+    ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+    const auto graphsIn = [&e] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(e.site / "images"))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_TRUE(graphsIn().contains("GRAPH10M100.PNG"));
+    for (const char* own : {"logo.png", "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"})
+        e.home.Write("site/images/" + std::string(own), "mine");
+
+    // Another format: the graphs of the last export go, the new ones take their places.
+    options.GraphFormat = "jpg";
+    ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+    EXPECT_EQ(graphsIn(),
+              (std::set<std::string>{"GRAPH-1M-1.JPG", "GRAPH10M-1.JPG", "GRAPH10M100.JPG", "GRAPH10M102.JPG",
+                                     "GRAPH10M103.JPG", "GRAPH11M-1.JPG", "GRAPH11M105.JPG", "logo.png",
+                                     "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"}));
+    EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), IsEmpty());
+
+    // No map pages: their pages and graphs go.
+    options.ExMap = 0;
+    options.ExRanking = 1;
+    ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+    EXPECT_FALSE(e.Pages().contains("map0.html"));
+    EXPECT_EQ(graphsIn(), (std::set<std::string>{"logo.png", "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"}));
+}
+
+TEST(TemplateMaps, GraphImageNamesOfTheSite)
+{
+    for (const char* ours : {"GRAPH3M17.JPG", "GRAPH-1M-1.PNG", "GRAPH10M-1.BMP", "GRAPH3M17.RLE", "DEBRIEF1-1.JPG"})
+        EXPECT_TRUE(templatesite::IsTemplateSiteGraphImageName(ours)) << ours;
+    for (const char* theirs :
+         {"graph3m17.jpg", "GRAPH3M17.jpg", "GRAPH3M17.GIF", "GRAPH3M.JPG", "GRAPHM17.JPG", "GRAPH3M17",
+          "GRAPH3X17.JPG", "GRAPH--1M1.JPG", "DEBRIEF1-2.JPG", "logo.png", "GRAPH3M17.JPG.bak"})
+        EXPECT_FALSE(templatesite::IsTemplateSiteGraphImageName(theirs)) << theirs;
 }
 
 // Every section of the template site with the shipped templates and graphs: each link, frame

@@ -87,7 +87,7 @@ TEST(TemplateRanking, EscapeStopsAfterThePageBeingWritten)
     Export e;
     AddPlayersWithDistinctFrags(e.b, 45);
     e.RecordWrittenPages();
-    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("rank0.html"); }, [] {}}), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(e.Run({}, {[&] { return e.Wrote("rank0.html"); }, [] {}}), ExportOutcome::NotPublished);
     EXPECT_EQ(e.written, std::vector<std::string>{"rank0.html"});
     // A stopped export publishes nothing.
     EXPECT_TRUE(e.Pages().empty());
@@ -98,7 +98,7 @@ TEST(TemplateRanking, APageThatCannotBeWrittenIsReportedAndTheExportIsIncomplete
     Export e;
     AddPlayersWithDistinctFrags(e.b, 45);
     fs::create_directories(e.site / "rank1.html"); // in the way of the second page
-    EXPECT_EQ(e.Run(), ExportOutcome::DoneWithFailures);
+    EXPECT_EQ(e.Run(), ExportOutcome::NotPublished);
     // Nothing is published: the pages are not put in place one by one up to the obstacle.
     EXPECT_EQ(e.Pages(), (std::set<std::string>{"rank1.html"}));
     EXPECT_TRUE(fs::is_directory(e.site / "rank1.html"));

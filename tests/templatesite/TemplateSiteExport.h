@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -95,14 +96,16 @@ struct SiteExport
         return exporting::ExportHtml(request);
     }
 
-    // The pages this run has written so far (into the staging folder), in the order written;
-    // a test's Escape can watch it.
+    // The pages and graph images this run has written so far (into the staging folder), in the
+    // order written, and where they went; a test's Escape can watch them.
     std::vector<std::string> written;
+    std::vector<fs::path> writtenTo;
     void RecordWrittenPages()
     {
         writePageFile = [this](const fs::path& file, const std::string& bytes) {
             std::ofstream(file, std::ios::binary) << bytes;
             written.push_back(file.filename().string());
+            writtenTo.push_back(file);
             return std::error_code();
         };
     }
@@ -111,8 +114,21 @@ struct SiteExport
         return std::find(written.begin(), written.end(), page) != written.end();
     }
 
-    // Where the pages of a run wait until all of them are written.
-    fs::path Staging() const { return site / std::string(site::StagingFolderName); }
+    // Where the pages of a run wait until all of them are written: beside the site, or inside it
+    // when beside it cannot be.
+    fs::path Staging() const { return site::BesideStagingFolder(site); }
+    fs::path InsideStaging() const { return site / std::string(site::InsideStagingFolderName); }
+
+    // Every file of the site, images included, with what it holds.
+    std::map<std::string, std::string> Contents() const
+    {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : fs::recursive_directory_iterator(site))
+            if (entry.is_regular_file())
+                contents[entry.path().lexically_relative(site).generic_string()] =
+                    testsupport::ReadFileBytes(entry.path());
+        return contents;
+    }
 
     std::set<std::string> Pages() const
     {
