@@ -81,6 +81,14 @@ QPlainTextEdit* TextBox(const char* name)
     return box;
 }
 
+// As wide as its text: a stretched button reads as a field.
+QPushButton* ColourButton(const char* name)
+{
+    auto* button = Named(new QPushButton(QStringLiteral("Colour...")), name);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
 QDoubleSpinBox* AxisEnd(const char* name)
 {
     auto* box = Named(new QDoubleSpinBox, name);
@@ -134,11 +142,12 @@ QWidget* ChartEditor::BuildChartTab()
     FooterText->setPlainText(Text(settings_.Footer));
     LegendVisible = Named(new QCheckBox(QStringLiteral("Show the legend")), "LegendVisible");
     LegendVisible->setChecked(settings_.LegendVisible);
-    BackgroundColour = Named(new QPushButton(QStringLiteral("Colour...")), "BackgroundColour");
+    BackgroundColour = ColourButton("BackgroundColour");
     BackgroundColour->setIcon(Swatch(settings_.BackgroundColour));
     ThreeD = Named(new QCheckBox(QStringLiteral("3D view")), "ThreeD");
     ThreeD->setChecked(settings_.ThreeD);
     ThreeDPercent = Named(new QSpinBox, "ThreeDPercent");
+    ThreeDPercent->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ThreeDPercent->setRange(0, stats::graph::MaxThreeDPercent);
     ThreeDPercent->setSuffix(QStringLiteral(" %"));
     ThreeDPercent->setSpecialValueText(QStringLiteral("Automatic"));
@@ -176,7 +185,7 @@ QWidget* ChartEditor::BuildSeriesTab()
         SeriesList->addItem(new QListWidgetItem(Swatch(settings_.Series[k].Colour), SeriesName(settings_.Series[k], row)));
     }
     SeriesTitle = Named(new QLineEdit, "SeriesTitle");
-    SeriesColour = Named(new QPushButton(QStringLiteral("Colour...")), "SeriesColour");
+    SeriesColour = ColourButton("SeriesColour");
     SeriesWidth = Named(new QSpinBox, "SeriesWidth");
     SeriesWidth->setRange(0, stats::graph::MaxPenWidth);
     SeriesVisible = Named(new QCheckBox(QStringLiteral("Visible")), "SeriesVisible");
@@ -241,8 +250,8 @@ QWidget* ChartEditor::BuildAxesTab()
     auto* layout = new QHBoxLayout(page);
     LeftAxis = BuildAxis("Left axis", "Left", settings_.LeftAxis);
     BottomAxis = BuildAxis("Bottom axis", "Bottom", settings_.BottomAxis);
-    layout->addWidget(LeftAxis.Group);
-    layout->addWidget(BottomAxis.Group);
+    layout->addWidget(LeftAxis.Group, 0, Qt::AlignTop);
+    layout->addWidget(BottomAxis.Group, 0, Qt::AlignTop);
     return page;
 }
 
