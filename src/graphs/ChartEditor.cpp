@@ -102,8 +102,8 @@ QDoubleSpinBox* AxisEnd(const char* name)
 
 ChartEditor::ChartEditor(const ChartView& chart, int chartNumber, widgets::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs),
-      settings_(stats::graph::SettingsOf(chart.Model(), ShownRange(chart, Qt::Vertical),
-                                         ShownRange(chart, Qt::Horizontal)))
+      settings_(
+          stats::graph::SettingsOf(chart.Model(), ShownRange(chart, Qt::Vertical), ShownRange(chart, Qt::Horizontal)))
 {
     setObjectName(QStringLiteral("ChartEditor"));
     setWindowTitle(QStringLiteral("Chart %1 Options (settings are not saved)").arg(chartNumber));
@@ -182,7 +182,8 @@ QWidget* ChartEditor::BuildSeriesTab()
     SeriesList = Named(new QListWidget, "SeriesList");
     for (std::size_t k = 0; k < settings_.Series.size(); ++k) {
         const int row = static_cast<int>(k);
-        SeriesList->addItem(new QListWidgetItem(Swatch(settings_.Series[k].Colour), SeriesName(settings_.Series[k], row)));
+        SeriesList->addItem(
+            new QListWidgetItem(Swatch(settings_.Series[k].Colour), SeriesName(settings_.Series[k], row)));
     }
     SeriesTitle = Named(new QLineEdit, "SeriesTitle");
     SeriesColour = ColourButton("SeriesColour");
@@ -298,9 +299,8 @@ void ChartEditor::ChooseSeriesColour()
     stats::graph::SeriesSettings* series = CurrentSeries();
     if (series == nullptr)
         return;
-    const std::optional<QColor> chosen =
-        dialogs_.ChooseColour("Colour of " + SeriesName(*series, SeriesList->currentRow()).toStdString(),
-                              ToQColor(series->Colour));
+    const std::optional<QColor> chosen = dialogs_.ChooseColour(
+        "Colour of " + SeriesName(*series, SeriesList->currentRow()).toStdString(), ToQColor(series->Colour));
     if (!chosen)
         return;
     series->Colour = ToRgb(*chosen);

@@ -71,7 +71,8 @@ TEST(ChartSettings, OkWithNothingChangedLeavesTheChartAsItWas)
             EXPECT_EQ(after.Series[k].PenWidth, model.Series[k].PenWidth);
             EXPECT_TRUE(after.Series[k].Visible);
         }
-        for (const auto& [was, is] : {std::pair{model.LeftAxis, after.LeftAxis}, {model.BottomAxis, after.BottomAxis}}) {
+        for (const auto& [was, is] :
+             {std::pair{model.LeftAxis, after.LeftAxis}, {model.BottomAxis, after.BottomAxis}}) {
             EXPECT_EQ(is.GridVisible, was.GridVisible);
             EXPECT_EQ(is.AutomaticMinimum, was.AutomaticMinimum);
             EXPECT_EQ(is.Minimum, was.Minimum);
