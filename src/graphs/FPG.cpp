@@ -378,7 +378,7 @@ void FPG::DisplayData()
 void FPG::DisplayNewChart()
 {
     // The editor's boxes describe the drawing that is about to be replaced.
-    if (editor_)
+    if (editor_ && editor_->isVisible())
         editor_->reject();
     if (!run_)
         return;
@@ -657,7 +657,8 @@ void FPG::DrillDown()
 
 void FPG::AllOptions()
 {
-    if (editor_) {
+    // A closed editor waits for its deletion: it counts as gone.
+    if (editor_ && editor_->isVisible()) {
         editor_->raise();
         editor_->activateWindow();
         return;

@@ -80,7 +80,7 @@ public:
     // "All Options (settings are not saved)": the chart editor for the selected chart, window-modal.
     void AllOptions();
     // The open chart editor, or nullptr.
-    ChartEditor* Editor() const { return editor_; }
+    ChartEditor* Editor() const { return editor_ && editor_->isVisible() ? editor_.data() : nullptr; }
     // Prints the selected chart on printer, one page.
     void PrintTo(QPrinter& printer);
 

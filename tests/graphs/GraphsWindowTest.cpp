@@ -581,14 +581,17 @@ TEST_F(GraphsWindowTest, TheChartEditorChangesTheChartUntilItsNextDrawing)
     EXPECT_EQ(PenColour(chart, 1), QColor(200, 0, 0));
     EXPECT_TRUE(chart.Model().ThreeD);
 
-    // Escape closes the editor as Cancel does.
+    // Escape closes the editor as Cancel does; the entry opens it again.
     editor = OpenEditor(fpg);
     ASSERT_NE(editor, nullptr);
     Tick(editor->ThreeD);
     QTest::keyClick(editor, Qt::Key_Escape);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fpg.Editor(), nullptr);
     EXPECT_TRUE(chart.Model().ThreeD);
+    graphs::ChartEditor* next = OpenEditor(fpg);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->ThreeD->isChecked());
+    Press(*next, QDialogButtonBox::Cancel);
 
     // Another category: the run's own colours, series and 2D view again.
     Choose(fpg.ChooseRanking, 1);
