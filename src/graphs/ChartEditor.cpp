@@ -94,7 +94,6 @@ QDoubleSpinBox* AxisEnd(const char* name)
     auto* box = Named(new QDoubleSpinBox, name);
     box->setRange(-AxisLimit, AxisLimit);
     box->setDecimals(2);
-    box->setKeyboardTracking(true);
     return box;
 }
 
