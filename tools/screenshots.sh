@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the screenshot tests of every window suite (tests named *Screenshot*), which
-# write PNGs of the real windows for review. With logs given, the collection is imported from
+# write PNGs of the real windows for review, some with a dialog open over them (the graphs window
+# with its chart editor: graphs-chart-editor*.png, and the chart as the editor left it). With logs given, the collection is imported from
 # them instead of examples/logs/ (Quake III Arena server logs by their contents, Quake II demos by
 # their .dm2 ending, the rest as standard logs):
 #   bash tools/screenshots.sh ../shared/testdata/real/q3a-games-log/challenge-qgames.log

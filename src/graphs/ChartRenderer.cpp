@@ -78,6 +78,27 @@ void ApplyAxis(QAbstractAxis& axis, const stats::graph::ChartAxis& model)
     axis.setGridLineVisible(model.GridVisible);
 }
 
+// The value axis from the ends of the points, or from the ends the model fixes. Round numbers are
+// taken only for an automatic maximum, and never move a fixed minimum.
+void SetRange(QValueAxis& axis, const stats::graph::ChartAxis& model, double low, double high, bool niceNumbers)
+{
+    if (!model.AutomaticMinimum)
+        low = model.Minimum;
+    if (!model.AutomaticMaximum)
+        high = model.Maximum;
+    if (!model.AutomaticMinimum && model.AutomaticMaximum)
+        high = std::max(high, low);
+    if (model.AutomaticMinimum && !model.AutomaticMaximum)
+        low = std::min(low, high);
+    Widen(low, high);
+    axis.setRange(low, high);
+    if (niceNumbers && model.AutomaticMaximum) {
+        axis.applyNiceNumbers();
+        if (!model.AutomaticMinimum)
+            axis.setMin(low);
+    }
+}
+
 void AddLineSeries(QChart& chart, const ChartModel& model)
 {
     double minX = std::numeric_limits<double>::max(), maxX = std::numeric_limits<double>::lowest();
@@ -100,6 +121,9 @@ void AddLineSeries(QChart& chart, const ChartModel& model)
         points.reserve(static_cast<qsizetype>(source.Points.size()));
         for (const auto& point : source.Points) {
             points.append(QPointF(point.X, point.Y));
+            // A hidden series does not stretch the axes.
+            if (!source.Visible)
+                continue;
             minX = std::min(minX, point.X);
             maxX = std::max(maxX, point.X);
             minY = std::min(minY, point.Y);
@@ -109,17 +133,10 @@ void AddLineSeries(QChart& chart, const ChartModel& model)
         chart.addSeries(series);
         series->attachAxis(axisX);
         series->attachAxis(axisY);
+        series->setVisible(source.Visible);
     }
-    Widen(minX, maxX);
-    if (!model.LeftAxis.AutomaticMinimum) {
-        minY = model.LeftAxis.Minimum;
-        maxY = std::max(maxY, minY);
-    }
-    Widen(minY, maxY);
-    axisX->setRange(minX, maxX);
-    axisY->setRange(minY, maxY);
-    if (model.LeftAxis.AutomaticMinimum)
-        axisY->applyNiceNumbers();
+    SetRange(*axisX, model.BottomAxis, minX, maxX, false);
+    SetRange(*axisY, model.LeftAxis, minY, maxY, true);
 }
 
 void AddBarSeries(QChart& chart, const ChartModel& model)
@@ -133,6 +150,9 @@ void AddBarSeries(QChart& chart, const ChartModel& model)
         if (groups.isEmpty())
             for (const auto& label : source.Labels)
                 groups << Label(label);
+        // A bar set cannot be hidden: a hidden series is left out.
+        if (!source.Visible)
+            continue;
         auto* set = new QBarSet(Label(source.Title));
         set->setColor(Colour(source.Colour));
         set->setBorderColor(Colour(source.Colour).darker());
@@ -149,16 +169,7 @@ void AddBarSeries(QChart& chart, const ChartModel& model)
     ApplyAxis(*axisX, model.BottomAxis);
     auto* axisY = new QValueAxis;
     ApplyAxis(*axisY, model.LeftAxis);
-    if (!model.LeftAxis.AutomaticMinimum) {
-        low = model.LeftAxis.Minimum;
-        high = std::max(high, low);
-    }
-    Widen(low, high);
-    axisY->setRange(low, high);
-    axisY->applyNiceNumbers();
-    // Nice numbers may round a fixed minimum down; the axis still starts where the model says.
-    if (!model.LeftAxis.AutomaticMinimum)
-        axisY->setMin(model.LeftAxis.Minimum);
+    SetRange(*axisY, model.LeftAxis, low, high, true);
     chart.addAxis(axisX, Qt::AlignBottom);
     chart.addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisX);
@@ -300,6 +311,7 @@ std::unique_ptr<QChart> BuildChart(const ChartModel& model)
     if (!model.Drawable)
         return chart;
     chart->setTitle(HeaderHtml(model.Header));
+    chart->legend()->setVisible(model.LegendVisible);
     if (IsBarChart(model))
         AddBarSeries(*chart, model);
     else
@@ -371,7 +383,7 @@ bool ChartView::SetWallPaper(const QString& file)
 void ChartView::ApplyWallPaper()
 {
     if (wallPaper_.isNull()) {
-        chart()->setBackgroundBrush(Qt::white);
+        chart()->setBackgroundBrush(Colour(model_.BackgroundColour));
         return;
     }
     chart()->setBackgroundBrush(QBrush(wallPaper_));

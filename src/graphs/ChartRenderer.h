@@ -36,6 +36,7 @@ public:
     // An image file as the chart's background; an empty name takes the plain background back.
     // False when the file is not a picture Qt reads (the background is then left plain).
     bool SetWallPaper(const QString& file);
+    bool HasWallPaper() const { return !wallPaper_.isNull(); }
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;

@@ -189,8 +189,7 @@ void FPG::BuildMenus()
     // Enabled by whoever can open the player editor.
     MnPlayer->setEnabled(false);
     mnAllOptions = Entry(options, "All Options (settings are not saved)", "mnAllOptions");
-    // Qt Charts has no chart editor of its own.
-    mnAllOptions->setEnabled(false);
+    connect(mnAllOptions, &QAction::triggered, this, [this] { AllOptions(); });
     QMenu* types = options->addMenu(QStringLiteral("Graph Types"));
     mnGraphTypeItem[0] = Entry(types, "2D Line Chart", "mnGraphTypeItem0", true);
     mnGraphTypeItem[1] = Entry(types, "3D Line Chart", "mnGraphTypeItem1", true);
@@ -378,6 +377,9 @@ void FPG::DisplayData()
 
 void FPG::DisplayNewChart()
 {
+    // The editor's boxes describe the drawing that is about to be replaced.
+    if (editor_ && editor_->isVisible())
+        editor_->reject();
     if (!run_)
         return;
     const stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
@@ -651,6 +653,31 @@ void FPG::DrillDown()
     Select(ChooseDate, entry(ChooseDate, step->GameID));
     if (step->What == Kind::BackToGame)
         Select(ChooseMap, 0);
+}
+
+void FPG::AllOptions()
+{
+    // A closed editor waits for its deletion: it counts as gone.
+    if (editor_ && editor_->isVisible()) {
+        editor_->raise();
+        editor_->activateWindow();
+        return;
+    }
+    const int n = SelectedChart();
+    ChartView& chart = *charts_[static_cast<std::size_t>(n)];
+    if (!chart.Model().Drawable) {
+        program_.Ui().Message(NoChartToEditText);
+        return;
+    }
+    editor_ = new ChartEditor(chart, n, dialogs_, this);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+    ChartEditor* editor = editor_;
+    // Only this chart, and only until it is drawn again: nothing of it is kept.
+    connect(editor, &QDialog::accepted, this, [this, editor, n] {
+        ChartView& edited = *charts_[static_cast<std::size_t>(n)];
+        edited.SetModel(stats::graph::WithSettings(edited.Model(), editor->Settings()));
+    });
+    editor->open();
 }
 
 void FPG::Print()

@@ -5,6 +5,7 @@
 // drill-down) come from the core; this window forwards its events to its state, runs the graph and
 // shows the state and the chart models through the shared chart renderer.
 
+#include "graphs/ChartEditor.h"
 #include "graphs/ChartRenderer.h"
 #include "graphs/GraphsKept.h"
 #include "program/Program.h"
@@ -15,6 +16,7 @@
 
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -33,6 +35,8 @@ namespace graphs {
 
 // The message of a wallpaper switched on whose file is not there.
 inline constexpr const char* WallPaperMissingText = "Could not find wall paper file for graph!";
+// The chart editor asked for on a chart that shows no graph.
+inline constexpr const char* NoChartToEditText = "The selected chart shows no graph to edit.";
 
 class FPG : public QMainWindow
 {
@@ -73,6 +77,10 @@ public:
     void SelectChart(int chart);
     void Print();
     void Save();
+    // "All Options (settings are not saved)": the chart editor for the selected chart, window-modal.
+    void AllOptions();
+    // The open chart editor, or nullptr.
+    ChartEditor* Editor() const { return editor_ && editor_->isVisible() ? editor_.data() : nullptr; }
     // Prints the selected chart on printer, one page.
     void PrintTo(QPrinter& printer);
 
@@ -161,6 +169,7 @@ private:
     bool filling_ = false;
     double chartMouseX_ = 0.0;
     std::optional<stats::graph::GraphRun> run_;
+    QPointer<ChartEditor> editor_;
 };
 
 } // namespace graphs

@@ -4,6 +4,7 @@
 #include "widgets/ProgressBar.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -213,6 +214,17 @@ std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, 
     if (!ok)
         return std::nullopt;
     return ToUtf8(answer);
+}
+
+std::optional<QColor> QtUserInterface::ChooseColour(const std::string& title, const QColor& initial)
+{
+    seam_.ColourChooserTitles.push_back(title);
+    if (seam_.On)
+        return widgets::AnswerSeam::Take(seam_.Colours).value_or(std::nullopt);
+    const QColor chosen = QColorDialog::getColor(initial, parent_, FromUtf8(title));
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
 }
 
 } // namespace mainwindow

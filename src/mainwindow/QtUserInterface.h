@@ -64,6 +64,7 @@ public:
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& text) override;
+    std::optional<QColor> ChooseColour(const std::string& title, const QColor& initial) override;
 
 private:
     QWidget* parent_ = nullptr;

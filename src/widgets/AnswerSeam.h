@@ -1,10 +1,12 @@
 #pragma once
-// Answers that a test gives in advance to the questions, input boxes and file dialogs a window
-// would show, and the record of what was shown. While the seam is on, no modal dialog opens: a
-// question with no answer queued takes its default, an input box or file dialog with none is
-// cancelled.
+// Answers that a test gives in advance to the questions, input boxes, file dialogs and colour
+// choosers a window would show, and the record of what was shown. While the seam is on, no modal
+// dialog opens: a question with no answer queued takes its default, an input box, file dialog or
+// colour chooser with none is cancelled.
 
 #include "shared/UserInterface.h"
+
+#include <QColor>
 
 #include <deque>
 #include <optional>
@@ -25,14 +27,16 @@ struct AnswerSeam
     // Answers of the dialogs that take several files (empty = cancelled); with none queued they
     // take one from Files.
     std::deque<std::vector<std::string>> FileLists;
+    std::deque<std::optional<QColor>> Colours; // nullopt = cancelled
 
     // What was shown, seam on or off: message texts, question texts, input prompts, file dialog
-    // titles.
+    // and colour chooser titles.
     std::vector<std::string> Messages;
     std::vector<std::string> QuestionsAsked;
     std::vector<std::string> InputPrompts;
     std::vector<std::string> FileDialogTitles;
     std::vector<std::string> FolderChooserTitles;
+    std::vector<std::string> ColourChooserTitles;
 
     template <typename T>
     static std::optional<T> Take(std::deque<T>& queue)

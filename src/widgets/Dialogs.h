@@ -1,6 +1,9 @@
 #pragma once
-// The file dialogs and the input box, behind an interface: a window asks through it, the main
-// window's QtUserInterface answers with the real dialogs, and tests answer through its seam.
+// The file dialogs, the input box and the colour chooser, behind an interface: a window asks
+// through it, the main window's QtUserInterface answers with the real dialogs, and tests answer
+// through its seam.
+
+#include <QColor>
 
 #include <optional>
 #include <string>
@@ -35,6 +38,8 @@ public:
     // The typed text, nullopt when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& text) = 0;
+    // The chosen colour, nullopt when cancelled.
+    virtual std::optional<QColor> ChooseColour(const std::string& title, const QColor& initial) = 0;
 };
 
 } // namespace widgets

@@ -10,7 +10,18 @@
 
 #include <QAction>
 #include <QBarSeries>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPointer>
 #include <QPrinter>
 #include <QValueAxis>
@@ -74,6 +85,47 @@ protected:
         for (int i = 0; i < list->count(); ++i)
             texts.push_back(list->itemText(i).toStdString());
         return texts;
+    }
+
+    // The chart editor opened from the "Options" menu.
+    graphs::ChartEditor* OpenEditor(graphs::FPG& fpg)
+    {
+        ChooseFromMenu(fpg.mnAllOptions);
+        graphs::ChartEditor* editor = fpg.Editor();
+        EXPECT_NE(editor, nullptr);
+        if (editor != nullptr) {
+            EXPECT_TRUE(editor->isVisible());
+        }
+        return editor;
+    }
+    static void ClickTab(graphs::ChartEditor& editor, int tab)
+    {
+        QTabBar* bar = editor.Tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        ASSERT_EQ(editor.Tabs->currentIndex(), tab);
+    }
+    static void ClickRow(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        ASSERT_EQ(list->currentRow(), row);
+    }
+    // A click on a check box's mark (the box may be wider than its text).
+    static void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+    static void TypeNumber(QAbstractSpinBox* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+    static void Press(graphs::ChartEditor& editor, QDialogButtonBox::StandardButton button)
+    {
+        QTest::mouseClick(editor.Buttons->button(button), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static QColor PenColour(graphs::ChartView& chart, int series)
+    {
+        auto* line = qobject_cast<QLineSeries*>(chart.chart()->series().at(series));
+        return line == nullptr ? QColor() : line->pen().color();
     }
 };
 
@@ -533,6 +585,236 @@ TEST_F(GraphsWindowTest, FollowsTheMainSelectionButNotDuringAnExport)
     EXPECT_EQ(fpg.ChooseMap->currentIndex(), 0);
 }
 
+// The editor changes the selected chart only: OK shows its changes, Cancel drops them, and the
+// next drawing starts from the run's own settings again.
+TEST_F(GraphsWindowTest, TheChartEditorChangesTheChartUntilItsNextDrawing)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    QCoreApplication::processEvents();
+    graphs::ChartView& chart = fpg.Chart(0);
+    ASSERT_TRUE(chart.Model().Drawable);
+    ASSERT_GE(chart.Model().Series.size(), 3u);
+    const QColor own = PenColour(chart, 1);
+    const std::string title = chart.Model().Series[1].Title;
+    ASSERT_TRUE(fpg.mnAllOptions->isEnabled());
+
+    graphs::ChartEditor* editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isModal());
+    ClickTab(*editor, 1);
+    ClickRow(editor->SeriesList, 1);
+    EXPECT_EQ(editor->SeriesTitle->text().toStdString(), title);
+    Seam().Colours = {QColor(200, 0, 0)};
+    QTest::mouseClick(editor->SeriesColour, Qt::LeftButton);
+    EXPECT_EQ(Seam().ColourChooserTitles, std::vector<std::string>{"Colour of " + title});
+    ClickRow(editor->SeriesList, 2);
+    Tick(editor->SeriesVisible);
+    ClickTab(*editor, 0);
+    EXPECT_FALSE(editor->ThreeDPercent->isEnabled());
+    Tick(editor->ThreeD);
+    EXPECT_TRUE(editor->ThreeDPercent->isEnabled());
+    Tick(editor->LegendVisible);
+    Press(*editor, QDialogButtonBox::Ok);
+    EXPECT_EQ(fpg.Editor(), nullptr);
+
+    EXPECT_EQ(PenColour(chart, 1), QColor(200, 0, 0));
+    EXPECT_TRUE(chart.chart()->series().at(0)->isVisible());
+    EXPECT_FALSE(chart.chart()->series().at(2)->isVisible());
+    EXPECT_FALSE(chart.chart()->legend()->isVisible());
+    EXPECT_TRUE(chart.Model().ThreeD);
+    // The graph type of the next runs is the menu's, which the editor leaves alone.
+    EXPECT_TRUE(fpg.mnGraphTypeItem[0]->isChecked());
+    EXPECT_FALSE(fpg.mnGraphTypeItem[1]->isChecked());
+
+    // Cancel: the colour chosen and the 3D switch turned off are dropped.
+    editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->ThreeD->isChecked());
+    ClickTab(*editor, 1);
+    ClickRow(editor->SeriesList, 1);
+    Seam().Colours = {QColor(0, 0, 200)};
+    QTest::mouseClick(editor->SeriesColour, Qt::LeftButton);
+    ClickTab(*editor, 0);
+    Tick(editor->ThreeD);
+    Press(*editor, QDialogButtonBox::Cancel);
+    EXPECT_EQ(fpg.Editor(), nullptr);
+    EXPECT_EQ(PenColour(chart, 1), QColor(200, 0, 0));
+    EXPECT_TRUE(chart.Model().ThreeD);
+
+    // Escape closes the editor as Cancel does; the entry opens it again.
+    editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    Tick(editor->ThreeD);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(fpg.Editor(), nullptr);
+    EXPECT_TRUE(chart.Model().ThreeD);
+    graphs::ChartEditor* next = OpenEditor(fpg);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->ThreeD->isChecked());
+    Press(*next, QDialogButtonBox::Cancel);
+
+    // Another category: the run's own colours, series and 2D view again.
+    Choose(fpg.ChooseRanking, 1);
+    ASSERT_TRUE(chart.Model().Drawable);
+    EXPECT_FALSE(chart.Model().ThreeD);
+    EXPECT_EQ(PenColour(chart, 1), own);
+    EXPECT_TRUE(chart.chart()->legend()->isVisible());
+    for (QAbstractSeries* series : chart.chart()->series())
+        EXPECT_TRUE(series->isVisible());
+}
+
+// Ends typed into the axis boxes that cross are refused with the reason, and the editor stays
+// open to mend them; the mended ends are the axis' ends.
+TEST_F(GraphsWindowTest, TheChartEditorRefusesCrossedAxisEndsAndTakesMendedOnes)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    QCoreApplication::processEvents();
+    graphs::ChartView& chart = fpg.Chart(0);
+    // The map grid stands in for the bottom axis' own grid lines.
+    ASSERT_FALSE(chart.Model().BottomAxis.GridVisible);
+    graphs::ChartEditor* editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    ClickTab(*editor, 2);
+    EXPECT_FALSE(editor->BottomAxis.GridLines->isChecked());
+    EXPECT_TRUE(editor->LeftAxis.Automatic->isChecked());
+    EXPECT_FALSE(editor->LeftAxis.Minimum->isEnabled());
+    Tick(editor->LeftAxis.Automatic);
+    ASSERT_TRUE(editor->LeftAxis.Minimum->isEnabled());
+    TypeNumber(editor->LeftAxis.Minimum, QStringLiteral("10"));
+    TypeNumber(editor->LeftAxis.Maximum, QStringLiteral("5"));
+    Tick(editor->BottomAxis.GridLines);
+    Press(*editor, QDialogButtonBox::Ok);
+    ASSERT_EQ(fpg.Editor(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->Problem->isVisible());
+    EXPECT_EQ(editor->Problem->text(), QStringLiteral("The minimum of the left axis must be less than its maximum."));
+    EXPECT_TRUE(chart.Model().LeftAxis.AutomaticMaximum);
+
+    TypeNumber(editor->LeftAxis.Maximum, QStringLiteral("50"));
+    Press(*editor, QDialogButtonBox::Ok);
+    EXPECT_EQ(fpg.Editor(), nullptr);
+    auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).front());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_DOUBLE_EQ(axis->min(), 10.0);
+    EXPECT_DOUBLE_EQ(axis->max(), 50.0);
+    EXPECT_TRUE(chart.chart()->axes(Qt::Horizontal).front()->isGridLineVisible());
+}
+
+// The background colour lies under the wallpaper: the editor offers it once the wallpaper is off.
+TEST_F(GraphsWindowTest, TheChartEditorsBackgroundColourWaitsForTheWallpaperToGo)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    ASSERT_TRUE(fpg.mnGraphWallPaper->isChecked());
+    graphs::ChartEditor* editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->BackgroundColour->isEnabled());
+    Press(*editor, QDialogButtonBox::Cancel);
+
+    ChooseFromMenu(fpg.mnGraphWallPaper);
+    editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->BackgroundColour->isEnabled());
+    Seam().Colours = {QColor(255, 255, 200)};
+    QTest::mouseClick(editor->BackgroundColour, Qt::LeftButton);
+    Press(*editor, QDialogButtonBox::Ok);
+    EXPECT_EQ(fpg.Chart(0).chart()->backgroundBrush().color(), QColor(255, 255, 200));
+    // A cancelled colour chooser keeps the colour.
+    editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->BackgroundColour, Qt::LeftButton);
+    Press(*editor, QDialogButtonBox::Ok);
+    EXPECT_EQ(fpg.Chart(0).chart()->backgroundBrush().color(), QColor(255, 255, 200));
+}
+
+// With two charts, the editor edits the one selected; a chart that shows no graph has nothing to
+// edit, which is said.
+TEST_F(GraphsWindowTest, TheChartEditorEditsTheSelectedChartOnly)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    ChooseFromMenu(fpg.mnSelNoCharts[1]);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(fpg.Chart(1).viewport(), Qt::LeftButton, {}, fpg.Chart(1).viewport()->rect().center());
+    ASSERT_EQ(fpg.SelectedChart(), 1);
+    ASSERT_FALSE(fpg.Chart(1).Model().Drawable);
+    ChooseFromMenu(fpg.mnAllOptions);
+    EXPECT_EQ(fpg.Editor(), nullptr);
+    EXPECT_EQ(Seam().Messages, std::vector<std::string>{graphs::NoChartToEditText});
+
+    Choose(fpg.ChooseRanking, 1);
+    ASSERT_TRUE(fpg.Chart(1).Model().Drawable);
+    graphs::ChartEditor* editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Chart 1 Options (settings are not saved)"));
+    editor->HeaderText->setFocus();
+    QTest::keyClick(editor->HeaderText, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->HeaderText, QStringLiteral("Spring Cup"));
+    Press(*editor, QDialogButtonBox::Ok);
+    EXPECT_EQ(fpg.Chart(1).Model().Header, std::vector<std::string>{"Spring Cup"});
+    EXPECT_EQ(fpg.Chart(1).chart()->title(), QStringLiteral("Spring Cup"));
+    EXPECT_EQ(fpg.Chart(0).Model().Header, std::vector<std::string>{"All Games/ All Maps/ All Weapons"});
+}
+
+// A drawing while the editor is open (an export's graph run) replaces what the editor shows: the
+// editor closes without applying anything.
+TEST_F(GraphsWindowTest, ADrawingClosesTheChartEditor)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    graphs::ChartEditor* editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    Tick(editor->ThreeD);
+    fpg.DisplayData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fpg.Editor(), nullptr);
+    EXPECT_FALSE(fpg.Chart(0).Model().ThreeD);
+}
+
+// Nothing the editor does is stored: not in the program's INI file, not in the collection, not in
+// what the window keeps for its next opening.
+TEST_F(GraphsWindowTest, TheChartEditorStoresNothing)
+{
+    graphs::FPG* fpg = &OpenGraphs();
+    const fs::path ini = folder / "Korvalo.ini";
+    const bool iniThere = fs::exists(ini);
+    const std::string iniBytes = iniThere ? testsupport::ReadFileBytes(ini) : std::string();
+    const std::string collectionBytes = testsupport::ReadFileBytes(file);
+    const store::KVOptions options = P().Options();
+    ASSERT_FALSE(P().Collection().DataBaseChanged);
+
+    graphs::ChartEditor* editor = OpenEditor(*fpg);
+    ASSERT_NE(editor, nullptr);
+    Tick(editor->ThreeD);
+    Tick(editor->LegendVisible);
+    ClickTab(*editor, 1);
+    Seam().Colours = {QColor(1, 2, 3)};
+    QTest::mouseClick(editor->SeriesColour, Qt::LeftButton);
+    TypeNumber(editor->SeriesWidth, QStringLiteral("7"));
+    Press(*editor, QDialogButtonBox::Ok);
+    ASSERT_EQ(fpg->Chart(0).Model().Series[0].PenWidth, 7);
+
+    EXPECT_EQ(fs::exists(ini), iniThere);
+    if (iniThere) {
+        EXPECT_EQ(testsupport::ReadFileBytes(ini), iniBytes);
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(file), collectionBytes);
+    EXPECT_TRUE(P().Options() == options);
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+
+    fpg->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ChooseFromMenu("MnGraph");
+    fpg = window->Graphs().Window();
+    ASSERT_NE(fpg, nullptr);
+    const stats::graph::ChartModel& model = fpg->Chart(0).Model();
+    ASSERT_TRUE(model.Drawable);
+    EXPECT_FALSE(model.ThreeD);
+    EXPECT_TRUE(model.LegendVisible);
+    EXPECT_EQ(model.Series[0].PenWidth, 2);
+    EXPECT_EQ(model.Series[0].Colour, stats::graph::SeriesColour(0));
+}
+
 TEST_F(GraphsWindowTest, Screenshot)
 {
     const fs::path shots = home.path() / "shots.kvd";
@@ -575,6 +857,40 @@ TEST_F(GraphsWindowTest, Screenshot)
     fpg->mnGraphTypeItem[0]->trigger();
     fpg->mnWeaponsandPlayers->trigger();
     testsupport::SaveScreenshot(*fpg, "graphs-weapons-and-players");
+}
+
+// The graphs window with its chart editor open over it, on each of the editor's pages.
+TEST_F(GraphsWindowTest, ChartEditorScreenshot)
+{
+    const fs::path shots = home.path() / "shots.kvd";
+    mainwindowtest::MakeScreenshotCollection(shots);
+    Start(shots.string());
+    Trigger("MnGraph");
+    graphs::FPG* fpg = window->Graphs().Window();
+    ASSERT_NE(fpg, nullptr);
+    fpg->resize(1000, 560);
+    fpg->show();
+    QCoreApplication::processEvents();
+    graphs::ChartEditor* editor = OpenEditor(*fpg);
+    ASSERT_NE(editor, nullptr);
+    const char* pages[] = {"graphs-chart-editor", "graphs-chart-editor-series", "graphs-chart-editor-axes"};
+    for (int tab = 0; tab < 3; ++tab) {
+        ClickTab(*editor, tab);
+        const fs::path png = testsupport::SaveScreenshotWithDialog(*fpg, *editor, pages[tab]);
+        EXPECT_FALSE(png.empty()) << pages[tab];
+    }
+    // What OK draws: the second series red and wide, the first hidden, no legend.
+    ClickTab(*editor, 1);
+    if (editor->SeriesList->count() > 1) {
+        ClickRow(editor->SeriesList, 1);
+        Seam().Colours = {QColor(220, 0, 0)};
+        QTest::mouseClick(editor->SeriesColour, Qt::LeftButton);
+        TypeNumber(editor->SeriesWidth, QStringLiteral("5"));
+        ClickRow(editor->SeriesList, 0);
+        Tick(editor->SeriesVisible);
+    }
+    Press(*editor, QDialogButtonBox::Ok);
+    EXPECT_FALSE(testsupport::SaveScreenshot(*fpg, "graphs-chart-edited").empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,30 @@ inline std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& 
     // would see it.
     QCoreApplication::processEvents();
     if (!widget.grab().save(QString::fromStdString(file.string()), "PNG"))
+        return {};
+    return file;
+}
+
+// Saves a window with a dialog open over it, as a person sees both: the dialog drawn where it
+// stands on the window (centred on it when it lies outside).
+inline std::filesystem::path SaveScreenshotWithDialog(QWidget& window, QWidget& dialog, const std::string& name)
+{
+    const std::filesystem::path folder = ScreenshotFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / (name + ".png");
+    QCoreApplication::processEvents();
+    QImage picture = window.grab().toImage();
+    const QImage over = dialog.grab().toImage();
+    QPoint at = dialog.geometry().topLeft() - window.geometry().topLeft();
+    if (!picture.rect().contains(QRect(at, over.size())))
+        at = picture.rect().center() - over.rect().center();
+    QPainter painter(&picture);
+    painter.drawImage(at, over);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(QRect(at, over.size()).adjusted(0, 0, -1, -1));
+    painter.end();
+    if (!picture.save(QString::fromStdString(file.string()), "PNG"))
         return {};
     return file;
 }

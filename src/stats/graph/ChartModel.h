@@ -41,6 +41,7 @@ struct ChartSeries
     Rgb Colour;
     int PenWidth = 2; // 0: the thinnest line the renderer draws
     PenStyle Pen = PenStyle::Solid;
+    bool Visible = true; // a hidden series keeps its place (and its number) among the series
     DerivedKind Derived = DerivedKind::None;
     int Source = -1; // a derived series: the chart series it is computed from
     std::vector<ChartPoint> Points;
@@ -54,6 +55,8 @@ struct ChartAxis
     bool TitleTurned = false; // turned by 90 degrees, reading upwards
     bool AutomaticMinimum = true;
     double Minimum = 0.0; // when AutomaticMinimum is off
+    bool AutomaticMaximum = true;
+    double Maximum = 0.0; // when AutomaticMaximum is off
     bool GridVisible = true;
 };
 
@@ -84,6 +87,9 @@ struct ChartModel
     std::vector<std::string> Header; // one line per entry
     bool FooterVisible = false;
     std::vector<std::string> Footer; // one line per entry, already broken to the chart's width
+    bool LegendVisible = true;
+    // Behind the chart where no wallpaper is shown.
+    Rgb BackgroundColour{255, 255, 255};
     bool ThreeD = false;
     int ThreeDPercent = 0; // depth of the 3D view in percent of the chart; 0: the renderer's own
     ChartAxis LeftAxis;
