@@ -563,6 +563,10 @@ TEST_F(GraphsWindowTest, Screenshot)
         testsupport::SaveScreenshot(*fpg, "graphs-clans");
         fpg->MnClanTeamScores->trigger();
     }
+    // All maps in 3D, with the map grid on the front plane.
+    fpg->mnGraphTypeItem[1]->trigger();
+    testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart");
+    fpg->mnGraphTypeItem[0]->trigger();
     // The first map: a CTF map shows its teams when the collection has them.
     Choose(fpg->ChooseMap, 1);
     if (fpg->MnCTFScores->isEnabled()) {
@@ -570,9 +574,6 @@ TEST_F(GraphsWindowTest, Screenshot)
         testsupport::SaveScreenshot(*fpg, "graphs-ctf");
         fpg->MnCTFScores->trigger();
     }
-    fpg->mnGraphTypeItem[1]->trigger();
-    testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart");
-    fpg->mnGraphTypeItem[0]->trigger();
     fpg->mnWeaponsandPlayers->trigger();
     testsupport::SaveScreenshot(*fpg, "graphs-weapons-and-players");
 }
