@@ -576,6 +576,10 @@ TEST_F(GraphsWindowTest, Screenshot)
     }
     fpg->mnWeaponsandPlayers->trigger();
     testsupport::SaveScreenshot(*fpg, "graphs-weapons-and-players");
+    // The line chart in 3D after it keeps its depth.
+    fpg->mnGraphTypeItem[1]->trigger();
+    fpg->mnWeaponsandPlayers->trigger();
+    testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart-after-bars");
 }
 
 } // namespace
