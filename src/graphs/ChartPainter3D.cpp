@@ -14,7 +14,6 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace graphs {

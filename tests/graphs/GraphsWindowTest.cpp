@@ -845,6 +845,10 @@ TEST_F(GraphsWindowTest, Screenshot)
         testsupport::SaveScreenshot(*fpg, "graphs-clans");
         fpg->MnClanTeamScores->trigger();
     }
+    // All maps in 3D, with the map grid on the front plane.
+    fpg->mnGraphTypeItem[1]->trigger();
+    testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart");
+    fpg->mnGraphTypeItem[0]->trigger();
     // The first map: a CTF map shows its teams when the collection has them.
     Choose(fpg->ChooseMap, 1);
     if (fpg->MnCTFScores->isEnabled()) {
@@ -852,11 +856,12 @@ TEST_F(GraphsWindowTest, Screenshot)
         testsupport::SaveScreenshot(*fpg, "graphs-ctf");
         fpg->MnCTFScores->trigger();
     }
-    fpg->mnGraphTypeItem[1]->trigger();
-    testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart");
-    fpg->mnGraphTypeItem[0]->trigger();
     fpg->mnWeaponsandPlayers->trigger();
     testsupport::SaveScreenshot(*fpg, "graphs-weapons-and-players");
+    // The line chart in 3D after it keeps its depth.
+    fpg->mnGraphTypeItem[1]->trigger();
+    fpg->mnWeaponsandPlayers->trigger();
+    testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart-after-bars");
 }
 
 // The graphs window with its chart editor open over it, on each of the editor's pages.

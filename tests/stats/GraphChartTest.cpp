@@ -144,6 +144,13 @@ TEST_F(GraphChartTest, ALineChartCarriesHeaderAxesTitlesAndPoints)
     choices.GraphWeapon = 1;
     choices.GraphMapIndex = 2;
     EXPECT_THAT(Draw().Header, ElementsAre("cup/ q2dm3/ Weapon1"));
+
+    // In 3D the line chart leaves the depth to its chart, which keeps what the bars set last.
+    EXPECT_FALSE(chart.ThreeD);
+    options.ThreeD = true;
+    const ChartModel deep = Draw();
+    EXPECT_TRUE(deep.ThreeD);
+    EXPECT_EQ(deep.ThreeDPercent, 0);
 }
 
 TEST_F(GraphChartTest, OneSeriesOrOneSampleCannotBeDrawnInTheLineModes)
@@ -329,6 +336,7 @@ TEST_F(GraphChartTest, WeaponsAndPlayersBarsStartWithAllFrags)
     EXPECT_FALSE(chart.LeftAxis.AutomaticMinimum);
     EXPECT_DOUBLE_EQ(chart.LeftAxis.Minimum, 0.0);
     EXPECT_TRUE(chart.ThreeD);
+    EXPECT_EQ(chart.ThreeDPercent, 50);
     EXPECT_FALSE(chart.MapGrid.Visible);
     ASSERT_EQ(chart.Footer.size(), 1u);
     EXPECT_EQ(chart.Footer[0].rfind("0. All Frags 1. Weapon12 2. Weapon11", 0), 0u);
