@@ -448,6 +448,32 @@ TEST_F(GraphsWindowTest, SavesTheChartInTheChosenFormatAndRefusesOthers)
     EXPECT_THAT(Seam().Messages.back(), HasSubstr("jpg, png, bmp, rle"));
 }
 
+// The saved picture is the chart as shown: in 3D with the depth the chart keeps.
+TEST_F(GraphsWindowTest, SavesTheChartIn3DWithTheDepthItShows)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    ChooseFromMenu(fpg.mnWeaponsandPlayers);
+    ChooseFromMenu(fpg.mnGraphTypeItem[1]);
+    ChooseFromMenu(fpg.mnWeaponsandPlayers);
+    const fs::path png = home.path() / "deep.png";
+    Seam().Files = {png.string()};
+    ChooseFromMenu(fpg.MnSave);
+    const QImage saved(QString::fromStdString(png.string()));
+    ASSERT_FALSE(saved.isNull());
+    const stats::graph::Rgb first = fpg.Chart(0).Model().Series.at(0).Colour;
+    const QRgb ribbon = graphs::TopShade(QColor(first.R, first.G, first.B)).rgb();
+    int ribbonPixels = 0;
+    for (int y = 0; y < saved.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x)
+            ribbonPixels += saved.pixel(x, y) == ribbon ? 1 : 0;
+    EXPECT_GT(ribbonPixels, 100);
+    stats::graph::ChartModel shallow = fpg.Chart(0).Model();
+    shallow.ThreeDPercent = graphs::DefaultDepthPercent;
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              graphs::RenderChartImage(fpg.Chart(0).Model(), saved.size()));
+    EXPECT_NE(saved.convertToFormat(QImage::Format_RGB32), graphs::RenderChartImage(shallow, saved.size()));
+}
+
 // "Last x Maps" asks for the count, greys the game and map lists and runs over that many maps;
 // switched off it gives the lists and the other modes back.
 TEST_F(GraphsWindowTest, LastXMapsAsksForTheCountAndGreysTheGameAndMapLists)
