@@ -10,6 +10,7 @@
 #include "site/PlayerPages.h"
 #include "site/RankingPages.h"
 #include "site/TeamDebriefPages.h"
+#include "views/GamesTree.h"
 
 namespace exporting {
 namespace {
@@ -32,6 +33,13 @@ void CleanUp(ExportRequest& request)
         selection.SelectedMapIndex = -1;
         selection.WeaponFilter = 0;
         ResetForSection(selection);
+        // The sections leave the results of their last map or name, and the template site's
+        // ranking by map name leaves the tree holding the map-name list: where a person goes on
+        // with the windows, the tree is built again with All Games chosen and the Ranking
+        // recalculated, so the table shows what the tree and the choosers say.
+        const bool windowsGoOn = request.Mode == ExportRunMode::Interactive || request.Options.ExCloseKorvalo == 0;
+        if (request.View != nullptr && windowsGoOn)
+            views::UpdateTreeView(*request.View, "Normal");
         Call(request.Windows.ShowRankingView);
     }
     if (request.Windows.EnableWindows)

@@ -175,6 +175,7 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     request.BuiltStyle = &pageStyle_;
     request.GraphImages = graphImages_;
     request.ExportRunning = &exportRunning_;
+    request.View = &view_;
     exporting::SetBuiltInSections(request.Sections, view_);
     templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
     return exporting::ExportHtml(request, call.AutoExec);

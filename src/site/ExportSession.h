@@ -20,6 +20,10 @@
 #include <system_error>
 #include <vector>
 
+namespace views {
+struct ViewContext;
+}
+
 namespace site {
 
 // Who started the export: the person at the dialog, an autoexec file, or the real-time window's timer.
@@ -84,6 +88,9 @@ struct ExportRequest
     PageStyle* BuiltStyle = nullptr;
     // Draws the graph images of the pages; the caller that has a renderer hands it in. Never null.
     GraphImageService* GraphImages = &NoGraphImageService();
+    // The view the windows draw the main table through: the export gives it back its tree and
+    // its Ranking of all games. nullptr: no window goes on after the export.
+    views::ViewContext* View = nullptr;
     // The caller's flag that an export is under way: set for the span of ExportHtml; the graphs
     // window does not follow the main selection meanwhile. nullptr: nobody watches.
     bool* ExportRunning = nullptr;

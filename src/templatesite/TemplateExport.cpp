@@ -9,7 +9,6 @@
 #include "templatesite/TemplateLegend.h"
 #include "templatesite/TemplateMaps.h"
 #include "templatesite/TemplateRanking.h"
-#include "views/GamesTree.h"
 
 #include <array>
 #include <cctype>
@@ -336,9 +335,6 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         Tell(run, "The template site is incomplete: these template files were not found: " + names + ".");
         ok = false;
     }
-    // A person goes on with the windows afterwards: asked about the browser, given the main view back.
-    const bool windowsGoOn = request.Mode == site::ExportRunMode::Interactive ||
-                             (request.Mode == site::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
     if (run.Aborted() || session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
         session.Ui.StatusText(std::string(run.Aborted() ? "The HTML export was stopped (Escape)"
@@ -355,7 +351,9 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
             DeleteTemplateSitePages(htmlFolder, session.Ui, published);
             DeleteTemplateSiteGraphImages(htmlFolder, session.Ui, publishedImages);
         }
-        if (windowsGoOn && run.PageWritten(FrontPageName) &&
+        const bool mayAsk = request.Mode == site::ExportRunMode::Interactive ||
+                            (request.Mode == site::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
+        if (mayAsk && run.PageWritten(FrontPageName) &&
             session.Ui.Ask(std::string(site::LoadPagesQuestion), shared::QuestionButtons::YesNo, shared::Answer::No) ==
                 shared::Answer::Yes)
             shared::OpenDocument((htmlFolder / std::filesystem::path(FrontPageName)).string());
@@ -369,17 +367,6 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
     ResetForSection(session.Selection);
     session.Selection.CurrentView = shared::TableView::Ranking;
     session.Collection.SortTypeID = run.View.Display.ColumnType(1);
-    // The sections left the selection on their last map or name, the tree holding the map-name
-    // list and the results of their last recalculation: where a person goes on with the windows,
-    // the tree is built again and the Ranking of all games recalculated.
-    if (windowsGoOn) {
-        shared::SelectionState& selection = session.Selection;
-        selection.SelectedGameID = -1;
-        selection.SelectedMapID = -1;
-        selection.SelectedMapIndex = -1;
-        selection.WeaponFilter = 0;
-        views::UpdateTreeView(run.View, "Normal");
-    }
     return ok;
 }
 

@@ -386,10 +386,11 @@ TEST_F(ExportNowTest, MissingTemplatesAreNamedAndTheExportEndsSayingItIsIncomple
     ExpectBackInTheMainWindow();
 }
 
-// A template export moves the selection, fills the tree with map names and recalculates section by
-// section; afterwards the main window shows the games tree again, "All Games" chosen, and the
-// Ranking of all games, whatever sections ran. A click on a game then shows that game.
-TEST_F(ExportNowTest, AfterATemplateExportTheTreeAndTheRankingOfAllGamesAreBack)
+// An export moves the selection and recalculates section by section, and the template site's
+// ranking by map name fills the tree with map names; afterwards the main window shows the games
+// tree again, "All Games" chosen, and the Ranking of all games, whatever sections ran. A click on
+// a game then shows that game.
+TEST_F(ExportNowTest, AfterAnExportTheTreeAndTheRankingOfAllGamesAreBack)
 {
     const struct
     {
@@ -399,6 +400,8 @@ TEST_F(ExportNowTest, AfterATemplateExportTheTreeAndTheRankingOfAllGamesAreBack)
         {"database info with ranking and high scores", {{"chkDatabaseInfo", true}}},
         {"ranking by map name alone",
          {{"chkRanking", false}, {"chkHighScores", false}, {"chkRankingByMapName", true}, {"chkDatabaseInfo", false}}},
+        {"plain site with maps and debriefs",
+         {{"chkUseTemplate", false}, {"chkNormalMap", true}, {"chkDebriefs_0", true}, {"chkTeamDebriefs", true}}},
     };
     int run = 0;
     for (const auto& k : cases) {
