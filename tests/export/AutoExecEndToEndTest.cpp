@@ -55,6 +55,16 @@ struct EndToEnd
     }
 };
 
+// Switches off the template sections beyond the ranking, the pages this fixture needs.
+void OnlyTheRankingSections(std::vector<std::string>& lines)
+{
+    for (const char* key :
+         {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
+        for (auto& line : lines)
+            if (line.rfind(key, 0) == 0)
+                line = std::string(key) + "0";
+}
+
 } // namespace
 
 TEST(AutoExecEndToEnd, ImportsTheLogIntoTheNamedCollectionSavesAndDeletesIt)
@@ -126,13 +136,7 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
     EndToEnd run(1);
     RenameGrunt(run.log);
     std::ostringstream out;
-    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) {
-        for (const char* key :
-             {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
-            for (auto& line : lines)
-                if (line.rfind(key, 0) == 0)
-                    line = std::string(key) + "0";
-    });
+    const auto result = run.Run(out, true, OnlyTheRankingSections);
 
     EXPECT_EQ(out.str().find(exporting::TemplateSiteNotAvailableMessage), std::string::npos) << out.str();
     EXPECT_TRUE(result.Saved);
@@ -159,13 +163,7 @@ TEST(AutoExecEndToEnd, AMissingTemplateIsNamedInTheAccountOfARunNobodyWatches)
     const fs::path missing = run.folder.home.path() / "templates" / "rankbot.tpl";
     ASSERT_TRUE(fs::remove(missing));
     std::ostringstream out;
-    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) {
-        for (const char* key :
-             {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
-            for (auto& line : lines)
-                if (line.rfind(key, 0) == 0)
-                    line = std::string(key) + "0";
-    });
+    const auto result = run.Run(out, true, OnlyTheRankingSections);
     EXPECT_NE(result.ExitStatus, 0);
     EXPECT_NE(out.str().find(missing.string()), std::string::npos) << out.str();
     EXPECT_TRUE(fs::is_regular_file(run.folder.home.path() / "html" / "rank0.html"));
@@ -182,13 +180,7 @@ TEST(AutoExecEndToEnd, AnExportThatPublishesNothingSaysTheSiteIsUnchanged)
     // Something that is not a page where the ranking goes.
     fs::create_directories(html / "rank0.html");
     std::ostringstream out;
-    const auto result = run.Run(out, true, [](std::vector<std::string>& lines) {
-        for (const char* key :
-             {"HighScoreTable=", "MapTablesAsRanking=", "ExportPlayerDebrief=", "ExportPlayerDebriefLong="})
-            for (auto& line : lines)
-                if (line.rfind(key, 0) == 0)
-                    line = std::string(key) + "0";
-    });
+    const auto result = run.Run(out, true, OnlyTheRankingSections);
     EXPECT_NE(result.ExitStatus, 0);
     EXPECT_EQ(result.SiteOutcome, exporting::AutoExecRunResult::Site::NotPublished);
     EXPECT_EQ(ReadFileBytes(html / "indmain.html"), "old");
