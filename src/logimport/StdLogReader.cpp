@@ -205,9 +205,10 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
 
     if (!result.HeaderFound) {
         result.Warnings = std::exchange(state.Warnings, {});
-        std::string text = context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader;
-        if (!opened)
-            text = "Could not open the log " + path + ": " + std::strerror(openError) + "\n" + text;
+        // A log that could not be read says why; its kind was never looked at.
+        const std::string text =
+            opened ? (context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader)
+                   : "Could not read the log " + path + ": " + std::strerror(openError) + ". Nothing was imported.";
         if (context.Settings.AutoExecRunning) {
             result.Messages.push_back(text);
             context.Ui.Message(text);
@@ -250,11 +251,17 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
                                    const std::filesystem::path& path, int logType)
 {
     File log(std::fopen(path.c_str(), "rb"));
-    const int openError = log ? 0 : errno;
+    int openError = log ? 0 : errno;
     // The size of the file opened (0 when unknown: no file, or not a regular one).
     struct stat status;
-    const bool lengthKnown = log && ::fstat(::fileno(log.get()), &status) == 0 && S_ISREG(status.st_mode);
+    const bool statted = log && ::fstat(::fileno(log.get()), &status) == 0;
+    const bool lengthKnown = statted && S_ISREG(status.st_mode);
     const shared::Index length = lengthKnown ? static_cast<shared::Index>(status.st_size) : 0;
+    // A folder opens, but every read of it fails: it is no log that could be read.
+    if (statted && S_ISDIR(status.st_mode)) {
+        log.reset();
+        openError = EISDIR;
+    }
     if (!log)
         return ReadStandardLog(context, gameName, path, logType, false, openError, 0,
                                [] { return std::string_view(); });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -126,22 +127,27 @@ TEST(AnalyseStandardLog, WithoutAHeaderNothingIsStored)
         EXPECT_EQ(f.ui.messages, std::vector<std::string>{c.message}) << c.what;
     }
 
-    // A log that cannot be read says why, with a window and without one.
+    // A log that cannot be read (gone, or a folder) says why, with a window and without one, and
+    // is not called a log of the wrong kind.
     for (const bool unattended : {false, true}) {
-        SCOPED_TRACE(unattended);
-        testsupport::TempHome home;
-        ImportFixture missing;
-        missing.context.Settings.AutoExecRunning = unattended;
-        const auto gone = home.path() / "gone.log";
-        const auto result = logimport::AnalyseStandardLog(missing.context, "gone", gone, 1);
-        EXPECT_FALSE(result.HeaderFound);
-        EXPECT_EQ(result.EndProgram, unattended);
-        ASSERT_EQ(missing.ui.messages.size(), 1u);
-        EXPECT_EQ(missing.ui.messages[0].rfind("Could not open the log " + gone.string() + ": ", 0), 0u)
-            << missing.ui.messages[0];
-        EXPECT_NE(missing.ui.messages[0].find(unattended ? text::NoHeaderUnattended : text::NoHeader),
-                  std::string::npos);
-        EXPECT_EQ(result.Messages, missing.ui.messages);
+        for (const bool folder : {false, true}) {
+            SCOPED_TRACE(std::string(unattended ? "unattended" : "window") + (folder ? ", folder" : ", gone"));
+            testsupport::TempHome home;
+            ImportFixture unreadable;
+            unreadable.context.Settings.AutoExecRunning = unattended;
+            const auto log = home.path() / "server.log";
+            if (folder)
+                std::filesystem::create_directory(log);
+            const auto result = logimport::AnalyseStandardLog(unreadable.context, "gone", log, 1);
+            EXPECT_FALSE(result.HeaderFound);
+            EXPECT_EQ(result.EndProgram, unattended);
+            ASSERT_EQ(unreadable.ui.messages.size(), 1u);
+            const std::string reason = std::strerror(folder ? EISDIR : ENOENT);
+            EXPECT_EQ(unreadable.ui.messages[0],
+                      "Could not read the log " + log.string() + ": " + reason + ". Nothing was imported.");
+            EXPECT_TRUE(unreadable.fakeStore.games.empty());
+            EXPECT_EQ(result.Messages, unreadable.ui.messages);
+        }
     }
 }
 
