@@ -108,11 +108,12 @@ void ResetImportState(ImportState& state)
 namespace {
 
 // Reads the standard log whose bytes `nextChunk` hands out, a chunk at a time (an empty view at
-// the end). `opened` is false when the file could not be opened (openError says why); `length` is
-// the log's size in bytes, 0 when unknown.
+// the end). `readError` is the errno of a log that could not be opened or read: set before the
+// call when the file could not be opened, set by `nextChunk` (which then hands out an empty view)
+// when a read fails; `length` is the log's size in bytes, 0 when unknown.
 template <typename NextChunk>
 LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameName, const std::string& path,
-                                int logType, bool opened, int openError, shared::Index length, NextChunk&& nextChunk)
+                                int logType, const int& readError, shared::Index length, NextChunk&& nextChunk)
 {
     LogImportResult result;
     ImportState& state = context.State;
@@ -179,6 +180,7 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
         state.Warnings.push_back({state.LogPath, state.LogLineNumber, StdLogText::LineTooLong});
     };
 
+    const bool opened = readError == 0;
     if (opened) {
         shared::Index nextAbortPoll = AbortPollLines;
         for (;;) {
@@ -198,7 +200,8 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
                 }
             }
         }
-        if (!result.Aborted && !gameFailed)
+        // A read that failed cut the last line: it is not handed on as if the log ended there.
+        if (!result.Aborted && !gameFailed && readError == 0)
             splitter.Finish(onLine);
     }
     result.LinesRead = state.LogLineNumber;
@@ -207,8 +210,9 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
         result.Warnings = std::exchange(state.Warnings, {});
         // A log that could not be read says why; its kind was never looked at.
         const std::string text =
-            opened ? (context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader)
-                   : "Could not read the log " + path + ": " + std::strerror(openError) + ". Nothing was imported.";
+            readError == 0
+                ? (context.Settings.AutoExecRunning ? StdLogText::NoHeaderUnattended : StdLogText::NoHeader)
+                : "Could not read the log " + path + ": " + std::strerror(readError) + ". Nothing was imported.";
         if (context.Settings.AutoExecRunning) {
             result.Messages.push_back(text);
             context.Ui.Message(text);
@@ -219,7 +223,12 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
         return result;
     }
 
-    if (!result.Aborted && !gameFailed)
+    // A read that failed after the header leaves the log read only in part: the maps before it
+    // stay, the map it cut is not stored, and the import is not a whole one.
+    if (readError != 0)
+        state.StoreErrors.push_back("Could not read the log " + path + " past byte " + std::to_string(bytesRead) +
+                                    ": " + std::strerror(readError) + ". The maps read before are stored.");
+    else if (!result.Aborted && !gameFailed)
         EndMapIfItQualifies(context);
     context.Store.SettleMaps();
     result.MapsStored = state.LogMapsSavedCount;
@@ -251,20 +260,13 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
                                    const std::filesystem::path& path, int logType)
 {
     File log(std::fopen(path.c_str(), "rb"));
-    int openError = log ? 0 : errno;
+    int readError = log ? 0 : errno;
     // The size of the file opened (0 when unknown: no file, or not a regular one).
     struct stat status;
-    const bool statted = log && ::fstat(::fileno(log.get()), &status) == 0;
-    const bool lengthKnown = statted && S_ISREG(status.st_mode);
+    const bool lengthKnown = log && ::fstat(::fileno(log.get()), &status) == 0 && S_ISREG(status.st_mode);
     const shared::Index length = lengthKnown ? static_cast<shared::Index>(status.st_size) : 0;
-    // A folder opens, but every read of it fails: it is no log that could be read.
-    if (statted && S_ISDIR(status.st_mode)) {
-        log.reset();
-        openError = EISDIR;
-    }
     if (!log)
-        return ReadStandardLog(context, gameName, path, logType, false, openError, 0,
-                               [] { return std::string_view(); });
+        return ReadStandardLog(context, gameName, path, logType, readError, 0, [] { return std::string_view(); });
 
     // A log shorter than a chunk is read whole in one go, into a buffer of its own size and
     // without the stream's buffer besides.
@@ -273,8 +275,13 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
                                         : ChunkBytes;
     std::setvbuf(log.get(), nullptr, _IONBF, 0);
     std::unique_ptr<char[]> buffer(new char[bufferBytes]);
-    return ReadStandardLog(context, gameName, path.string(), logType, true, 0, length, [&] {
+    return ReadStandardLog(context, gameName, path.string(), logType, readError, length, [&] {
         const std::size_t got = std::fread(buffer.get(), 1, bufferBytes, log.get());
+        // A failed read ends the log here, and says so; what it may have half read is not used.
+        if (got < bufferBytes && std::ferror(log.get())) {
+            readError = errno != 0 ? errno : EIO;
+            return std::string_view();
+        }
         return std::string_view(buffer.get(), got);
     });
 }
@@ -285,11 +292,19 @@ LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string
     // Handed out in the pieces a file of the same bytes is read in, so that progress and the
     // looks at the abort request come at the same lines.
     std::string_view rest = text;
-    return ReadStandardLog(context, gameName, path, logType, true, 0, static_cast<shared::Index>(text.size()), [&] {
+    const int noError = 0;
+    return ReadStandardLog(context, gameName, path, logType, noError, static_cast<shared::Index>(text.size()), [&] {
         const std::string_view chunk = rest.substr(0, ChunkBytes);
         rest.remove_prefix(chunk.size());
         return chunk;
     });
+}
+
+LogImportResult AnalyseStandardLogChunks(ImportContext& context, const std::string& gameName, const std::string& path,
+                                         int logType, const LogChunkSource& nextChunk)
+{
+    int readError = 0;
+    return ReadStandardLog(context, gameName, path, logType, readError, 0, [&] { return nextChunk(readError); });
 }
 
 LogImportResult AnalyseConvertedLog(ImportContext& context, const std::string& gameName, const ConvertedLogWriter& log,

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,13 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
 // (that path is the one warnings, error lines and messages name).
 LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName, const std::string& path,
                                        std::string_view text, int logType);
+
+// The same for a standard log handed out a chunk at a time by `nextChunk`, which returns an empty
+// view at the end, or sets its argument to an errno and returns an empty view when a read fails
+// (a log on a disk or share that fails under the reader).
+using LogChunkSource = std::function<std::string_view(int& readError)>;
+LogImportResult AnalyseStandardLogChunks(ImportContext& context, const std::string& gameName, const std::string& path,
+                                         int logType, const LogChunkSource& nextChunk);
 
 // Imports a converted log after its writer was closed: from memory when the writer still holds
 // its text, else from its file.

@@ -302,6 +302,47 @@ TEST(AnalyseStandardLog, AStoreFailureIsReportedAndTheOtherMapsGoOn)
     EXPECT_EQ(noGame.ui.messages[0], "The game two-maps could not be added: disk full");
 }
 
+// A read that fails part way (a disk or share failing under the reader) keeps the maps read
+// before it, stores no map it cut, and counts as a failure of the import; the same bytes ending
+// there without a failure store the cut map as a log that ends.
+TEST(AnalyseStandardLog, AReadThatFailsPartWayKeepsTheMapsBeforeAndFailsTheImport)
+{
+    std::ifstream in(DataDir + "two-maps-crlf.log", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t cut = bytes.find("Bob\tAlicia\tKill");
+    ASSERT_NE(cut, std::string::npos);
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "read fails" : "log ends");
+        testsupport::TempHome home;
+        ImportFixture f;
+        bool handedOut = false;
+        const auto result = logimport::AnalyseStandardLogChunks(f.context, "two-maps", "src.log", 1,
+                                                                [&](int& readError) -> std::string_view {
+                                                                    if (!handedOut) {
+                                                                        handedOut = true;
+                                                                        return std::string_view(bytes).substr(0, cut);
+                                                                    }
+                                                                    if (fails)
+                                                                        readError = EIO;
+                                                                    return {};
+                                                                });
+        ASSERT_GE(f.fakeStore.maps.size(), 1u);
+        EXPECT_EQ(f.fakeStore.maps[0].Named, FirstMapRows);
+        if (!fails) {
+            EXPECT_EQ(f.fakeStore.maps.size(), 2u);
+            EXPECT_TRUE(result.Ok());
+            continue;
+        }
+        EXPECT_EQ(f.fakeStore.maps.size(), 1u);
+        EXPECT_EQ(result.MapsStored, 1);
+        // Counted as a failure of the import, which keeps a log read only in part.
+        EXPECT_EQ(result.StoreFailures, 1);
+        ASSERT_FALSE(f.ui.messages.empty());
+        EXPECT_EQ(f.ui.messages[0], "Could not read the log src.log past byte " + std::to_string(cut) + ": " +
+                                        std::strerror(EIO) + ". The maps read before are stored.");
+    }
+}
+
 TEST(AnalyseStandardLog, AnUnattendedRunShowsNoReports)
 {
     testsupport::TempHome home;
