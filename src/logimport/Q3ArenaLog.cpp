@@ -340,7 +340,15 @@ bool Q3LogFile::Q3GetNextLineInLog(std::string_view& line)
             const auto room = static_cast<std::int64_t>(buffer_.size() - end_);
             const auto want = static_cast<std::size_t>(std::min(room, length_ - read_));
             const std::size_t got = std::fread(buffer_.data() + end_, 1, want, file_.get());
-            // A read that fails ends the file here; what was read so far still counts.
+            if (got == 0 && std::ferror(file_.get())) {
+                // A read that fails ends the file here and is told apart from its end; the line it
+                // cut is not handed out as if it were whole.
+                readError_ = errno != 0 ? errno : EIO;
+                begin_ = end_ = 0;
+                read_ = length_;
+                return false;
+            }
+            // A file cut shorter while it is read ends where it now ends.
             read_ = got == 0 ? length_ : read_ + static_cast<std::int64_t>(got);
             end_ += got;
             continue;
@@ -678,15 +686,19 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
             }
         }
     }
-    // The end of the file ends the last map; an aborted import leaves it out.
-    Q3MapChange(*q3, {}, result.Aborted ? Q3StoreMap{} : storeMap);
+    // The end of the file ends the last map; an aborted import, or a read that failed, leaves it
+    // out, and a failed read counts as a failure of the import (the maps before it stay).
+    Q3MapChange(*q3, {}, result.Aborted || log.ReadError() != 0 ? Q3StoreMap{} : storeMap);
     context.Ui.Progress(0, 0);
 
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
-    result.StoreFailures = static_cast<shared::Index>(storeFailures.size());
+    result.StoreFailures = static_cast<shared::Index>(storeFailures.size()) + (log.ReadError() != 0 ? 1 : 0);
     // Handed over, not copied: the next import starts them afresh.
     result.Warnings = std::exchange(state.Warnings, {});
+    if (log.ReadError() != 0)
+        show("Could not read the log " + path.string() + " past byte " + std::to_string(log.Position()) + ": " +
+             std::strerror(log.ReadError()) + ". The maps read before are stored.");
     if (!storeFailures.empty()) {
         std::string text = storeFailures.front();
         if (storeFailures.size() > 1)

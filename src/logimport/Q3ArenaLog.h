@@ -98,6 +98,8 @@ public:
     // LastLineTooLong() tells it; the buffer never holds much more than the cap.
     bool Q3GetNextLineInLog(std::string_view& line);
     bool LastLineTooLong() const { return tooLong_; }
+    // The errno of a read that failed (the lines end there), 0 while reads succeed.
+    int ReadError() const { return readError_; }
     // Bytes consumed so far (the position after the last line) and the file length.
     std::int64_t Position() const { return position_; }
     std::int64_t Length() const { return length_; }
@@ -115,6 +117,7 @@ private:
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_
     bool tooLong_ = false;  // the line being read (or the last one handed out) passed the cap
+    int readError_ = 0;
 };
 
 // One event of the open map.

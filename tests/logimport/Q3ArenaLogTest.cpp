@@ -176,6 +176,28 @@ TEST(Q3ArenaLogFile, ReadsNoFurtherThanTheLengthAtOpening)
     EXPECT_THAT(lines, ::testing::ElementsAre("first", "second"));
 }
 
+// A read that fails is told apart from the end of the file (a folder opens but cannot be read).
+TEST(Q3ArenaLogFile, AReadThatFailsIsNoEndOfTheFile)
+{
+    testsupport::TempHome home;
+    const auto folder = home.path() / "logs";
+    std::filesystem::create_directory(folder);
+    logimport::Q3LogFile file;
+    ASSERT_EQ(file.Open(folder), "");
+    if (file.Length() == 0)
+        GTEST_SKIP() << "this file system gives a folder no length, so nothing is read";
+    std::string_view line;
+    EXPECT_FALSE(file.Q3GetNextLineInLog(line));
+    EXPECT_EQ(file.ReadError(), EISDIR);
+
+    const auto path = home.Write("whole.log", "first\n");
+    logimport::Q3LogFile whole;
+    ASSERT_EQ(whole.Open(path), "");
+    while (whole.Q3GetNextLineInLog(line)) {
+    }
+    EXPECT_EQ(whole.ReadError(), 0);
+}
+
 TEST(Q3ArenaLogEvents, KillsSuicidesAndWorldDeaths)
 {
     Q3ArenaLogState q3;
