@@ -24,8 +24,7 @@ void frmCreateAutoExec::ExportNow()
     exporting_ = false;
     // A folder the export refused leaves the dialog open for another choice; every export that
     // ran ends with it closed, which brings the main window back.
-    if (outcome == exporting::ExportOutcome::Done || outcome == exporting::ExportOutcome::DoneWithFailures ||
-        outcome == exporting::ExportOutcome::NotPublished)
+    if (exporting::ExportRan(outcome))
         close();
 }
 

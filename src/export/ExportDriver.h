@@ -57,6 +57,21 @@ enum class ExportOutcome {
     TemplateSiteNotAvailable, // UseTemplate is 1 and no template writer is plugged in: nothing was written
 };
 
+// Whether the export got under way (whatever it then published), as opposed to being refused
+// before it wrote anything. Spelled out case by case so that a new outcome has to be placed.
+constexpr bool ExportRan(ExportOutcome outcome)
+{
+    switch (outcome) {
+    case ExportOutcome::Done:
+    case ExportOutcome::DoneWithFailures:
+    case ExportOutcome::NotPublished: return true;
+    case ExportOutcome::FolderNotFound:
+    case ExportOutcome::InvalidSortCategory:
+    case ExportOutcome::TemplateSiteNotAvailable: return false;
+    }
+    return false;
+}
+
 // The body tag and the table start of the plain site's pages from the options. The body tag
 // names the wallpaper only withWallPaper.
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper = true);

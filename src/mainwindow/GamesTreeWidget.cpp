@@ -232,9 +232,14 @@ void GamesTreeWidget::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
     // A node reached by the arrow keys (or by typing its first letters) is chosen as a click
     // chooses it, so that the table shows what is highlighted and Delete acts on what is shown.
-    if (state() != QAbstractItemView::EditingState && currentItem() != nullptr && currentItem() != before &&
-        OnKeyChoice)
-        OnKeyChoice(NodeOf(currentItem()));
+    // A key carries no Ctrl of a mouse press: it goes down the same road as a plain left click.
+    if (state() != QAbstractItemView::EditingState && currentItem() != nullptr && currentItem() != before) {
+        const int node = NodeOf(currentItem());
+        if (OnMouseDown)
+            OnMouseDown(Qt::LeftButton, false, QPoint());
+        if (OnNodeClick)
+            OnNodeClick(node);
+    }
 }
 
 void GamesTreeWidget::dragEnterEvent(QDragEnterEvent* event)

@@ -37,10 +37,8 @@ public:
 
     // A button went down over the tree: Ctrl alone held, and which button.
     std::function<void(Qt::MouseButton button, bool ctrlOnly, const QPoint& globalPos)> OnMouseDown;
-    // The person chose the node (a click on it).
+    // The person chose the node (a click on it, or a key that moved the highlight to it).
     std::function<void(int node)> OnNodeClick;
-    // The person moved the highlight to the node with the keyboard.
-    std::function<void(int node)> OnKeyChoice;
     // The highlighted node moved (keys, a click); the core's model follows it.
     std::function<void(int node)> OnCurrentChanged;
     // Whether the highlighted node's label may be edited.

@@ -9,12 +9,12 @@
 #include "widgets/AnswerSeam.h"
 #include "widgets/Dialogs.h"
 
-#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
+class QMessageBox;
 class QWidget;
 class QStatusBar;
 class QProgressBar;
@@ -51,7 +51,6 @@ public:
     // events run) is not held up. Recorded with the messages; shown also while the seam is on,
     // since it blocks nothing. A notice still open is raised rather than shown twice.
     void Notice(const std::string& text);
-    QMessageBox* ShownNotice() const { return notice_; }
     shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override;
     void StatusText(const std::string& text) override;
     void Progress(long long value, long long max) override;

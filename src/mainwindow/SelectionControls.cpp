@@ -121,14 +121,6 @@ void SelectionControls::BuildTree()
             views::TreeView1_NodeClick(view);
         });
     };
-    // A key carries no Ctrl of a mouse press: the node reached is chosen as a plain click does.
-    tree_->OnKeyChoice = [this, &view](int node) {
-        Do([&] {
-            views::TreeView1_MouseDown(view, false);
-            program_.Controls().TreeView1.Selected = node;
-            views::TreeView1_NodeClick(view);
-        });
-    };
     tree_->OnBeforeLabelEdit = [&view] { return views::TreeView1_BeforeLabelEdit(view); };
     tree_->OnAfterLabelEdit = [this, &view](const std::string& text) {
         Do([&] { views::TreeView1_AfterLabelEdit(view, text); });

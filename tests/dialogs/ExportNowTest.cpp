@@ -135,7 +135,6 @@ protected:
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     bool Written(const char* page) const { return fs::exists(html / page); }
 
-    mainwindow::GamesTreeWidget& Tree() { return window->Choosers().TreeView1(); }
     // Every node of the tree, "key text", in node order.
     std::vector<std::string> TreeNodes()
     {
@@ -144,18 +143,6 @@ protected:
             nodes.push_back((*it)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString().toStdString() + " " +
                             (*it)->text(0).toStdString());
         return nodes;
-    }
-    void ClickTreeNode(const std::string& key)
-    {
-        Tree().expandAll();
-        QTreeWidgetItem* item = nullptr;
-        for (QTreeWidgetItemIterator it(&Tree()); *it && item == nullptr; ++it)
-            if ((*it)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString() == QString::fromStdString(key))
-                item = *it;
-        ASSERT_NE(item, nullptr) << key;
-        const QRect rect = Tree().visualItemRect(item);
-        ASSERT_FALSE(rect.isEmpty()) << key;
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, rect.center());
     }
     // The grid as shown: the header, then the rows in sorted order (the export may leave
     // another sort column).

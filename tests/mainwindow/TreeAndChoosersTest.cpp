@@ -54,7 +54,6 @@ protected:
     }
 
     mainwindow::SelectionControls& C() { return window->Choosers(); }
-    GamesTreeWidget& Tree() { return C().TreeView1(); }
     const store::Collection& Coll() { return P().Collection(); }
 
     int AnnKills()
@@ -91,27 +90,10 @@ protected:
         return rows->Rows[0][0].AsText();
     }
 
-    QTreeWidgetItem* Item(const std::string& key)
-    {
-        for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
-            if ((*it)->data(0, GamesTreeWidget::KeyRole).toString() == QString::fromStdString(key))
-                return *it;
-        ADD_FAILURE() << "no node " << key;
-        return nullptr;
-    }
     std::string Image(const std::string& key)
     {
-        QTreeWidgetItem* item = Item(key);
+        QTreeWidgetItem* item = TreeItem(key);
         return item ? item->data(0, GamesTreeWidget::ImageRole).toString().toStdString() : "";
-    }
-    void ClickNode(const std::string& key, Qt::KeyboardModifiers modifiers = {})
-    {
-        Tree().expandAll();
-        QTreeWidgetItem* item = Item(key);
-        ASSERT_NE(item, nullptr);
-        const QRect rect = Tree().visualItemRect(item);
-        ASSERT_FALSE(rect.isEmpty()) << key;
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, modifiers, rect.center());
     }
     std::vector<std::string> TopTexts()
     {
@@ -145,21 +127,21 @@ TEST_F(TreeTest, TheTreeShowsItsNodesAndCtrlClicksCountTheMarkedMapsOnly)
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"All Games", "duel", "ctfs"}));
     const std::string duel = "g" + std::to_string(GameId("duel"));
     const std::string ctf = "g" + std::to_string(GameId("ctfs"));
-    ASSERT_NE(Item(duel), nullptr);
-    EXPECT_EQ(Item(duel)->childCount(), 3);
-    EXPECT_EQ(Item(ctf)->childCount(), 2);
+    ASSERT_NE(TreeItem(duel), nullptr);
+    EXPECT_EQ(TreeItem(duel)->childCount(), 3);
+    EXPECT_EQ(TreeItem(ctf)->childCount(), 2);
     const std::string dm2 = "m" + std::to_string(MapId("dm[2]"));
     const std::string ctfMap = "m" + std::to_string(MapId("q2ctf1"));
-    EXPECT_EQ(Item(dm2)->parent(), Item(duel));
+    EXPECT_EQ(TreeItem(dm2)->parent(), TreeItem(duel));
     EXPECT_EQ(Image("AG"), "fldClosed");
     EXPECT_EQ(Image(dm2), "Normal");
     EXPECT_EQ(Image(ctfMap), "CTF");
-    EXPECT_EQ(Tree().currentItem(), Item("AG"));
+    EXPECT_EQ(Tree().currentItem(), TreeItem("AG"));
     EXPECT_EQ(AnnKills(), 31);
 
-    ClickNode("AG");
-    ClickNode(ctfMap, Qt::ControlModifier);
-    ClickNode(dm2, Qt::ControlModifier);
+    ClickTreeNode("AG");
+    ClickTreeNode(ctfMap, Qt::ControlModifier);
+    ClickTreeNode(dm2, Qt::ControlModifier);
     const shared::SelectionState& s = P().Selection();
     EXPECT_TRUE(s.TreeCtrlSelect);
     EXPECT_EQ(s.SelectedMapID, -1);
@@ -169,7 +151,7 @@ TEST_F(TreeTest, TheTreeShowsItsNodesAndCtrlClicksCountTheMarkedMapsOnly)
     EXPECT_EQ(Image(ctfMap), "Display");
 
     // A plain click on a game chooses it with its maps.
-    ClickNode(duel);
+    ClickTreeNode(duel);
     EXPECT_FALSE(s.TreeCtrlSelect);
     EXPECT_EQ(s.SelectedGameID, GameId("duel"));
     EXPECT_EQ(AnnKills(), 1 + 2 + 4);
@@ -181,7 +163,7 @@ TEST_F(TreeTest, ALabelEditRenamesTheMapAndADropMovesItToTheOtherGame)
     StartWithFixture();
     const Id map = MapId("dm[2]");
     const std::string key = "m" + std::to_string(map);
-    ClickNode(key);
+    ClickTreeNode(key);
     Trigger("mnTreeViewPopUp1"); // "Rename"
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
@@ -191,16 +173,16 @@ TEST_F(TreeTest, ALabelEditRenamesTheMapAndADropMovesItToTheOtherGame)
     QCoreApplication::processEvents();
     EXPECT_EQ(Stored("SELECT MapName FROM Maps WHERE MapID = ?1", map), "arena [x]");
     EXPECT_EQ(Coll().MapNames[1], "arena [x]");
-    EXPECT_EQ(Item(key)->text(0), QStringLiteral("arena [x]"));
-    EXPECT_EQ(Tree().currentItem(), Item(key)) << "the renamed node stays chosen";
+    EXPECT_EQ(TreeItem(key)->text(0), QStringLiteral("arena [x]"));
+    EXPECT_EQ(Tree().currentItem(), TreeItem(key)) << "the renamed node stays chosen";
     EXPECT_TRUE(Coll().DataBaseChanged);
 
     // Dropped on the other game (asked "Move Map?", answered OK).
     const Id ctf = GameId("ctfs");
     Tree().expandAll();
-    const QPoint target = Tree().visualItemRect(Item("g" + std::to_string(ctf))).center();
+    const QPoint target = Tree().visualItemRect(TreeItem("g" + std::to_string(ctf))).center();
     QMimeData mime;
-    mime.setData(GamesTreeWidget::NodeMimeType, QByteArray::number(Tree().NodeOf(Item(key))));
+    mime.setData(GamesTreeWidget::NodeMimeType, QByteArray::number(Tree().NodeOf(TreeItem(key))));
     Seam().Questions = {shared::Answer::Ok};
     QDragEnterEvent enter(target, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Tree().viewport(), &enter);
@@ -209,7 +191,7 @@ TEST_F(TreeTest, ALabelEditRenamesTheMapAndADropMovesItToTheOtherGame)
     ASSERT_FALSE(Seam().QuestionsAsked.empty());
     EXPECT_EQ(Seam().QuestionsAsked.back(), "Move Map?");
     EXPECT_EQ(Stored("SELECT GameID FROM Maps WHERE MapID = ?1", map), std::to_string(ctf));
-    EXPECT_EQ(Item(key)->parent(), Item("g" + std::to_string(ctf)));
+    EXPECT_EQ(TreeItem(key)->parent(), TreeItem("g" + std::to_string(ctf)));
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE MapID = ?1", map), "1") << "the map keeps its frags and id";
 }
 
@@ -217,7 +199,7 @@ TEST_F(TreeTest, DeletingAGameAsksAndTheTableCountsTheNodeThenHighlighted)
 {
     StartWithFixture();
     const Id ctf = GameId("ctfs");
-    ClickNode("g" + std::to_string(ctf));
+    ClickTreeNode("g" + std::to_string(ctf));
     EXPECT_EQ(AnnKills(), 8 + 16);
 
     Seam().Questions = {shared::Answer::No};
@@ -234,7 +216,7 @@ TEST_F(TreeTest, DeletingAGameAsksAndTheTableCountsTheNodeThenHighlighted)
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE GameID = ?1", ctf), "0");
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"All Games", "duel"}));
     // The node before the deleted one is highlighted and counted.
-    EXPECT_EQ(Tree().currentItem(), Item("g" + std::to_string(GameId("duel"))));
+    EXPECT_EQ(Tree().currentItem(), TreeItem("g" + std::to_string(GameId("duel"))));
     EXPECT_EQ(P().Selection().SelectedGameID, GameId("duel"));
     EXPECT_EQ(AnnKills(), 1 + 2 + 4);
 }
@@ -247,12 +229,12 @@ TEST_F(TreeTest, DraggingAMapTakesTheMapPressedNotTheOneChosenBefore)
     const Id pressed = MapId("dm[2]");
     const Id duel = GameId("duel");
     const Id ctf = GameId("ctfs");
-    ClickNode("m" + std::to_string(chosen));
-    ASSERT_EQ(Tree().currentItem(), Item("m" + std::to_string(chosen)));
+    ClickTreeNode("m" + std::to_string(chosen));
+    ASSERT_EQ(Tree().currentItem(), TreeItem("m" + std::to_string(chosen)));
 
     // Pressed on dm[2] and moved: the drag that starts carries dm[2]. This platform ends a drag at
     // once; the drop the person makes is sent as the window system would.
-    const QPoint from = Tree().visualItemRect(Item("m" + std::to_string(pressed))).center();
+    const QPoint from = Tree().visualItemRect(TreeItem("m" + std::to_string(pressed))).center();
     QTest::mousePress(Tree().viewport(), Qt::LeftButton, {}, from);
     QTest::mouseMove(Tree().viewport(), from + QPoint(0, 3 * QApplication::startDragDistance()));
     QTest::mouseRelease(Tree().viewport(), Qt::LeftButton, {}, from + QPoint(0, 3 * QApplication::startDragDistance()));
@@ -260,7 +242,7 @@ TEST_F(TreeTest, DraggingAMapTakesTheMapPressedNotTheOneChosenBefore)
     ASSERT_EQ(drags.size(), 1) << "no drag started";
     QMimeData* mime = drags.front()->mimeData();
     ASSERT_NE(mime, nullptr);
-    const QPoint target = Tree().visualItemRect(Item("g" + std::to_string(ctf))).center();
+    const QPoint target = Tree().visualItemRect(TreeItem("g" + std::to_string(ctf))).center();
     Seam().Questions = {shared::Answer::Ok};
     QDragEnterEvent enter(target, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Tree().viewport(), &enter);
@@ -281,7 +263,7 @@ TEST_F(TreeTest, EveryRouteToADeletionAsksAndTheTreeKeepsTheKeyboardAfterAClick)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     const Id duel = GameId("duel");
-    ClickNode("g" + std::to_string(duel));
+    ClickTreeNode("g" + std::to_string(duel));
     ASSERT_EQ(P().Selection().SelectedGameID, duel);
 
     Seam().Questions = {shared::Answer::No};
@@ -295,11 +277,11 @@ TEST_F(TreeTest, EveryRouteToADeletionAsksAndTheTreeKeepsTheKeyboardAfterAClick)
 
     const Id duelDm4 = MapId("dm4");
     const Id ctfDm4 = MapId("dm4", 1);
-    ClickNode("g" + std::to_string(duel));
+    ClickTreeNode("g" + std::to_string(duel));
     ASSERT_EQ(QApplication::focusWidget(), &Tree());
     Tree().expandAll();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(Tree().currentItem(), Item("m" + std::to_string(duelDm4)));
+    EXPECT_EQ(Tree().currentItem(), TreeItem("m" + std::to_string(duelDm4)));
     Seam().Questions = {shared::Answer::Yes};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_EQ(Seam().QuestionsAsked.back(), "Delete the map dm4?");
@@ -318,7 +300,7 @@ TEST_F(TreeTest, TheArrowKeysChooseTheNodeTheyHighlight)
     const Id duel = GameId("duel");
     const std::string duelDm4 = "m" + std::to_string(MapId("dm4"));
     const std::string duelDm2 = "m" + std::to_string(MapId("dm[2]"));
-    ClickNode("g" + std::to_string(duel));
+    ClickTreeNode("g" + std::to_string(duel));
     ASSERT_EQ(QApplication::focusWidget(), &Tree());
     ASSERT_EQ(AnnKills(), 7);
 
@@ -339,7 +321,7 @@ TEST_F(TreeTest, TheArrowKeysChooseTheNodeTheyHighlight)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.node);
         QTest::keyClick(QApplication::focusWidget(), step.key);
-        ASSERT_EQ(Tree().currentItem(), Item(step.node));
+        ASSERT_EQ(Tree().currentItem(), TreeItem(step.node));
         EXPECT_EQ(P().Selection().SelectedGameID, step.game);
         EXPECT_EQ(P().Selection().SelectedMapID, step.map);
         EXPECT_EQ(AnnKills(), step.annKills);
@@ -348,11 +330,11 @@ TEST_F(TreeTest, TheArrowKeysChooseTheNodeTheyHighlight)
     }
 
     const std::string ctfMap = "m" + std::to_string(MapId("q2ctf1"));
-    ClickNode(ctfMap, Qt::ControlModifier);
-    ClickNode(duelDm4, Qt::ControlModifier);
+    ClickTreeNode(ctfMap, Qt::ControlModifier);
+    ClickTreeNode(duelDm4, Qt::ControlModifier);
     ASSERT_EQ(AnnKills(), 9);
     QTest::keyClick(&Tree(), Qt::Key_Down);
-    ASSERT_EQ(Tree().currentItem(), Item(duelDm2));
+    ASSERT_EQ(Tree().currentItem(), TreeItem(duelDm2));
     EXPECT_EQ(AnnKills(), 2);
     EXPECT_EQ(Image(ctfMap), "Normal");
     EXPECT_EQ(Image(duelDm4), "Normal");
@@ -372,15 +354,15 @@ TEST_F(TreeTest, ChooserModeEditMenuDeletesTheChosenMapAndAnEmptyRenameChangesNo
     EXPECT_EQ(Entries(C().ChoosePatch()), (std::vector<std::string>{"All Patches", "CTF"}));
     // The tree's "Assign Patch" gives a game's maps a patch; the patch chooser lists it.
     const Id duel = GameId("duel");
-    ClickNode("g" + std::to_string(duel));
+    ClickTreeNode("g" + std::to_string(duel));
     Seam().Inputs = {std::string("Rocket")};
     Trigger("mnTreeViewPopUp2");
     EXPECT_EQ(Seam().InputPrompts.back(), "Type in new patch name:");
     EXPECT_EQ(Entries(C().ChoosePatch()), (std::vector<std::string>{"All Patches", "Rocket", "CTF"}));
     EXPECT_EQ(Stored("SELECT COUNT(*) FROM Maps WHERE GameID = ?1 AND PatchName = 'Rocket'", duel), "3");
     Choose(C().ChoosePatch(), 1);
-    EXPECT_EQ(Item("g" + std::to_string(duel))->childCount(), 3);
-    EXPECT_EQ(Item("g" + std::to_string(GameId("ctfs")))->childCount(), 0);
+    EXPECT_EQ(TreeItem("g" + std::to_string(duel))->childCount(), 3);
+    EXPECT_EQ(TreeItem("g" + std::to_string(GameId("ctfs")))->childCount(), 0);
     Choose(C().ChoosePatch(), 0);
     EXPECT_EQ(C().WeaponsList().item(0)->text(), QStringLiteral("All Weapons"));
     EXPECT_FALSE(C().ChooseDate().isVisible());
@@ -424,9 +406,9 @@ TEST_F(TreeTest, ScoresByMapsListsTheMapNamesInTheTreeAndInTheChooser)
     Trigger("MnLastXMaps0");
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"dm4 [3]", "dm[2] [1]", "q2ctf1 [1]"}));
     EXPECT_EQ(Tree().topLevelItem(1)->data(0, GamesTreeWidget::KeyRole).toString(), QStringLiteral("m2"));
-    ClickNode("m2");
+    ClickTreeNode("m2");
     EXPECT_EQ(AnnKills(), 2) << "dm[2] under its own entry";
-    ClickNode("m1");
+    ClickTreeNode("m1");
     EXPECT_EQ(AnnKills(), 1 + 4 + 16);
     Trigger("MnLastXMaps0");
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"All Games", "duel", "ctfs"}));
@@ -478,7 +460,7 @@ TEST_F(TreeTest, AssigningAPlayerToTheRedTeamStoresItAndTheColoursFollow)
     EXPECT_EQ(Seam().Messages.back(), std::string(views::AssignNeedsAMapMessage));
 
     const Id map = MapId("q2ctf1");
-    ClickNode("m" + std::to_string(map));
+    ClickTreeNode("m" + std::to_string(map));
     const std::string blueBefore = Stored("SELECT Team1 FROM Maps WHERE MapID = ?1", map);
     ASSERT_NE(blueBefore.find("Ann"), std::string::npos);
     int annRow = -1;
@@ -492,7 +474,7 @@ TEST_F(TreeTest, AssigningAPlayerToTheRedTeamStoresItAndTheColoursFollow)
     EXPECT_EQ(Stored("SELECT Team1 FROM Maps WHERE MapID = ?1", map), "None");
     EXPECT_NE(Stored("SELECT Team2 FROM Maps WHERE MapID = ?1", map).find("Ann"), std::string::npos);
     // The next calculation reads the new teams.
-    ClickNode("m" + std::to_string(map));
+    ClickTreeNode("m" + std::to_string(map));
     int row = -1;
     for (int r = 1; r < Grid().TableModel().rowCount() + 1; ++r)
         if (Shown(Grid(), r, 1) == "Ann")
@@ -506,7 +488,7 @@ TEST_F(TreeTest, TheGridPopUpAssignsThePlayerUnderTheRightClick)
 {
     StartWithFixture();
     const Id map = MapId("q2ctf1");
-    ClickNode("m" + std::to_string(map));
+    ClickTreeNode("m" + std::to_string(map));
     Trigger("ViewTable1");
     int annRow = -1;
     int benRow = -1;

@@ -6,8 +6,10 @@
 
 #include "dialogs/SelectLog.h"
 #include "logimport/LogKinds.h"
+#include "mainwindow/GamesTreeWidget.h"
 #include "mainwindow/Korvalo.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/SelectionControls.h"
 #include "mainwindow/TableArea.h"
 #include "program/Program.h"
 #include "shared/ProgramFolder.h"
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,27 @@ protected:
     widgets::AnswerSeam& Seam() { return window->Ui().Seam(); }
     mainwindow::MainMenus& Menus() { return window->Menus(); }
     widgets::GridView& Grid() { return window->Table().Players(); }
+    mainwindow::GamesTreeWidget& Tree() { return window->Choosers().TreeView1(); }
+
+    // The tree's node with this key ("g12", "m7", "AG"), a failure where there is none.
+    QTreeWidgetItem* TreeItem(const std::string& key)
+    {
+        for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
+            if ((*it)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString() == QString::fromStdString(key))
+                return *it;
+        ADD_FAILURE() << "no node " << key;
+        return nullptr;
+    }
+    // A click on the node, as a person clicks it: the tree opened out first so that it is shown.
+    void ClickTreeNode(const std::string& key, Qt::KeyboardModifiers modifiers = {})
+    {
+        Tree().expandAll();
+        QTreeWidgetItem* item = TreeItem(key);
+        ASSERT_NE(item, nullptr) << key;
+        const QRect rect = Tree().visualItemRect(item);
+        ASSERT_FALSE(rect.isEmpty()) << key;
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
 
     QAction* Action(const char* name)
     {
