@@ -35,11 +35,14 @@ void CleanUp(ExportRequest& request)
         ResetForSection(selection);
         // The sections leave the results of their last map or name, and the template site's
         // ranking by map name leaves the tree holding the map-name list: where a person goes on
-        // with the windows, the tree is built again with All Games chosen and the Ranking
-        // recalculated, so the table shows what the tree and the choosers say.
+        // with the windows, the tree is built again with All Games chosen and the results are
+        // marked stale, so that the Ranking view recalculates them once and draws the table the
+        // tree and the choosers say.
         const bool windowsGoOn = request.Mode == ExportRunMode::Interactive || request.Options.ExCloseKorvalo == 0;
-        if (request.View != nullptr && windowsGoOn)
-            views::UpdateTreeView(*request.View, "Normal");
+        if (request.View != nullptr && windowsGoOn) {
+            views::BuildTreeNodes(*request.View, "Normal");
+            request.View->Display.ResultsStale = true;
+        }
         Call(request.Windows.ShowRankingView);
     }
     if (request.Windows.EnableWindows)

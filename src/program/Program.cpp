@@ -175,7 +175,8 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     request.BuiltStyle = &pageStyle_;
     request.GraphImages = graphImages_;
     request.ExportRunning = &exportRunning_;
-    request.View = &view_;
+    if (call.WindowAvailable)
+        request.View = &view_;
     exporting::SetBuiltInSections(request.Sections, view_);
     templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
     return exporting::ExportHtml(request, call.AutoExec);
@@ -206,7 +207,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
     } scope(*this, status);
 
     exporting::AutoExecRunContext context{programFolder_, ini_, windowAvailable};
-    ProgramAutoExecWork work(*this, status);
+    ProgramAutoExecWork work(*this, status, windowAvailable);
     exporting::AutoExecRunResult result = exporting::RunAutoExec(autoExecFile, context, work, status);
     scope.keepCollection = result.ProgramStaysOpen;
     ini_ = std::move(context.Ini);
