@@ -74,13 +74,7 @@ store::DataBaseHooks Program::StoreHooks() const
 
 store::LoadResult Program::Open(const std::string& path)
 {
-    std::string previous = std::move(collection_.DataBaseFileName);
-    collection_.DataBaseFileName = path;
-    const store::LoadResult result = store::LoadDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
-    // The collection open before stays, and with it the file it is saved to.
-    if (result == store::LoadResult::FileMissing || result == store::LoadResult::Refused)
-        collection_.DataBaseFileName = std::move(previous);
-    return result;
+    return store::LoadDataBase(collection_, path, selection_.CurrentView, ui_, StoreHooks());
 }
 
 store::LoadResult Program::OpenChosen()

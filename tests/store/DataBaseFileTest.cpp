@@ -45,11 +45,7 @@ protected:
         return file;
     }
 
-    store::LoadResult Open(const fs::path& file)
-    {
-        c.DataBaseFileName = file.string();
-        return store::LoadDataBase(c, view, ui, hooks);
-    }
+    store::LoadResult Open(const fs::path& file) { return store::LoadDataBase(c, file.string(), view, ui, hooks); }
 
     std::int64_t Count(const store::dao::Database& db, const std::string& sql)
     {
