@@ -14,8 +14,6 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace templatesite {
 namespace {
@@ -448,20 +446,6 @@ bool WriteDebriefIndex(DebriefRun& d)
     return f.EndTemplatePage();
 }
 
-// Only the copy this export wrote goes: the image of the published site stays with its pages.
-void RemoveImage(TemplateSiteRun& run, const std::string& image)
-{
-    if (image.empty())
-        return;
-    const auto published = std::filesystem::path(run.Options().HTMLDir) / site::ImagesFolderName / image;
-    const auto written = site::PageTarget(run.Writing(), published);
-    if (written == published)
-        return;
-    std::error_code error;
-    std::filesystem::remove(written, error);
-    run.Writing().StagedImages.erase(image);
-}
-
 } // namespace
 
 std::string DebriefPageName(Index row) { return "debrief" + Plain(row) + ".html"; }
@@ -554,7 +538,6 @@ bool WritePlayerDebriefs(TemplateSiteRun& run)
         }
         if (run.Aborted()) {
             std::erase_if(run.DebriefRows, [&](Index row) { return !run.PageWritten(DebriefPageName(row)); });
-            RemoveImage(run, d.Image);
             run.Ui().Progress(0, 0);
             return false;
         }
