@@ -66,9 +66,6 @@ store::DataBaseHooks Program::StoreHooks() const
     // lose the log's maps.
     if (autoExecRunning_)
         hooks.StartNewUntitled = [] {};
-    // A window or a run holds its collection while it is open: another one (of any program folder)
-    // must not import into it meanwhile and save over the first one's maps, nor be saved over by it.
-    hooks.LockFile = true;
     return hooks;
 }
 

@@ -131,7 +131,7 @@ Status ReplaceWithSideFile(Collection& c, const fs::path& side, const fs::path& 
 }
 
 // The collection named path keeps its file locked while it is open.
-bool KeepsLock(const DataBaseHooks& hooks, const std::string& path) { return hooks.LockFile && !IsUntitledFile(path); }
+bool KeepsLock(const std::string& path) { return !IsUntitledFile(path); }
 
 // Empties the in-memory collection; the options and the file name stay.
 void ResetCollection(Collection& c)
@@ -297,7 +297,7 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     }
 
     CollectionFileLock lock;
-    if (KeepsLock(hooks, c.DataBaseFileName) && !c.FileLock.Covers(c.DataBaseFileName)) {
+    if (KeepsLock(c.DataBaseFileName) && !c.FileLock.Covers(c.DataBaseFileName)) {
         auto taken = CollectionFileLock::Take(c.DataBaseFileName);
         if (!taken) {
             ui.Message(taken.error().Description);
@@ -496,7 +496,7 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
     if (saved)
         saved = c.DB.CopyTo(side);
     if (saved)
-        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(hooks, target.string()));
+        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(target.string()));
     if (!saved) {
         fs::remove(side, ec);
         ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);

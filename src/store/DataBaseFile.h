@@ -63,11 +63,6 @@ struct DataBaseHooks
     // Runs when a complete new file is ready to replace the user's file; an error stops the
     // replacement.
     std::function<dao::Status(const std::filesystem::path& finishedFile)> BeforeReplace;
-    // The opening takes the lock on the file and keeps it (Collection::FileLock) while the
-    // collection is open: until another file is opened or a new collection started, and a save
-    // under another name moves it to that file. An untitled collection's file holds nobody's
-    // work and is not locked. Without it a save holds the lock only while it writes.
-    bool LockFile = false;
 };
 
 enum class LoadResult {
