@@ -234,7 +234,7 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
             request.Windows.EnableWindows(true);
         return ExportOutcome::TemplateSiteNotAvailable;
     }
-    std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / "images", error);
+    std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / site::ImagesFolderName, error);
 
     bool ok = true;
     if (request.Options.UseTemplate == 1) {

@@ -382,7 +382,7 @@ void WriteDebriefContent(DebriefRun& d, Index position, std::set<Index>& linked)
     f.Line("<h1>" + site::EscapeHtml(options.PatchName) + " MISSION LOG " + d.Stamp + "</h1>");
     WriteDebriefTables(d);
     if (!d.Image.empty())
-        f.Line("<center><img src=" + q + "images/" + d.Image + q +
+        f.Line("<center><img src=" + q + std::string(site::ImagesFolderName) + "/" + d.Image + q +
                " HEIGHT=" + Plain(static_cast<double>(options.GraphHeight)) +
                " WIDTH=" + Plain(static_cast<double>(options.GraphWidth)) + "></center>");
 }
