@@ -99,9 +99,8 @@ bool RunPlainSite(ExportSession& session)
     if (session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
         // The caller says that nothing was published, once; this line keeps the reason.
-        session.Ui.StatusText("Some pages of the HTML export could not be written: none of its pages were "
-                              "published, and the site in " +
-                              htmlFolder.string() + " is as it was.");
+        session.Ui.StatusText(
+            site::NonePublishedMessage("Some pages of the HTML export could not be written", htmlFolder.string()));
         Call(request.Windows.HideGraphs);
         return false;
     }
@@ -121,8 +120,7 @@ bool RunPlainSite(ExportSession& session)
 
 std::string SiteNotPublishedMessage(const std::string& htmlFolder)
 {
-    return "The new site was not published: none of its pages were published, and the site in " + htmlFolder +
-           " is unchanged.";
+    return site::NonePublishedMessage("The new site was not published", htmlFolder, "unchanged");
 }
 
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper)

@@ -327,10 +327,10 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
     }
     if (run.Aborted() || session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
-        session.Ui.StatusText(std::string(run.Aborted() ? "The HTML export was stopped (Escape)"
-                                                        : "Some pages of the HTML export could not be written") +
-                              ": none of its pages were published, and the site in " + htmlFolder.string() +
-                              " is as it was.");
+        session.Ui.StatusText(site::NonePublishedMessage(run.Aborted()
+                                                             ? "The HTML export was stopped (Escape)"
+                                                             : "Some pages of the HTML export could not be written",
+                                                         htmlFolder.string()));
         ok = false;
     } else {
         const std::set<std::string> published = session.Writing.StagedPages;
