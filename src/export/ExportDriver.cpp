@@ -35,11 +35,14 @@ void CleanUp(ExportRequest& request)
         ResetForSection(selection);
         // The sections leave the results of their last map or name, and the template site's
         // ranking by map name leaves the tree holding the map-name list: where a person goes on
-        // with the windows, the tree is built again with All Games chosen and the Ranking
-        // recalculated, so the table shows what the tree and the choosers say.
+        // with the windows, the tree is built again with All Games chosen and the results are
+        // marked stale, so that the Ranking view recalculates them once and draws the table the
+        // tree and the choosers say.
         const bool windowsGoOn = request.Mode == ExportRunMode::Interactive || request.Options.ExCloseKorvalo == 0;
-        if (request.View != nullptr && windowsGoOn)
-            views::UpdateTreeView(*request.View, "Normal");
+        if (request.View != nullptr && windowsGoOn) {
+            views::BuildTreeNodes(*request.View, "Normal");
+            request.View->Display.ResultsStale = true;
+        }
         Call(request.Windows.ShowRankingView);
     }
     if (request.Windows.EnableWindows)
@@ -96,9 +99,8 @@ bool RunPlainSite(ExportSession& session)
     if (session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
         // The caller says that nothing was published, once; this line keeps the reason.
-        session.Ui.StatusText("Some pages of the HTML export could not be written: none of its pages were "
-                              "published, and the site in " +
-                              htmlFolder.string() + " is as it was.");
+        session.Ui.StatusText(
+            site::NonePublishedMessage("Some pages of the HTML export could not be written", htmlFolder.string()));
         Call(request.Windows.HideGraphs);
         return false;
     }
@@ -118,8 +120,7 @@ bool RunPlainSite(ExportSession& session)
 
 std::string SiteNotPublishedMessage(const std::string& htmlFolder)
 {
-    return "The new site was not published: none of its pages were published, and the site in " + htmlFolder +
-           " is unchanged.";
+    return site::NonePublishedMessage("The new site was not published", htmlFolder, "unchanged");
 }
 
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper)
@@ -231,7 +232,7 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
             request.Windows.EnableWindows(true);
         return ExportOutcome::TemplateSiteNotAvailable;
     }
-    std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / "images", error);
+    std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / site::ImagesFolderName, error);
 
     bool ok = true;
     if (request.Options.UseTemplate == 1) {

@@ -2,6 +2,7 @@
 
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
+#include "site/PageFrame.h"
 
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
     const bool tell = mode != ExportRunMode::RealTime;
     const bool mayAsk = mode == ExportRunMode::Interactive && options.OnlyUpdate == 0;
     const fs::path htmlDir(options.HTMLDir);
-    const fs::path imagesDir = htmlDir / "images";
+    const fs::path imagesDir = htmlDir / site::ImagesFolderName;
 
     const auto fail = [&] {
         if (tell)

@@ -66,21 +66,12 @@ store::DataBaseHooks Program::StoreHooks() const
     // lose the log's maps.
     if (autoExecRunning_)
         hooks.StartNewUntitled = [] {};
-    // A window or a run holds its collection while it is open: another one (of any program folder)
-    // must not import into it meanwhile and save over the first one's maps, nor be saved over by it.
-    hooks.LockFile = true;
     return hooks;
 }
 
 store::LoadResult Program::Open(const std::string& path)
 {
-    std::string previous = std::move(collection_.DataBaseFileName);
-    collection_.DataBaseFileName = path;
-    const store::LoadResult result = store::LoadDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
-    // The collection open before stays, and with it the file it is saved to.
-    if (result == store::LoadResult::FileMissing || result == store::LoadResult::Refused)
-        collection_.DataBaseFileName = std::move(previous);
-    return result;
+    return store::LoadDataBase(collection_, path, selection_.CurrentView, ui_, StoreHooks());
 }
 
 store::LoadResult Program::OpenChosen()
@@ -175,7 +166,8 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     request.BuiltStyle = &pageStyle_;
     request.GraphImages = graphImages_;
     request.ExportRunning = &exportRunning_;
-    request.View = &view_;
+    if (call.WindowAvailable)
+        request.View = &view_;
     exporting::SetBuiltInSections(request.Sections, view_);
     templatesite::PlugTemplateSite(request, view_, call.Switches, call.Abort, call.Status);
     return exporting::ExportHtml(request, call.AutoExec);
@@ -206,7 +198,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
     } scope(*this, status);
 
     exporting::AutoExecRunContext context{programFolder_, ini_, windowAvailable};
-    ProgramAutoExecWork work(*this, status);
+    ProgramAutoExecWork work(*this, status, windowAvailable);
     exporting::AutoExecRunResult result = exporting::RunAutoExec(autoExecFile, context, work, status);
     scope.keepCollection = result.ProgramStaysOpen;
     ini_ = std::move(context.Ini);

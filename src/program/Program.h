@@ -101,6 +101,8 @@ struct ExportCall
     templatesite::ExportStatusWindow Status;
     // What the export reports through; nullptr: the program's interface.
     shared::UserInterface* Ui = nullptr;
+    // A window shows the main table after the export; without one nothing is recalculated for it.
+    bool WindowAvailable = true;
 };
 
 class Program

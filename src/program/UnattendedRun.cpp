@@ -170,6 +170,7 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
     ExportCall call;
     call.Mode = exporting::ExportRunMode::Unattended;
     call.AutoExec = &settings;
+    call.WindowAvailable = windowAvailable_;
     // The legend, database and map-name switches belong to the export dialog: 0 here. Escape on
     // the status window stops the template site.
     call.Abort = {[this] { return status_.AbortExport(); }, [this] { status_.ClearAbortExport(); }};

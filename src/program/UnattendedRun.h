@@ -13,8 +13,12 @@ namespace program {
 class ProgramAutoExecWork : public exporting::AutoExecWork
 {
 public:
-    // Works on program; status is the run's status sink, which program reports to meanwhile.
-    ProgramAutoExecWork(Program& program, exporting::StatusSink& status) : program_(program), status_(status) {}
+    // Works on program; status is the run's status sink, which program reports to meanwhile;
+    // windowAvailable: a display can show the program's window after the run.
+    ProgramAutoExecWork(Program& program, exporting::StatusSink& status, bool windowAvailable)
+        : program_(program), status_(status), windowAvailable_(windowAvailable)
+    {
+    }
 
     exporting::StepResult OpenDataBase(const std::string& path) override;
     exporting::StepResult NewDataBase() override;
@@ -32,6 +36,7 @@ public:
 private:
     Program& program_;
     exporting::StatusSink& status_;
+    bool windowAvailable_;
     // The maps from this index on came in by this run's imports.
     shared::Index firstImportedMap_ = 0;
     long long skippedLines_ = 0;

@@ -89,7 +89,8 @@ struct ExportRequest
     // Draws the graph images of the pages; the caller that has a renderer hands it in. Never null.
     GraphImageService* GraphImages = &NoGraphImageService();
     // The view the windows draw the main table through: the export gives it back its tree and
-    // its Ranking of all games. nullptr: no window goes on after the export.
+    // marks its results stale, for ShowRankingView to recalculate and draw the Ranking of all
+    // games once. nullptr: no window goes on after the export.
     views::ViewContext* View = nullptr;
     // The caller's flag that an export is under way: set for the span of ExportHtml; the graphs
     // window does not follow the main selection meanwhile. nullptr: nobody watches.

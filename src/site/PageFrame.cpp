@@ -290,6 +290,12 @@ void DiscardStagedPages(PageWriting& writing)
     writing.Withdrawn = true;
 }
 
+std::string NonePublishedMessage(std::string_view what, const std::string& htmlFolder, std::string_view siteState)
+{
+    return std::string(what) + ": none of its pages were published, and the site in " + htmlFolder + " is " +
+           std::string(siteState) + ".";
+}
+
 bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing,
                    std::string_view what)
 {

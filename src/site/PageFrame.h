@@ -101,6 +101,10 @@ bool PublishStagedPages(PageWriting& writing);
 // Removes the staging folder with the files of an export that will not be published; the HTML
 // folder stays as it was.
 void DiscardStagedPages(PageWriting& writing);
+// What an export that published nothing says: "<what>: none of its pages were published, and the
+// site in <htmlFolder> is <siteState>."
+std::string NonePublishedMessage(std::string_view what, const std::string& htmlFolder,
+                                 std::string_view siteState = "as it was");
 // Where the page (or graph image) of that name is written in this export: in the staging folder
 // while pages are staged, else where it is published.
 std::filesystem::path PageTarget(const PageWriting& writing, const std::filesystem::path& page);

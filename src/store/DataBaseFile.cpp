@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -130,7 +131,7 @@ Status ReplaceWithSideFile(Collection& c, const fs::path& side, const fs::path& 
 }
 
 // The collection named path keeps its file locked while it is open.
-bool KeepsLock(const DataBaseHooks& hooks, const std::string& path) { return hooks.LockFile && !IsUntitledFile(path); }
+bool KeepsLock(const std::string& path) { return !IsUntitledFile(path); }
 
 // Empties the in-memory collection; the options and the file name stay.
 void ResetCollection(Collection& c)
@@ -250,15 +251,22 @@ Status OpenTableRecordsets(Collection& c)
     return {};
 }
 
-LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
+LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& currentView, shared::UserInterface& ui,
                         const DataBaseHooks& hooks)
 {
+    // A file that is not there or not opened changes nothing, not even the name the open
+    // collection is saved under: these give up before anything is closed.
+    std::string previous = std::exchange(c.DataBaseFileName, std::move(path));
+    auto leaveAsItWas = [&](LoadResult result) {
+        c.DataBaseFileName = std::move(previous);
+        ui.Progress(0, 0);
+        return result;
+    };
     ui.Progress(0, 100);
     std::error_code ec;
     if (c.DataBaseFileName.empty() || !fs::is_regular_file(c.DataBaseFileName, ec)) {
         ui.Message(std::string(CouldNotFindDataBaseMessage));
-        ui.Progress(0, 0);
-        return LoadResult::FileMissing;
+        return leaveAsItWas(LoadResult::FileMissing);
     }
 
     if (const std::string unfinished = UnfinishedChangeBeside(c.DataBaseFileName); !unfinished.empty()) {
@@ -268,8 +276,7 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
                    unfinished +
                    "). Both files are left as they are; open the database with that program once, or remove " +
                    unfinished + " if you know the change can go.");
-        ui.Progress(0, 0);
-        return LoadResult::Refused;
+        return leaveAsItWas(LoadResult::Refused);
     }
     // Every opening makes the working copy anew from the file opened: the working copy itself (what
     // a crash leaves of the last session's work) would be deleted before it is read.
@@ -280,8 +287,7 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
                        " is the working copy, which every opening of a database makes anew, so it is not opened "
                        "itself; and no copy of it could be made: " +
                        copy.error().Description + " It is left as it is: copy it to another name and open the copy.");
-            ui.Progress(0, 0);
-            return LoadResult::Refused;
+            return leaveAsItWas(LoadResult::Refused);
         }
         ui.Message("The file " + c.DataBaseFileName +
                    " is the working copy, which every opening of a database makes anew, so it is not opened itself. "
@@ -291,12 +297,11 @@ LoadResult LoadDataBase(Collection& c, shared::TableView& currentView, shared::U
     }
 
     CollectionFileLock lock;
-    if (KeepsLock(hooks, c.DataBaseFileName) && !c.FileLock.Covers(c.DataBaseFileName)) {
+    if (KeepsLock(c.DataBaseFileName) && !c.FileLock.Covers(c.DataBaseFileName)) {
         auto taken = CollectionFileLock::Take(c.DataBaseFileName);
         if (!taken) {
             ui.Message(taken.error().Description);
-            ui.Progress(0, 0);
-            return LoadResult::Refused;
+            return leaveAsItWas(LoadResult::Refused);
         }
         lock = std::move(*taken);
     }
@@ -426,14 +431,7 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
             ui.Message(std::string(InvalidFileNameMessage));
             continue;
         }
-        // A file that is not there or not opened changes nothing, not even the name the collection is
-        // saved under.
-        std::string previous = c.DataBaseFileName;
-        c.DataBaseFileName = *chosen;
-        const LoadResult result = LoadDataBase(c, currentView, ui, hooks);
-        if (result == LoadResult::FileMissing || result == LoadResult::Refused)
-            c.DataBaseFileName = std::move(previous);
-        return result;
+        return LoadDataBase(c, *chosen, currentView, ui, hooks);
     }
 }
 
@@ -462,7 +460,7 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
         ui.Message("The database " + target.string() + " could not be created!\r" + made.error().Description);
         return made;
     }
-    switch (LoadDataBase(c, currentView, ui, hooks)) {
+    switch (LoadDataBase(c, c.DataBaseFileName, currentView, ui, hooks)) {
     case LoadResult::Opened: return {};
     case LoadResult::Aborted: return Fail(ErrorNumber::Generic, "The opening of the new database was stopped.");
     default: return Fail(ErrorNumber::Generic, "The new database could not be opened.");
@@ -498,7 +496,7 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
     if (saved)
         saved = c.DB.CopyTo(side);
     if (saved)
-        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(hooks, target.string()));
+        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(target.string()));
     if (!saved) {
         fs::remove(side, ec);
         ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);
@@ -536,7 +534,7 @@ Status CompressDataBase(Collection& c, shared::TableView& currentView, shared::U
         ui.Message("The database could not be compacted!\r" + done.error().Description);
         return done;
     }
-    if (LoadDataBase(c, currentView, ui, hooks) != LoadResult::Opened)
+    if (LoadDataBase(c, c.DataBaseFileName, currentView, ui, hooks) != LoadResult::Opened)
         return Fail(ErrorNumber::Generic, "The compacted database could not be opened again.");
     return {};
 }

@@ -63,11 +63,6 @@ struct DataBaseHooks
     // Runs when a complete new file is ready to replace the user's file; an error stops the
     // replacement.
     std::function<dao::Status(const std::filesystem::path& finishedFile)> BeforeReplace;
-    // The opening takes the lock on the file and keeps it (Collection::FileLock) while the
-    // collection is open: until another file is opened or a new collection started, and a save
-    // under another name moves it to that file. An untitled collection's file holds nobody's
-    // work and is not locked. Without it a save holds the lock only while it writes.
-    bool LockFile = false;
 };
 
 enum class LoadResult {
@@ -85,10 +80,16 @@ enum class LoadResult {
 // that nobody has named yet.
 bool IsUntitledFile(const std::string& path);
 
-// Opens DataBaseFileName through a fresh working copy: the schema checks, the table
-// recordsets, the in-memory tables, the options. Messages go through ui.
-LoadResult LoadDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
-                        const DataBaseHooks& hooks);
+// Opens path through a fresh working copy: the schema checks, the table recordsets, the in-memory
+// tables, the options. Messages go through ui. path becomes DataBaseFileName, except on
+// FileMissing and Refused, where the name stays as it was.
+// The opening takes the lock on the file and keeps it (Collection::FileLock) while the collection
+// is open, until another file is opened or a new collection started; a save under another name
+// moves it to that file. Another program (of any program folder) must not import into the
+// collection meanwhile and save over its maps, nor be saved over by it. An untitled collection's
+// file holds nobody's work and is not locked: a save of it holds the lock only while it writes.
+LoadResult LoadDataBase(Collection& collection, std::string path, shared::TableView& currentView,
+                        shared::UserInterface& ui, const DataBaseHooks& hooks);
 
 // The Open dialog, then LoadDataBase. DataDir becomes the chosen file's folder.
 LoadResult SelDataBaseToLoad(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,

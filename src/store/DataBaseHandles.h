@@ -21,8 +21,8 @@ struct DataBaseHandles
     // start yet another one when it fails too.
     int OpeningDepth = 0;
     store::KVOptions KVOptions; // the program sets StartupKVOptions() when it starts
-    // Held from the opening on when the opening asked for it (DataBaseHooks::LockFile); moves to
-    // the new file with every save, and goes when the collection is closed.
+    // Held from the opening on, unless the collection is untitled; moves to the new file with
+    // every save, and goes when the collection is closed.
     CollectionFileLock FileLock;
     // Maps whose frags the last load could not read: the file is damaged.
     int UnreadableFragTables = 0;

@@ -14,8 +14,6 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace templatesite {
 namespace {
@@ -384,7 +382,7 @@ void WriteDebriefContent(DebriefRun& d, Index position, std::set<Index>& linked)
     f.Line("<h1>" + site::EscapeHtml(options.PatchName) + " MISSION LOG " + d.Stamp + "</h1>");
     WriteDebriefTables(d);
     if (!d.Image.empty())
-        f.Line("<center><img src=" + q + "images/" + d.Image + q +
+        f.Line("<center><img src=" + q + std::string(site::ImagesFolderName) + "/" + d.Image + q +
                " HEIGHT=" + Plain(static_cast<double>(options.GraphHeight)) +
                " WIDTH=" + Plain(static_cast<double>(options.GraphWidth)) + "></center>");
 }
@@ -446,20 +444,6 @@ bool WriteDebriefIndex(DebriefRun& d)
     }
     f.Line("</Table>");
     return f.EndTemplatePage();
-}
-
-// Only the copy this export wrote goes: the image of the published site stays with its pages.
-void RemoveImage(TemplateSiteRun& run, const std::string& image)
-{
-    if (image.empty())
-        return;
-    const auto published = std::filesystem::path(run.Options().HTMLDir) / site::ImagesFolderName / image;
-    const auto written = site::PageTarget(run.Writing(), published);
-    if (written == published)
-        return;
-    std::error_code error;
-    std::filesystem::remove(written, error);
-    run.Writing().StagedImages.erase(image);
 }
 
 } // namespace
@@ -554,7 +538,6 @@ bool WritePlayerDebriefs(TemplateSiteRun& run)
         }
         if (run.Aborted()) {
             std::erase_if(run.DebriefRows, [&](Index row) { return !run.PageWritten(DebriefPageName(row)); });
-            RemoveImage(run, d.Image);
             run.Ui().Progress(0, 0);
             return false;
         }

@@ -46,13 +46,17 @@ void RecordNotBuilt(TemplateSiteRun& run, std::string_view name)
     run.Ui().StatusText(std::string(name) + ": not available in this version; no pages were written for it.");
 }
 
-// A name made of prefix, digits and suffix ("rank" 12 ".html").
+// A name made of prefix, digits and suffix ("rank" 12 ".html"); with rest, whatever follows the
+// digits goes there instead of being matched against suffix. The digits may follow a '-' where
+// negative is set.
 bool IsNumbered(std::string_view name, std::string_view prefix, std::string_view suffix,
-                std::string_view* rest = nullptr)
+                std::string_view* rest = nullptr, bool negative = false)
 {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
         return false;
     name.remove_prefix(prefix.size());
+    if (negative && !name.empty() && name.front() == '-')
+        name.remove_prefix(1);
     std::size_t digits = 0;
     while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
         ++digits;
@@ -193,22 +197,8 @@ bool IsTemplateSiteGraphImageName(std::string_view name)
     if (name == "DEBRIEF1-1")
         return true;
     // "GRAPH" <game> "M" <map>, each a number or -1.
-    const auto id = [](std::string_view& rest) {
-        if (!rest.empty() && rest.front() == '-')
-            rest.remove_prefix(1);
-        std::size_t digits = 0;
-        while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])))
-            ++digits;
-        rest.remove_prefix(digits);
-        return digits > 0;
-    };
-    if (name.substr(0, 5) != "GRAPH")
-        return false;
-    name.remove_prefix(5);
-    if (!id(name) || name.empty() || name.front() != 'M')
-        return false;
-    name.remove_prefix(1);
-    return id(name) && name.empty();
+    std::string_view map;
+    return IsNumbered(name, "GRAPH", {}, &map, true) && IsNumbered(map, "M", {}, nullptr, true);
 }
 
 void DeleteTemplateSiteGraphImages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
@@ -337,10 +327,10 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
     }
     if (run.Aborted() || session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
-        session.Ui.StatusText(std::string(run.Aborted() ? "The HTML export was stopped (Escape)"
-                                                        : "Some pages of the HTML export could not be written") +
-                              ": none of its pages were published, and the site in " + htmlFolder.string() +
-                              " is as it was.");
+        session.Ui.StatusText(site::NonePublishedMessage(run.Aborted()
+                                                             ? "The HTML export was stopped (Escape)"
+                                                             : "Some pages of the HTML export could not be written",
+                                                         htmlFolder.string()));
         ok = false;
     } else {
         const std::set<std::string> published = session.Writing.StagedPages;

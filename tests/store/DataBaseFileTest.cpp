@@ -45,11 +45,7 @@ protected:
         return file;
     }
 
-    store::LoadResult Open(const fs::path& file)
-    {
-        c.DataBaseFileName = file.string();
-        return store::LoadDataBase(c, view, ui, hooks);
-    }
+    store::LoadResult Open(const fs::path& file) { return store::LoadDataBase(c, file.string(), view, ui, hooks); }
 
     std::int64_t Count(const store::dao::Database& db, const std::string& sql)
     {
@@ -354,6 +350,8 @@ TEST_F(DataBaseFileTest, NeitherSaveNorCompactionReplacesAFileTheyMayNotWrite)
     for (const ReplacingWrite& writing : replacingWrites) {
         SCOPED_TRACE(writing.name);
         {
+            // Another program gets hold of the file the open collection no longer locks.
+            c.FileLock.Release();
             auto other = store::CollectionFileLock::Take(file);
             ASSERT_TRUE(other.has_value());
             EXPECT_FALSE(writing.run(c, view, ui, hooks));
@@ -371,19 +369,22 @@ TEST_F(DataBaseFileTest, NeitherSaveNorCompactionReplacesAFileTheyMayNotWrite)
     }
 }
 
-TEST_F(DataBaseFileTest, TheReplacedFileIsLockedOnlyWhenTheProgramLocksItsFiles)
+TEST_F(DataBaseFileTest, TheReplacedFileIsLockedUnlessItIsUntitled)
 {
-    const fs::path file = FromFixture("version-2.5");
+    const fs::path named = FromFixture("version-2.5");
+    const fs::path untitled = named.parent_path() / "[Untitled].kvd";
+    fs::copy_file(named, untitled);
     for (const ReplacingWrite& writing : replacingWrites) {
-        for (bool lockFile : {false, true}) {
-            SCOPED_TRACE(std::string(writing.name) + (lockFile ? " with locks" : " without locks"));
-            hooks.LockFile = false;
+        for (const fs::path& file : {named, untitled}) {
+            SCOPED_TRACE(std::string(writing.name) + " of " + file.filename().string());
+            const bool locked = file == named;
             ASSERT_EQ(Open(file), store::LoadResult::Opened);
+            EXPECT_EQ(c.FileLock.Covers(file), locked);
+            // The write takes the lock again for the file it puts in place.
             c.FileLock.Release();
-            hooks.LockFile = lockFile;
             ASSERT_TRUE(writing.run(c, view, ui, hooks));
-            EXPECT_EQ(c.FileLock.Held(), lockFile);
-            EXPECT_EQ(c.FileLock.Covers(file), lockFile);
+            EXPECT_EQ(c.FileLock.Held(), locked);
+            EXPECT_EQ(c.FileLock.Covers(file), locked);
         }
     }
 }
@@ -505,6 +506,8 @@ TEST_F(DataBaseFileTest, AnotherProgramsCollectionIsNeitherOpenedNorSavedOver)
     ASSERT_EQ(Open(file), store::LoadResult::Opened);
     c.GameCount = 7; // stands for loaded tables
     const std::string before = testsupport::ReadFileBytes(file);
+    // Another program gets hold of the file the open collection no longer locks.
+    c.FileLock.Release();
     auto other = store::CollectionFileLock::Take(file);
     ASSERT_TRUE(other.has_value());
 
@@ -514,8 +517,7 @@ TEST_F(DataBaseFileTest, AnotherProgramsCollectionIsNeitherOpenedNorSavedOver)
     EXPECT_EQ(testsupport::ReadFileBytes(file), before);
     EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
 
-    // An opening that keeps the lock is refused and changes nothing.
-    hooks.LockFile = true;
+    // An opening is refused and changes nothing.
     EXPECT_EQ(Open(file), store::LoadResult::Refused);
     EXPECT_EQ(c.GameCount, 7);
     EXPECT_TRUE(c.DB.IsOpen());

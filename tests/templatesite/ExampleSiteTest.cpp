@@ -204,10 +204,9 @@ TEST(ExampleSite, WithEverySwitchOnThePagesBuiltSoFarAreAllLinkedAndResolve)
 
     store::Collection collection;
     collection.KVOptions = store::StartupKVOptions();
-    collection.DataBaseFileName = database.string();
     shared::TableView currentView = shared::TableView::Ranking;
     testsupport::RecordingUserInterface ui;
-    ASSERT_EQ(store::LoadDataBase(collection, currentView, ui, {}), store::LoadResult::Opened);
+    ASSERT_EQ(store::LoadDataBase(collection, database.string(), currentView, ui, {}), store::LoadResult::Opened);
     collection.KVOptions.HTMLDir = imported.site.string() + "/";
     collection.KVOptions.ExRanking = 1;
     collection.KVOptions.SortBy = shared::TypeOfScoreId::Frags;
