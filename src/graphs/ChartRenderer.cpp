@@ -344,9 +344,6 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
 void ChartView::SetModel(const ChartModel& model)
 {
     model_ = model;
-    if (model_.ThreeDPercent > 0)
-        depthPercent_ = model_.ThreeDPercent;
-    model_.ThreeDPercent = DepthPercent(depthPercent_);
     // The view releases the chart it showed before without deleting it.
     std::unique_ptr<QChart> previous(chart());
     setChart(BuildChart(model_).release());

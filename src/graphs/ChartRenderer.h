@@ -28,10 +28,8 @@ class ChartView : public QChartView
 {
 public:
     explicit ChartView(QWidget* parent = nullptr);
-    // Shows the model: its chart when drawable, else an empty chart and the model's message. A
-    // model's 3D depth stays with the view for later models that set none.
+    // Shows the model: its chart when drawable, else an empty chart and the model's message.
     void SetModel(const stats::graph::ChartModel& model);
-    // The model shown, with the 3D depth the view draws it with.
     const stats::graph::ChartModel& Model() const { return model_; }
     // An image file as the chart's background; an empty name takes the plain background back.
     // False when the file is not a picture Qt reads (the background is then left plain).
@@ -48,7 +46,6 @@ private:
 
     stats::graph::ChartModel model_;
     QImage wallPaper_;
-    int depthPercent_ = 0; // the last depth a model set; 0: none yet
     bool fitting_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "graphs/FPG.h"
 
+#include "graphs/ChartPainter3D.h"
 #include "views/Choosers.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DropDownCombo.h"
@@ -382,8 +383,12 @@ void FPG::DisplayNewChart()
         editor_->reject();
     if (!run_)
         return;
-    const stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
-    charts_[static_cast<std::size_t>(SelectedChart())]->SetModel(model);
+    stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
+    const auto n = static_cast<std::size_t>(SelectedChart());
+    if (model.ThreeDPercent > 0)
+        depthPercent_[n] = model.ThreeDPercent;
+    model.ThreeDPercent = DepthPercent(depthPercent_[n]);
+    charts_[n]->SetModel(model);
     if (Mode() != GraphMode::WeaponsAndPlayers && !model.WeaponChooserText.empty())
         ChooseWeapon->setCurrentText(Text(model.WeaponChooserText));
 }
@@ -675,7 +680,11 @@ void FPG::AllOptions()
     // Only this chart, and only until it is drawn again: nothing of it is kept.
     connect(editor, &QDialog::accepted, this, [this, editor, n] {
         ChartView& edited = *charts_[static_cast<std::size_t>(n)];
-        edited.SetModel(stats::graph::WithSettings(edited.Model(), editor->Settings()));
+        stats::graph::ChartModel model = stats::graph::WithSettings(edited.Model(), editor->Settings());
+        // "Automatic" is the depth the chart keeps.
+        if (model.ThreeDPercent == 0)
+            model.ThreeDPercent = DepthPercent(depthPercent_[static_cast<std::size_t>(n)]);
+        edited.SetModel(model);
     });
     editor->open();
 }

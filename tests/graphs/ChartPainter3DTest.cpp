@@ -1,5 +1,5 @@
 // The 3D view of the chart renderer: what the depth adds to a picture, where the plot area goes,
-// and the depth a chart keeps.
+// and the depth a chart is drawn with.
 
 #include "graphs/ChartPainter3D.h"
 #include "graphs/ChartRenderer.h"
@@ -211,20 +211,19 @@ TEST(ChartPainter3D, AFixedLeftAxisMinimumHoldsWithBarsBelowIt)
     }
 }
 
-TEST(ChartPainter3D, AViewKeepsTheLastDepthSetAndStartsFromTheDefault)
+// A view draws the depth its model sets, the default for a model that sets none, and the picture
+// printed or saved from the view's model has that depth.
+TEST(ChartPainter3D, AViewDrawsItsModelsDepthOrTheDefault)
 {
     graphs::ChartView view;
-    view.SetModel(TwoLines(true));
-    EXPECT_EQ(view.Model().ThreeDPercent, graphs::DefaultDepthPercent);
-    view.SetModel(OnePlayersBars(true));
-    EXPECT_EQ(view.Model().ThreeDPercent, 50);
-    view.SetModel(TwoLines(true));
-    EXPECT_EQ(view.Model().ThreeDPercent, 50);
-    // The picture printed or saved from the view's model has the view's depth.
+    view.SetModel(TwoLines(true, 50));
     const QImage shown = graphs::RenderChartImage(view.Model(), QSize(600, 400));
-    const QImage own = graphs::RenderChartImage(TwoLines(true, 50), QSize(600, 400));
-    EXPECT_EQ(shown, own);
+    EXPECT_EQ(shown, graphs::RenderChartImage(TwoLines(true, 50), QSize(600, 400)));
     EXPECT_NE(shown, graphs::RenderChartImage(TwoLines(true), QSize(600, 400)));
+    EXPECT_EQ(graphs::RenderChartImage(TwoLines(true), QSize(600, 400)),
+              graphs::RenderChartImage(TwoLines(true, graphs::DefaultDepthPercent), QSize(600, 400)));
+    EXPECT_EQ(graphs::FrontPlane(QRectF(0, 0, 400, 300), 0),
+              graphs::FrontPlane(QRectF(0, 0, 400, 300), graphs::DefaultDepthPercent));
 }
 
 } // namespace
