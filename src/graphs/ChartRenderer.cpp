@@ -59,16 +59,19 @@ QString HeaderHtml(const std::vector<std::string>& lines)
     return parts.join(QStringLiteral("<br>"));
 }
 
-// Both ends of the points, widened when they meet so an axis has a span.
-void Widen(double& low, double& high)
+// Both ends of the points, widened when they meet so an axis has a span. Only an automatic end
+// moves, unless neither is.
+void Widen(double& low, double& high, const stats::graph::ChartAxis& model)
 {
     if (low > high) {
         low = 0.0;
         high = 1.0;
     }
     if (low == high) {
-        low -= 1.0;
-        high += 1.0;
+        if (model.AutomaticMinimum || !model.AutomaticMaximum)
+            low -= 1.0;
+        if (model.AutomaticMaximum || !model.AutomaticMinimum)
+            high += 1.0;
     }
 }
 
@@ -86,11 +89,11 @@ void SetRange(QValueAxis& axis, const stats::graph::ChartAxis& model, double low
         low = model.Minimum;
     if (!model.AutomaticMaximum)
         high = model.Maximum;
+    // Points under a fixed minimum do not pull an automatic maximum below it. (A fixed maximum
+    // comes only with a fixed minimum.)
     if (!model.AutomaticMinimum && model.AutomaticMaximum)
         high = std::max(high, low);
-    if (model.AutomaticMinimum && !model.AutomaticMaximum)
-        low = std::min(low, high);
-    Widen(low, high);
+    Widen(low, high, model);
     axis.setRange(low, high);
     if (niceNumbers && model.AutomaticMaximum) {
         axis.applyNiceNumbers();

@@ -198,16 +198,21 @@ TEST(ChartPainter3D, ABarChartIn3DShowsBoxesWithTheirSides)
 }
 
 // A weapon whose frags are all cancelled by suicides gives a bar below 0: the axis starts at 0
-// all the same, and nothing is drawn under the floor.
+// all the same, and nothing is drawn under the floor. So it does when no bar rises above 0.
 TEST(ChartPainter3D, AFixedLeftAxisMinimumHoldsWithBarsBelowIt)
 {
     for (bool threeD : {false, true}) {
-        SCOPED_TRACE(threeD);
-        const auto chart = graphs::BuildChart(OnePlayersBars(threeD));
-        auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
-        ASSERT_NE(axis, nullptr);
-        EXPECT_EQ(axis->min(), 0.0);
-        EXPECT_GE(axis->max(), 12.0);
+        for (bool noneAbove : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "3D " << threeD << ", none above 0 " << noneAbove);
+            ChartModel model = OnePlayersBars(threeD);
+            if (noneAbove)
+                model.Series[0].Points = {{0, 0}, {1, -2}, {2, -4}};
+            const auto chart = graphs::BuildChart(model);
+            auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
+            ASSERT_NE(axis, nullptr);
+            EXPECT_EQ(axis->min(), 0.0);
+            EXPECT_GE(axis->max(), noneAbove ? 1.0 : 12.0);
+        }
     }
 }
 
