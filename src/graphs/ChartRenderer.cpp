@@ -39,8 +39,6 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // must reach it escaped to be shown as it is.
 QString Label(const std::string& text) { return Text(text).toHtmlEscaped(); }
 
-QColor Colour(const stats::graph::Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
-
 Qt::PenStyle Style(stats::graph::PenStyle pen)
 {
     switch (pen) {
@@ -187,16 +185,9 @@ bool IsBarChart(const ChartModel& model)
 
 QFont FooterFont() { return QApplication::font(); }
 
-// The bottom value axis of a line chart, or nullptr.
-const QValueAxis* BottomValueAxis(const QChart& chart)
-{
-    const auto axes = chart.axes(Qt::Horizontal);
-    return axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
-}
-
 void PaintMapGrid(QPainter& painter, const QChart& chart, const stats::graph::MapGridOverlay& grid)
 {
-    const QValueAxis* axis = BottomValueAxis(chart);
+    const QValueAxis* axis = ValueAxisOf(chart, Qt::Horizontal);
     if (!grid.Visible || axis == nullptr || axis->max() <= axis->min())
         return;
     const QRectF plot = chart.mapRectToScene(chart.plotArea());
@@ -306,6 +297,14 @@ QByteArray RleBitmapBytes(const QImage& source)
 
 } // namespace
 
+QColor Colour(const stats::graph::Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
+
+QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation)
+{
+    const auto axes = chart.axes(orientation);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
+}
+
 std::unique_ptr<QChart> BuildChart(const ChartModel& model)
 {
     auto chart = std::make_unique<QChart>();
@@ -400,7 +399,7 @@ void ChartView::drawForeground(QPainter* painter, const QRectF& rect)
         return;
     }
     if (model_.ThreeD)
-        PaintChart3D(*painter, *chart(), model_, model_.ThreeDPercent);
+        PaintChart3D(*painter, *chart(), model_);
     PaintFooter(*painter, *chart(), model_);
     PaintMapGrid(*painter, *chart(), model_.MapGrid);
 }

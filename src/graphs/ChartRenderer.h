@@ -6,9 +6,10 @@
 
 #include "stats/graph/ChartModel.h"
 
+#include <QByteArray>
 #include <QChart>
 #include <QChartView>
-#include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -17,7 +18,15 @@
 #include <memory>
 #include <string>
 
+class QValueAxis;
+
 namespace graphs {
+
+// A model's colour as Qt's.
+QColor Colour(const stats::graph::Rgb& rgb);
+
+// The chart's first value axis along orientation, or nullptr (the bars' groups are no value axis).
+QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation);
 
 // Builds the chart of a drawable model: one line series per line, one bar set per bar series over
 // the groups of the first bar series, value axes from the points. The caller owns the chart.

@@ -379,8 +379,8 @@ void FPG::DisplayData()
 void FPG::DisplayNewChart()
 {
     // The editor's boxes describe the drawing that is about to be replaced.
-    if (editor_ && editor_->isVisible())
-        editor_->reject();
+    if (ChartEditor* open = Editor())
+        open->reject();
     if (!run_)
         return;
     stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
@@ -625,8 +625,7 @@ void FPG::CapValueAxis(QPointF at)
     const QPointF point = view.mapToScene(at.toPoint());
     if (point.x() >= plot.left() || point.y() < plot.top() || point.y() > plot.bottom() || plot.height() <= 0)
         return;
-    const auto axes = view.chart()->axes(Qt::Vertical);
-    auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
+    QValueAxis* axis = ValueAxisOf(*view.chart(), Qt::Vertical);
     if (axis == nullptr)
         return;
     const double value = axis->max() - (point.y() - plot.top()) / plot.height() * (axis->max() - axis->min());
@@ -638,8 +637,7 @@ void FPG::DrillDown()
 {
     // The frag position under the mouse: the bottom axis' value at the last release.
     ChartView& view = *charts_[static_cast<std::size_t>(SelectedChart())];
-    const auto axes = view.chart()->axes(Qt::Horizontal);
-    const auto* axis = axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
+    const QValueAxis* axis = ValueAxisOf(*view.chart(), Qt::Horizontal);
     if (axis == nullptr)
         return;
     const QRectF plot = view.chart()->plotArea();
@@ -663,9 +661,9 @@ void FPG::DrillDown()
 void FPG::AllOptions()
 {
     // A closed editor waits for its deletion: it counts as gone.
-    if (editor_ && editor_->isVisible()) {
-        editor_->raise();
-        editor_->activateWindow();
+    if (ChartEditor* open = Editor()) {
+        open->raise();
+        open->activateWindow();
         return;
     }
     const int n = SelectedChart();
