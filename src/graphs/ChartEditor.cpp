@@ -32,8 +32,6 @@ constexpr double AxisLimit = 1e9;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-QColor ToQColor(const Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
-
 Rgb ToRgb(const QColor& colour)
 {
     return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
@@ -43,7 +41,7 @@ Rgb ToRgb(const QColor& colour)
 QIcon Swatch(const Rgb& rgb)
 {
     QPixmap pixmap(16, 16);
-    pixmap.fill(ToQColor(rgb));
+    pixmap.fill(Colour(rgb));
     QPainter painter(&pixmap);
     painter.setPen(Qt::darkGray);
     painter.drawRect(0, 0, 15, 15);
@@ -58,8 +56,7 @@ QString SeriesName(const stats::graph::SeriesSettings& series, int row)
 
 AxisRange ShownRange(const ChartView& chart, Qt::Orientation orientation)
 {
-    const auto axes = chart.chart()->axes(orientation);
-    const auto* axis = axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
+    const QValueAxis* axis = ValueAxisOf(*chart.chart(), orientation);
     if (axis == nullptr)
         return {};
     return {axis->min(), axis->max()};
@@ -299,7 +296,7 @@ void ChartEditor::ChooseSeriesColour()
     if (series == nullptr)
         return;
     const std::optional<QColor> chosen = dialogs_.ChooseColour(
-        "Colour of " + SeriesName(*series, SeriesList->currentRow()).toStdString(), ToQColor(series->Colour));
+        "Colour of " + SeriesName(*series, SeriesList->currentRow()).toStdString(), Colour(series->Colour));
     if (!chosen)
         return;
     series->Colour = ToRgb(*chosen);
@@ -309,8 +306,7 @@ void ChartEditor::ChooseSeriesColour()
 
 void ChartEditor::ChooseBackgroundColour()
 {
-    const std::optional<QColor> chosen =
-        dialogs_.ChooseColour("Background colour", ToQColor(settings_.BackgroundColour));
+    const std::optional<QColor> chosen = dialogs_.ChooseColour("Background colour", Colour(settings_.BackgroundColour));
     if (!chosen)
         return;
     settings_.BackgroundColour = ToRgb(*chosen);

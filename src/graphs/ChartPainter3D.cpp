@@ -1,5 +1,8 @@
 #include "graphs/ChartPainter3D.h"
 
+#include "graphs/ChartRenderer.h"
+#include "stats/graph/ChartSettings.h"
+
 #include <QAbstractAxis>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -63,12 +66,6 @@ QPainterPath SlotRegion(const QRectF& front, QPointF depth, double near, double 
     return path;
 }
 
-const QValueAxis* ValueAxis(const QChart& chart, Qt::Orientation orientation)
-{
-    const auto axes = chart.axes(orientation);
-    return axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
-}
-
 const QBarCategoryAxis* CategoryAxis(const QChart& chart)
 {
     const auto axes = chart.axes(Qt::Horizontal);
@@ -116,7 +113,7 @@ void PaintWalls(QPainter& painter, const QRectF& front, QPointF depth)
 void PaintGrid(QPainter& painter, const QChart& chart, const stats::graph::ChartModel& model, const QRectF& front,
                QPointF depth)
 {
-    const QValueAxis* left = ValueAxis(chart, Qt::Vertical);
+    const QValueAxis* left = ValueAxisOf(chart, Qt::Vertical);
     if (model.LeftAxis.GridVisible && left != nullptr && left->max() > left->min()) {
         painter.setPen(GridPen(*left));
         for (double value : GridValues(*left)) {
@@ -129,7 +126,7 @@ void PaintGrid(QPainter& painter, const QChart& chart, const stats::graph::Chart
     if (!model.BottomAxis.GridVisible)
         return;
     std::vector<double> xs;
-    if (const QValueAxis* bottom = ValueAxis(chart, Qt::Horizontal);
+    if (const QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal);
         bottom != nullptr && bottom->max() > bottom->min()) {
         painter.setPen(GridPen(*bottom));
         for (double value : GridValues(*bottom))
@@ -177,7 +174,7 @@ void PaintRibbon(QPainter& painter, QChart& chart, QLineSeries& series, QPointF 
 // The bars of one set as boxes (front, top and right side), each in the middle of its group.
 void PaintBoxes(QPainter& painter, QChart& chart, QBarSeries& bars, QBarSet& set, QPointF near, QPointF far)
 {
-    const QValueAxis* left = ValueAxis(chart, Qt::Vertical);
+    const QValueAxis* left = ValueAxisOf(chart, Qt::Vertical);
     if (left == nullptr)
         return;
     const double width = bars.barWidth();
@@ -234,7 +231,10 @@ std::vector<SlotItem> SlotItems(const QChart& chart)
 
 } // namespace
 
-int DepthPercent(int modelPercent) { return modelPercent <= 0 ? DefaultDepthPercent : std::min(modelPercent, 100); }
+int DepthPercent(int modelPercent)
+{
+    return modelPercent <= 0 ? DefaultDepthPercent : std::min(modelPercent, stats::graph::MaxThreeDPercent);
+}
 
 QPointF DepthOffset(const QRectF& front, int percent)
 {
@@ -282,12 +282,12 @@ void PrepareChart3D(QChart& chart)
         axis->setGridLineVisible(false);
 }
 
-void PaintChart3D(QPainter& painter, QChart& chart, const stats::graph::ChartModel& model, int percent)
+void PaintChart3D(QPainter& painter, QChart& chart, const stats::graph::ChartModel& model)
 {
     const QRectF front = Front(chart);
     if (front.width() <= 0 || front.height() <= 0)
         return;
-    const QPointF depth = DepthOffset(front, percent);
+    const QPointF depth = DepthOffset(front, model.ThreeDPercent);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     PaintWalls(painter, front, depth);

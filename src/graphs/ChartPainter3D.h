@@ -20,7 +20,8 @@ namespace graphs {
 // The depth of a chart whose depth nobody set, in percent.
 inline constexpr int DefaultDepthPercent = 15;
 
-// The depth in percent that a chart shows for a model's setting (0: the default), within 1..100.
+// The depth in percent that a chart shows for a model's setting (0: the default), within
+// 1..MaxThreeDPercent.
 int DepthPercent(int modelPercent);
 
 // How far the back wall stands from the front plane (right and up) in a box of the given size.
@@ -39,7 +40,8 @@ QColor SideShade(const QColor& colour);
 void PrepareChart3D(QChart& chart);
 
 // Paints the 3D view of a prepared chart whose plot area is the front plane: the back wall and the
-// floor, the grid of the axes on them, and the series from the back slot to the front one.
-void PaintChart3D(QPainter& painter, QChart& chart, const stats::graph::ChartModel& model, int percent);
+// floor, the grid of the axes on them, and the series from the back slot to the front one, at the
+// model's depth.
+void PaintChart3D(QPainter& painter, QChart& chart, const stats::graph::ChartModel& model);
 
 } // namespace graphs

@@ -39,8 +39,6 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // must reach it escaped to be shown as it is.
 QString Label(const std::string& text) { return Text(text).toHtmlEscaped(); }
 
-QColor Colour(const stats::graph::Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
-
 Qt::PenStyle Style(stats::graph::PenStyle pen)
 {
     switch (pen) {
@@ -59,16 +57,19 @@ QString HeaderHtml(const std::vector<std::string>& lines)
     return parts.join(QStringLiteral("<br>"));
 }
 
-// Both ends of the points, widened when they meet so an axis has a span.
-void Widen(double& low, double& high)
+// Both ends of the points, widened when they meet so an axis has a span. Only an automatic end
+// moves, unless neither is.
+void Widen(double& low, double& high, const stats::graph::ChartAxis& model)
 {
     if (low > high) {
         low = 0.0;
         high = 1.0;
     }
     if (low == high) {
-        low -= 1.0;
-        high += 1.0;
+        if (model.AutomaticMinimum || !model.AutomaticMaximum)
+            low -= 1.0;
+        if (model.AutomaticMaximum || !model.AutomaticMinimum)
+            high += 1.0;
     }
 }
 
@@ -86,11 +87,11 @@ void SetRange(QValueAxis& axis, const stats::graph::ChartAxis& model, double low
         low = model.Minimum;
     if (!model.AutomaticMaximum)
         high = model.Maximum;
+    // Points under a fixed minimum do not pull an automatic maximum below it. (A fixed maximum
+    // comes only with a fixed minimum.)
     if (!model.AutomaticMinimum && model.AutomaticMaximum)
         high = std::max(high, low);
-    if (model.AutomaticMinimum && !model.AutomaticMaximum)
-        low = std::min(low, high);
-    Widen(low, high);
+    Widen(low, high, model);
     axis.setRange(low, high);
     if (niceNumbers && model.AutomaticMaximum) {
         axis.applyNiceNumbers();
@@ -184,16 +185,9 @@ bool IsBarChart(const ChartModel& model)
 
 QFont FooterFont() { return QApplication::font(); }
 
-// The bottom value axis of a line chart, or nullptr.
-const QValueAxis* BottomValueAxis(const QChart& chart)
-{
-    const auto axes = chart.axes(Qt::Horizontal);
-    return axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
-}
-
 void PaintMapGrid(QPainter& painter, const QChart& chart, const stats::graph::MapGridOverlay& grid)
 {
-    const QValueAxis* axis = BottomValueAxis(chart);
+    const QValueAxis* axis = ValueAxisOf(chart, Qt::Horizontal);
     if (!grid.Visible || axis == nullptr || axis->max() <= axis->min())
         return;
     const QRectF plot = chart.mapRectToScene(chart.plotArea());
@@ -303,6 +297,14 @@ QByteArray RleBitmapBytes(const QImage& source)
 
 } // namespace
 
+QColor Colour(const stats::graph::Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
+
+QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation)
+{
+    const auto axes = chart.axes(orientation);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
+}
+
 std::unique_ptr<QChart> BuildChart(const ChartModel& model)
 {
     auto chart = std::make_unique<QChart>();
@@ -344,9 +346,6 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
 void ChartView::SetModel(const ChartModel& model)
 {
     model_ = model;
-    if (model_.ThreeDPercent > 0)
-        depthPercent_ = model_.ThreeDPercent;
-    model_.ThreeDPercent = DepthPercent(depthPercent_);
     // The view releases the chart it showed before without deleting it.
     std::unique_ptr<QChart> previous(chart());
     setChart(BuildChart(model_).release());
@@ -400,7 +399,7 @@ void ChartView::drawForeground(QPainter* painter, const QRectF& rect)
         return;
     }
     if (model_.ThreeD)
-        PaintChart3D(*painter, *chart(), model_, model_.ThreeDPercent);
+        PaintChart3D(*painter, *chart(), model_);
     PaintFooter(*painter, *chart(), model_);
     PaintMapGrid(*painter, *chart(), model_.MapGrid);
 }

@@ -6,9 +6,10 @@
 
 #include "stats/graph/ChartModel.h"
 
+#include <QByteArray>
 #include <QChart>
 #include <QChartView>
-#include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -17,7 +18,15 @@
 #include <memory>
 #include <string>
 
+class QValueAxis;
+
 namespace graphs {
+
+// A model's colour as Qt's.
+QColor Colour(const stats::graph::Rgb& rgb);
+
+// The chart's first value axis along orientation, or nullptr (the bars' groups are no value axis).
+QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation);
 
 // Builds the chart of a drawable model: one line series per line, one bar set per bar series over
 // the groups of the first bar series, value axes from the points. The caller owns the chart.
@@ -28,10 +37,8 @@ class ChartView : public QChartView
 {
 public:
     explicit ChartView(QWidget* parent = nullptr);
-    // Shows the model: its chart when drawable, else an empty chart and the model's message. A
-    // model's 3D depth stays with the view for later models that set none.
+    // Shows the model: its chart when drawable, else an empty chart and the model's message.
     void SetModel(const stats::graph::ChartModel& model);
-    // The model shown, with the 3D depth the view draws it with.
     const stats::graph::ChartModel& Model() const { return model_; }
     // An image file as the chart's background; an empty name takes the plain background back.
     // False when the file is not a picture Qt reads (the background is then left plain).
@@ -48,7 +55,6 @@ private:
 
     stats::graph::ChartModel model_;
     QImage wallPaper_;
-    int depthPercent_ = 0; // the last depth a model set; 0: none yet
     bool fitting_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "graphs/FPG.h"
 
+#include "graphs/ChartPainter3D.h"
 #include "views/Choosers.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DropDownCombo.h"
@@ -378,12 +379,16 @@ void FPG::DisplayData()
 void FPG::DisplayNewChart()
 {
     // The editor's boxes describe the drawing that is about to be replaced.
-    if (editor_ && editor_->isVisible())
-        editor_->reject();
+    if (ChartEditor* open = Editor())
+        open->reject();
     if (!run_)
         return;
-    const stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
-    charts_[static_cast<std::size_t>(SelectedChart())]->SetModel(model);
+    stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
+    const auto n = static_cast<std::size_t>(SelectedChart());
+    if (model.ThreeDPercent > 0)
+        depthPercent_[n] = model.ThreeDPercent;
+    model.ThreeDPercent = DepthPercent(depthPercent_[n]);
+    charts_[n]->SetModel(model);
     if (Mode() != GraphMode::WeaponsAndPlayers && !model.WeaponChooserText.empty())
         ChooseWeapon->setCurrentText(Text(model.WeaponChooserText));
 }
@@ -620,8 +625,7 @@ void FPG::CapValueAxis(QPointF at)
     const QPointF point = view.mapToScene(at.toPoint());
     if (point.x() >= plot.left() || point.y() < plot.top() || point.y() > plot.bottom() || plot.height() <= 0)
         return;
-    const auto axes = view.chart()->axes(Qt::Vertical);
-    auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
+    QValueAxis* axis = ValueAxisOf(*view.chart(), Qt::Vertical);
     if (axis == nullptr)
         return;
     const double value = axis->max() - (point.y() - plot.top()) / plot.height() * (axis->max() - axis->min());
@@ -633,8 +637,7 @@ void FPG::DrillDown()
 {
     // The frag position under the mouse: the bottom axis' value at the last release.
     ChartView& view = *charts_[static_cast<std::size_t>(SelectedChart())];
-    const auto axes = view.chart()->axes(Qt::Horizontal);
-    const auto* axis = axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(axes.front());
+    const QValueAxis* axis = ValueAxisOf(*view.chart(), Qt::Horizontal);
     if (axis == nullptr)
         return;
     const QRectF plot = view.chart()->plotArea();
@@ -658,9 +661,9 @@ void FPG::DrillDown()
 void FPG::AllOptions()
 {
     // A closed editor waits for its deletion: it counts as gone.
-    if (editor_ && editor_->isVisible()) {
-        editor_->raise();
-        editor_->activateWindow();
+    if (ChartEditor* open = Editor()) {
+        open->raise();
+        open->activateWindow();
         return;
     }
     const int n = SelectedChart();
@@ -675,7 +678,11 @@ void FPG::AllOptions()
     // Only this chart, and only until it is drawn again: nothing of it is kept.
     connect(editor, &QDialog::accepted, this, [this, editor, n] {
         ChartView& edited = *charts_[static_cast<std::size_t>(n)];
-        edited.SetModel(stats::graph::WithSettings(edited.Model(), editor->Settings()));
+        stats::graph::ChartModel model = stats::graph::WithSettings(edited.Model(), editor->Settings());
+        // "Automatic" is the depth the chart keeps.
+        if (model.ThreeDPercent == 0)
+            model.ThreeDPercent = DepthPercent(depthPercent_[static_cast<std::size_t>(n)]);
+        edited.SetModel(model);
     });
     editor->open();
 }

@@ -170,6 +170,8 @@ private:
     double chartMouseX_ = 0.0;
     std::optional<stats::graph::GraphRun> run_;
     QPointer<ChartEditor> editor_;
+    // Each chart's last depth a drawing set, for its later drawings that set none; 0: none yet.
+    std::array<int, 4> depthPercent_{};
 };
 
 } // namespace graphs

@@ -1,5 +1,5 @@
 // The 3D view of the chart renderer: what the depth adds to a picture, where the plot area goes,
-// and the depth a chart keeps.
+// and the depth a chart is drawn with.
 
 #include "graphs/ChartPainter3D.h"
 #include "graphs/ChartRenderer.h"
@@ -198,33 +198,37 @@ TEST(ChartPainter3D, ABarChartIn3DShowsBoxesWithTheirSides)
 }
 
 // A weapon whose frags are all cancelled by suicides gives a bar below 0: the axis starts at 0
-// all the same, and nothing is drawn under the floor.
+// all the same, and nothing is drawn under the floor. So it does when no bar rises above 0.
 TEST(ChartPainter3D, AFixedLeftAxisMinimumHoldsWithBarsBelowIt)
 {
     for (bool threeD : {false, true}) {
-        SCOPED_TRACE(threeD);
-        const auto chart = graphs::BuildChart(OnePlayersBars(threeD));
-        auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
-        ASSERT_NE(axis, nullptr);
-        EXPECT_EQ(axis->min(), 0.0);
-        EXPECT_GE(axis->max(), 12.0);
+        for (bool noneAbove : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "3D " << threeD << ", none above 0 " << noneAbove);
+            ChartModel model = OnePlayersBars(threeD);
+            if (noneAbove)
+                model.Series[0].Points = {{0, 0}, {1, -2}, {2, -4}};
+            const auto chart = graphs::BuildChart(model);
+            auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
+            ASSERT_NE(axis, nullptr);
+            EXPECT_EQ(axis->min(), 0.0);
+            EXPECT_GE(axis->max(), noneAbove ? 1.0 : 12.0);
+        }
     }
 }
 
-TEST(ChartPainter3D, AViewKeepsTheLastDepthSetAndStartsFromTheDefault)
+// A view draws the depth its model sets, the default for a model that sets none, and the picture
+// printed or saved from the view's model has that depth.
+TEST(ChartPainter3D, AViewDrawsItsModelsDepthOrTheDefault)
 {
     graphs::ChartView view;
-    view.SetModel(TwoLines(true));
-    EXPECT_EQ(view.Model().ThreeDPercent, graphs::DefaultDepthPercent);
-    view.SetModel(OnePlayersBars(true));
-    EXPECT_EQ(view.Model().ThreeDPercent, 50);
-    view.SetModel(TwoLines(true));
-    EXPECT_EQ(view.Model().ThreeDPercent, 50);
-    // The picture printed or saved from the view's model has the view's depth.
+    view.SetModel(TwoLines(true, 50));
     const QImage shown = graphs::RenderChartImage(view.Model(), QSize(600, 400));
-    const QImage own = graphs::RenderChartImage(TwoLines(true, 50), QSize(600, 400));
-    EXPECT_EQ(shown, own);
+    EXPECT_EQ(shown, graphs::RenderChartImage(TwoLines(true, 50), QSize(600, 400)));
     EXPECT_NE(shown, graphs::RenderChartImage(TwoLines(true), QSize(600, 400)));
+    EXPECT_EQ(graphs::RenderChartImage(TwoLines(true), QSize(600, 400)),
+              graphs::RenderChartImage(TwoLines(true, graphs::DefaultDepthPercent), QSize(600, 400)));
+    EXPECT_EQ(graphs::FrontPlane(QRectF(0, 0, 400, 300), 0),
+              graphs::FrontPlane(QRectF(0, 0, 400, 300), graphs::DefaultDepthPercent));
 }
 
 } // namespace

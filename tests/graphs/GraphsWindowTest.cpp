@@ -345,6 +345,43 @@ TEST_F(GraphsWindowTest, TheDepthOfTheWeaponsAndPlayersChartStaysForLaterLineCha
     EXPECT_NEAR(fpg.Chart(0).chart()->plotArea().width(), flat.width(), 1.0);
 }
 
+// A depth set in the editor lasts until the next drawing, which takes the chart's own depth again:
+// the default, or the weapons-and-players chart's once that was drawn. "Automatic" is that depth.
+TEST_F(GraphsWindowTest, TheEditorsDepthLastsUntilTheNextDrawing)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    QCoreApplication::processEvents();
+    graphs::ChartView& chart = fpg.Chart(0);
+    ChooseFromMenu(fpg.mnGraphTypeItem[1]);
+    ASSERT_EQ(chart.Model().ThreeDPercent, graphs::DefaultDepthPercent);
+    const auto setDepth = [&](const QString& depth) {
+        graphs::ChartEditor* editor = OpenEditor(fpg);
+        ASSERT_NE(editor, nullptr);
+        TypeNumber(editor->ThreeDPercent, depth);
+        Press(*editor, QDialogButtonBox::Ok);
+        ASSERT_EQ(fpg.Editor(), nullptr);
+    };
+    setDepth(QStringLiteral("40"));
+    EXPECT_EQ(chart.Model().ThreeDPercent, 40);
+    setDepth(QStringLiteral("0"));
+    EXPECT_EQ(chart.Model().ThreeDPercent, graphs::DefaultDepthPercent);
+    setDepth(QStringLiteral("40"));
+    Choose(fpg.ChooseRanking, 1);
+    EXPECT_TRUE(chart.Model().ThreeD);
+    EXPECT_EQ(chart.Model().ThreeDPercent, graphs::DefaultDepthPercent);
+
+    ChooseFromMenu(fpg.mnWeaponsandPlayers);
+    ChooseFromMenu(fpg.mnWeaponsandPlayers);
+    ASSERT_EQ(chart.Model().ThreeDPercent, 50);
+    setDepth(QStringLiteral("40"));
+    EXPECT_EQ(chart.Model().ThreeDPercent, 40);
+    Choose(fpg.ChooseRanking, 0);
+    EXPECT_EQ(chart.Model().ThreeDPercent, 50);
+    setDepth(QStringLiteral("0"));
+    EXPECT_EQ(chart.Model().ThreeDPercent, 50);
+}
+
 // A player with more suicides than kills has bars below 0; the weapons-and-players chart's value
 // axis starts at 0 all the same.
 TEST_F(GraphsWindowTest, TheWeaponsAndPlayersChartStartsAtZeroWithNegativeTotals)

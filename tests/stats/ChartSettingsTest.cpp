@@ -76,6 +76,8 @@ TEST(ChartSettings, OkWithNothingChangedLeavesTheChartAsItWas)
             EXPECT_EQ(is.GridVisible, was.GridVisible);
             EXPECT_EQ(is.AutomaticMinimum, was.AutomaticMinimum);
             EXPECT_EQ(is.Minimum, was.Minimum);
+            EXPECT_EQ(is.AutomaticMaximum, was.AutomaticMaximum);
+            EXPECT_EQ(is.Maximum, was.Maximum);
         }
     }
 }

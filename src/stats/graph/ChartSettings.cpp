@@ -48,10 +48,17 @@ AxisSettings AxisSettingsOf(const ChartAxis& axis, AxisRange shown, bool rangeEd
     return settings;
 }
 
-void ApplyAxis(ChartAxis& axis, const AxisSettings& settings)
+void ApplyAxis(ChartAxis& axis, const AxisSettings& settings, const AxisSettings& offered)
 {
     axis.GridVisible = settings.GridVisible;
     if (!settings.RangeEditable)
+        return;
+    // A fixed minimum under an automatic maximum is offered as one fixed range: taken back as it
+    // was offered, it must not fix the maximum too and lose its rounding.
+    const bool asOffered =
+        settings.Automatic == offered.Automatic &&
+        (settings.Automatic || (settings.Minimum == offered.Minimum && settings.Maximum == offered.Maximum));
+    if (asOffered)
         return;
     axis.AutomaticMinimum = settings.Automatic;
     axis.AutomaticMaximum = settings.Automatic;
@@ -92,6 +99,8 @@ ChartSettings SettingsOf(const ChartModel& model, AxisRange shownLeft, AxisRange
     settings.ThreeD = model.ThreeD;
     settings.ThreeDPercent = model.ThreeDPercent;
     settings.BackgroundColour = model.BackgroundColour;
+    settings.OfferedLeftAxis = settings.LeftAxis;
+    settings.OfferedBottomAxis = settings.BottomAxis;
     return settings;
 }
 
@@ -131,8 +140,8 @@ ChartModel WithSettings(ChartModel model, const ChartSettings& settings)
         series.PenWidth = edited.PenWidth;
         series.Visible = edited.Visible;
     }
-    ApplyAxis(model.LeftAxis, settings.LeftAxis);
-    ApplyAxis(model.BottomAxis, settings.BottomAxis);
+    ApplyAxis(model.LeftAxis, settings.LeftAxis, settings.OfferedLeftAxis);
+    ApplyAxis(model.BottomAxis, settings.BottomAxis, settings.OfferedBottomAxis);
     model.ThreeD = settings.ThreeD;
     model.ThreeDPercent = settings.ThreeDPercent;
     model.BackgroundColour = settings.BackgroundColour;

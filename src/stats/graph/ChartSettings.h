@@ -45,6 +45,9 @@ struct ChartSettings
     bool ThreeD = false;
     int ThreeDPercent = 0; // 0 to MaxThreeDPercent; 0: the renderer's own depth
     Rgb BackgroundColour{255, 255, 255};
+    // The axes as they were offered: a range taken back as it was keeps the axis' own ends.
+    AxisSettings OfferedLeftAxis;
+    AxisSettings OfferedBottomAxis;
 };
 
 // The ends an axis shows now, for an axis whose ends follow the points: the editor offers them as
