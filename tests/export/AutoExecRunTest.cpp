@@ -520,7 +520,7 @@ TEST(AutoExecRun, SkippedLinesAreKeptInAFileOfTheirOwnAndTheRunGoesOn)
     EXPECT_EQ(kept.parent_path(), run.folder.home.path());
     EXPECT_TRUE(kept.filename().string().starts_with("skipped-lines-b.log-")) << kept;
     EXPECT_EQ(ReadFileBytes(kept), "cut li\r\nlast, cut");
-    EXPECT_NE(run.out.str().find(", skipped lines 0 (kept in " + kept.string() + "); "), std::string::npos)
+    EXPECT_NE(run.out.str().find(", skipped lines 2 (kept in " + kept.string() + "); "), std::string::npos)
         << run.out.str();
 
     // A failure elsewhere in the run is what its status tells.
