@@ -110,25 +110,22 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     } else {
         logs.push_back(settings.LogPath);
     }
+    auto keep = [&](const std::string& log, const std::string& why) {
+        if (!why.empty())
+            fail(why);
+        status.Message("The log is kept: " + log);
+        result.LogsKept.push_back(log);
+    };
     // Ends the run with every log where it is: nothing is exported, saved or deleted.
     auto keepEveryLog = [&](const std::string& why) {
         fail(why);
-        for (const std::string& log : result.LogsRead) {
-            status.Message("The log is kept: " + log);
-            result.LogsKept.push_back(log);
-        }
+        for (const ReadLog& log : result.LogsRead)
+            keep(log.Path, {});
         result.LogsRead.clear();
-    };
-    auto keep = [&](const std::string& log, const std::string& why) {
-        fail(why);
-        status.Message("The log is kept: " + log);
-        result.LogsKept.push_back(log);
     };
     // The logs go after the save: each must be one the run can delete, and one the server has
     // closed, or the next run would import it again, or the server's next lines would be lost.
     const bool deleting = settings.DeleteLogAfterReading == 1 && settings.SaveDataBase == 1;
-    // Each read log as it was when the run opened it for its import.
-    std::vector<LogFileState> readStates;
     bool storedInPart = false;
     for (const std::string& log : logs) {
         RunLogFile file(log);
@@ -150,23 +147,9 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             }
         }
         LogReadResult imported = work.ImportLog(log, settings);
-        if (imported.Read && !imported.SkippedLines.empty()) {
-            const KeptLines kept =
-                KeepLinesOfLog(file.Fd(), settings.LogType, imported.SkippedLines, context.ProgramFolder, log);
-            if (kept.Error.empty()) {
-                result.SkippedLineFiles.push_back(kept.File.string());
-                status.Message("The lines of " + log + " that could not be used are kept in " + kept.File.string());
-            } else {
-                imported.Read = false;
-                imported.StoredInPart = true;
-                imported.Message =
-                    "The lines of the log " + log + " that could not be used cannot be kept: " + kept.Error + ".";
-            }
-        }
         storedInPart = storedInPart || imported.StoredInPart;
         if (imported.Read) {
-            result.LogsRead.push_back(log);
-            readStates.push_back(file.State());
+            result.LogsRead.push_back({log, file.State(), std::move(imported.SkippedLines)});
         } else {
             if (!imported.Message.empty())
                 fail(imported.Message);
@@ -174,8 +157,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                 result.ExitStatus = 1;
             else
                 fail("Could not read the log " + log);
-            status.Message("The log is kept: " + log);
-            result.LogsKept.push_back(log);
+            keep(log, {});
         }
     }
     if (context.AfterImport)
@@ -190,9 +172,9 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
         bool changed = false;
         if (!deleting)
             return changed;
-        for (std::size_t i = 0; i < result.LogsRead.size(); ++i) {
-            if (const std::string why = WhyLogChanged(result.LogsRead[i], readStates[i]); !why.empty()) {
-                fail("The log " + result.LogsRead[i] + " changed after the run read it: " + why + ".");
+        for (const ReadLog& log : result.LogsRead) {
+            if (const std::string why = WhyLogChanged(log.Path, log.State); !why.empty()) {
+                fail("The log " + log.Path + " changed after the run read it: " + why + ".");
                 changed = true;
             }
         }
@@ -259,20 +241,41 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     // nowhere but in the working copy and the site.
     if (settings.DeleteLogAfterReading == 1) {
         if (saveFailed) {
-            for (const std::string& log : result.LogsRead)
-                status.Message("The log is kept because the database was not saved: " + log);
+            for (const ReadLog& log : result.LogsRead)
+                status.Message("The log is kept because the database was not saved: " + log.Path);
         } else if (!result.Saved) {
-            for (const std::string& log : result.LogsRead)
-                status.Message(std::string(LogKeptUnsavedMessage) + log);
+            for (const ReadLog& log : result.LogsRead)
+                status.Message(std::string(LogKeptUnsavedMessage) + log.Path);
         } else {
-            for (std::size_t i = 0; i < result.LogsRead.size(); ++i) {
-                const std::string& log = result.LogsRead[i];
+            for (const ReadLog& imported : result.LogsRead) {
+                const std::string& log = imported.Path;
                 // Its maps as read are saved now: what changed since is in the log alone.
-                if (const std::string why = WhyLogChanged(log, readStates[i]); !why.empty()) {
+                std::string why = WhyLogChanged(log, imported.State);
+                // The lines are copied from the file just checked, whatever takes its name next.
+                const RunLogFile file(log);
+                if (why.empty() && (!file.Error().empty() || file.State() != imported.State))
+                    why = "another file has taken its name (the log was rotated or replaced)";
+                if (!why.empty()) {
                     fail("The log " + log + " is not deleted: it changed after the run read it (" + why +
                          "). The collection holds its maps as they were read; take those out of the log before "
                          "it is imported again, or they are stored twice.");
                     continue;
+                }
+                // Deleted, the log would take the lines its reader could not use with it.
+                if (!imported.SkippedLines.empty()) {
+                    const KeptLines kept =
+                        KeepLinesOfLog(file.Fd(), settings.LogType, imported.SkippedLines, context.ProgramFolder, log);
+                    if (!kept.Error.empty()) {
+                        fail("The log " + log +
+                             " is not deleted: the lines of it that could not be used cannot be "
+                             "kept elsewhere (" +
+                             kept.Error +
+                             "). The collection holds its maps; take those out of the log before it is imported "
+                             "again, or they are stored twice.");
+                        continue;
+                    }
+                    result.SkippedLineFiles.push_back(kept.File.string());
+                    status.Message("The lines of " + log + " that could not be used are kept in " + kept.File.string());
                 }
                 std::error_code ec;
                 // A log left behind would be imported a second time by the next run.
@@ -299,10 +302,10 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
 {
     AutoExecRunResult result;
     RunSteps(commandLineFile, context, work, status, result);
-    if (result.ExitStatus == 0 && !result.SkippedLineFiles.empty())
-        result.ExitStatus = shared::SkippedLinesExitStatus;
     if (!result.Collection.empty())
         result.Imported = work.Imported();
+    if (result.ExitStatus == 0 && result.Imported.SkippedLines > 0)
+        result.ExitStatus = shared::SkippedLinesExitStatus;
     status.Note(RunSummaryLine(result));
     return result;
 }

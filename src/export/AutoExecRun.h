@@ -51,8 +51,17 @@ struct LogReadResult
     // must not be saved without the rest, since the log is kept and a later run imports it whole.
     bool StoredInPart = false;
     // The lines of a read log that the reader could not use, by their numbers in the log file
-    // (1-based, ascending): the run keeps them, whole, in a file of their own.
+    // (1-based, ascending): the run keeps them, whole, in a file of their own before it deletes
+    // the log.
     std::vector<long long> SkippedLines = {};
+};
+
+// A log the run imported, as it was when the run opened it.
+struct ReadLog
+{
+    std::string Path;
+    LogFileState State;
+    std::vector<long long> SkippedLines; // as in LogReadResult
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the
@@ -103,15 +112,16 @@ struct AutoExecRunContext
 struct AutoExecRunResult
 {
     // 0 when every step the file asked for succeeded; SkippedLinesExitStatus when they did but a
-    // reader left lines out (kept in SkippedLineFiles); otherwise FailureExitStatus.
+    // reader left lines out; otherwise FailureExitStatus.
     int ExitStatus = 0;
     // The program goes on with the main window (the file's CloseKorvalo is not 1 and a window
     // can be shown).
     bool ProgramStaysOpen = false;
     AutoExecSettings Settings;
-    std::vector<std::string> LogsRead; // imported (and deleted when the file asked for it)
+    std::vector<ReadLog> LogsRead;     // imported (and deleted when the file asked for it)
     std::vector<std::string> LogsKept; // failed, kept for another run
-    // The files of the program folder that keep the lines the readers could not use.
+    // The files of the program folder that keep the lines the readers could not use of the logs
+    // the run deleted; a log that stays keeps them itself.
     std::vector<std::string> SkippedLineFiles;
     bool Saved = false;
     // The collection the run worked on; empty when none was opened or created.

@@ -159,15 +159,26 @@ KeptLines KeepLinesOfLog(int fd, int logType, const std::vector<long long>& line
     }
     const bool endsAtLf = logType != logimport::LogKindCode(shared::LogType::Standard);
 
+    if (lines.empty()) {
+        kept.Error = "no line was asked for";
+        return kept;
+    }
+
     // The lines as the reader cut them: at LF, or at CR with an LF right after it part of the
-    // same line end.
-    const auto isWanted = [&](long long n) { return std::binary_search(lines.begin(), lines.end(), n); };
+    // same line end. Whether a line is wanted is decided once, as it starts.
     std::string out;
     long long line = 1;
+    auto next = lines.begin();
+    const auto wantedFrom = [&](long long n) {
+        next = std::lower_bound(next, lines.end(), n);
+        return next != lines.end() && *next == n;
+    };
+    bool wanted = wantedFrom(line);
+    bool endedLineWanted = false;
     bool afterCr = false;
     std::vector<char> buffer(1 << 16);
     off_t offset = 0;
-    while (!lines.empty() && (line <= lines.back() || afterCr)) {
+    while (line <= lines.back() || afterCr) {
         const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR)
             continue;
@@ -182,21 +193,24 @@ KeptLines KeepLinesOfLog(int fd, int logType, const std::vector<long long>& line
             const char c = buffer[static_cast<std::size_t>(i)];
             if (afterCr) {
                 afterCr = false;
+                // The LF of a CR LF line end belongs to the line that ended.
                 if (c == '\n') {
-                    if (isWanted(line - 1))
+                    if (endedLineWanted)
                         out += c;
                     continue;
                 }
             }
-            if (isWanted(line))
+            if (wanted)
                 out += c;
             if (endsAtLf ? c == '\n' : c == '\r') {
                 ++line;
+                endedLineWanted = wanted;
+                wanted = wantedFrom(line);
                 afterCr = !endsAtLf;
             }
         }
     }
-    if (lines.empty() || lines.back() > line) {
+    if (lines.back() > line) {
         kept.Error = "the log holds fewer lines than its reader counted";
         return kept;
     }

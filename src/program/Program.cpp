@@ -97,14 +97,19 @@ store::dao::Status Program::Save()
     store::dao::Status saved = SaveDataBase();
     if (!saved)
         return saved;
+    RememberSaved();
+    return saved;
+}
+
+void Program::RememberSaved()
+{
     ini_.DataBaseFileName = collection_.DataBaseFileName;
     shared::UpdateLastDataBases(ini_.RecentDatabases, collection_.DataBaseFileName);
     if (const shared::FileResult written = WriteIni(); !written)
         ui_.Message("The program INI file could not be written: " + written.Reason);
-    return saved;
 }
 
-store::dao::Status Program::SaveAs(const std::string& path)
+store::dao::Status Program::SaveDataBaseAs(const std::string& path)
 {
     const std::string previousName = collection_.DataBaseFileName;
     const std::string previousFolder = collection_.KVOptions.DataDir;
@@ -114,7 +119,7 @@ store::dao::Status Program::SaveAs(const std::string& path)
         if (collection_.KVOptions.DataDir.back() != '/')
             collection_.KVOptions.DataDir += '/';
     }
-    store::dao::Status saved = Save();
+    store::dao::Status saved = SaveDataBase();
     if (!saved) {
         collection_.DataBaseFileName = previousName;
         collection_.KVOptions.DataDir = previousFolder;
@@ -122,10 +127,27 @@ store::dao::Status Program::SaveAs(const std::string& path)
     return saved;
 }
 
+store::dao::Status Program::SaveAs(const std::string& path)
+{
+    store::dao::Status saved = SaveDataBaseAs(path);
+    if (!saved)
+        return saved;
+    RememberSaved();
+    return saved;
+}
+
 store::dao::Status Program::Compress()
 {
     return store::CompressDataBase(collection_, selection_.CurrentView, ui_, StoreHooks());
 }
+
+WindowUiScope::WindowUiScope(Program& program) : program_(program), before_(program.ui_.Target())
+{
+    if (program_.windowUi_ != nullptr)
+        program_.ui_.SetTarget(*program_.windowUi_);
+}
+
+WindowUiScope::~WindowUiScope() { program_.ui_.SetTarget(before_); }
 
 ImportScope::ImportScope(Program& program) : program_(program), before_(program.importRunning_)
 {
@@ -185,6 +207,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
         bool keepCollection = false;
         RunScope(Program& p, shared::UserInterface& status) : program(p), before(p.ui_.Target())
         {
+            program.windowUi_ = &before;
             program.ui_.SetTarget(status);
             program.autoExecRunning_ = true;
         }
@@ -193,6 +216,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
             if (!keepCollection)
                 program.collection_.FileLock.Release();
             program.autoExecRunning_ = false;
+            program.windowUi_ = nullptr;
             program.ui_.SetTarget(before);
         }
     } scope(*this, status);

@@ -86,6 +86,22 @@ private:
     bool before_;
 };
 
+// While it lives, the program's messages and questions go to the windows' interface even during an
+// unattended run: a dialog the run shows a person (Save As) asks that person, not the status sink
+// that answers every question by itself. Outside a run it changes nothing.
+class WindowUiScope
+{
+public:
+    explicit WindowUiScope(Program& program);
+    ~WindowUiScope();
+    WindowUiScope(const WindowUiScope&) = delete;
+    WindowUiScope& operator=(const WindowUiScope&) = delete;
+
+private:
+    Program& program_;
+    shared::UserInterface& before_;
+};
+
 // One HTML export.
 struct ExportCall
 {
@@ -169,6 +185,8 @@ public:
     // File > Save As once the name is chosen: the collection takes the name path and the data
     // folder becomes its folder, then Save. A failed save keeps the name it had.
     store::dao::Status SaveAs(const std::string& path);
+    // SaveAs without the recent databases and the INI file, which an unattended run writes itself.
+    store::dao::Status SaveDataBaseAs(const std::string& path);
     // File > Compress Database: a compacted copy replaces the file, which is opened again.
     store::dao::Status Compress();
 
@@ -200,6 +218,8 @@ public:
 private:
     // The hooks handed to the store.
     store::DataBaseHooks StoreHooks() const;
+    // The saved collection heads the recent databases, and the INI file is written.
+    void RememberSaved();
 
     std::filesystem::path programFolder_;
     // The interface in front now: the main window's, or the status sink of an unattended run
@@ -216,6 +236,9 @@ private:
     site::PageStyle pageStyle_;
     ProgramHooks hooks_;
     bool autoExecRunning_ = false;
+    // The windows' interface while an unattended run has put its status sink in front.
+    shared::UserInterface* windowUi_ = nullptr;
+    friend class WindowUiScope;
     bool importRunning_ = false;
     friend class ImportScope;
     site::GraphImageService* graphImages_ = &site::NoGraphImageService();

@@ -214,25 +214,22 @@ StepResult ProgramAutoExecWork::SaveDataBaseAs()
 {
     if (!program_.Hooks().ChooseSaveFile)
         return {std::string(exporting::UntitledSaveMessage)};
-    const std::optional<std::string> path = ChooseSaveName(program_);
+    std::optional<std::string> path;
+    {
+        // A person sits at the dialog: its questions are theirs, not the status sink's.
+        const WindowUiScope asking(program_);
+        path = ChooseSaveName(program_);
+    }
     if (!path)
         return {"The database was not saved: no file was chosen for it in the Save As dialog."};
+    // As File > Save: the displayed categories (those the autoexec file asked for) go with it.
+    if (const store::dao::Status stored = store::SaveDispCateAndSortBy(program_.Collection()); !stored)
+        return {"The database was not saved: the displayed categories could not be stored: " +
+                stored.error().Description};
     // Named as File > Save As names it; the run writes the INI file itself once the save is done.
-    store::Collection& c = program_.Collection();
-    const std::string previousName = c.DataBaseFileName;
-    const std::string previousFolder = c.KVOptions.DataDir;
-    c.DataBaseFileName = *path;
-    if (const std::filesystem::path folder = std::filesystem::path(*path).parent_path(); !folder.empty()) {
-        c.KVOptions.DataDir = folder.string();
-        if (c.KVOptions.DataDir.back() != '/')
-            c.KVOptions.DataDir += '/';
-    }
-    StepResult saved = SaveDataBase();
-    if (!saved.Ok()) {
-        c.DataBaseFileName = previousName;
-        c.KVOptions.DataDir = previousFolder;
-    }
-    return saved;
+    if (const store::dao::Status saved = program_.SaveDataBaseAs(*path); !saved)
+        return {"The database was not saved: " + saved.error().Description};
+    return {};
 }
 
 } // namespace program

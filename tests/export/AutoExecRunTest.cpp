@@ -520,7 +520,7 @@ TEST(AutoExecRun, SkippedLinesAreKeptInAFileOfTheirOwnAndTheRunGoesOn)
     EXPECT_EQ(kept.parent_path(), run.folder.home.path());
     EXPECT_TRUE(kept.filename().string().starts_with("skipped-lines-b.log-")) << kept;
     EXPECT_EQ(ReadFileBytes(kept), "cut li\r\nlast, cut");
-    EXPECT_NE(run.out.str().find(", skipped lines 0 (kept in " + kept.string() + "); "), std::string::npos)
+    EXPECT_NE(run.out.str().find(", skipped lines 2 (kept in " + kept.string() + "); "), std::string::npos)
         << run.out.str();
 
     // A failure elsewhere in the run is what its status tells.
@@ -529,4 +529,46 @@ TEST(AutoExecRun, SkippedLinesAreKeptInAFileOfTheirOwnAndTheRunGoesOn)
     failing.work.saveMessage = "Could not save the database!";
     EXPECT_EQ(failing.Go().ExitStatus, 1);
     EXPECT_TRUE(fs::exists(failing.Log()));
+}
+
+// Only a log the run deletes needs its unused lines copied: a log that stays keeps them itself,
+// and a copy for every run that reads it would pile up in the program folder.
+TEST(AutoExecRun, SkippedLinesAreCopiedOnlyFromALogTheRunDeletes)
+{
+    const auto keptFiles = [](const AutoExecCase& run) {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(run.folder.home.path()))
+            if (entry.path().filename().string().starts_with("skipped-lines-"))
+                found.push_back(entry.path());
+        return found;
+    };
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting);
+        AutoExecCase run;
+        run.Set(4, deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
+        run.folder.home.Write("logs/server1.log", "head\r\ncut li\r\nfine\r\n");
+        run.work.skippedLines[run.Log()] = {2};
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, shared::SkippedLinesExitStatus) << run.out.str();
+        EXPECT_TRUE(result.Saved);
+        EXPECT_NE(run.out.str().find(", skipped lines 1"), std::string::npos) << run.out.str();
+        EXPECT_EQ(fs::exists(run.Log()), !deleting);
+        EXPECT_EQ(keptFiles(run).size(), deleting ? 1u : 0u);
+        EXPECT_EQ(result.SkippedLineFiles.size(), deleting ? 1u : 0u);
+    }
+
+    // Lines that cannot be copied are still in the log, which therefore stays.
+    AutoExecCase run;
+    run.folder.home.Write("logs/server1.log", "head\r\nfine\r\n");
+    run.work.skippedLines[run.Log()] = {9};
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, 1) << run.out.str();
+    EXPECT_TRUE(result.Saved);
+    EXPECT_TRUE(fs::exists(run.Log()));
+    EXPECT_TRUE(keptFiles(run).empty());
+    EXPECT_NE(run.out.str().find("The log " + run.Log() +
+                                 " is not deleted: the lines of it that could not be used "
+                                 "cannot be kept elsewhere"),
+              std::string::npos)
+        << run.out.str();
 }

@@ -27,6 +27,7 @@ public:
     long long playerCount = 5;
     exporting::ImportCounts perLog{1, 1, 3, 4}; // what each log that is read adds
     int logsRead = 0;
+    long long linesSkipped = 0; // over the logs read
     std::string fileName;
     // The file the Save As dialog gives an untitled database; empty: the dialog is cancelled.
     std::string saveAsName;
@@ -59,15 +60,18 @@ public:
         if (failure == importFailures.end()) {
             ++logsRead;
             exporting::LogReadResult read{true, {}};
-            if (const auto skipped = skippedLines.find(path); skipped != skippedLines.end())
+            if (const auto skipped = skippedLines.find(path); skipped != skippedLines.end()) {
                 read.SkippedLines = skipped->second;
+                linesSkipped += static_cast<long long>(skipped->second.size());
+            }
             return read;
         }
         return {false, failure->second};
     }
     exporting::ImportCounts Imported() const override
     {
-        return {perLog.Games * logsRead, perLog.Maps * logsRead, perLog.Players * logsRead, perLog.FragRows * logsRead};
+        return {perLog.Games * logsRead, perLog.Maps * logsRead, perLog.Players * logsRead, perLog.FragRows * logsRead,
+                linesSkipped};
     }
     long long PlayerCount() const override { return playerCount; }
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override

@@ -131,6 +131,51 @@ TEST_F(WindowTest, ARunWithADisplayNamesItsNewCollectionInSaveAs)
     }
 }
 
+// The "replace it?" question of the run's Save As is the person's at the dialog: Yes replaces the
+// chosen collection, No saves nothing. The status sink must not answer it for them.
+TEST_F(WindowTest, ARunsSaveAsAsksThePersonBeforeReplacingAFile)
+{
+    for (const shared::Answer answer : {shared::Answer::Yes, shared::Answer::No}) {
+        const bool replace = answer == shared::Answer::Yes;
+        SCOPED_TRACE(replace ? "replaced" : "kept");
+        const fs::path existing = home.path() / "existing.kvd";
+        MakeCollection(existing, {});
+        const std::string existingBytes = ReadFileBytes(existing);
+        const fs::path log = home.Write("logs/ref.log", ReadFileBytes(Data("mainwindow/reference.log")));
+        fs::create_directories(home.path() / "html");
+        const fs::path run = WriteAutoExec(home, {{"DatabaseFile", ""},
+                                                  {"LogFile", log.string()},
+                                                  {"DeleteLogAfterReading", "1"},
+                                                  {"ExportToHTML", "0"},
+                                                  {"SaveDataBase", "1"},
+                                                  {"CloseKorvalo", "1"}});
+        std::ostringstream lines;
+        exporting::StatusSink status(lines);
+        window = std::make_unique<mainwindow::Korvalo>(folder);
+        Seam().On = true;
+        Seam().Files = {existing.string()};
+        Seam().Questions = {answer};
+
+        const int exitStatus = mainwindow::RunAutoExecInWindow(*window, run.string(), status);
+        EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::OverwriteQuestion)}));
+        EXPECT_EQ(fs::exists(log), !replace);
+        if (replace) {
+            EXPECT_EQ(exitStatus, 0) << lines.str();
+            EXPECT_NE(ReadFileBytes(existing), existingBytes);
+            EXPECT_EQ(P().Collection().DataBaseFileName, existing.string());
+            EXPECT_EQ(P().Collection().KVOptions.DataDir, home.path().string() + "/");
+            EXPECT_FALSE(P().Collection().DataBaseChanged);
+        } else {
+            EXPECT_NE(exitStatus, 0);
+            EXPECT_NE(lines.str().find("no file was chosen"), std::string::npos) << lines.str();
+            EXPECT_EQ(ReadFileBytes(existing), existingBytes);
+            EXPECT_TRUE(P().Collection().DataBaseChanged);
+        }
+        window.reset();
+        fs::remove(existing);
+    }
+}
+
 // What the status window showed each time the run let events run.
 struct StatusSample
 {
