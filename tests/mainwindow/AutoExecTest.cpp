@@ -24,6 +24,18 @@ namespace {
 
 using testsupport::ReadFileBytes;
 
+// An autoexec file that imports `log` into a new untitled collection, saves it and deletes the log.
+fs::path WriteUntitledSaveRun(const testsupport::TempHome& home, const fs::path& log)
+{
+    fs::create_directories(home.path() / "html");
+    return WriteAutoExec(home, {{"DatabaseFile", ""},
+                                {"LogFile", log.string()},
+                                {"DeleteLogAfterReading", "1"},
+                                {"ExportToHTML", "0"},
+                                {"SaveDataBase", "1"},
+                                {"CloseKorvalo", "1"}});
+}
+
 TEST_F(WindowTest, ARunThatKeepsTheProgramOpenEndsInTheMainWindow)
 {
     const fs::path file = home.path() / "stats.kvd";
@@ -96,13 +108,7 @@ TEST_F(WindowTest, ARunWithADisplayNamesItsNewCollectionInSaveAs)
         SCOPED_TRACE(cancel ? "cancelled" : "named");
         const fs::path named = home.path() / (cancel ? "cancelled.kvd" : "named.kvd");
         const fs::path log = home.Write("logs/ref.log", ReadFileBytes(Data("mainwindow/reference.log")));
-        fs::create_directories(home.path() / "html");
-        const fs::path run = WriteAutoExec(home, {{"DatabaseFile", ""},
-                                                  {"LogFile", log.string()},
-                                                  {"DeleteLogAfterReading", "1"},
-                                                  {"ExportToHTML", "0"},
-                                                  {"SaveDataBase", "1"},
-                                                  {"CloseKorvalo", "1"}});
+        const fs::path run = WriteUntitledSaveRun(home, log);
         std::ostringstream lines;
         exporting::StatusSink status(lines);
         window = std::make_unique<mainwindow::Korvalo>(folder);
@@ -142,13 +148,7 @@ TEST_F(WindowTest, ARunsSaveAsAsksThePersonBeforeReplacingAFile)
         MakeCollection(existing, {});
         const std::string existingBytes = ReadFileBytes(existing);
         const fs::path log = home.Write("logs/ref.log", ReadFileBytes(Data("mainwindow/reference.log")));
-        fs::create_directories(home.path() / "html");
-        const fs::path run = WriteAutoExec(home, {{"DatabaseFile", ""},
-                                                  {"LogFile", log.string()},
-                                                  {"DeleteLogAfterReading", "1"},
-                                                  {"ExportToHTML", "0"},
-                                                  {"SaveDataBase", "1"},
-                                                  {"CloseKorvalo", "1"}});
+        const fs::path run = WriteUntitledSaveRun(home, log);
         std::ostringstream lines;
         exporting::StatusSink status(lines);
         window = std::make_unique<mainwindow::Korvalo>(folder);
