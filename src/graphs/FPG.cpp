@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -20,9 +21,12 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -69,6 +73,7 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept,
     setWindowTitle(QStringLiteral("Graph"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(793, 416);
+    CentreOnScreen();
 
     store::KVOptions& options = program_.Options();
     options.GraphFixedColours = 0;
@@ -107,6 +112,13 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept,
     LayOutCharts();
     GraphWallPaperOnAndOff();
     UpdateChoosePatch();
+    // Activation is told apart by the window the person comes from. A window that is no window of
+    // this program (a desktop's own file dialog, another program) changes nothing: what counts is
+    // the last of the program's windows.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (now != nullptr && now != windowHandle())
+            lastInOwnWindow_ = OwnsWindow(now);
+    });
     loading_ = false;
 }
 
@@ -222,11 +234,36 @@ void FPG::Open()
     UpdateChooseWeapon();
     UpdateChooseDate();
     if (!program_.AutoExecRunning()) {
+        const bool first = !shownOnce_;
         show();
+        // Centred again with its frame, where the frame is known by now.
+        if (first) {
+            shownOnce_ = true;
+            CentreOnScreen();
+        }
         raise();
         activateWindow();
         SyncWithSelection();
+        // The activation that follows finds the lists on the selection already.
+        lastInOwnWindow_ = true;
     }
+}
+
+void FPG::CentreOnScreen()
+{
+    // The main window's screen is the one the person works on.
+    const QWidget* opener = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    QScreen* screen =
+        opener != nullptr && opener->screen() != nullptr ? opener->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    // A screen smaller than the window gets the window at its own size, all of it on the screen.
+    // The frame is known once the window is shown: before, the window is centred without it.
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(area.size() - frame));
+    // A window's place is its frame's.
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size() + frame, area).topLeft());
 }
 
 void FPG::Select(QComboBox* list, int entry)
@@ -407,11 +444,23 @@ void FPG::SyncWithSelection()
     charts_[static_cast<std::size_t>(SelectedChart())]->viewport()->update();
 }
 
+bool FPG::OwnsWindow(const QWindow* window) const
+{
+    for (const QWindow* w = window; w != nullptr; w = w->transientParent())
+        if (w == windowHandle())
+            return true;
+    return false;
+}
+
 void FPG::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !loading_)
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || loading_)
+        return;
+    // A dialog of this window closing hands the activation back: the chart stays as it is.
+    if (!lastInOwnWindow_)
         SyncWithSelection();
+    lastInOwnWindow_ = true;
 }
 
 void FPG::focusInEvent(QFocusEvent* event)

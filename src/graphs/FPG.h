@@ -30,6 +30,7 @@ class QMenu;
 class QPrinter;
 class QProgressBar;
 class QScrollBar;
+class QWindow;
 
 namespace graphs {
 
@@ -66,6 +67,8 @@ public:
     // Follows the main window's selection (not while an export or an unattended run goes on, nor
     // in maps-by-name mode).
     void SyncWithSelection();
+    // Whether the window is this one or a dialog it opened (its transient parents lead here).
+    bool OwnsWindow(const QWindow* window) const;
     // The export's hooks.
     void HideGraphs() { hide(); }
     void SinglePlayerOff();
@@ -126,6 +129,8 @@ protected:
 
 private:
     void BuildChoosers();
+    // Where every new window opens: in the middle of the screen.
+    void CentreOnScreen();
     void BuildMenus();
     void LayOutCharts();
     void ChooseDateClick();
@@ -167,6 +172,11 @@ private:
     stats::graph::GraphWindowState state_;
     bool loading_ = true;
     bool filling_ = false;
+    // Whether the person was last in this window or a dialog it opened (the chart editor, a file,
+    // print, colour or message box) rather than another window of the program: only a return from
+    // another window follows the main window's selection, so closing a dialog keeps the chart.
+    bool lastInOwnWindow_ = false;
+    bool shownOnce_ = false;
     double chartMouseX_ = 0.0;
     std::optional<stats::graph::GraphRun> run_;
     QPointer<ChartEditor> editor_;

@@ -53,14 +53,62 @@ QString ProposedPath(const widgets::FileRequest& request)
     return QDir(folder).filePath(name);
 }
 
+// A dialog made on the heap for the window it is shown over. That window may go while the dialog
+// waits (work that lets events run meanwhile can close it), taking the dialog with it: the guard
+// then finds nothing left to delete.
+template <typename D>
+class Guarded
+{
+public:
+    explicit Guarded(D* dialog) : dialog_(dialog) {}
+    ~Guarded() { delete dialog_.data(); }
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+    D* operator->() const { return dialog_.data(); }
+    D& operator*() const { return *dialog_; }
+    // Shown and waited for; false when it was not accepted or went with its window.
+    bool Accepted() { return dialog_->exec() == QDialog::Accepted && !dialog_.isNull(); }
+    bool There() const { return !dialog_.isNull(); }
+
+private:
+    QPointer<D> dialog_;
+};
+
+QFileDialog* FileDialog(QWidget* parent, const widgets::FileRequest& request)
+{
+    return new QFileDialog(parent, FromUtf8(request.Title), ProposedPath(request), FilterText(request.Filter));
+}
+
 } // namespace
+
+QWidget* QtUserInterface::DialogParent()
+{
+    QWidget* active = QApplication::activeWindow();
+    // Outside the program's windows (the desktop has the focus) a modal dialog still holds them.
+    if (active == nullptr)
+        active = QApplication::activeModalWidget();
+    // A notice gives way to the next one: what is shown over it goes over the window beneath.
+    if (active != nullptr && active == notice_)
+        active = notice_->parentWidget();
+    QWidget* parent = active != nullptr ? active->window() : parent_;
+    // A dialog over a disabled window would be disabled with it: the window waits for its own
+    // work then, and the main window takes the dialog.
+    if (parent != nullptr && !parent->isEnabled())
+        parent = parent_;
+    seam_.DialogParents.push_back(parent != nullptr ? ToUtf8(parent->objectName()) : std::string());
+    return parent;
+}
 
 void QtUserInterface::Message(const std::string& text, const std::string& title)
 {
     seam_.Messages.push_back(text);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return;
-    QMessageBox::information(parent_, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title), MessageText(text));
+    Guarded<QMessageBox> box(new QMessageBox(QMessageBox::Information,
+                                             title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title),
+                                             MessageText(text), QMessageBox::Ok, parent));
+    box->exec();
 }
 
 void QtUserInterface::Notice(const std::string& text)
@@ -74,7 +122,7 @@ void QtUserInterface::Notice(const std::string& text)
     if (notice_)
         notice_->close();
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Korvalo"), MessageText(text), QMessageBox::Ok,
-                                parent_);
+                                DialogParent());
     box->setObjectName(QStringLiteral("Notice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -123,11 +171,13 @@ shared::Answer QtUserInterface::Ask(const std::string& text, shared::QuestionBut
                                     shared::Answer defaultAnswer)
 {
     seam_.QuestionsAsked.push_back(text);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Questions).value_or(defaultAnswer);
-    const std::unique_ptr<QMessageBox> box = MakeQuestionBox(parent_, text, buttons, defaultAnswer);
+    Guarded<QMessageBox> box(MakeQuestionBox(parent, text, buttons, defaultAnswer).release());
     box->exec();
-    return AnswerOf(*box);
+    // A box that went with its window was closed without an answer.
+    return box.There() ? AnswerOf(*box) : shared::Answer::Cancel;
 }
 
 void QtUserInterface::StatusText(const std::string& text)
@@ -152,13 +202,14 @@ void QtUserInterface::ProcessEvents()
 std::optional<std::string> QtUserInterface::OpenFile(const widgets::FileRequest& request)
 {
     seam_.FileDialogTitles.push_back(request.Title);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Files).value_or(std::nullopt);
-    const QString chosen = QFileDialog::getOpenFileName(parent_, FromUtf8(request.Title), ProposedPath(request),
-                                                        FilterText(request.Filter));
-    if (chosen.isEmpty())
+    Guarded<QFileDialog> dialog(FileDialog(parent, request));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!dialog.Accepted() || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return ToUtf8(chosen);
+    return ToUtf8(dialog->selectedFiles().front());
 }
 
 std::vector<std::string> QtUserInterface::OpenFiles(const widgets::FileRequest& request)
@@ -166,12 +217,15 @@ std::vector<std::string> QtUserInterface::OpenFiles(const widgets::FileRequest& 
     if (seam_.On && seam_.FileLists.empty())
         return widgets::Dialogs::OpenFiles(request);
     seam_.FileDialogTitles.push_back(request.Title);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.FileLists).value_or(std::vector<std::string>{});
-    const QStringList chosen = QFileDialog::getOpenFileNames(parent_, FromUtf8(request.Title), ProposedPath(request),
-                                                             FilterText(request.Filter));
+    Guarded<QFileDialog> dialog(FileDialog(parent, request));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
     std::vector<std::string> paths;
-    for (const QString& path : chosen)
+    if (!dialog.Accepted())
+        return paths;
+    for (const QString& path : dialog->selectedFiles())
         paths.push_back(ToUtf8(path));
     return paths;
 }
@@ -179,37 +233,43 @@ std::vector<std::string> QtUserInterface::OpenFiles(const widgets::FileRequest& 
 std::optional<std::string> QtUserInterface::SaveFile(const widgets::FileRequest& request)
 {
     seam_.FileDialogTitles.push_back(request.Title);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Files).value_or(std::nullopt);
-    QFileDialog dialog(parent_, FromUtf8(request.Title), ProposedPath(request), FilterText(request.Filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(FromUtf8(request.DefaultSuffix));
+    Guarded<QFileDialog> dialog(FileDialog(parent, request));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(FromUtf8(request.DefaultSuffix));
     // The program asks about an existing file itself.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (!dialog.Accepted() || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return ToUtf8(dialog.selectedFiles().front());
+    return ToUtf8(dialog->selectedFiles().front());
 }
 
 std::optional<std::string> QtUserInterface::ChooseFolder(const std::string& title, const std::string& initialFolder)
 {
     seam_.FolderChooserTitles.push_back(title);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Folders).value_or(std::nullopt);
-    const QString chosen = QFileDialog::getExistingDirectory(parent_, FromUtf8(title), FromUtf8(initialFolder));
-    if (chosen.isEmpty())
+    Guarded<QFileDialog> dialog(new QFileDialog(parent, FromUtf8(title), FromUtf8(initialFolder)));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (!dialog.Accepted() || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return ToUtf8(chosen);
+    return ToUtf8(dialog->selectedFiles().front());
 }
 
 std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,
                                                      const std::string& text)
 {
     seam_.InputPrompts.push_back(prompt);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Inputs).value_or(std::nullopt);
     bool ok = false;
-    const QString answer = QInputDialog::getText(parent_, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title),
+    // Qt's own input box survives its window going while it waits.
+    const QString answer = QInputDialog::getText(parent, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title),
                                                  MessageText(prompt), QLineEdit::Normal, FromUtf8(text), &ok);
     if (!ok)
         return std::nullopt;
@@ -219,12 +279,14 @@ std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, 
 std::optional<QColor> QtUserInterface::ChooseColour(const std::string& title, const QColor& initial)
 {
     seam_.ColourChooserTitles.push_back(title);
+    QWidget* parent = DialogParent();
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Colours).value_or(std::nullopt);
-    const QColor chosen = QColorDialog::getColor(initial, parent_, FromUtf8(title));
-    if (!chosen.isValid())
+    Guarded<QColorDialog> dialog(new QColorDialog(initial, parent));
+    dialog->setWindowTitle(FromUtf8(title));
+    if (!dialog.Accepted() || !dialog->selectedColor().isValid())
         return std::nullopt;
-    return chosen;
+    return dialog->selectedColor();
 }
 
 } // namespace mainwindow

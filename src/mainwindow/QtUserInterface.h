@@ -66,7 +66,12 @@ public:
     std::optional<QColor> ChooseColour(const std::string& title, const QColor& initial) override;
 
 private:
-    QWidget* parent_ = nullptr;
+    // The window the person works in, which a dialog is shown over and gives the focus back to:
+    // the program's active window (a dialog when one is active), else the main window. Recorded
+    // in the seam.
+    QWidget* DialogParent();
+
+    QWidget* parent_ = nullptr; // the main window
     QStatusBar* statusBar_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     std::function<bool()> abortSource_;

@@ -37,6 +37,8 @@ struct AnswerSeam
     std::vector<std::string> FileDialogTitles;
     std::vector<std::string> FolderChooserTitles;
     std::vector<std::string> ColourChooserTitles;
+    // The object name of the window each message, question and dialog was shown over, in order.
+    std::vector<std::string> DialogParents;
 
     template <typename T>
     static std::optional<T> Take(std::deque<T>& queue)

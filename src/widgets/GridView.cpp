@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <string>
 
 namespace widgets {
@@ -84,6 +86,10 @@ GridView::GridView(views::GridModel& grid, QWidget* parent) : QTableView(parent)
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
             &QAbstractSlider::setValue);
+    // Scrolled sideways, the grid moves by whole columns: a column half under the frozen ones would
+    // show its values (right-aligned numbers) beside the names while its header (left-aligned)
+    // lies under the frozen header.
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &GridView::StopAtColumn);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (section < frozenCols_) {
             frozen_->setColumnWidth(section, size);
@@ -182,6 +188,52 @@ void GridView::UpdateFrozenGeometry()
         return;
     frozen_->setGeometry(frameWidth(), frameWidth(), FrozenWidth(),
                          viewport()->height() + (horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0));
+}
+
+std::vector<int> GridView::ColumnStops() const
+{
+    std::vector<int> stops;
+    const int frozen = FrozenWidth();
+    for (int col = frozenCols_; col < model_.columnCount(); ++col)
+        if (!isColumnHidden(col))
+            stops.push_back(horizontalHeader()->sectionPosition(col) - frozen);
+    return stops;
+}
+
+void GridView::StopAtColumn(int value)
+{
+    const int previous = std::exchange(shownOffset_, value);
+    if (frozenCols_ == 0 || value == previous)
+        return;
+    const std::vector<int> stops = ColumnStops();
+    if (stops.empty())
+        return;
+    int stop = value;
+    if (value > previous) {
+        const auto next = std::lower_bound(stops.begin(), stops.end(), value);
+        stop = next != stops.end() ? *next : stops.back();
+    } else {
+        const auto after = std::upper_bound(stops.begin(), stops.end(), value);
+        stop = after != stops.begin() ? *std::prev(after) : 0;
+    }
+    if (stop != value)
+        horizontalScrollBar()->setValue(stop);
+}
+
+void GridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (frozenCols_ == 0)
+        return;
+    // The last stop that still shows the last column, so that every column can be reached at a
+    // stop; the room past the last column stays empty, as in a grid scrolled to its end.
+    QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() <= 0)
+        return;
+    const std::vector<int> stops = ColumnStops();
+    const auto last = std::lower_bound(stops.begin(), stops.end(), bar->maximum());
+    if (last != stops.end() && *last != bar->maximum())
+        bar->setMaximum(*last);
 }
 
 void GridView::resizeEvent(QResizeEvent* event)

@@ -11,6 +11,8 @@
 
 #include <QTableView>
 
+#include <vector>
+
 namespace widgets {
 
 class GridView : public QTableView
@@ -57,6 +59,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
 
 private:
     views::GridModel& grid_;
@@ -66,6 +69,13 @@ private:
     std::size_t shownFingerprint_ = 0;
     bool rowRanges_ = false;
     bool showingSelection_ = false;
+    int shownOffset_ = 0; // the horizontal scroll position last shown
+
+    // The horizontal scroll positions that put a scrollable column's left edge at the frozen
+    // columns' right edge, in increasing order.
+    std::vector<int> ColumnStops() const;
+    // Moves a scroll position between two stops on to the next stop in the direction it went.
+    void StopAtColumn(int value);
 
     void SetCurrentCell(const QModelIndex& index);
     void CellClicked(const QModelIndex& index);

@@ -100,6 +100,22 @@ protected:
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
+// The input box that names a new formula is shown over the editor, not over the main window: the
+// editor is still the window in front when the box has closed.
+TEST_F(FormularEditorTest, TheNameOfANewFormulaIsAskedOverTheEditor)
+{
+    dialogs::frmFormularEditor& editor = OpenEditor();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    Seam().Inputs.push_back("Kill / Deaths");
+    QListWidget& names = editor.lstFormularNames();
+    RightClickAt(*names.viewport(), names.viewport()->rect().center());
+    ChooseFromMenu(editor.mnPopUpFormListHead(), editor.mnPopUpFormularlist(dialogs::FormularMenu::New));
+    ASSERT_EQ(Entries(names), (std::vector<std::string>{"Kill / Deaths"}));
+    EXPECT_EQ(Seam().DialogParents, (std::vector<std::string>{"frmFormularEditor"}));
+    EXPECT_EQ(QApplication::activeWindow(), &editor);
+}
+
 TEST_F(FormularEditorTest, AFormulaBuiltElementByElementIsAColumnOfTheRankingAfterClosing)
 {
     dialogs::frmFormularEditor& editor = OpenEditor();

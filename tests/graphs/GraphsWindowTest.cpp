@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QBarSeries>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QPointer>
 #include <QPrinter>
+#include <QScreen>
 #include <QValueAxis>
 
 #include <gmock/gmock.h>
@@ -121,6 +123,41 @@ protected:
     {
         QTest::mouseClick(editor.Buttons->button(button), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The desktop makes the window the active one, as when the person clicks it.
+    static void Activate(QWidget& target)
+    {
+        target.activateWindow();
+        // The main window counts as active while a window of its own is: wait for the switch.
+        ASSERT_TRUE(QTest::qWaitFor([&target] { return QApplication::activeWindow() == &target; }))
+            << target.objectName().toStdString();
+    }
+    // What a dialog over this window does to the activation, as the desktop shows one: it takes
+    // the activation while it is open, and its window has it back when it has closed.
+    static void DialogComesAndGoes(QWidget& over)
+    {
+        {
+            QDialog dialog(&over);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        }
+        QCoreApplication::processEvents();
+        Activate(over);
+    }
+    // The window of the program with this object name (one a dialog of the seam was shown over).
+    static QWidget* WindowNamed(const std::string& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName().toStdString() == name && w->isVisible())
+                return w;
+        ADD_FAILURE() << "no window " << name;
+        return nullptr;
+    }
+    static void TypeHeader(graphs::ChartEditor& editor, const QString& text)
+    {
+        editor.HeaderText->setFocus();
+        QTest::keyClick(editor.HeaderText, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor.HeaderText, text);
     }
     static QColor PenColour(graphs::ChartView& chart, int series)
     {
@@ -648,6 +685,152 @@ TEST_F(GraphsWindowTest, FollowsTheMainSelectionButNotDuringAnExport)
     EXPECT_EQ(fpg.ChooseMap->currentIndex(), 0);
 }
 
+// The usual state after an import: the tree has selected a game, and the window runs over that game
+// when it opens. The chart editor's OK changes the chart, and the activation the window gets back
+// when the editor closes keeps it; a return from the main window follows the selection again.
+TEST_F(GraphsWindowTest, TheChartEditorsOkStaysWhenTheWindowIsActiveAgain)
+{
+    MakeCollection(file, {home.Write("duel.log", DuelLog()), home.Write("solo.log", OneScorerLog())});
+    Start(file.string());
+    Activate(*window);
+    const shared::Id duel = P().Collection().GameIDs[0];
+    ClickTreeNode("g" + std::to_string(duel));
+    ASSERT_EQ(P().Selection().SelectedGameID, duel);
+    ASSERT_EQ(P().Selection().SelectedMapID, -1);
+    Trigger("MnGraph");
+    graphs::FPG* opened = window->Graphs().Window();
+    ASSERT_NE(opened, nullptr);
+    graphs::FPG& fpg = *opened;
+    Activate(fpg);
+    ASSERT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("duel"));
+    const std::vector<std::string> own = fpg.Chart(0).Model().Header;
+
+    graphs::ChartEditor* editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    TypeHeader(*editor, QStringLiteral("Spring Cup"));
+    Press(*editor, QDialogButtonBox::Ok);
+    Activate(fpg);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fpg.Chart(0).Model().Header, std::vector<std::string>{"Spring Cup"});
+    EXPECT_EQ(fpg.Chart(0).chart()->title(), QStringLiteral("Spring Cup"));
+
+    // Another window of the program, and back: the window follows the selection with a new run.
+    Activate(*window);
+    Activate(fpg);
+    EXPECT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("duel"));
+    EXPECT_EQ(fpg.Chart(0).Model().Header, own);
+}
+
+// A map chosen in the window alone (the main window shows everything) stays chosen, with its chart,
+// when the window's own dialogs close: the chart editor cancelled, the Save and the Print dialogs.
+TEST_F(GraphsWindowTest, TheMapChosenInTheWindowStaysWhenItsDialogsClose)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    Activate(fpg);
+    ASSERT_EQ(P().Selection().SelectedGameID, -1);
+    ASSERT_EQ(P().Selection().SelectedMapID, -1);
+    Choose(fpg.ChooseDate, 1);
+    ASSERT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("duel"));
+    Choose(fpg.ChooseMap, 2);
+    const QString map = fpg.ChooseMap->currentText();
+    const std::vector<std::string> header = fpg.Chart(0).Model().Header;
+    ASSERT_NE(fpg.ChooseMap->currentIndex(), 0);
+
+    const fs::path png = home.path() / "kept.png";
+    const fs::path pdf = home.path() / "kept.pdf";
+    fpg.ChoosePrinter = [&](QPrinter& printer) {
+        DialogComesAndGoes(fpg);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"chart editor cancelled",
+         [&] {
+             graphs::ChartEditor* editor = OpenEditor(fpg);
+             ASSERT_NE(editor, nullptr);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+             Press(*editor, QDialogButtonBox::Cancel);
+             Activate(fpg);
+         }},
+        {"Save",
+         [&] {
+             Seam().Files = {png.string()};
+             ChooseFromMenu(fpg.MnSave);
+             ASSERT_FALSE(Seam().DialogParents.empty());
+             QWidget* over = WindowNamed(Seam().DialogParents.back());
+             ASSERT_NE(over, nullptr);
+             DialogComesAndGoes(*over);
+             EXPECT_TRUE(fs::exists(png));
+         }},
+        {"Print",
+         [&] {
+             ChooseFromMenu(fpg.MnPrint);
+             EXPECT_TRUE(fs::exists(pdf));
+         }},
+    };
+    for (const auto& [name, closeDialog] : dialogs) {
+        closeDialog();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fpg.ChooseDate->currentText(), QStringLiteral("duel")) << name;
+        EXPECT_EQ(fpg.ChooseMap->currentText(), map) << name;
+        EXPECT_EQ(fpg.Chart(0).Model().Header, header) << name;
+    }
+}
+
+// The window's messages and dialogs are shown over the window the person works in: the graphs
+// window, or its chart editor while that is open; the main window stays where it is, behind.
+TEST_F(GraphsWindowTest, TheWindowsDialogsAreShownOverItOrItsEditor)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    Activate(fpg);
+    Seam().DialogParents.clear();
+
+    const fs::path tiff = home.path() / "chart.tiff";
+    Seam().Files = {tiff.string()};
+    ChooseFromMenu(fpg.MnSave);
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_EQ(Seam().DialogParents, (std::vector<std::string>{"FPG", "FPG"}));
+
+    graphs::ChartEditor* editor = OpenEditor(fpg);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ClickTab(*editor, 1);
+    ClickRow(editor->SeriesList, 1);
+    Seam().Colours = {QColor(200, 0, 0)};
+    QTest::mouseClick(editor->SeriesColour, Qt::LeftButton);
+    ASSERT_EQ(Seam().ColourChooserTitles.size(), 1u);
+    EXPECT_EQ(Seam().DialogParents.back(), "ChartEditor");
+    Press(*editor, QDialogButtonBox::Ok);
+    Activate(fpg);
+
+    // A message of the program while the window is in front, and one while the main window is.
+    P().Ui().Message("Over the graphs.");
+    EXPECT_EQ(Seam().DialogParents.back(), "FPG");
+    Activate(*window);
+    P().Ui().Message("Over the table.");
+    EXPECT_EQ(Seam().DialogParents.back(), "Korvalo");
+}
+
+// The window opens in the middle of the screen, all of it on the screen.
+TEST_F(GraphsWindowTest, OpensCentredOnTheScreen)
+{
+    MakeCollection(file, {home.Write("duel.log", DuelLog())});
+    Start(file.string());
+    window->move(0, 0);
+    Trigger("MnGraph");
+    graphs::FPG* fpg = window->Graphs().Window();
+    ASSERT_NE(fpg, nullptr);
+    QCoreApplication::processEvents();
+    const QRect screen = window->screen()->availableGeometry();
+    const QRect shown = fpg->frameGeometry();
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                        << shown.height();
+    EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(shown.center().y() - screen.center().y()), 1);
+}
+
 // The editor changes the selected chart only: OK shows its changes, Cancel drops them, and the
 // next drawing starts from the run's own settings again.
 TEST_F(GraphsWindowTest, TheChartEditorChangesTheChartUntilItsNextDrawing)
@@ -933,11 +1116,15 @@ TEST_F(GraphsWindowTest, ChartEditorScreenshot)
     const fs::path shots = home.path() / "shots.kvd";
     mainwindowtest::MakeScreenshotCollection(shots);
     Start(shots.string());
+    // As after an import: a game chosen in the tree.
+    Activate(*window);
+    ClickTreeNode("g" + std::to_string(P().Collection().GameIDs[0]));
     Trigger("MnGraph");
     graphs::FPG* fpg = window->Graphs().Window();
     ASSERT_NE(fpg, nullptr);
     fpg->resize(1000, 560);
     fpg->show();
+    Activate(*fpg);
     QCoreApplication::processEvents();
     graphs::ChartEditor* editor = OpenEditor(*fpg);
     ASSERT_NE(editor, nullptr);
@@ -957,7 +1144,12 @@ TEST_F(GraphsWindowTest, ChartEditorScreenshot)
         ClickRow(editor->SeriesList, 0);
         Tick(editor->SeriesVisible);
     }
+    ClickTab(*editor, 0);
+    TypeHeader(*editor, QStringLiteral("Edited in the chart editor"));
     Press(*editor, QDialogButtonBox::Ok);
+    // The window active again once the editor has gone, as the desktop hands it back.
+    Activate(*fpg);
+    EXPECT_EQ(fpg->Chart(0).Model().Header, std::vector<std::string>{"Edited in the chart editor"});
     EXPECT_FALSE(testsupport::SaveScreenshot(*fpg, "graphs-chart-edited").empty());
 }
 

@@ -3,6 +3,7 @@
 #include "support/Screenshot.h"
 
 #include <QImage>
+#include <QScrollBar>
 
 #include <iostream>
 
@@ -37,6 +38,17 @@ TEST_F(WindowTest, ScreenshotsOfTheTableViews)
         EXPECT_EQ(image.width(), window->width()) << name;
         std::cout << "screenshot: " << png.string() << '\n';
     }
+
+    // The Ranking in a narrow window, scrolled sideways a few clicks on the scroll bar's arrow.
+    Trigger("ViewTable1");
+    window->resize(640, 760);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = Grid().horizontalScrollBar();
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+    const fs::path png = testsupport::SaveScreenshot(*window, "mainwindow-ranking-scrolled");
+    ASSERT_FALSE(png.empty());
+    std::cout << "screenshot: " << png.string() << '\n';
 }
 
 } // namespace

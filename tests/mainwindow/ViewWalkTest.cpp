@@ -2,6 +2,7 @@
 // menu entry: every view shows all it holds, from its first column, whatever view came before.
 #include "support/MainWindowFixture.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 
 namespace mainwindowtest {
@@ -135,6 +136,51 @@ TEST_F(ViewWalkTest, EachViewShowsEverythingItHoldsWhateverViewCameBefore)
     ASSERT_EQ(P().Selection().CurrentView, shared::TableView::MapStatistics);
     ExpectShowsAll("Map Statistics");
     EXPECT_EQ(Grid().width(), rankingWidth);
+}
+
+// A Ranking wider than the window, scrolled sideways a click at a time on the scroll bar's arrow:
+// every column in sight has its own header over it, and the rank and names stay in place with
+// theirs.
+TEST_F(ViewWalkTest, TheRankingsHeadersStayOverTheirColumnsWhenScrolledSideways)
+{
+    window->resize(520, 600);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
+    widgets::GridView& grid = Grid();
+    QScrollBar* bar = grid.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the Ranking fits the window";
+    const int cols = grid.TableModel().columnCount();
+    const auto windowX = [this](int row, int col) {
+        const widgets::GridView::ClickPoint point = Grid().CellPoint(row, col);
+        return point.Widget->mapTo(window.get(), point.Position).x();
+    };
+    const QPoint names = grid.CellPoint(0, 1).Widget->mapTo(window.get(), grid.CellPoint(0, 1).Position);
+    ASSERT_EQ(Shown(grid, 0, 1), "Names");
+
+    for (int click = 0; click < 40 && bar->value() < bar->maximum(); ++click) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+        QCoreApplication::processEvents();
+        SCOPED_TRACE("scrolled to " + std::to_string(bar->value()));
+        ASSERT_GT(bar->value(), 0);
+        EXPECT_TRUE(OnScreen(0, 1));
+        EXPECT_EQ(grid.CellPoint(0, 1).Widget->mapTo(window.get(), grid.CellPoint(0, 1).Position), names);
+        QTableView* frozen = grid.FrozenColumns();
+        const int edge = frozen->mapTo(window.get(), QPoint(frozen->width(), 0)).x();
+        QHeaderView* header = grid.horizontalHeader();
+        for (int col = 2; col < cols; ++col) {
+            if (grid.isColumnHidden(col))
+                continue;
+            EXPECT_EQ(windowX(0, col), windowX(1, col)) << "column " << col;
+            // Half under the names, a column would show its right-aligned values beside them and
+            // its header under theirs.
+            const int left =
+                header->viewport()->mapTo(window.get(), QPoint(header->sectionViewportPosition(col), 0)).x();
+            EXPECT_TRUE(left >= edge || left + grid.columnWidth(col) <= edge) << "column " << col;
+            // A column's values are in sight exactly when its header is.
+            EXPECT_EQ(OnScreen(1, col), OnScreen(0, col)) << "column " << col << " \"" << Shown(grid, 0, col) << "\"";
+        }
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(ViewWalkTest, HighScoresShowsItsNamesAfterEveryOtherView)

@@ -6,6 +6,9 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <cstddef>
@@ -112,6 +115,146 @@ TEST(GridView, ClicksSetTheGridsCurrentCellAndAHeaderClickItsWholeColumn)
     EXPECT_EQ(doubleClicked.count(), 1);
     EXPECT_EQ(grid.Row, 3);
     EXPECT_EQ(grid.Col, 0);
+}
+
+// A ranking as the views draw one, wider than its window: the rank and the names fixed, then
+// columns of values, each headed by its own name and holding its number in every row.
+views::GridModel WideGrid(int valueColumns)
+{
+    views::GridModel grid;
+    grid.SetRows(6);
+    grid.SetCols(2 + valueColumns);
+    grid.FixedRows = 1;
+    grid.FixedCols = 2;
+    grid.SetTextMatrix(0, 1, "Names");
+    grid.SetColWidth(0, 400);
+    grid.SetColWidth(1, 1500);
+    for (int c = 2; c < grid.Cols(); ++c) {
+        grid.SetTextMatrix(0, c, "C" + std::to_string(c));
+        grid.SetColWidth(c, 1200);
+        for (int r = 1; r < grid.Rows(); ++r)
+            grid.SetTextMatrix(r, c, std::to_string(c));
+    }
+    for (int r = 1; r < grid.Rows(); ++r) {
+        grid.SetTextMatrix(r, 0, std::to_string(r));
+        grid.SetTextMatrix(r, 1, "Player" + std::to_string(r));
+    }
+    return grid;
+}
+
+// Where the scroll bar's part is (an arrow, the page areas, the handle).
+QRect ScrollBarPart(const QScrollBar& bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
+
+// At whatever place the table was scrolled to, sideways, each column's header stands over its
+// values: no column is shown half under the frozen ones (its right-aligned values beside the
+// names, its header hidden under theirs), the frozen columns stay where they are with their own
+// headers, and the last column can be reached.
+TEST(GridView, EachHeaderStandsOverItsColumnAtEveryScrollPosition)
+{
+    views::GridModel grid = WideGrid(12);
+    QWidget window;
+    window.resize(420, 240);
+    widgets::GridView view(grid, &window);
+    view.setGeometry(0, 0, 420, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view.Refresh();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.horizontalScrollBar();
+    QHeaderView* header = view.horizontalHeader();
+    QTableView* frozen = view.FrozenColumns();
+    ASSERT_TRUE(frozen->isVisible());
+    const int edge = view.columnWidth(0) + view.columnWidth(1);
+    ASSERT_EQ(frozen->width(), edge);
+    const int last = grid.Cols() - 1;
+
+    const auto expectAgrees = [&](const std::string& how) {
+        SCOPED_TRACE(how + " at " + std::to_string(bar->value()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frozen->pos(), QPoint(view.frameWidth(), view.frameWidth()));
+        for (int col = 0; col < 2; ++col) {
+            EXPECT_EQ(frozen->horizontalHeader()->sectionViewportPosition(col), frozen->columnViewportPosition(col));
+            EXPECT_EQ(frozen->horizontalHeader()->sectionViewportPosition(col), col == 0 ? 0 : view.columnWidth(0));
+        }
+        int besideNames = 0;
+        for (int col = 2; col <= last; ++col) {
+            const int left = view.columnViewportPosition(col);
+            const int right = left + view.columnWidth(col);
+            EXPECT_EQ(header->sectionViewportPosition(col), left) << "column " << col;
+            EXPECT_TRUE(right <= edge || left >= edge) << "column " << col << " from " << left << " to " << right;
+            besideNames += left == edge ? 1 : 0;
+        }
+        EXPECT_EQ(besideNames, 1);
+    };
+    const auto lastColumnShown = [&] {
+        return view.columnViewportPosition(last) + view.columnWidth(last) <= view.viewport()->width();
+    };
+    const auto clickAt = [&](QStyle::SubControl part) {
+        const QRect rect = ScrollBarPart(*bar, part);
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
+    };
+
+    // The arrows: one column for each click, to the end and back.
+    int clicks = 0;
+    for (; !lastColumnShown() && clicks < grid.Cols(); ++clicks) {
+        const int before = bar->value();
+        clickAt(QStyle::SC_ScrollBarAddLine);
+        expectAgrees("right arrow");
+        ASSERT_GT(bar->value(), before);
+    }
+    EXPECT_TRUE(lastColumnShown());
+    EXPECT_GT(clicks, 2);
+    const int end = bar->value();
+    clickAt(QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(bar->value(), end);
+    while (bar->value() > 0 && clicks-- > -2) {
+        clickAt(QStyle::SC_ScrollBarSubLine);
+        expectAgrees("left arrow");
+    }
+    EXPECT_EQ(bar->value(), 0);
+
+    // A page at a time, and the handle dragged.
+    clickAt(QStyle::SC_ScrollBarAddPage);
+    expectAgrees("page right");
+    EXPECT_GT(bar->value(), 0);
+    clickAt(QStyle::SC_ScrollBarSubPage);
+    expectAgrees("page left");
+    for (const int by : {37, 61, -23}) {
+        const QPoint handle = ScrollBarPart(*bar, QStyle::SC_ScrollBarSlider).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(bar, handle + QPoint(by, 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, handle + QPoint(by, 0));
+        expectAgrees("handle dragged by " + std::to_string(by));
+    }
+
+    // The keys take the current cell along a row and the table follows it.
+    bar->setValue(0);
+    const auto first = view.CellPoint(1, 2);
+    ASSERT_NE(first.Widget, nullptr);
+    QTest::mouseClick(first.Widget, Qt::LeftButton, {}, first.Position);
+    for (int col = 3; col <= last; ++col) {
+        QTest::keyClick(&view, Qt::Key_Right);
+        expectAgrees("key right to column " + std::to_string(col));
+    }
+    EXPECT_TRUE(lastColumnShown());
+    for (int col = last - 1; col >= 2; --col) {
+        QTest::keyClick(&view, Qt::Key_Left);
+        expectAgrees("key left to column " + std::to_string(col));
+    }
 }
 
 // A window whose grid goes before its child widgets, as with every window that keeps its grids as
