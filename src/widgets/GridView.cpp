@@ -225,15 +225,20 @@ void GridView::updateGeometries()
     QTableView::updateGeometries();
     if (frozenCols_ == 0)
         return;
-    // The last stop that still shows the last column, so that every column can be reached at a
-    // stop; the room past the last column stays empty, as in a grid scrolled to its end.
+    // The bar ends at the first stop that shows the last column whole, so that every column can
+    // be reached at a stop: the room past the last column stays empty, as in a grid scrolled to
+    // its end. A last column too wide for the room beside the frozen ones ends the bar where it
+    // starts at their edge.
     QScrollBar* bar = horizontalScrollBar();
     if (bar->maximum() <= 0)
         return;
     const std::vector<int> stops = ColumnStops();
+    if (stops.empty())
+        return;
     const auto last = std::lower_bound(stops.begin(), stops.end(), bar->maximum());
-    if (last != stops.end() && *last != bar->maximum())
-        bar->setMaximum(*last);
+    const int end = last != stops.end() ? *last : stops.back();
+    if (end != bar->maximum())
+        bar->setMaximum(end);
 }
 
 void GridView::resizeEvent(QResizeEvent* event)

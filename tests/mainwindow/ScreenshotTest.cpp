@@ -40,7 +40,9 @@ TEST_F(WindowTest, ScreenshotsOfTheTableViews)
     }
 
     // The Ranking in a narrow window, scrolled sideways a few clicks on the scroll bar's arrow.
+    Trigger("MnAllMapStats");
     Trigger("ViewTable1");
+    EXPECT_EQ(window->Program().Selection().CurrentView, shared::TableView::Ranking);
     window->resize(640, 760);
     QCoreApplication::processEvents();
     QScrollBar* bar = Grid().horizontalScrollBar();

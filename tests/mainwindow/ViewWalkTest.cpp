@@ -150,10 +150,6 @@ TEST_F(ViewWalkTest, TheRankingsHeadersStayOverTheirColumnsWhenScrolledSideways)
     QScrollBar* bar = grid.horizontalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the Ranking fits the window";
     const int cols = grid.TableModel().columnCount();
-    const auto windowX = [this](int row, int col) {
-        const widgets::GridView::ClickPoint point = Grid().CellPoint(row, col);
-        return point.Widget->mapTo(window.get(), point.Position).x();
-    };
     const QPoint names = grid.CellPoint(0, 1).Widget->mapTo(window.get(), grid.CellPoint(0, 1).Position);
     ASSERT_EQ(Shown(grid, 0, 1), "Names");
 
@@ -170,11 +166,12 @@ TEST_F(ViewWalkTest, TheRankingsHeadersStayOverTheirColumnsWhenScrolledSideways)
         for (int col = 2; col < cols; ++col) {
             if (grid.isColumnHidden(col))
                 continue;
-            EXPECT_EQ(windowX(0, col), windowX(1, col)) << "column " << col;
             // Half under the names, a column would show its right-aligned values beside them and
             // its header under theirs.
             const int left =
                 header->viewport()->mapTo(window.get(), QPoint(header->sectionViewportPosition(col), 0)).x();
+            EXPECT_EQ(left, grid.viewport()->mapTo(window.get(), QPoint(grid.columnViewportPosition(col), 0)).x())
+                << "column " << col;
             EXPECT_TRUE(left >= edge || left + grid.columnWidth(col) <= edge) << "column " << col;
             // A column's values are in sight exactly when its header is.
             EXPECT_EQ(OnScreen(1, col), OnScreen(0, col)) << "column " << col << " \"" << Shown(grid, 0, col) << "\"";
