@@ -28,6 +28,10 @@ inline void ExpectReadableManyMapsChart(graphs::ChartView& view, int maps, doubl
     EXPECT_GE(plot.height(), plotShareOfHeight * chart.height())
         << "plot " << plot.height() << " of " << chart.height();
     EXPECT_GE(plot.width(), PlotShareOfWidth * chart.width()) << "plot " << plot.width() << " of " << chart.width();
+    // The footer names what it can in a fifth of the height (a chart of 300 pixels has room for
+    // some lines).
+    EXPECT_TRUE(model.FooterVisible);
+    EXPECT_GT(graphs::FooterHeight(model), 0);
     EXPECT_LE(graphs::FooterHeight(model), chart.height() / 5.0);
 
     const stats::graph::MapGridLayout grid = graphs::MapGridOf(*view.chart(), model.MapGrid);
