@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QFontMetricsF>
 
 namespace graphs {
 
@@ -33,11 +32,7 @@ site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageR
     stats::graph::ChartOptions options;
     options.GraphMapGrid = image.MapGrid;
     options.GraphMapLegend = image.MapGrid;
-    options.ChartWidth = image.Width;
-    const QFontMetricsF metrics(QApplication::font());
-    options.TextWidth = [metrics](std::string_view text) {
-        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
+    MeasureInChartFont(options, QSizeF(image.Width, image.Height));
     const stats::graph::ChartModel model = stats::graph::DrawGraph(collection, run, options);
     if (!model.Drawable)
         return {false, {}, "Graph image " + image.FileName + " was not written: " + model.Message};

@@ -30,8 +30,10 @@ using stats::graph::ChartModel;
 using stats::graph::ChartSeries;
 using stats::graph::SeriesKind;
 
-constexpr int FooterPadding = 4;
+constexpr int FooterPadding = static_cast<int>(stats::graph::FooterPadding);
 constexpr int TopMargin = 8;
+// Map lines closer than this (pixels, on average) are drawn lighter.
+constexpr double DenseMapLinesApart = 8.0;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -183,33 +185,33 @@ bool IsBarChart(const ChartModel& model)
                        [](const ChartSeries& series) { return series.Kind == SeriesKind::Bar; });
 }
 
-QFont FooterFont() { return QApplication::font(); }
-
 void PaintMapGrid(QPainter& painter, const QChart& chart, const stats::graph::MapGridOverlay& grid)
 {
-    const QValueAxis* axis = ValueAxisOf(chart, Qt::Horizontal);
-    if (!grid.Visible || axis == nullptr || axis->max() <= axis->min())
+    const stats::graph::MapGridLayout layout = MapGridOf(chart, grid);
+    if (layout.LineX.empty() && layout.Numbers.empty())
         return;
     const QRectF plot = chart.mapRectToScene(chart.plotArea());
-    const auto position = [&](double x) {
-        return plot.left() + (x - axis->min()) / (axis->max() - axis->min()) * plot.width();
-    };
     painter.save();
     painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
-    QPen pen(Qt::black);
+    // Lines only a few pixels apart would cover the series in black: the closer they stand, the
+    // lighter they are drawn, so that many maps shade the plot instead.
+    QColor colour(Qt::black);
+    if (layout.LineX.size() > 1) {
+        const double apart = plot.width() / static_cast<double>(layout.LineX.size() + 1);
+        if (apart < DenseMapLinesApart)
+            colour.setAlphaF(std::max(0.15, apart / DenseMapLinesApart));
+    }
+    QPen pen(colour);
     pen.setWidth(1);
     pen.setStyle(Qt::DotLine);
     painter.setPen(pen);
-    for (double x : grid.LineX) {
-        const double px = position(x);
+    for (const double px : layout.LineX)
         painter.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.top()));
-    }
-    const QFontMetrics metrics(painter.font());
-    for (const auto& number : grid.Numbers) {
-        const double from = position(number.FromX);
-        const double to = number.ToX ? position(*number.ToX) : plot.right();
-        painter.drawText(QPointF((from + to) / 2.0 - 5.0, plot.top() + metrics.ascent()), Text(number.Text));
-    }
+    painter.setPen(Qt::black);
+    painter.setFont(ChartTextFont());
+    const QFontMetricsF metrics(painter.font());
+    for (const auto& number : layout.Numbers)
+        painter.drawText(QPointF(number.Left, number.Top + metrics.ascent()), Text(number.Text));
     painter.restore();
 }
 
@@ -218,7 +220,7 @@ void PaintFooter(QPainter& painter, const QChart& chart, const ChartModel& model
     if (!model.FooterVisible || model.Footer.empty())
         return;
     painter.save();
-    painter.setFont(FooterFont());
+    painter.setFont(ChartTextFont());
     painter.setPen(Qt::black);
     const QFontMetrics metrics(painter.font());
     const QRectF area = chart.mapRectToScene(chart.rect());
@@ -299,6 +301,36 @@ QByteArray RleBitmapBytes(const QImage& source)
 
 QColor Colour(const stats::graph::Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
 
+QFont ChartTextFont() { return QApplication::font(); }
+
+void MeasureInChartFont(stats::graph::ChartOptions& options, QSizeF chartSize)
+{
+    options.ChartWidth = chartSize.width();
+    options.ChartHeight = chartSize.height();
+    // The line height the footer is painted with.
+    options.FooterLineHeight = QFontMetrics(ChartTextFont()).height();
+    const QFontMetricsF metrics(ChartTextFont());
+    options.TextWidth = [metrics](std::string_view text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    };
+}
+
+stats::graph::MapGridLayout MapGridOf(const QChart& chart, const stats::graph::MapGridOverlay& grid)
+{
+    const QValueAxis* axis = ValueAxisOf(chart, Qt::Horizontal);
+    if (!grid.Visible || axis == nullptr)
+        return {};
+    const QRectF plot = chart.mapRectToScene(chart.plotArea());
+    const stats::graph::PlotFrame frame{plot.left(), plot.top(), plot.right(), plot.bottom(), axis->min(), axis->max()};
+    const QFontMetricsF metrics(ChartTextFont());
+    return stats::graph::LayOutMapGrid(
+        grid, frame,
+        [&metrics](std::string_view text) {
+            return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        },
+        metrics.height());
+}
+
 QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation)
 {
     const auto axes = chart.axes(orientation);
@@ -320,7 +352,10 @@ std::unique_ptr<QChart> BuildChart(const ChartModel& model)
         AddLineSeries(*chart, model);
     QMargins margins = chart->margins();
     margins.setTop(TopMargin);
-    margins.setBottom(margins.bottom() + FooterHeight(model));
+    // The footer takes the place of the bottom margin rather than adding to it: the plot keeps the
+    // height.
+    if (const int footer = FooterHeight(model); footer > 0)
+        margins.setBottom(std::max(margins.bottom(), footer + FooterPadding));
     chart->setMargins(margins);
     if (model.ThreeD)
         PrepareChart3D(*chart);
@@ -331,7 +366,7 @@ int FooterHeight(const ChartModel& model)
 {
     if (!model.Drawable || !model.FooterVisible || model.Footer.empty())
         return 0;
-    return QFontMetrics(FooterFont()).height() * static_cast<int>(model.Footer.size()) + 2 * FooterPadding;
+    return QFontMetrics(ChartTextFont()).height() * static_cast<int>(model.Footer.size()) + 2 * FooterPadding;
 }
 
 ChartView::ChartView(QWidget* parent) : QChartView(parent)

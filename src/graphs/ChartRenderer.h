@@ -5,13 +5,17 @@
 // and so is the 3D view of a 3D model (ChartPainter3D.h).
 
 #include "stats/graph/ChartModel.h"
+#include "stats/graph/GraphChart.h"
+#include "stats/graph/MapGridLayout.h"
 
 #include <QByteArray>
 #include <QChart>
 #include <QChartView>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <filesystem>
@@ -24,6 +28,16 @@ namespace graphs {
 
 // A model's colour as Qt's.
 QColor Colour(const stats::graph::Rgb& rgb);
+
+// The font of the chart's own texts: the footer and the map numbers.
+QFont ChartTextFont();
+
+// Sets the chart's size and the measures of its texts on options, so a drawing breaks the footer
+// for that size and keeps it to its share of the height.
+void MeasureInChartFont(stats::graph::ChartOptions& options, QSizeF chartSize);
+
+// The map grid of a drawn chart laid out on its plot area as it is painted (scene pixels).
+stats::graph::MapGridLayout MapGridOf(const QChart& chart, const stats::graph::MapGridOverlay& grid);
 
 // The chart's first value axis along orientation, or nullptr (the bars' groups are no value axis).
 QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation);

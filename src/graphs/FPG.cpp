@@ -8,7 +8,6 @@
 #include "widgets/ProgressBar.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -389,11 +388,7 @@ stats::graph::ChartOptions FPG::Options() const
 {
     stats::graph::ChartOptions options = state_.DrawingOptions();
     const ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
-    options.ChartWidth = std::max(chart.width(), 100);
-    const QFontMetricsF metrics(QApplication::font());
-    options.TextWidth = [metrics](std::string_view text) {
-        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
+    MeasureInChartFont(options, QSizeF(std::max(chart.width(), 100), std::max(chart.height(), 100)));
     return options;
 }
 

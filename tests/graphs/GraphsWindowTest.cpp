@@ -3,6 +3,7 @@
 
 #include "graphs/ChartPainter3D.h"
 #include "graphs/FPG.h"
+#include "graphs/ManyMapsChecks.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/SelectionControls.h"
 #include "support/MainWindowFixture.h"
@@ -437,6 +438,61 @@ TEST_F(GraphsWindowTest, TheWeaponsAndPlayersChartStartsAtZeroWithNegativeTotals
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->min(), 0.0);
     EXPECT_GE(axis->max(), 2.0);
+}
+
+// A busy server's log is one game of many maps. Its graph, chosen as a person chooses it: the
+// game's node in the tree, then the graphs window.
+class ManyMapsWindowTest : public GraphsWindowTest
+{
+protected:
+    graphs::FPG* OpenManyMaps(int maps)
+    {
+        window.reset();
+        const fs::path collection = home.path() / ("many" + std::to_string(maps) + ".kvd");
+        MakeCollection(collection, {mainwindowtest::WriteManyMaps(home, "busy.log", maps)});
+        Start(collection.string());
+        ClickTreeNode("g" + std::to_string(P().Collection().GameIDs[0]));
+        ChooseFromMenu("MnGraph");
+        QCoreApplication::processEvents();
+        return window->Graphs().Window();
+    }
+
+    // The window made larger, the game chosen again with the keys.
+    static void EnlargeAndChooseAgain(graphs::FPG& fpg)
+    {
+        fpg.resize(1000, 700);
+        QCoreApplication::processEvents();
+        fpg.ChooseDate->setFocus();
+        QTest::keyClick(fpg.ChooseDate, Qt::Key_Home);
+        QTest::keyClick(fpg.ChooseDate, Qt::Key_End);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ManyMapsWindowTest, AGameOfManyMapsKeepsItsPlotAndSeparatesTheMapNumbers)
+{
+    for (const int maps : {30, 90, 400}) {
+        SCOPED_TRACE(maps);
+        graphs::FPG* fpg = OpenManyMaps(maps);
+        ASSERT_NE(fpg, nullptr);
+        ASSERT_EQ(fpg->ChooseDate->currentText(), QStringLiteral("busy"));
+        ASSERT_EQ(fpg->ChooseMap->currentIndex(), 0); // "All Maps"
+        // The window's first size leaves its chart about 320 pixels high.
+        graphstest::ExpectReadableManyMapsChart(fpg->Chart(0), maps, 0.5);
+        EnlargeAndChooseAgain(*fpg);
+        ASSERT_EQ(fpg->ChooseDate->currentText(), QStringLiteral("busy"));
+        graphstest::ExpectReadableManyMapsChart(fpg->Chart(0), maps, 0.6);
+    }
+}
+
+TEST_F(ManyMapsWindowTest, Screenshot)
+{
+    for (const int maps : {30, 90, 400}) {
+        graphs::FPG* fpg = OpenManyMaps(maps);
+        ASSERT_NE(fpg, nullptr);
+        EnlargeAndChooseAgain(*fpg);
+        testsupport::SaveScreenshot(*fpg, "graphs-many-maps-" + std::to_string(maps));
+    }
 }
 
 TEST_F(GraphsWindowTest, GridlinesOffTakesTheFooterWithItAndRedrawsTheSameRun)

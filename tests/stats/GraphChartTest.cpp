@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,75 @@ TEST_F(GraphChartTest, TheMapGridMarksEveryMapStartAndTheFooterNamesThem)
     chart = Draw();
     EXPECT_THAT(chart.Footer, ElementsAre(""));
     EXPECT_FALSE(chart.MapGrid.Visible);
+}
+
+TEST(FitFooterLines, AFooterKeepsToAFifthOfTheHeightAndSaysHowManyEntriesItLeftOut)
+{
+    ChartOptions options;
+    options.TextWidth = [](std::string_view text) { return 10.0 * static_cast<double>(text.size()); };
+    options.ChartWidth = 300; // lines of 24 characters at most: two entries
+    options.FooterLineHeight = 16;
+    std::vector<std::string> entries;
+    for (int j = 1; j <= 9; ++j)
+        entries.push_back(" " + std::to_string(j) + ". q2dm" + std::to_string(j));
+    struct Case
+    {
+        double height; // a fifth, less 8 for the padding, holds this many lines of 16
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, {" 1. q2dm1 2. q2dm2", " 3. q2dm3 4. q2dm4", " 5. q2dm5 6. q2dm6", " 7. q2dm7 8. q2dm8", " 9. q2dm9"}},
+        {460, {" 1. q2dm1 2. q2dm2", " 3. q2dm3 4. q2dm4", " 5. q2dm5 6. q2dm6", " 7. q2dm7 8. q2dm8", " 9. q2dm9"}},
+        // The last line gives up entries until the note fits beside them.
+        {400, {" 1. q2dm1 2. q2dm2", " 3. q2dm3 4. q2dm4", " 5. q2dm5 6. q2dm6", " 7. q2dm7 ... and 2 more"}},
+        {250, {" 1. q2dm1 2. q2dm2", " 3. q2dm3 ... and 6 more"}},
+        {130, {" 1. q2dm1 ... and 8 more"}},
+        // No line fits: no footer.
+        {100, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        options.ChartHeight = c.height;
+        EXPECT_EQ(FitFooterLines({}, entries, options), c.lines);
+    }
+    // The first line's own text stays; an entry too wide for it still leaves that line empty.
+    options.ChartHeight = 250;
+    EXPECT_THAT(FitFooterLines("0. All Frags", entries, options),
+                ElementsAre("0. All Frags 1. q2dm1", " 2. q2dm2 ... and 7 more"));
+    // Too narrow for any entry beside the note: the note alone.
+    options.ChartWidth = 50;
+    EXPECT_THAT(FitFooterLines({}, entries, options), ElementsAre("", " ... and 9 more"));
+}
+
+TEST_F(GraphChartTest, TheMapFooterOfAGameOfManyMapsFitsItsChart)
+{
+    for (int m = 0; m < 40; ++m)
+        b.AddMap({Kill(ann, bob, 1), Kill(bob, cid, 2), Kill(cid, ann, 3)}, 1, "q3dm" + std::to_string(m));
+    choices.GraphGameID = 1;
+    const GraphRun run = DisplayData(b.c, choices, ui);
+    ASSERT_EQ(run.MapStartCount(), 40);
+    options.ChartWidth = 600;
+    options.ChartHeight = 400;
+    options.FooterLineHeight = 16;
+    ChartModel chart = DisplayNewChart(b.c, run, options);
+    ASSERT_TRUE(chart.FooterVisible);
+    ASSERT_EQ(chart.Footer.size(), 4u);
+    // The entries named and the number said left out count every map once.
+    std::string footer;
+    for (const std::string& line : chart.Footer)
+        footer += line;
+    const std::size_t note = footer.find(" ... and ");
+    ASSERT_NE(note, std::string::npos);
+    const int named = static_cast<int>(std::count(footer.begin(), footer.end(), '.')) - 3;
+    EXPECT_EQ(named + std::stoi(footer.substr(note + 9)), 40) << footer;
+    EXPECT_THAT(chart.Footer.back(), ::testing::EndsWith(" more"));
+
+    // Too low a chart for one line: no footer, and the map grid all the same.
+    options.ChartHeight = 100;
+    chart = DisplayNewChart(b.c, run, options);
+    EXPECT_FALSE(chart.FooterVisible);
+    EXPECT_TRUE(chart.Footer.empty());
+    EXPECT_TRUE(chart.MapGrid.Visible);
 }
 
 TEST_F(GraphChartTest, TrendsCurvesAndAveragesFollowTheirSourceSeries)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace stats::graph {
 
@@ -45,6 +46,12 @@ const T* At(const std::vector<T>& v, Index i)
 double TextWidth(const ChartOptions& options, std::string_view text)
 {
     return options.TextWidth ? options.TextWidth(text) : DefaultCharacterWidth * static_cast<double>(text.size());
+}
+
+// No footer line is wider than four fifths of the chart.
+double FooterWidthLimit(const ChartOptions& options)
+{
+    return static_cast<double>(shared::RoundHalfEven(options.ChartWidth / 5.0 * 4.0));
 }
 
 // Every clan and CTF series is shown; of the players only the visible ones.
@@ -152,10 +159,22 @@ void AddDerivedSeries(ChartModel& model, const GraphRun& run, const ChartOptions
 
 Rgb SeriesColour(std::size_t n) { return Palette[n % Palette.size()]; }
 
+std::string MoreEntriesText(std::size_t count) { return " ... and " + std::to_string(count) + " more"; }
+
+std::size_t FooterLineLimit(const ChartOptions& options)
+{
+    if (options.ChartHeight <= 0.0)
+        return std::numeric_limits<std::size_t>::max();
+    const double room = options.ChartHeight * FooterHeightShare - 2.0 * FooterPadding;
+    if (room <= 0.0)
+        return 0;
+    return static_cast<std::size_t>(std::floor(room / std::max(options.FooterLineHeight, 1.0)));
+}
+
 std::vector<std::string> BreakFooterLines(std::string line, const std::vector<std::string>& entries,
                                           const ChartOptions& options)
 {
-    const auto limit = static_cast<double>(shared::RoundHalfEven(options.ChartWidth / 5.0 * 4.0));
+    const double limit = FooterWidthLimit(options);
     std::vector<std::string> lines;
     for (const std::string& entry : entries) {
         if (TextWidth(options, line + entry) > limit) {
@@ -165,6 +184,46 @@ std::vector<std::string> BreakFooterLines(std::string line, const std::vector<st
         line += entry;
     }
     lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> FitFooterLines(std::string firstLine, const std::vector<std::string>& entries,
+                                        const ChartOptions& options)
+{
+    const std::size_t most = FooterLineLimit(options);
+    std::vector<std::string> lines = BreakFooterLines(firstLine, entries, options);
+    if (lines.size() <= most)
+        return lines;
+    if (most == 0)
+        return {};
+    // The lines before the last one break as above; the last one takes entries only while the
+    // note on those left after them still fits beside them.
+    const double limit = FooterWidthLimit(options);
+    lines.clear();
+    std::string base = std::move(firstLine);
+    std::size_t start = 0, next = 0;
+    while (next < entries.size()) {
+        std::string line = base;
+        for (std::size_t i = start; i < next; ++i)
+            line += entries[i];
+        if (TextWidth(options, line + entries[next]) > limit) {
+            if (lines.size() + 1 == most)
+                break;
+            lines.push_back(std::move(line));
+            base.clear();
+            start = next;
+        }
+        ++next;
+    }
+    const auto lastLine = [&](std::size_t end) {
+        std::string line = base;
+        for (std::size_t i = start; i < end; ++i)
+            line += entries[i];
+        return end < entries.size() ? line + MoreEntriesText(entries.size() - end) : line;
+    };
+    while (next > start && TextWidth(options, lastLine(next)) > limit)
+        --next;
+    lines.push_back(lastLine(next));
     return lines;
 }
 
@@ -268,8 +327,8 @@ ChartModel DisplayNewChart(const store::Collection& collection, const GraphRun& 
         std::vector<std::string> entries;
         for (Index j = 0; j < run.MapStartCount(); ++j)
             entries.push_back(" " + std::to_string(j + 1) + ". " + run.MapStartLabels[static_cast<std::size_t>(j)]);
-        model.Footer = BreakFooterLines({}, entries, options);
-        model.FooterVisible = true;
+        model.Footer = FitFooterLines({}, entries, options);
+        model.FooterVisible = !model.Footer.empty();
     }
     // The map grid takes the place of the chart's own vertical grid.
     model.BottomAxis.GridVisible =
@@ -348,8 +407,8 @@ ChartModel DisplayPlayerWeaponChart(const store::Collection& collection, const G
     std::vector<std::string> entries;
     for (std::size_t v = 1; v < weapons.size(); ++v)
         entries.push_back(" " + std::to_string(v) + ". " + WeaponListText(collection, static_cast<Id>(weapons[v])));
-    model.Footer = BreakFooterLines("0. All Frags", entries, options);
-    model.FooterVisible = true;
+    model.Footer = FitFooterLines("0. All Frags", entries, options);
+    model.FooterVisible = !model.Footer.empty();
     return model;
 }
 

@@ -28,7 +28,23 @@ struct ChartOptions
     // footer lines are broken to four fifths of the width. Without a measure a character counts 7.
     double ChartWidth = 800.0;
     std::function<double(std::string_view)> TextWidth;
+    // The chart's height and the height of one footer line, in the same units: the footer keeps at
+    // most FooterHeightShare of the height and says how many entries it left out. A height of 0
+    // puts no limit on the footer.
+    double ChartHeight = 0.0;
+    double FooterLineHeight = 16.0;
 };
+
+// The footer's share of the chart's height at most, and the blank above and below its lines (in
+// the units of the chart's height).
+inline constexpr double FooterHeightShare = 0.2;
+inline constexpr double FooterPadding = 4.0;
+
+// The last footer line's note on the entries that did not fit: " ... and N more".
+std::string MoreEntriesText(std::size_t count);
+
+// How many footer lines fit in the chart's height (no limit when the height is 0).
+std::size_t FooterLineLimit(const ChartOptions& options);
 
 // The colour of the chart's n-th series (0 first) in creation order.
 Rgb SeriesColour(std::size_t n);
@@ -38,6 +54,12 @@ Rgb SeriesColour(std::size_t n);
 // too wide for an empty first line leaves that line empty).
 std::vector<std::string> BreakFooterLines(std::string firstLine, const std::vector<std::string>& entries,
                                           const ChartOptions& options);
+
+// The footer's lines as BreakFooterLines gives them, cut to FooterLineLimit lines: the last line
+// kept ends with MoreEntriesText of the entries left out (as many entries before it as fit). No
+// lines at all when not even one fits.
+std::vector<std::string> FitFooterLines(std::string firstLine, const std::vector<std::string>& entries,
+                                        const ChartOptions& options);
 
 // The series the line chart shows, in drawing order: those with a value (Skill: one that ever left
 // 1500), visible players only in player runs, cut to the collection's MaxGraphPlayer highest last

@@ -1,0 +1,118 @@
+// The map grid laid out on a chart's plot area: a line at every map start, and map numbers that
+// never overlap, thinned to every k-th map when a chart of many maps has no room for all.
+
+#include "stats/graph/MapGridLayout.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace stats::graph;
+using ::testing::ElementsAre;
+
+double SevenPerCharacter(std::string_view text) { return 7.0 * static_cast<double>(text.size()); }
+
+// The overlay of maps whose spans (in frags) follow one another from 0.
+MapGridOverlay MapsOfSpans(const std::vector<double>& spans)
+{
+    MapGridOverlay grid;
+    grid.Visible = true;
+    double from = 0.0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const double to = from + spans[i];
+        if (i > 0)
+            grid.LineX.push_back(from);
+        grid.Numbers.push_back(
+            {std::to_string(i + 1), from, i + 1 < spans.size() ? std::optional<double>(to) : std::nullopt});
+        from = to;
+    }
+    return grid;
+}
+
+std::vector<std::string> Texts(const MapGridLayout& layout)
+{
+    std::vector<std::string> texts;
+    for (const PlacedText& number : layout.Numbers)
+        texts.push_back(number.Text);
+    return texts;
+}
+
+void ExpectApart(const MapGridLayout& layout)
+{
+    for (std::size_t i = 1; i < layout.Numbers.size(); ++i)
+        EXPECT_LE(layout.Numbers[i - 1].Right() + MapNumberGap, layout.Numbers[i].Left)
+            << layout.Numbers[i - 1].Text << " and " << layout.Numbers[i].Text << " overlap";
+}
+
+TEST(MapGridLayout, ManyMapsAreNumberedEveryKthWithALineAtEachStart)
+{
+    struct Case
+    {
+        int maps;
+        int step; // the smallest of 1, 2, 5, 10, 20, ... that gives a map's span room for "NN" + gap
+        std::size_t numbered;
+    };
+    // A plot 500 pixels wide: 4 maps have room for every number; 30 maps leave 16.7 px a map for a
+    // number of 14 px and the gap; 90 maps 5.6 px; 400 maps 1.25 px for "400" (21 px). The last
+    // number is moved in from the plot's right edge; "400" would then touch "380" and is left out.
+    const Case cases[] = {{4, 1, 4}, {30, 2, 15}, {90, 5, 18}, {400, 20, 19}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maps);
+        const MapGridOverlay grid = MapsOfSpans(std::vector<double>(static_cast<std::size_t>(c.maps), 10.0));
+        const PlotFrame plot{50.0, 30.0, 550.0, 330.0, 0.0, 10.0 * c.maps};
+        const MapGridLayout layout = LayOutMapGrid(grid, plot, SevenPerCharacter, 14.0);
+        EXPECT_EQ(layout.Step, c.step);
+        ASSERT_EQ(layout.LineX.size(), static_cast<std::size_t>(c.maps - 1));
+        EXPECT_DOUBLE_EQ(layout.LineX.front(), 50.0 + 500.0 / c.maps);
+        EXPECT_DOUBLE_EQ(layout.LineX.back(), 550.0 - 500.0 / c.maps);
+        // Equal maps: every multiple of the step is numbered.
+        ASSERT_EQ(layout.Numbers.size(), c.numbered);
+        for (std::size_t i = 0; i < layout.Numbers.size(); ++i) {
+            const PlacedText& number = layout.Numbers[i];
+            EXPECT_EQ(number.Text, std::to_string((i + 1) * static_cast<std::size_t>(c.step)));
+            // 5 pixels left of the middle of its map, at the top of the plot, and inside it.
+            const double middle = 50.0 + (std::stod(number.Text) - 0.5) * 500.0 / c.maps;
+            EXPECT_NEAR(number.Left, std::min(middle - 5.0, 550.0 - number.Width), 0.5);
+            EXPECT_EQ(number.Top, 30.0);
+            EXPECT_EQ(number.Height, 14.0);
+            EXPECT_EQ(number.Width, SevenPerCharacter(number.Text));
+        }
+        ExpectApart(layout);
+    }
+}
+
+TEST(MapGridLayout, ANumberCrowdedByShortMapsIsLeftOutAndTheRestStay)
+{
+    // Maps 3 to 7 last a frag each between maps of a hundred: there is room on average, but 4 to 7
+    // would stand on 3.
+    const MapGridOverlay grid = MapsOfSpans({100, 100, 1, 1, 1, 1, 1, 100, 100, 100});
+    const MapGridLayout layout = LayOutMapGrid(grid, {0.0, 0.0, 505.0, 300.0, 0.0, 505.0}, SevenPerCharacter, 14.0);
+    // "10" at the right edge (the middle of its map, 455 - 5) stays where it is.
+    EXPECT_EQ(layout.Numbers.back().Left, 450.0);
+    EXPECT_EQ(layout.Step, 1);
+    EXPECT_EQ(layout.LineX.size(), 9u);
+    EXPECT_THAT(Texts(layout), ElementsAre("1", "2", "3", "8", "9", "10"));
+    ExpectApart(layout);
+}
+
+TEST(MapGridLayout, NothingIsLaidOutWithoutAVisibleGridOrAPlotWithSpan)
+{
+    MapGridOverlay grid = MapsOfSpans({10, 10});
+    const PlotFrame plot{0.0, 0.0, 200.0, 100.0, 0.0, 20.0};
+    EXPECT_EQ(LayOutMapGrid(grid, plot, SevenPerCharacter, 14.0).Numbers.size(), 2u);
+    for (const PlotFrame& empty :
+         {PlotFrame{0.0, 0.0, 0.0, 100.0, 0.0, 20.0}, PlotFrame{0.0, 0.0, 200.0, 100.0, 5.0, 5.0}}) {
+        const MapGridLayout layout = LayOutMapGrid(grid, empty, SevenPerCharacter, 14.0);
+        EXPECT_TRUE(layout.LineX.empty());
+        EXPECT_TRUE(layout.Numbers.empty());
+    }
+    grid.Visible = false;
+    EXPECT_TRUE(LayOutMapGrid(grid, plot, SevenPerCharacter, 14.0).Numbers.empty());
+}
+
+} // namespace
