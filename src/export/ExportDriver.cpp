@@ -96,6 +96,8 @@ bool RunPlainSite(ExportSession& session)
             ok = false;
     }
     ResetForSection(session.Selection);
+    if (!site::FinishGraphImages(session))
+        ok = false;
     if (session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
         // The caller says that nothing was published, once; this line keeps the reason.

@@ -473,7 +473,7 @@ QStringList ChartImageFormats()
     return formats;
 }
 
-ImageBytesResult EncodeChartImage(const QImage& image, const std::string& fileName, int jpegQuality)
+ImageBytesResult EncodeChartImage(const QImage& image, const std::string& fileName, int jpegQuality, int pngCompression)
 {
     const std::filesystem::path file(fileName);
     const std::string name = file.filename().string();
@@ -494,6 +494,8 @@ ImageBytesResult EncodeChartImage(const QImage& image, const std::string& fileNa
         QImageWriter writer(&buffer, format.toLatin1());
         if (format == QLatin1String("jpg") && jpegQuality >= 0)
             writer.setQuality(jpegQuality);
+        if (format == QLatin1String("png") && pngCompression >= 0)
+            writer.setCompression(pngCompression);
         if (!writer.write(image))
             return {
                 false, {}, "The chart could not be encoded as \"" + name + "\": " + writer.errorString().toStdString()};

@@ -93,9 +93,11 @@ struct ImageBytesResult
 };
 
 // The file of image in the format the extension of fileName names (any case): jpg, png, bmp, or
-// rle (a run-length-compressed 8-bit BMP). jpegQuality -1 takes the writer's default. Any other
-// extension is refused with a message.
-ImageBytesResult EncodeChartImage(const QImage& image, const std::string& fileName, int jpegQuality = -1);
+// rle (a run-length-compressed 8-bit BMP). jpegQuality -1 takes the writer's default, and so
+// does pngCompression -1 (else 0 to 100, Qt's scale of the zlib levels). Any other extension is
+// refused with a message. Safe on any thread.
+ImageBytesResult EncodeChartImage(const QImage& image, const std::string& fileName, int jpegQuality = -1,
+                                  int pngCompression = -1);
 
 // Writes image to file in the format its extension names (any case): jpg, png, bmp, or rle (a
 // run-length-compressed 8-bit BMP). jpegQuality -1 takes the writer's default. Any other extension

@@ -12,6 +12,7 @@
 #include "store/Collection.h"
 #include "store/KVOptions.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -114,6 +115,8 @@ struct ExportSession
     PageWriting Writing;
     // What the graph images have told this export so far: each is said once.
     std::set<std::string> GraphImageReports{};
+    // The drawn images still being encoded, oldest first (see FinishGraphImages).
+    std::deque<PendingGraphImage> PendingGraphImages{};
 };
 
 // Every section of either site starts from the plain selection of single games and maps,

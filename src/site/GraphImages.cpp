@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace site {
 
@@ -20,7 +23,63 @@ void ReportOnce(ExportSession& session, const std::string& text)
     session.Ui.StatusText(text);
 }
 
+bool WriteEncoded(ExportSession& session, const std::filesystem::path& file, GraphImageResult encoded)
+{
+    ReportOnce(session, encoded.Message);
+    return encoded.Drawn && WritePageFile(file, encoded.Bytes, session.Writing, "graph image");
+}
+
+// An image whose page already links it: one that could not be encoded is a file that could not
+// be written, so the export does not publish a page with a missing picture.
+bool WriteEncodedOrSay(ExportSession& session, const std::filesystem::path& file, GraphImageResult encoded)
+{
+    if (encoded.Drawn)
+        return WritePageFile(file, encoded.Bytes, session.Writing, "graph image");
+    session.Ui.Message("Could not write the graph image " + file.string() + ": " +
+                       (encoded.Message.empty() ? std::string("it could not be encoded.") : encoded.Message));
+    session.Writing.WriteFailed = true;
+    return false;
+}
+
+// Writes the oldest pending images that are encoded; waits for the oldest while more are
+// pending than the limits allow.
+void WriteEncodedImages(ExportSession& session)
+{
+    auto& pending = session.PendingGraphImages;
+    std::int64_t pixels = 0;
+    for (const auto& image : pending)
+        pixels += image.Pixels;
+    while (!pending.empty()) {
+        PendingGraphImage& oldest = pending.front();
+        const bool over = pending.size() > MaxPendingGraphImages() || pixels > MaxPendingGraphPixels;
+        if (!over && oldest.Encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        pixels -= oldest.Pixels;
+        WriteEncodedOrSay(session, oldest.File, oldest.Encoded.get());
+        pending.pop_front();
+    }
+}
+
 } // namespace
+
+GraphImageDrawing GraphImageService::DrawGraphImage(const GraphImageRequest& image, const store::Collection& collection,
+                                                    shared::UserInterface& ui)
+{
+    GraphImageResult result = SaveGraphImage(image, collection, ui);
+    GraphImageDrawing drawing{result.Drawn, std::move(result.Message), {}};
+    if (!drawing.Drawn)
+        return drawing;
+    std::promise<GraphImageResult> file;
+    drawing.File = file.get_future();
+    file.set_value(std::move(result));
+    return drawing;
+}
+
+std::size_t MaxPendingGraphImages()
+{
+    // Two per core keep every core busy while the export draws the next picture.
+    return 2 * std::max(2u, std::thread::hardware_concurrency());
+}
 
 GraphImageService& NoGraphImageService()
 {
@@ -82,9 +141,29 @@ bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
         }
     }
     GraphImageService& service = session.Request.GraphImages ? *session.Request.GraphImages : NoGraphImageService();
-    const GraphImageResult result = service.SaveGraphImage(image, session.Collection, session.Ui);
-    ReportOnce(session, result.Message);
-    return result.Drawn && WritePageFile(file, result.Bytes, session.Writing, "graph image");
+    GraphImageDrawing drawing = service.DrawGraphImage(image, session.Collection, session.Ui);
+    ReportOnce(session, drawing.Message);
+    if (!drawing.Drawn || !drawing.File.valid())
+        return false;
+    // A file that is ready is written now, and the page learns whether it was.
+    if (drawing.File.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        return WriteEncoded(session, file, drawing.File.get());
+    session.PendingGraphImages.push_back(
+        {file, static_cast<std::int64_t>(image.Width) * image.Height, std::move(drawing.File)});
+    WriteEncodedImages(session);
+    return true;
+}
+
+bool FinishGraphImages(ExportSession& session)
+{
+    bool written = true;
+    auto& pending = session.PendingGraphImages;
+    while (!pending.empty()) {
+        if (!WriteEncodedOrSay(session, pending.front().File, pending.front().Encoded.get()))
+            written = false;
+        pending.pop_front();
+    }
+    return written;
 }
 
 } // namespace site

@@ -2,15 +2,22 @@
 // The graph images of both sites. A page writer does not draw: it asks a GraphImageService for
 // the image file of its selection, and SaveGraphImage puts the file with the export's pages (in
 // their staging folder while they are staged, so an image is published with its pages or not at
-// all); the page links it only when it was written. The window layer renders the graphs;
+// all); the page links it only when it was drawn. The window layer renders the graphs;
 // without a renderer (an export with no graphs available, the tests of the page writers) the
 // request's service is NoGraphImages, which draws nothing.
+//
+// Encoding an image costs more than drawing it, so a service may encode on other threads while
+// the export draws the next picture: the file of such an image is written once it is encoded,
+// and at the latest by FinishGraphImages, before the export decides whether to publish.
 
 #include "shared/Types.h"
 #include "shared/UserInterface.h"
 #include "store/Collection.h"
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,6 +61,15 @@ struct GraphImageResult
     std::string Message; // why nothing was drawn, or a remark on what was; may be empty
 };
 
+// A picture the service has drawn, with its file ready or still being encoded.
+struct GraphImageDrawing
+{
+    bool Drawn = false;  // false: nothing was drawn, File is empty and Message says why
+    std::string Message; // why nothing was drawn, or a remark on what was; may be empty
+    // The file once encoded: Drawn false there (with its message) when it could not be encoded.
+    std::future<GraphImageResult> File;
+};
+
 class GraphImageService
 {
 public:
@@ -63,6 +79,11 @@ public:
     // long run goes to ui; it asks nothing of a person.
     virtual GraphImageResult SaveGraphImage(const GraphImageRequest& image, const store::Collection& collection,
                                             shared::UserInterface& ui) = 0;
+    // The same, drawn on the calling thread; the file may still be encoding when it returns.
+    // The default encodes at once through SaveGraphImage. A service that encodes elsewhere reads
+    // nothing of the request, the collection or ui once it has returned.
+    virtual GraphImageDrawing DrawGraphImage(const GraphImageRequest& image, const store::Collection& collection,
+                                             shared::UserInterface& ui);
 };
 
 // The service of an export without a renderer: draws nothing, says nothing.
@@ -90,12 +111,32 @@ std::string GraphImageRequestProblem(const GraphImageRequest& image);
 // (GRAPH3M17.JPG, GRAPH3M-1.PNG, GRAPH-1M-1.JPG).
 std::string MapGraphImageName(shared::Id game, shared::Id map, std::string_view format);
 
+// A drawn image of the export whose file is still being encoded.
+struct PendingGraphImage
+{
+    std::filesystem::path File; // where it is published, as WritePageFile takes it
+    std::int64_t Pixels = 0;    // what its picture holds in memory until it is encoded
+    std::future<GraphImageResult> Encoded;
+};
+
+// At most this many pictures, and as many pixels as this together (or the one picture when it
+// is larger), wait for their encoding; the export draws the next one only when it is below.
+inline constexpr std::int64_t MaxPendingGraphPixels = 64LL * 1024 * 1024;
+std::size_t MaxPendingGraphImages();
+
 // Asks the session's service for an image of the HTML folder's "images" folder (image.Folder is
 // set to it) and writes the file as the pages are written (WritePageFile: staged while the
 // export stages, with the same retries and the same write seam); the folder is made when
 // missing. A refused request or a message of the service is put on the status output once per
 // export; a file that cannot be written is said as a page is, and keeps the export from
-// publishing. True when the file was written: only then may the page link it.
+// publishing. True when the picture was drawn and its file written, or (for an image that is
+// still encoding) to be written before the export publishes: only then may the page link it.
 bool SaveGraphImage(ExportSession& session, GraphImageRequest image);
+
+// Waits for every image of the session that is still encoding and writes it as SaveGraphImage
+// does. An image that could not be encoded is said and counts as a file that could not be
+// written: its page links it already, so the export must not publish. The export calls it once
+// every page is written, before it looks at WriteFailed. False when an image was not written.
+bool FinishGraphImages(ExportSession& session);
 
 } // namespace site

@@ -325,6 +325,9 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         Tell(run, "The template site is incomplete: these template files were not found: " + names + ".");
         ok = false;
     }
+    // The graphs still encoding belong to the pages already written.
+    if (!site::FinishGraphImages(session))
+        ok = false;
     if (run.Aborted() || session.Writing.WriteFailed) {
         site::DiscardStagedPages(session.Writing);
         session.Ui.StatusText(site::NonePublishedMessage(run.Aborted()

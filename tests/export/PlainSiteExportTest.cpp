@@ -226,6 +226,22 @@ TEST(PlainSiteExport, EverySectionOnGivesASiteWhoseLinksAllResolve)
     EXPECT_NE(front.find("Total Players</H2>"), std::string::npos);
 }
 
+// Graphs whose files are still encoding when the last section is written reach the site with
+// their pages.
+TEST(PlainSiteExport, GraphsStillEncodingAtTheEndArePublishedWithTheirPages)
+{
+    PlainSite s;
+    s.AllSections(1);
+    s.images.encodeLater = true;
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    ASSERT_FALSE(s.images.encoded.empty());
+    const auto files = s.Files();
+    for (const auto& name : s.images.encoded)
+        EXPECT_TRUE(files.contains("images/" + name)) << name;
+    EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+    s.ExpectNoStagingLeft();
+}
+
 TEST(PlainSiteExport, AnExportThatCannotWriteAPageLeavesThePublishedSiteAsItWas)
 {
     PlainSite s;

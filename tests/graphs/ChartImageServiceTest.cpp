@@ -24,6 +24,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,61 @@ TEST_F(ChartImageServiceTest, EncodesEveryPageImageInItsFormatAtTheAskedSizeAndW
             EXPECT_FALSE(reader.read().isNull()) << reader.errorString().toStdString();
             width += 13;
         }
+    }
+    EXPECT_TRUE(fs::is_empty(images));
+}
+
+// The site's PNG files are written with a faster compression: still a PNG, and its pixels are
+// those of the chart as drawn (the uncompressed BMP of the same request).
+TEST_F(ChartImageServiceTest, ThePngOfTheSiteHoldsThePixelsOfTheDrawnChart)
+{
+    const store::Collection& c = program.Collection();
+    for (const shared::Id map : {c.MapIDs[0], shared::Id(-1)}) {
+        SCOPED_TRACE(map);
+        const auto drawn = [&](const std::string& format) {
+            site::GraphImageRequest request = Request("GRAPH1M1." + format, 600, 400);
+            request.Game = c.GameIDs[0];
+            request.Map = map;
+            request.MapIndex = map == -1 ? -1 : 0;
+            request.MapGrid = map == -1;
+            const site::GraphImageResult result = Save(request);
+            EXPECT_TRUE(result.Drawn) << result.Message;
+            return QByteArray::fromStdString(result.Bytes);
+        };
+        const QByteArray png = drawn("png");
+        const QByteArray bmp = drawn("bmp");
+        EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+        EXPECT_LT(png.size(), bmp.size() / 4);
+        const QImage fromPng = QImage::fromData(png, "png").convertToFormat(QImage::Format_RGB32);
+        const QImage fromBmp = QImage::fromData(bmp, "bmp").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(fromPng.size(), QSize(600, 400));
+        EXPECT_TRUE(fromPng == fromBmp);
+    }
+}
+
+// Pictures drawn one after another while the earlier ones are still encoding each get their own
+// file: every size comes back with its request.
+TEST_F(ChartImageServiceTest, PicturesStillEncodingKeepToTheirOwnRequests)
+{
+    const store::Collection& c = program.Collection();
+    std::vector<site::GraphImageDrawing> drawings;
+    for (int i = 0; i < 24; ++i) {
+        site::GraphImageRequest request =
+            Request("GRAPH1M" + std::to_string(i) + (i % 3 == 0 ? ".jpg" : ".png"), 300 + i, 200 + 2 * i);
+        request.Game = c.GameIDs[0];
+        request.Map = c.MapIDs[i % 2];
+        request.MapIndex = i % 2;
+        drawings.push_back(service.DrawGraphImage(request, c, ui));
+        ASSERT_TRUE(drawings.back().Drawn) << drawings.back().Message;
+    }
+    for (int i = 0; i < 24; ++i) {
+        const site::GraphImageResult file = drawings[static_cast<std::size_t>(i)].File.get();
+        ASSERT_TRUE(file.Drawn) << file.Message;
+        QByteArray bytes = QByteArray::fromStdString(file.Bytes);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(reader.format(), i % 3 == 0 ? QByteArray("jpeg") : QByteArray("png")) << i;
+        EXPECT_EQ(reader.size(), QSize(300 + i, 200 + 2 * i)) << i;
     }
     EXPECT_TRUE(fs::is_empty(images));
 }

@@ -153,6 +153,91 @@ TEST(GraphImages, RequestsThatCannotBeWrittenNeverReachTheService)
     EXPECT_EQ(site::GraphImageRequestProblem(Image("GRAPH1M1.JPG", 30, 30000)), "");
 }
 
+// A picture whose file is still encoding is linked at once; its file reaches the staging folder
+// when the export waits for it, before anything is published.
+TEST(GraphImages, AnImageStillEncodingIsLinkedAndWrittenBeforeThePagesArePublished)
+{
+    GraphImageExport run;
+    testsupport::RecordingGraphImages images;
+    images.encodeLater = true;
+    run.request.GraphImages = &images;
+    std::filesystem::create_directories(run.Images());
+    ASSERT_TRUE(site::BeginStagedPages(run.home.path(), run.session.Writing));
+    const auto staged = run.session.Writing.StagingFolder / "images";
+
+    EXPECT_TRUE(site::SaveGraphImage(run.session, Image("GRAPH3M17.png", 640, 480)));
+    EXPECT_TRUE(site::SaveGraphImage(run.session, Image("GRAPH3M18.png", 640, 480)));
+    EXPECT_THAT(images.encoded, IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(staged / "GRAPH3M17.png"));
+
+    EXPECT_TRUE(site::FinishGraphImages(run.session));
+    EXPECT_THAT(images.encoded, ElementsAre("GRAPH3M17.png", "GRAPH3M18.png"));
+    EXPECT_THAT(run.session.PendingGraphImages, IsEmpty());
+    EXPECT_EQ(testsupport::ReadFileBytes(staged / "GRAPH3M18.png"), "image 640x480\n");
+    ASSERT_TRUE(site::PublishStagedPages(run.session.Writing));
+    EXPECT_EQ(testsupport::ReadFileBytes(run.Images() / "GRAPH3M17.png"), "image 640x480\n");
+    EXPECT_THAT(run.ui.messages, IsEmpty());
+}
+
+// The pictures waiting for their encoding are few and small together: past either limit the
+// export writes the oldest before it draws on, so memory stays bounded on a site of any size.
+TEST(GraphImages, OnlyAFewPicturesWaitForTheirEncoding)
+{
+    const auto most = site::MaxPendingGraphImages();
+    struct Case
+    {
+        std::size_t images;
+        int width;
+        int height;
+        std::size_t encodedBeforeTheEnd;
+    };
+    const Case cases[] = {
+        {most, 700, 350, 0},
+        {most + 3, 700, 350, 3},
+        // Four of 16 million pixels may wait: the fifth and the sixth each send the oldest out.
+        {6, 4000, 4000, 2},
+        // A picture above the limit on its own waits for nobody.
+        {2, 9000, 8000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.images) + " of " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        GraphImageExport run;
+        testsupport::RecordingGraphImages images;
+        images.encodeLater = true;
+        run.request.GraphImages = &images;
+        for (std::size_t i = 0; i < c.images; ++i)
+            EXPECT_TRUE(
+                site::SaveGraphImage(run.session, Image("GRAPH1M" + std::to_string(i) + ".png", c.width, c.height)));
+        EXPECT_EQ(images.encoded.size(), c.encodedBeforeTheEnd);
+        EXPECT_TRUE(std::filesystem::exists(run.Images() / "GRAPH1M0.png") == (c.encodedBeforeTheEnd > 0));
+        EXPECT_TRUE(site::FinishGraphImages(run.session));
+        EXPECT_EQ(images.encoded.size(), c.images);
+        EXPECT_TRUE(std::filesystem::exists(run.Images() / ("GRAPH1M" + std::to_string(c.images - 1) + ".png")));
+    }
+}
+
+// Its page links the picture already, so a file that cannot be encoded is a file that could not
+// be written: said, and the export publishes nothing.
+TEST(GraphImages, AnImageThatCannotBeEncodedOnceLinkedKeepsTheExportFromPublishing)
+{
+    GraphImageExport run;
+    testsupport::RecordingGraphImages images;
+    images.encodeLater = true;
+    images.unencodable = {"GRAPH3M17.png"};
+    run.request.GraphImages = &images;
+    ASSERT_TRUE(site::BeginStagedPages(run.home.path(), run.session.Writing));
+
+    EXPECT_TRUE(site::SaveGraphImage(run.session, Image("GRAPH3M17.png")));
+    EXPECT_TRUE(site::SaveGraphImage(run.session, Image("GRAPH3M18.png")));
+    EXPECT_FALSE(run.session.Writing.WriteFailed);
+    EXPECT_FALSE(site::FinishGraphImages(run.session));
+    EXPECT_TRUE(run.session.Writing.WriteFailed);
+    ASSERT_EQ(run.ui.messages.size(), 1u);
+    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("Could not write the graph image "));
+    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("could not be encoded as \"GRAPH3M17.png\""));
+    EXPECT_TRUE(std::filesystem::exists(run.session.Writing.StagingFolder / "images" / "GRAPH3M18.png"));
+}
+
 TEST(GraphImages, MapPageImageNamesAreUpperCase)
 {
     EXPECT_EQ(site::MapGraphImageName(3, 17, "jpg"), "GRAPH3M17.JPG");

@@ -1,12 +1,15 @@
 #pragma once
 // A graph-image service for tests: records every request and answers a small file in place of
 // the picture, so a test sees which images a page asked for and whether it links only those
-// that exist.
+// that exist. With encodeLater, a file is made only when the export waits for it, as the export
+// sees a renderer whose encoding threads are still busy.
 
 #include "site/GraphImages.h"
 
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,11 @@ public:
     // (a selection the graph cannot show).
     std::function<bool(const site::GraphImageRequest&)> refuse;
     std::string refusal = "Display not possible because either too few or too many players.";
+    bool encodeLater = false;
+    // Drawn, but their files cannot be encoded (only with encodeLater).
+    std::set<std::string> unencodable;
+    // The files encoded so far, in order.
+    std::vector<std::string> encoded;
 
     site::GraphImageResult SaveGraphImage(const site::GraphImageRequest& image, const store::Collection&,
                                           shared::UserInterface&) override
@@ -28,6 +36,24 @@ public:
         if (refuse && refuse(image))
             return {false, {}, refusal};
         return {true, "image " + std::to_string(image.Width) + 'x' + std::to_string(image.Height) + '\n', {}};
+    }
+
+    site::GraphImageDrawing DrawGraphImage(const site::GraphImageRequest& image, const store::Collection& collection,
+                                           shared::UserInterface& ui) override
+    {
+        if (!encodeLater)
+            return GraphImageService::DrawGraphImage(image, collection, ui);
+        requests.push_back(image);
+        if (refuse && refuse(image))
+            return {false, refusal, {}};
+        const bool fails = unencodable.count(image.FileName) > 0;
+        return {
+            true, {}, std::async(std::launch::deferred, [this, image, fails]() -> site::GraphImageResult {
+                encoded.push_back(image.FileName);
+                if (fails)
+                    return {false, {}, "The chart could not be encoded as \"" + image.FileName + "\"."};
+                return {true, "image " + std::to_string(image.Width) + 'x' + std::to_string(image.Height) + '\n', {}};
+            })};
     }
 
     // The file names asked for, in order.

@@ -633,4 +633,32 @@ TEST(TemplateMaps, TheWholeSiteWithTheShippedTemplatesLinksOnlyItsOwnFiles)
         EXPECT_THAT(e.Read(page), Not(HasSubstr("<b>Eve"))) << page;
 }
 
+// Graphs whose files are still encoding when the last page is written reach the site with their
+// pages; one that cannot be encoded keeps the whole export from publishing, as a page that
+// cannot be written does.
+TEST(TemplateMaps, GraphsStillEncodingAtTheEndArePublishedWithTheirPagesOrNotAtAll)
+{
+    TwoGames e;
+    auto& options = e.b.c.KVOptions;
+    options.ExGraph = 1;
+    options.GraphFormat = "png";
+    e.images.encodeLater = true;
+    ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+    ASSERT_THAT(e.images.requests, Not(IsEmpty()));
+    EXPECT_EQ(e.images.encoded, e.images.FileNames());
+    for (const auto& name : e.images.FileNames())
+        EXPECT_EQ(e.Read("images/" + name), "image 700x350\n") << name;
+    EXPECT_THAT(testsupport::BrokenSiteLinks(e.site), IsEmpty());
+
+    const auto before = e.Read("images/GRAPH10M102.PNG");
+    options.GraphWidth = 640;
+    e.images.requests.clear();
+    e.images.encoded.clear();
+    e.images.unencodable = {"GRAPH10M102.PNG"};
+    EXPECT_EQ(e.Run(), ExportOutcome::NotPublished);
+    EXPECT_THAT(e.Said(), HasSubstr("Could not write the graph image"));
+    EXPECT_EQ(e.Read("images/GRAPH10M102.PNG"), before);
+    EXPECT_EQ(e.Read("images/GRAPH10M100.PNG"), "image 700x350\n");
+}
+
 } // namespace
