@@ -158,8 +158,8 @@ inline constexpr std::string_view ChangedLogMessage =
 
 inline constexpr std::string_view SkippedLinesNotKeptMessage =
     "The run ends before the export and the save: the lines a log could not use cannot be kept elsewhere (see "
-    "above). The log would take them with it when deleted, and kept, it must not be saved as stored, or the next "
-    "run stores its maps twice: nothing is saved and every log is kept.";
+    "above). Deleted, the log would take them with it; kept, it would be stored a second time by the next run if "
+    "its maps were saved now. So nothing is saved and every log is kept for the next run.";
 
 inline constexpr std::string_view LogKeptUnsavedMessage =
     "The log is kept because the run does not save its collection (SaveDataBase=0): ";

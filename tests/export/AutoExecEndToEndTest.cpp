@@ -490,6 +490,14 @@ TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
             EXPECT_EQ(result.ExitStatus, 0) << out.str();
             EXPECT_FALSE(fs::exists(run.log));
             EXPECT_NE(out.str().find("it is deleted now."), std::string::npos) << out.str();
+            // The windows open and save a collection with records as any other, records and all.
+            RecordingUserInterface ui;
+            program::Program windows(run.folder.home.path(), ui);
+            ASSERT_EQ(windows.Open(run.database.string()), store::LoadResult::Opened);
+            EXPECT_EQ(windows.Collection().MapCount, 1);
+            ASSERT_TRUE(windows.SaveDataBase().has_value());
+            windows.Collection().FileLock.Release();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), 1);
             continue;
         }
         EXPECT_EQ(result.ExitStatus, 1) << out.str();

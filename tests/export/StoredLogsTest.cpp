@@ -71,10 +71,12 @@ TEST(StoredLogs, ALogIsStoredWhenItsRecordedBytesAreTheSame)
              return log.parent_path() / "moved.log";
          },
          Kind::Whole},
-        {"written to after the record", [&](const fs::path& log) { return write(log, content + "more\r\n"); }, Kind::Grown},
+        {"written to after the record", [&](const fs::path& log) { return write(log, content + "more\r\n"); },
+         Kind::Grown},
         {"another log in its first block", differentAt(10), Kind::None},
         {"another log in its last block", differentAt(content.size() - 3), Kind::None},
-        {"cut short", [&](const fs::path& log) { return write(log, content.substr(0, content.size() - 1)); }, Kind::None},
+        {"cut short", [&](const fs::path& log) { return write(log, content.substr(0, content.size() - 1)); },
+         Kind::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -56,8 +56,8 @@ TEST(ReadLogRecords, ANewRecordReplacesThoseOfItsPathOrFileAndTheOldestGo)
     testsupport::TempHome home;
     store::dao::Database db;
     ASSERT_TRUE(db.Create(home.path() / "c.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
-    ASSERT_TRUE(store::RecordReadLogs(db, {LogRecord("/logs/a.log", 1, 10), LogRecord("/logs/b.log", 2, 10),
-                                           LogRecord("/logs/c.log", 3, 10)}));
+    ASSERT_TRUE(store::RecordReadLogs(
+        db, {LogRecord("/logs/a.log", 1, 10), LogRecord("/logs/b.log", 2, 10), LogRecord("/logs/c.log", 3, 10)}));
     ASSERT_TRUE(store::RecordReadLogs(db, {LogRecord("/logs/a.log", 9, 20), LogRecord("/logs/moved.log", 2, 10)}));
     EXPECT_EQ(PathsOf(db), (std::vector<std::string>{"/logs/c.log", "/logs/a.log", "/logs/moved.log"}));
     const auto a = store::LoadReadLogRecords(db);
