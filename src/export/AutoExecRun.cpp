@@ -1,6 +1,7 @@
 #include "export/AutoExecRun.h"
 
 #include "export/AutoExecFile.h"
+#include "export/StoredLogs.h"
 #include "shared/CommandLine.h"
 #include "shared/Text.h"
 #include "store/DataBaseFile.h"
@@ -116,9 +117,20 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
         status.Message("The log is kept: " + log);
         result.LogsKept.push_back(log);
     };
+    // The copies of unused lines are made before the save; a log that stays keeps its lines
+    // itself, so the copies go when the run ends without saving.
+    std::vector<std::string> copiedFrom; // the log of each of result.SkippedLineFiles
+    auto dropLineCopies = [&] {
+        std::error_code ec;
+        for (const std::string& copy : result.SkippedLineFiles)
+            fs::remove(copy, ec);
+        result.SkippedLineFiles.clear();
+        copiedFrom.clear();
+    };
     // Ends the run with every log where it is: nothing is exported, saved or deleted.
     auto keepEveryLog = [&](const std::string& why) {
         fail(why);
+        dropLineCopies();
         for (const ReadLog& log : result.LogsRead)
             keep(log.Path, {});
         result.LogsRead.clear();
@@ -126,6 +138,17 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     // The logs go after the save: each must be one the run can delete, and one the server has
     // closed, or the next run would import it again, or the server's next lines would be lost.
     const bool deleting = settings.DeleteLogAfterReading == 1 && settings.SaveDataBase == 1;
+    // A run that deletes its logs records each with the save; a run stopped before the delete
+    // leaves a log the collection holds, which the next run must not store again.
+    std::vector<store::ReadLogRecord> records;
+    if (settings.DeleteLogAfterReading == 1) {
+        if (const StepResult loaded = work.LoadLogRecords(records); !loaded.Ok()) {
+            fail(loaded.Message);
+            for (const std::string& log : logs)
+                keep(log, {});
+            return;
+        }
+    }
     bool storedInPart = false;
     for (const std::string& log : logs) {
         RunLogFile file(log);
@@ -146,10 +169,55 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                 continue;
             }
         }
+        std::optional<store::ReadLogRecord> record;
+        if (settings.DeleteLogAfterReading == 1) {
+            const StoredPart stored = FindStoredPart(records, log, file.State(), file.Fd());
+            const std::string bytes = std::to_string(stored.Record.Size);
+            if (stored.Is == StoredPart::Kind::Grown) {
+                keep(log, "The log " + log + " is not imported: its first " + bytes +
+                              " bytes are stored in the collection already (by a run of " + stored.Record.Recorded +
+                              " that did not delete the log after its save), and more was written to it since. "
+                              "Imported whole, it would store those maps twice. To import the rest, take the first " +
+                              bytes + " bytes out of the log while no server writes to it (for instance: tail -c +" +
+                              std::to_string(stored.Record.Size + 1) + " " + log + " > " + log + ".rest && mv " + log +
+                              ".rest " + log + "), then run again.");
+                continue;
+            }
+            if (stored.Is == StoredPart::Kind::Whole) {
+                const std::string already = "The log " + log + " is not imported again: a run of " +
+                                            stored.Record.Recorded + " stored it whole in the collection";
+                if (!deleting) {
+                    status.Message(already + "; it is kept, as this run does not save its collection.");
+                    result.LogsKept.push_back(log);
+                    continue;
+                }
+                // The delete that run did not come to, with the checks of any other delete.
+                const LogFileState state = file.State();
+                file.Close();
+                std::error_code ec;
+                if (const std::string why = WhyLogChanged(log, state); !why.empty())
+                    keep(log, already + ", but it is not deleted: " + why + ".");
+                else if (!fs::remove(log, ec) || ec)
+                    keep(log,
+                         already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
+                else {
+                    status.Message(already + " and did not come to delete it: it is deleted now.");
+                    result.LogsAlreadyStored.push_back(log);
+                }
+                continue;
+            }
+        }
+        if (deleting) {
+            record = RecordOfLog(log, file.State(), file.Fd());
+            if (!record) {
+                keep(log, "Could not read the log " + log + ": its bytes could not be read again to record it.");
+                continue;
+            }
+        }
         LogReadResult imported = work.ImportLog(log, settings);
         storedInPart = storedInPart || imported.StoredInPart;
         if (imported.Read) {
-            result.LogsRead.push_back({log, file.State(), std::move(imported.SkippedLines)});
+            result.LogsRead.push_back({log, file.State(), std::move(imported.SkippedLines), std::move(record)});
         } else {
             if (!imported.Message.empty())
                 fail(imported.Message);
@@ -188,6 +256,42 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     // stays as it was so that the next run imports the log once.
     if (settings.AllLogs != -1 && result.LogsRead.empty())
         return;
+
+    if (deleting) {
+        // Deleted, a log would take the lines its reader could not use with it: they are copied
+        // before anything of the log is saved, since a log saved but kept is stored again.
+        for (const ReadLog& imported : result.LogsRead) {
+            if (imported.SkippedLines.empty())
+                continue;
+            const RunLogFile file(imported.Path);
+            if (!file.Error().empty() || file.State() != imported.State) {
+                fail("The log " + imported.Path +
+                     " changed after the run read it: another file has taken its name (the log was rotated or "
+                     "replaced).");
+                keepEveryLog(std::string(ChangedLogMessage));
+                return;
+            }
+            const KeptLines kept = KeepLinesOfLog(file.Fd(), settings.LogType, imported.SkippedLines,
+                                                  context.ProgramFolder, imported.Path);
+            if (!kept.Error.empty()) {
+                fail("The lines of the log " + imported.Path + " that could not be used cannot be kept elsewhere (" +
+                     kept.Error + ").");
+                keepEveryLog(std::string(SkippedLinesNotKeptMessage));
+                return;
+            }
+            result.SkippedLineFiles.push_back(kept.File.string());
+            copiedFrom.push_back(imported.Path);
+        }
+        // Recorded with the maps in the one save, so that no save holds the maps without them.
+        std::vector<store::ReadLogRecord> reading;
+        for (const ReadLog& imported : result.LogsRead)
+            if (imported.Record)
+                reading.push_back(*imported.Record);
+        if (const StepResult recorded = work.RecordLogs(reading); !recorded.Ok()) {
+            keepEveryLog(recorded.Message);
+            return;
+        }
+    }
 
     // The export can fail without keeping the log: its maps are stored, and reading the log again
     // would store them twice.
@@ -241,12 +345,16 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     // nowhere but in the working copy and the site.
     if (settings.DeleteLogAfterReading == 1) {
         if (saveFailed) {
+            dropLineCopies();
             for (const ReadLog& log : result.LogsRead)
                 status.Message("The log is kept because the database was not saved: " + log.Path);
         } else if (!result.Saved) {
             for (const ReadLog& log : result.LogsRead)
                 status.Message(std::string(LogKeptUnsavedMessage) + log.Path);
         } else {
+            for (std::size_t i = 0; i < result.SkippedLineFiles.size(); ++i)
+                status.Message("The lines of " + copiedFrom[i] + " that could not be used are kept in " +
+                               result.SkippedLineFiles[i]);
             for (const ReadLog& imported : result.LogsRead) {
                 const std::string& log = imported.Path;
                 // Its maps as read are saved now: what changed since is in the log alone.
@@ -257,25 +365,10 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                     why = "another file has taken its name (the log was rotated or replaced)";
                 if (!why.empty()) {
                     fail("The log " + log + " is not deleted: it changed after the run read it (" + why +
-                         "). The collection holds its maps as they were read; take those out of the log before "
-                         "it is imported again, or they are stored twice.");
+                         "). The collection holds the first " + std::to_string(imported.State.Size) +
+                         " bytes of it as they were read, and remembers them: a later run stores none of them "
+                         "again, and says how to import the rest.");
                     continue;
-                }
-                // Deleted, the log would take the lines its reader could not use with it.
-                if (!imported.SkippedLines.empty()) {
-                    const KeptLines kept =
-                        KeepLinesOfLog(file.Fd(), settings.LogType, imported.SkippedLines, context.ProgramFolder, log);
-                    if (!kept.Error.empty()) {
-                        fail("The log " + log +
-                             " is not deleted: the lines of it that could not be used cannot be "
-                             "kept elsewhere (" +
-                             kept.Error +
-                             "). The collection holds its maps; take those out of the log before it is imported "
-                             "again, or they are stored twice.");
-                        continue;
-                    }
-                    result.SkippedLineFiles.push_back(kept.File.string());
-                    status.Message("The lines of " + log + " that could not be used are kept in " + kept.File.string());
                 }
                 std::error_code ec;
                 // A log left behind would be imported a second time by the next run.

@@ -8,9 +8,11 @@
 #include "export/RunLogFile.h"
 #include "export/StatusSink.h"
 #include "shared/ProgramIni.h"
+#include "store/ReadLogRecords.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,8 @@ struct ReadLog
     std::string Path;
     LogFileState State;
     std::vector<long long> SkippedLines; // as in LogReadResult
+    // What the save records of it, when the run is to delete it.
+    std::optional<store::ReadLogRecord> Record = {};
 };
 
 // What the run needs of the rest of the program: the database store, the log import and the
@@ -92,6 +96,10 @@ public:
     // Saves the untitled database under a name a person chooses in the Save As dialog, when the
     // run has a display. A cancelled dialog saves nothing and is a failure of the step.
     virtual StepResult SaveDataBaseAs();
+    // The logs earlier runs recorded in the open database before they were to delete them.
+    virtual StepResult LoadLogRecords(std::vector<store::ReadLogRecord>& records) = 0;
+    // Records logs this run is to delete in the open database, for the next save to keep.
+    virtual StepResult RecordLogs(const std::vector<store::ReadLogRecord>& records) = 0;
 };
 
 struct AutoExecRunContext
@@ -120,6 +128,8 @@ struct AutoExecRunResult
     AutoExecSettings Settings;
     std::vector<ReadLog> LogsRead;     // imported (and deleted when the file asked for it)
     std::vector<std::string> LogsKept; // failed, kept for another run
+    // Not imported: an earlier run stored them whole and was stopped before it deleted them.
+    std::vector<std::string> LogsAlreadyStored;
     // The files of the program folder that keep the lines the readers could not use of the logs
     // the run deleted; a log that stays keeps them itself.
     std::vector<std::string> SkippedLineFiles;
@@ -145,6 +155,11 @@ inline constexpr std::string_view ChangedLogMessage =
     "The run ends before the export and the save: a log changed after the run read it (see above). "
     "Its maps cannot be left out of the collection alone, so nothing is saved and every log is kept; "
     "the next run reads them again.";
+
+inline constexpr std::string_view SkippedLinesNotKeptMessage =
+    "The run ends before the export and the save: the lines a log could not use cannot be kept elsewhere (see "
+    "above). Deleted, the log would take them with it; kept, it would be stored a second time by the next run if "
+    "its maps were saved now. So nothing is saved and every log is kept for the next run.";
 
 inline constexpr std::string_view LogKeptUnsavedMessage =
     "The log is kept because the run does not save its collection (SaveDataBase=0): ";

@@ -3,6 +3,7 @@
 #include "logimport/ImportDriver.h"
 #include "program/FileCommands.h"
 #include "store/CategoryFlags.h"
+#include "store/ReadLogRecords.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -229,6 +230,30 @@ StepResult ProgramAutoExecWork::SaveDataBaseAs()
     // Named as File > Save As names it; the run writes the INI file itself once the save is done.
     if (const store::dao::Status saved = program_.SaveDataBaseAs(*path); !saved)
         return {"The database was not saved: " + saved.error().Description};
+    return {};
+}
+
+StepResult ProgramAutoExecWork::LoadLogRecords(std::vector<store::ReadLogRecord>& records)
+{
+    auto loaded = store::LoadReadLogRecords(program_.Collection().DB);
+    if (!loaded)
+        return {"The run ends before the import: the database's records of the logs earlier runs read could not be "
+                "read (" +
+                loaded.error().Description +
+                "), so the run cannot tell whether a log is stored already. The database is not saved and the log is "
+                "kept."};
+    records = std::move(*loaded);
+    return {};
+}
+
+StepResult ProgramAutoExecWork::RecordLogs(const std::vector<store::ReadLogRecord>& records)
+{
+    if (const store::dao::Status recorded = store::RecordReadLogs(program_.Collection().DB, records); !recorded)
+        return {"The run ends before the export and the save: the logs it is to delete could not be recorded in the "
+                "database (" +
+                recorded.error().Description +
+                "). Without the record, a log kept by a failed delete would be stored again: nothing is saved and "
+                "every log is kept."};
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "program/Program.h"
 
 #include <string>
+#include <vector>
 
 namespace program {
 
@@ -32,6 +33,8 @@ public:
     // The windows' Save As dialog (Hooks().ChooseSaveFile) names the collection; without one the
     // run refuses as it does without a display.
     exporting::StepResult SaveDataBaseAs() override;
+    exporting::StepResult LoadLogRecords(std::vector<store::ReadLogRecord>& records) override;
+    exporting::StepResult RecordLogs(const std::vector<store::ReadLogRecord>& records) override;
 
 private:
     Program& program_;

@@ -438,3 +438,94 @@ TEST(AutoExecEndToEnd, TheFilesColumnFlagsAreSavedWithTheCollection)
     for (shared::Id k = 1; k <= 20; ++k)
         EXPECT_EQ(shown[static_cast<std::size_t>(k)], k % 3 != 0) << "column " << k;
 }
+
+// The run is killed once its save has put the collection in place, before it deletes the log: the
+// next run finds the log recorded in the collection and stores nothing of it again. Unchanged, it
+// does the delete; written to since, it is refused until the stored part is cut off, and the rest
+// is imported then.
+TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
+{
+    for (const bool grown : {false, true}) {
+        SCOPED_TRACE(grown);
+        EndToEnd run;
+        auto lines = run.folder.CompleteLines();
+        lines[6] = "ExportToHTML=0";
+        lines[11] = "MinKillsOfPlayer=0";
+        run.folder.home.Write("run.kvc", JoinCrLf(lines));
+        const std::string logRead = ReadFileBytes(run.log);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream out;
+            exporting::StatusSink status(out);
+            program::Program program(run.folder.home.path(), status);
+            program.LoadIni();
+            bool replaced = false;
+            program.Hooks().DataBase.BeforeReplace = [&](const fs::path&) -> store::dao::Status {
+                replaced = true;
+                return {};
+            };
+            // The caption follows the file once it is in place: the save is done.
+            program.Hooks().DataBase.SetCaption = [&](const std::string&) {
+                if (replaced)
+                    ::_exit(9);
+            };
+            program.RunUnattended("run.kvc", status, false);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the run was not stopped after its save";
+        ASSERT_TRUE(fs::exists(run.log));
+        ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), 1);
+
+        if (grown)
+            std::ofstream(run.log, std::ios::binary | std::ios::app) << LogOfMaps(1);
+        std::ostringstream out;
+        const auto result = run.Run(out);
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1) << out.str();
+        if (!grown) {
+            EXPECT_EQ(result.ExitStatus, 0) << out.str();
+            EXPECT_FALSE(fs::exists(run.log));
+            EXPECT_NE(out.str().find("it is deleted now."), std::string::npos) << out.str();
+            // The windows open and save a collection with records as any other, records and all.
+            RecordingUserInterface ui;
+            program::Program windows(run.folder.home.path(), ui);
+            ASSERT_EQ(windows.Open(run.database.string()), store::LoadResult::Opened);
+            EXPECT_EQ(windows.Collection().MapCount, 1);
+            ASSERT_TRUE(windows.SaveDataBase().has_value());
+            windows.Collection().FileLock.Release();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), 1);
+            continue;
+        }
+        EXPECT_EQ(result.ExitStatus, 1) << out.str();
+        EXPECT_TRUE(ReadFileBytes(run.log) == logRead + LogOfMaps(1));
+        const std::string bytes = std::to_string(logRead.size());
+        EXPECT_NE(out.str().find("its first " + bytes + " bytes are stored in the collection already"),
+                  std::string::npos)
+            << out.str();
+
+        // As the message says: the stored part is cut off, and the rest imported.
+        std::ofstream(run.log, std::ios::binary | std::ios::trunc) << LogOfMaps(1);
+        std::ostringstream rest;
+        const auto restResult = run.Run(rest);
+        EXPECT_EQ(restResult.ExitStatus, 0) << rest.str();
+        EXPECT_FALSE(fs::exists(run.log));
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2);
+    }
+}
+
+// A collection no deleting run met gains no table of records from a run that keeps its logs.
+TEST(AutoExecEndToEnd, ARunThatKeepsItsLogsRecordsNone)
+{
+    EndToEnd run;
+    std::ostringstream out;
+    const auto result =
+        run.Run(out, false, [](std::vector<std::string>& lines) { lines[3] = "DeleteLogAfterReading=0"; });
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
+    EXPECT_TRUE(fs::exists(run.log));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM sqlite_master WHERE name='ReadLogs'"), 0);
+}

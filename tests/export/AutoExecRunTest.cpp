@@ -1,5 +1,6 @@
 #include "export/AutoExecFixture.h"
 #include "export/FakeAutoExecWork.h"
+#include "export/StoredLogs.h"
 
 #include "shared/CommandLine.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -557,18 +559,165 @@ TEST(AutoExecRun, SkippedLinesAreCopiedOnlyFromALogTheRunDeletes)
         EXPECT_EQ(result.SkippedLineFiles.size(), deleting ? 1u : 0u);
     }
 
-    // Lines that cannot be copied are still in the log, which therefore stays.
-    AutoExecCase run;
-    run.folder.home.Write("logs/server1.log", "head\r\nfine\r\n");
-    run.work.skippedLines[run.Log()] = {9};
-    const auto result = run.Go();
-    EXPECT_EQ(result.ExitStatus, 1) << run.out.str();
-    EXPECT_TRUE(result.Saved);
-    EXPECT_TRUE(fs::exists(run.Log()));
-    EXPECT_TRUE(keptFiles(run).empty());
-    EXPECT_NE(run.out.str().find("The log " + run.Log() +
-                                 " is not deleted: the lines of it that could not be used "
-                                 "cannot be kept elsewhere"),
-              std::string::npos)
-        << run.out.str();
+    // Lines that cannot be copied are still in the log, which therefore stays; saved, its maps
+    // would be stored again by the next run, so nothing is saved. In a folder of logs, the other
+    // logs' copies go too.
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder);
+        AutoExecCase run;
+        run.folder.home.Write("logs/server1.log", "head\r\nfine\r\n");
+        run.work.skippedLines[run.Log()] = {9};
+        if (folder) {
+            run.Set(2, "LogFile=" + run.folder.dir + "/logs/All");
+            run.folder.home.Write("logs/a.log", "head\r\ncut li\r\n");
+            run.work.skippedLines[run.folder.dir + "/logs/a.log"] = {2};
+        }
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 1) << run.out.str();
+        EXPECT_FALSE(result.Saved);
+        EXPECT_EQ(std::count(run.work.calls.begin(), run.work.calls.end(), "save " + run.Db()), 0);
+        EXPECT_EQ(ReadFileBytes(run.Log()), "head\r\nfine\r\n");
+        EXPECT_TRUE(keptFiles(run).empty());
+        EXPECT_TRUE(result.SkippedLineFiles.empty());
+        EXPECT_NE(run.out.str().find("The lines of the log " + run.Log() +
+                                     " that could not be used cannot be kept elsewhere (the log holds fewer lines "
+                                     "than its reader counted)."),
+                  std::string::npos)
+            << run.out.str();
+        EXPECT_NE(run.out.str().find(exporting::StatusLines(std::string(exporting::SkippedLinesNotKeptMessage))),
+                  std::string::npos)
+            << run.out.str();
+        EXPECT_EQ(result.LogsKept.size(), folder ? 2u : 1u);
+    }
+}
+
+namespace {
+
+store::ReadLogRecord RecordOfLogFile(const std::string& path)
+{
+    const exporting::RunLogFile file(path);
+    EXPECT_EQ(file.Error(), "");
+    const auto record = exporting::RecordOfLog(path, file.State(), file.Fd());
+    EXPECT_TRUE(record);
+    return record.value_or(store::ReadLogRecord{});
+}
+
+} // namespace
+
+// The save that stores a log's maps also records the log, with its unused lines already copied:
+// a run stopped before the delete leaves nothing that the next run cannot tell apart.
+TEST(AutoExecRun, ALogTheRunDeletesIsRecordedWithTheSaveAndItsLinesCopiedBefore)
+{
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting);
+        AutoExecCase run;
+        run.Set(4, deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
+        run.folder.home.Write("logs/server1.log", "head\r\ncut li\r\nfine\r\n");
+        run.work.skippedLines[run.Log()] = {2};
+        const store::ReadLogRecord expected = RecordOfLogFile(run.Log());
+        std::size_t copiesAtSave = 0;
+        run.work.onSave = [&] {
+            for (const auto& entry : fs::directory_iterator(run.folder.home.path()))
+                copiesAtSave += entry.path().filename().string().starts_with("skipped-lines-");
+        };
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, shared::SkippedLinesExitStatus) << run.out.str();
+        EXPECT_EQ(copiesAtSave, deleting ? 1u : 0u);
+        if (!deleting) {
+            EXPECT_TRUE(run.work.recording.empty()) << "a run that keeps its logs records none";
+            continue;
+        }
+        ASSERT_EQ(run.work.recording.size(), 1u);
+        const store::ReadLogRecord& r = run.work.recording[0];
+        EXPECT_EQ(r.Path, run.Log());
+        EXPECT_EQ(r.Size, 20);
+        EXPECT_EQ(std::tie(r.Device, r.Inode, r.Digest), std::tie(expected.Device, expected.Inode, expected.Digest));
+        EXPECT_FALSE(fs::exists(run.Log()));
+    }
+}
+
+// A log an earlier run recorded and did not delete (stopped between its save and the delete, or
+// kept because it was written to during the save) is not stored again: unchanged, its delete is
+// done now; grown, it is refused with the part already stored named. Only a run that deletes its
+// logs reads the records; one that cannot read them imports nothing.
+TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(AutoExecCase&)> setUp; // after the record of the log as it is
+        bool imported;
+        bool logDeleted;
+        int exitStatus;
+        std::string said; // with @LOG@
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](AutoExecCase&) {}, false, true, 0,
+         "The log @LOG@ is not imported again: a run of 2026-12-15 23:00:00 stored it whole in the collection and "
+         "did not come to delete it: it is deleted now."},
+        {"unchanged, in a run that does not save", [](AutoExecCase& r) { r.Set(27, "SaveDataBase=0"); }, false, false,
+         0, "stored it whole in the collection; it is kept, as this run does not save its collection."},
+        {"grown", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false, false, 1,
+         "The log @LOG@ is not imported: its first 3 bytes are stored in the collection already (by a run of "
+         "2026-12-15 23:00:00 that did not delete the log after its save), and more was written to it since. "
+         "Imported whole, it would store those maps twice. To import the rest, take the first 3 bytes out of the "
+         "log while no server writes to it (for instance: tail -c +4 @LOG@ > @LOG@.rest && mv @LOG@.rest @LOG@), "
+         "then run again."},
+        {"another log under the name", [](AutoExecCase& r) { ReplaceByNewFile(r.Log(), "new"); }, true, true, 0, ""},
+        {"in a run that keeps its logs", [](AutoExecCase& r) { r.Set(4, "DeleteLogAfterReading=0"); }, true, false, 0,
+         ""},
+        {"records that cannot be read",
+         [](AutoExecCase& r) { r.work.recordsMessage = "The records could not be read."; }, false, false, 1,
+         "The records could not be read."},
+        {"a record that cannot be written",
+         [](AutoExecCase& r) {
+             r.work.records.clear();
+             r.work.recordMessage = "The log could not be recorded.";
+         },
+         true, false, 1, "The log could not be recorded."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        store::ReadLogRecord record = RecordOfLogFile(run.Log());
+        record.Recorded = "2026-12-15 23:00:00";
+        run.work.records = {record};
+        c.setUp(run);
+        const auto result = run.Go();
+        const std::string out = run.out.str();
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out;
+        const bool imported =
+            std::count(run.work.calls.begin(), run.work.calls.end(), "import " + run.Log() + " 1 CTF 4.2") == 1;
+        EXPECT_EQ(imported, c.imported) << out;
+        EXPECT_EQ(!fs::exists(run.Log()), c.logDeleted) << out;
+        EXPECT_EQ(result.Saved, c.imported && c.exitStatus == 0) << out;
+        EXPECT_NE(out.find(exporting::StatusLines(ReplaceAll(c.said, "@LOG@", run.Log()))), std::string::npos) << out;
+        EXPECT_EQ(result.LogsAlreadyStored.size(), !c.imported && c.logDeleted ? 1u : 0u);
+    }
+}
+
+// A write during the save keeps the log with its maps saved; the next run, which reads the
+// record that save made, stores nothing of it again.
+TEST(AutoExecRun, ALogWrittenToDuringTheSaveIsRefusedByTheNextRun)
+{
+    AutoExecCase first;
+    first.work.onSave = [&] { AppendTo(first.Log(), "more"); };
+    const auto saved = first.Go();
+    EXPECT_EQ(saved.ExitStatus, 1);
+    EXPECT_TRUE(saved.Saved);
+    EXPECT_NE(first.out.str().find("The collection holds the first 3 bytes of it as they were read"), std::string::npos)
+        << first.out.str();
+    ASSERT_EQ(first.work.recording.size(), 1u);
+
+    AutoExecCase next;
+    next.folder.home.Write("logs/server1.log", "logmore");
+    next.work.records = first.work.recording;
+    next.work.records[0].Path = next.Log();
+    next.work.records[0].Inode = 0; // the other folder's file: known by its path only
+    const auto refused = next.Go();
+    EXPECT_EQ(refused.ExitStatus, 1);
+    EXPECT_EQ(next.work.calls, std::vector<std::string>{"open " + next.Db()});
+    EXPECT_EQ(ReadFileBytes(next.Log()), "logmore");
+    EXPECT_NE(next.out.str().find("its first 3 bytes are stored in the collection already"), std::string::npos)
+        << next.out.str();
 }

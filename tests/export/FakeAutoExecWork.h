@@ -32,6 +32,9 @@ public:
     // The file the Save As dialog gives an untitled database; empty: the dialog is cancelled.
     std::string saveAsName;
     int minKills = -1;
+    // The records the open database holds, and those the run gave it for its save.
+    std::vector<store::ReadLogRecord> records, recording;
+    std::string recordsMessage, recordMessage; // failures of loading and of recording them
 
     exporting::StepResult OpenDataBase(const std::string& path) override
     {
@@ -85,6 +88,18 @@ public:
         if (onSave)
             onSave();
         return {saveMessage};
+    }
+    exporting::StepResult LoadLogRecords(std::vector<store::ReadLogRecord>& out) override
+    {
+        out = records;
+        return {recordsMessage};
+    }
+    exporting::StepResult RecordLogs(const std::vector<store::ReadLogRecord>& added) override
+    {
+        if (!recordMessage.empty())
+            return {recordMessage};
+        recording = added;
+        return {};
     }
     exporting::StepResult SaveDataBaseAs() override
     {
