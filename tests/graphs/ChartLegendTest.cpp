@@ -45,7 +45,10 @@ ChartModel Players(int count, bool threeD, bool footer)
     return model;
 }
 
-bool Overlap(const QRectF& a, const QRectF& b) { return a.intersected(b).width() > 0.5 && a.intersected(b).height() > 0.5; }
+bool Overlap(const QRectF& a, const QRectF& b)
+{
+    return a.intersected(b).width() > 0.5 && a.intersected(b).height() > 0.5;
+}
 
 // Every shown series named once, in order, inside the chart, beside the plot (and its depth), above
 // the footer, and no entry over another.
@@ -69,8 +72,8 @@ void ExpectEverySeriesNamed(const graphs::ChartView& view, const ChartModel& mod
             EXPECT_EQ(entry.Text, title);
         } else {
             // A shortened name keeps its start and says that it is cut.
-            EXPECT_TRUE(entry.Text == title ||
-                        (entry.Text.endsWith(QChar(0x2026)) && entry.Text.size() >= 4 && title.startsWith(entry.Text.chopped(1))))
+            EXPECT_TRUE(entry.Text == title || (entry.Text.endsWith(QChar(0x2026)) && entry.Text.size() >= 4 &&
+                                                title.startsWith(entry.Text.chopped(1))))
                 << entry.Text.toStdString();
         }
         EXPECT_EQ(entry.Colour, graphs::Colour(shown[i]->Colour));
@@ -108,7 +111,8 @@ TEST(ChartLegend, NamesUpToThirtySeriesInRowsThenColumnsInEveryPicture)
                     view.SetModel(model);
                     // The picture a site image, a save or a print draws, laid out at its size.
                     const auto picture = view.PictureOf(c.Size);
-                    ExpectEverySeriesNamed(*picture, model, c.WholeNames && !(count == 30 && footer && c.Size.height() < 400));
+                    ExpectEverySeriesNamed(*picture, model,
+                                           c.WholeNames && !(count == 30 && footer && c.Size.height() < 400));
                 }
 }
 

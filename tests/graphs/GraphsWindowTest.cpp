@@ -7,6 +7,7 @@
 #include "mainwindow/SelectionControls.h"
 #include "support/AxisReading.h"
 #include "support/MainWindowFixture.h"
+#include "support/ManyPlayers.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -54,22 +56,6 @@ std::string OneScorerLog()
 {
     return "\t\tStdLog\t1.22\r\n\t\tMap\tdm3\r\n\t\tGameStart\t\t\t0\r\n"
            "Ann\tBen\tKill\tRailgun\t1\t10\r\nAnn\tBen\tKill\tShotgun\t1\t20\r\n\t\tGameEnd\t\t\t600\r\n";
-}
-
-// Twenty players on two maps, "Player01" to "Player20": each frags the next one, the n-th n times.
-std::string TwentyPlayersLog()
-{
-    const auto name = [](int n) { return std::string(n < 9 ? "Player0" : "Player") + std::to_string(n + 1); };
-    std::string log = "\t\tStdLog\t1.22\r\n";
-    int time = 0;
-    for (const char* map : {"dm1", "dm2"}) {
-        log += std::string("\t\tMap\t") + map + "\r\n\t\tGameStart\t\t\t0\r\n";
-        for (int n = 0; n < 20; ++n)
-            for (int k = 0; k <= n; ++k)
-                log += name(n) + "\t" + name((n + 1) % 20) + "\tKill\tRailgun\t1\t" + std::to_string(++time) + "\r\n";
-        log += "\t\tGameEnd\t\t\t" + std::to_string(++time) + "\r\n";
-    }
-    return log;
 }
 
 class GraphsWindowTest : public mainwindowtest::WindowTest
@@ -608,7 +594,7 @@ TEST_F(GraphsWindowTest, SaveAndPrintGiveThe3DChartAsShownWithItsCappedAxisAndWa
 // each of four.
 TEST_F(GraphsWindowTest, TheLegendNamesTwentyPlayersInOneChartAndInFour)
 {
-    graphs::FPG& fpg = OpenGraphs({home.Write("twenty.log", TwentyPlayersLog())});
+    graphs::FPG& fpg = OpenGraphs({home.Write("twenty.log", testsupport::ManyPlayersLog(20))});
     fpg.show();
     QCoreApplication::processEvents();
     // The bar moved with its arrow keys (its controls run upwards).
@@ -1080,6 +1066,55 @@ TEST_F(GraphsWindowTest, Screenshot)
     fpg->mnGraphTypeItem[1]->trigger();
     fpg->mnWeaponsandPlayers->trigger();
     testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart-after-bars");
+}
+
+// A 3D chart with its value axis capped by a click, on screen (left) and as Export > Save wrote it
+// (right); twenty players named by the legend of one chart and of each of four.
+TEST_F(GraphsWindowTest, SavedChartScreenshot)
+{
+    const fs::path shots = home.path() / "shots.kvd";
+    mainwindowtest::MakeScreenshotCollection(shots);
+    Start(shots.string());
+    Trigger("MnGraph");
+    graphs::FPG* fpg = window->Graphs().Window();
+    ASSERT_NE(fpg, nullptr);
+    fpg->resize(1000, 560);
+    fpg->show();
+    QCoreApplication::processEvents();
+    ChooseFromMenu(fpg->mnGraphTypeItem[1]);
+    graphs::ChartView& chart = fpg->Chart(0);
+    const QRectF front = chart.chart()->plotArea();
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {},
+                      QPoint(static_cast<int>(front.left()) - 5, static_cast<int>(front.top() + front.height() / 4)));
+    const fs::path png = home.path() / "saved.png";
+    Seam().Files = {png.string()};
+    ChooseFromMenu(fpg->MnSave);
+    const QImage saved(QString::fromStdString(png.string()));
+    ASSERT_FALSE(saved.isNull());
+    const QImage shown = chart.grab().toImage();
+    QImage both(shown.width() + saved.width() + 10, std::max(shown.height(), saved.height()), QImage::Format_RGB32);
+    both.fill(Qt::darkGray);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, shown);
+    painter.drawImage(shown.width() + 10, 0, saved);
+    painter.end();
+    EXPECT_FALSE(testsupport::SaveImage(both, "graphs-3d-shown-and-saved").empty());
+}
+
+TEST_F(GraphsWindowTest, LegendScreenshot)
+{
+    graphs::FPG& many = OpenGraphs({home.Write("twenty.log", testsupport::ManyPlayersLog(20))});
+    many.resize(1000, 560);
+    many.show();
+    many.AdjustPlayers->setValue(20);
+    QCoreApplication::processEvents();
+    testsupport::SaveScreenshot(many, "graphs-legend-20-players");
+    ChooseFromMenu(many.mnSelNoCharts[2]);
+    for (int n = 1; n < 4; ++n) {
+        QTest::mouseClick(many.Chart(n).viewport(), Qt::LeftButton, {}, many.Chart(n).viewport()->rect().center());
+        Choose(many.ChooseRanking, std::min(n, many.ChooseRanking->count() - 1));
+    }
+    testsupport::SaveScreenshot(many, "graphs-legend-20-players-four-charts");
 }
 
 // The graphs window with its chart editor open over it, on each of the editor's pages.
