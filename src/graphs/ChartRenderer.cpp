@@ -17,8 +17,8 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>

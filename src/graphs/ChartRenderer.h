@@ -1,8 +1,9 @@
 #pragma once
 // Draws a chart model with Qt Charts. The graphs window shows the charts built here and the site
-// images render the same charts offscreen, so both look alike: the series, legend, axis titles and
-// header come from Qt Charts; the map footer and the map grid are painted over the finished chart,
-// and so is the 3D view of a 3D model (ChartPainter3D.h).
+// images, saves and prints render the same charts offscreen, so all look alike: the series, axis
+// titles and header come from Qt Charts; the map footer, the map grid and the legend (in as many
+// columns as its series need) are painted over the finished chart, and so is the 3D view of a 3D
+// model (ChartPainter3D.h).
 
 #include "stats/graph/ChartModel.h"
 
@@ -11,8 +12,8 @@
 #include <QChartView>
 #include <QColor>
 #include <QFont>
-#include <QRectF>
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 

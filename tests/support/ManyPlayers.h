@@ -16,7 +16,8 @@ inline std::string ManyPlayersLog(int count)
         log += std::string("\t\tMap\t") + map + "\r\n\t\tGameStart\t\t\t0\r\n";
         for (int n = 0; n < count; ++n)
             for (int k = 0; k <= n; ++k)
-                log += name(n) + "\t" + name((n + 1) % count) + "\tKill\tRailgun\t1\t" + std::to_string(++time) + "\r\n";
+                log +=
+                    name(n) + "\t" + name((n + 1) % count) + "\tKill\tRailgun\t1\t" + std::to_string(++time) + "\r\n";
         log += "\t\tGameEnd\t\t\t" + std::to_string(++time) + "\r\n";
     }
     return log;
