@@ -412,6 +412,9 @@ LegendLayout LayOutLegend(const ChartModel& model, const QRectF& chart, double t
     if (column > room)
         column = std::max(room, marker + MarkerGap + std::ceil(metrics.horizontalAdvance(QStringLiteral("W\u2026"))));
     const double width = layout.Columns * column + (layout.Columns - 1) * LegendGap;
+    // A chart too small even for the shortened titles shows no legend rather than lose its plot.
+    if (width > widest + 0.5)
+        return {};
     const double left = chart.right() - rightMargin - width;
     const double first = top + std::max(0.0, (height - layout.Rows * rowHeight) / 2.0);
     for (int i = 0; i < count; ++i) {

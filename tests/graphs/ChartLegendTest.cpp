@@ -116,6 +116,17 @@ TEST(ChartLegend, NamesUpToThirtySeriesInRowsThenColumnsInEveryPicture)
                 }
 }
 
+// A chart too small for even shortened titles (the smallest picture a save draws) shows no legend
+// and keeps its plot.
+TEST(ChartLegend, AChartTooSmallForTheTitlesKeepsItsPlotWithoutALegend)
+{
+    graphs::ChartView view;
+    view.SetModel(Players(30, false, false));
+    const auto picture = view.PictureOf(QSize(100, 60));
+    EXPECT_TRUE(picture->Legend().Entries.empty());
+    EXPECT_GT(picture->chart()->plotArea().width(), 0.0);
+}
+
 // Twenty series in one chart of the window's size: one column of rows; a shorter chart puts them
 // into more columns, all drawn in their colours.
 TEST(ChartLegend, AShownChartPaintsEachEntryAndTakesColumnsWhenItGetsShorter)
