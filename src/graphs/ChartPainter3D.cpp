@@ -8,8 +8,6 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
@@ -260,22 +258,17 @@ void PrepareChart3D(QChart& chart)
     for (QAbstractSeries* series : chart.series()) {
         auto* bars = qobject_cast<QBarSeries*>(series);
         if (bars == nullptr) {
-            // Transparent, not hidden: a hidden series would take its legend marker with it.
+            // Transparent, not hidden: the depth paints the shown series only.
             series->setOpacity(0.0);
             continue;
         }
         // Bars drawn by Qt Charts show through a transparent series: the sets give their colours to
-        // the boxes and the legend instead.
+        // the boxes instead (the legend takes them from the model).
         for (QBarSet* set : bars->barSets()) {
             set->setProperty(BoxColourProperty, set->color());
             set->setProperty(BoxEdgeProperty, set->borderColor());
             set->setColor(Qt::transparent);
             set->setBorderColor(Qt::transparent);
-        }
-        const auto markers = chart.legend()->markers(bars);
-        for (qsizetype i = 0; i < markers.size() && i < bars->count(); ++i) {
-            markers[i]->setBrush(BoxColour(*bars->barSets()[i]));
-            markers[i]->setPen(QPen(BoxEdge(*bars->barSets()[i])));
         }
     }
     for (QAbstractAxis* axis : chart.axes())

@@ -35,8 +35,8 @@ QRectF FrontPlane(const QRectF& box, int percent);
 QColor TopShade(const QColor& colour);
 QColor SideShade(const QColor& colour);
 
-// Sets up a chart built for a 3D model: Qt Charts' own series and grid lines are not drawn (the
-// legend keeps the series' markers), since the 3D painting takes their place.
+// Sets up a chart built for a 3D model: Qt Charts' own series and grid lines are not drawn, since
+// the 3D painting takes their place.
 void PrepareChart3D(QChart& chart);
 
 // Paints the 3D view of a prepared chart whose plot area is the front plane: the back wall and the

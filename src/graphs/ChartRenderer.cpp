@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -34,6 +35,13 @@ constexpr int FooterPadding = static_cast<int>(stats::graph::FooterPadding);
 constexpr int TopMargin = 8;
 // Map lines closer than this (pixels, on average) are drawn lighter.
 constexpr double DenseMapLinesApart = 8.0;
+// The legend's gap to the plot and between its columns, and between a marker and its title.
+constexpr double LegendGap = 8.0;
+constexpr double MarkerGap = 4.0;
+// The most of a chart's width the legend's columns take before their titles are shortened.
+constexpr double LegendMaxShare = 0.4;
+// The smallest legend font, in points, before the titles are shortened instead.
+constexpr double SmallestLegendPoints = 6.0;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -183,6 +191,35 @@ bool IsBarChart(const ChartModel& model)
 {
     return std::any_of(model.Series.begin(), model.Series.end(),
                        [](const ChartSeries& series) { return series.Kind == SeriesKind::Bar; });
+}
+
+QFont LegendFont() { return QApplication::font(); }
+
+// The series the legend names: the shown ones a chart draws (a bar chart draws only its bars).
+std::vector<const ChartSeries*> NamedSeries(const ChartModel& model)
+{
+    const bool bars = IsBarChart(model);
+    std::vector<const ChartSeries*> named;
+    for (const ChartSeries& series : model.Series)
+        if (series.Visible && (!bars || series.Kind == SeriesKind::Bar))
+            named.push_back(&series);
+    return named;
+}
+
+void PaintLegend(QPainter& painter, const LegendLayout& legend)
+{
+    if (legend.Entries.empty())
+        return;
+    painter.save();
+    painter.setFont(legend.Font);
+    for (const LegendEntry& entry : legend.Entries) {
+        painter.setPen(entry.Colour.darker(130));
+        painter.setBrush(entry.Colour);
+        painter.drawRect(entry.Marker);
+        painter.setPen(Qt::black);
+        painter.drawText(entry.Label, Qt::AlignLeft | Qt::AlignVCenter, entry.Text);
+    }
+    painter.restore();
 }
 
 void PaintMapGrid(QPainter& painter, const QChart& chart, const stats::graph::MapGridOverlay& grid)
@@ -341,11 +378,12 @@ std::unique_ptr<QChart> BuildChart(const ChartModel& model)
 {
     auto chart = std::make_unique<QChart>();
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // Qt Charts' legend is one column that drops the series it has no room for: the view paints
+    // its own (LayOutLegend).
+    chart->legend()->setVisible(false);
     if (!model.Drawable)
         return chart;
     chart->setTitle(HeaderHtml(model.Header));
-    chart->legend()->setVisible(model.LegendVisible);
     if (IsBarChart(model))
         AddBarSeries(*chart, model);
     else
@@ -369,6 +407,66 @@ int FooterHeight(const ChartModel& model)
     return QFontMetrics(ChartTextFont()).height() * static_cast<int>(model.Footer.size()) + 2 * FooterPadding;
 }
 
+LegendLayout LayOutLegend(const ChartModel& model, const QRectF& chart, double top, double bottom, double rightMargin)
+{
+    LegendLayout layout;
+    if (!model.Drawable || !model.LegendVisible)
+        return layout;
+    const std::vector<const ChartSeries*> named = NamedSeries(model);
+    if (named.empty())
+        return layout;
+    const int count = static_cast<int>(named.size());
+    const double height = std::max(0.0, bottom - top);
+    const double widest = LegendMaxShare * chart.width();
+    QFont font = LegendFont();
+    const double largest = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+    double rowHeight = 0.0, marker = 0.0, column = 0.0;
+    // The largest font whose columns fit beside the plot: fewer rows fit in the height as the
+    // series grow, so the legend takes more columns, then a smaller font.
+    for (double points = largest;; points -= 0.5) {
+        font.setPointSizeF(points);
+        const QFontMetricsF metrics(font);
+        rowHeight = std::ceil(metrics.height()) + 2.0;
+        layout.Rows = std::clamp(static_cast<int>(height / rowHeight), 1, count);
+        layout.Columns = (count + layout.Rows - 1) / layout.Rows;
+        // As many rows in each column as the columns need, the last column the shortest.
+        layout.Rows = (count + layout.Columns - 1) / layout.Columns;
+        double title = 0.0;
+        for (const ChartSeries* series : named)
+            title = std::max(title, metrics.horizontalAdvance(Text(series->Title)));
+        marker = std::round(metrics.height() * 0.6);
+        column = marker + MarkerGap + std::ceil(title) + 1.0;
+        if (layout.Columns * column + (layout.Columns - 1) * LegendGap <= widest || points - 0.5 < SmallestLegendPoints)
+            break;
+    }
+    layout.Font = font;
+    const QFontMetricsF metrics(font);
+    // Columns still too wide at the smallest font share the room, each title shortened to its
+    // column (but never below a letter and the ellipsis).
+    const double room = (widest - (layout.Columns - 1) * LegendGap) / layout.Columns;
+    if (column > room)
+        column = std::max(room, marker + MarkerGap + std::ceil(metrics.horizontalAdvance(QStringLiteral("W\u2026"))));
+    const double width = layout.Columns * column + (layout.Columns - 1) * LegendGap;
+    // A chart too small even for the shortened titles shows no legend rather than lose its plot.
+    if (width > widest + 0.5)
+        return {};
+    const double left = chart.right() - rightMargin - width;
+    const double first = top + std::max(0.0, (height - layout.Rows * rowHeight) / 2.0);
+    for (int i = 0; i < count; ++i) {
+        const double x = left + (i / layout.Rows) * (column + LegendGap);
+        const double y = first + (i % layout.Rows) * rowHeight;
+        LegendEntry entry;
+        entry.Marker = QRectF(x, y + (rowHeight - marker) / 2.0, marker, marker);
+        entry.Label = QRectF(x + marker + MarkerGap, y, column - marker - MarkerGap, rowHeight);
+        entry.Text =
+            metrics.elidedText(Text(named[static_cast<std::size_t>(i)]->Title), Qt::ElideRight, entry.Label.width());
+        entry.Colour = Colour(named[static_cast<std::size_t>(i)]->Colour);
+        layout.Entries.push_back(entry);
+    }
+    layout.Width = width + LegendGap;
+    return layout;
+}
+
 ChartView::ChartView(QWidget* parent) : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
@@ -381,37 +479,102 @@ ChartView::ChartView(QWidget* parent) : QChartView(parent)
 void ChartView::SetModel(const ChartModel& model)
 {
     model_ = model;
+    cap_.reset();
+    legend_ = {};
     // The view releases the chart it showed before without deleting it.
     std::unique_ptr<QChart> previous(chart());
     setChart(BuildChart(model_).release());
-    connect(chart(), &QGraphicsWidget::geometryChanged, this, [this] { FitFrontPlane(); });
-    FitFrontPlane();
+    margins_ = chart()->margins();
+    connect(chart(), &QGraphicsWidget::geometryChanged, this, [this] { FitLayout(); });
+    FitLayout();
     ApplyWallPaper();
     viewport()->update();
 }
 
-void ChartView::FitFrontPlane()
+void ChartView::FitLayout()
 {
-    if (!model_.Drawable || !model_.ThreeD || fitting_)
+    if (!model_.Drawable || fitting_)
         return;
     fitting_ = true;
+    FitLegend();
+    FitFrontPlane();
+    fitting_ = false;
+}
+
+namespace {
+
+void Relayout(QChart& chart)
+{
+    if (chart.layout() != nullptr) {
+        chart.layout()->invalidate();
+        chart.layout()->activate();
+    }
+}
+
+} // namespace
+
+void ChartView::FitLegend()
+{
+    // The plot area Qt Charts lays out for this size without the legend gives the legend's height:
+    // from the plot's top (under the header) down to the footer.
+    chart()->setPlotArea(QRectF());
+    chart()->setMargins(margins_);
+    Relayout(*chart());
+    const QRectF area = chart()->mapRectToScene(chart()->rect());
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    legend_ = LayOutLegend(model_, area, plot.top(), area.bottom() - margins_.bottom(), margins_.right());
+    if (legend_.Width <= 0.0)
+        return;
+    QMargins margins = margins_;
+    margins.setRight(margins.right() + static_cast<int>(std::ceil(legend_.Width)));
+    chart()->setMargins(margins);
+    Relayout(*chart());
+}
+
+void ChartView::FitFrontPlane()
+{
+    if (!model_.ThreeD)
+        return;
     // The plot area Qt Charts would lay out for this size holds the whole box.
     chart()->setPlotArea(QRectF());
-    if (chart()->layout() != nullptr) {
-        chart()->layout()->invalidate();
-        chart()->layout()->activate();
-    }
+    Relayout(*chart());
     const QRectF box = chart()->plotArea();
-    if (box.width() > 0 && box.height() > 0)
-        chart()->setPlotArea(FrontPlane(box, model_.ThreeDPercent));
-    fitting_ = false;
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    chart()->setPlotArea(FrontPlane(box, model_.ThreeDPercent));
+    // The axes take a fixed plot area only at the next layout: until then their labels would still
+    // span the whole box, up to the top of the back wall, in any picture drawn before it.
+    Relayout(*chart());
+}
+
+namespace {
+
+// A view of its own laid out at size, so that a picture never disturbs the chart on screen.
+std::unique_ptr<ChartView> PictureView(const ChartModel& model, QSize size, const QImage& wallPaper,
+                                       std::optional<double> cap);
+QImage Paint(ChartView& view, QSize size, double pixelRatio);
+
+} // namespace
+
+void ChartView::CapValueAxis(double maximum)
+{
+    QValueAxis* axis = ValueAxisOf(*chart(), Qt::Vertical);
+    if (axis == nullptr || maximum <= axis->min())
+        return;
+    axis->setMax(maximum);
+    cap_ = maximum;
 }
 
 bool ChartView::SetWallPaper(const QString& file)
 {
-    wallPaper_ = file.isEmpty() ? QImage() : QImage(file);
-    ApplyWallPaper();
+    SetWallPaperImage(file.isEmpty() ? QImage() : QImage(file));
     return file.isEmpty() || !wallPaper_.isNull();
+}
+
+void ChartView::SetWallPaperImage(const QImage& image)
+{
+    wallPaper_ = image;
+    ApplyWallPaper();
 }
 
 void ChartView::ApplyWallPaper()
@@ -437,29 +600,59 @@ void ChartView::drawForeground(QPainter* painter, const QRectF& rect)
         PaintChart3D(*painter, *chart(), model_);
     PaintFooter(*painter, *chart(), model_);
     PaintMapGrid(*painter, *chart(), model_.MapGrid);
+    PaintLegend(*painter, legend_);
 }
 
-QImage RenderChartImage(const ChartModel& model, QSize size, const QString& wallPaper)
+namespace {
+
+std::unique_ptr<ChartView> PictureView(const ChartModel& model, QSize size, const QImage& wallPaper,
+                                       std::optional<double> cap)
 {
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    ChartView view;
-    view.SetWallPaper(wallPaper);
-    view.SetModel(model);
-    view.setMinimumSize(1, 1);
-    view.resize(size);
+    auto view = std::make_unique<ChartView>();
+    view->SetWallPaperImage(wallPaper);
+    view->SetModel(model);
+    view->setMinimumSize(1, 1);
+    view->resize(size);
     QCoreApplication::processEvents();
     // The chart's minimum size may have grown the view: it is drawn at the asked size all the same.
-    view.chart()->resize(QSizeF(size));
-    view.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    view->chart()->resize(QSizeF(size));
+    view->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
     QCoreApplication::processEvents();
+    if (cap)
+        view->CapValueAxis(*cap);
+    return view;
+}
+
+QImage Paint(ChartView& view, QSize size, double pixelRatio)
+{
+    pixelRatio = std::max(pixelRatio, 1.0);
+    QImage image(QSize(static_cast<int>(std::ceil(size.width() * pixelRatio)),
+                       static_cast<int>(std::ceil(size.height() * pixelRatio))),
+                 QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     view.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRect(QPoint(0, 0), size));
     painter.end();
     return image;
+}
+
+} // namespace
+
+std::unique_ptr<ChartView> ChartView::PictureOf(QSize size) const
+{
+    return PictureView(model_, size, wallPaper_, cap_);
+}
+
+QImage ChartView::Render(QSize size, double pixelRatio) const { return Paint(*PictureOf(size), size, pixelRatio); }
+
+QImage RenderChartImage(const ChartModel& model, QSize size, const QString& wallPaper)
+{
+    auto view = PictureView(model, size, wallPaper.isEmpty() ? QImage() : QImage(wallPaper), std::nullopt);
+    return Paint(*view, size, 1.0);
 }
 
 QStringList ChartImageFormats()

@@ -1,8 +1,9 @@
 #pragma once
 // Draws a chart model with Qt Charts. The graphs window shows the charts built here and the site
-// images render the same charts offscreen, so both look alike: the series, legend, axis titles and
-// header come from Qt Charts; the map footer and the map grid are painted over the finished chart,
-// and so is the 3D view of a 3D model (ChartPainter3D.h).
+// images, saves and prints render the same charts offscreen, so all look alike: the series, axis
+// titles and header come from Qt Charts; the map footer, the map grid and the legend (in as many
+// columns as its series need) are painted over the finished chart, and so is the 3D view of a 3D
+// model (ChartPainter3D.h).
 
 #include "stats/graph/ChartModel.h"
 #include "stats/graph/GraphChart.h"
@@ -14,13 +15,16 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QValueAxis;
 
@@ -46,7 +50,33 @@ QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation);
 // the groups of the first bar series, value axes from the points. The caller owns the chart.
 std::unique_ptr<QChart> BuildChart(const stats::graph::ChartModel& model);
 
-// A chart view that paints the model's footer under the plot area and the map grid over it.
+// One series' line of a chart's legend, in scene coordinates.
+struct LegendEntry
+{
+    QRectF Marker;
+    QRectF Label;
+    QString Text; // the series' title, shortened with an ellipsis when its column is too narrow
+    QColor Colour;
+};
+
+// A legend to the right of the plot: its entries fill a column from the top, then the next one to
+// the right, so that every shown series is named however many there are.
+struct LegendLayout
+{
+    QFont Font;
+    int Rows = 0;
+    int Columns = 0;
+    double Width = 0.0; // what it takes off the chart's width, its gap to the plot included
+    std::vector<LegendEntry> Entries;
+};
+
+// The legend of a model for a chart whose rectangle (scene coordinates) is chart: between top and
+// bottom, right-aligned at chart.right() - rightMargin. Empty when the model shows no legend.
+LegendLayout LayOutLegend(const stats::graph::ChartModel& model, const QRectF& chart, double top, double bottom,
+                          double rightMargin);
+
+// A chart view that paints the model's footer under the plot area, the map grid over it and the
+// legend beside it.
 class ChartView : public QChartView
 {
 public:
@@ -58,6 +88,18 @@ public:
     // False when the file is not a picture Qt reads (the background is then left plain).
     bool SetWallPaper(const QString& file);
     bool HasWallPaper() const { return !wallPaper_.isNull(); }
+    void SetWallPaperImage(const QImage& image);
+    const QImage& WallPaper() const { return wallPaper_; }
+    // Ends the value axis at maximum until the model is set again (a click on the axis).
+    void CapValueAxis(double maximum);
+    std::optional<double> ValueAxisCap() const { return cap_; }
+    const LegendLayout& Legend() const { return legend_; }
+    // A hidden view of its own that shows what this one shows (model, wallpaper, a capped axis)
+    // laid out at size: the picture of a save or a print.
+    std::unique_ptr<ChartView> PictureOf(QSize size) const;
+    // That picture drawn at size pixels, each pixelRatio device pixels wide; a null image when that
+    // much memory cannot be had.
+    QImage Render(QSize size, double pixelRatio = 1.0) const;
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
@@ -66,9 +108,16 @@ private:
     void ApplyWallPaper();
     // In 3D, shrinks the plot area that Qt Charts lays out to the front plane, leaving the depth.
     void FitFrontPlane();
+    // Lays the legend out for the chart's size and takes its width off the plot.
+    void FitLegend();
+    // Both fits, then the capped axis again, after the chart's size changed.
+    void FitLayout();
 
     stats::graph::ChartModel model_;
     QImage wallPaper_;
+    std::optional<double> cap_;
+    QMargins margins_; // the chart's margins before the legend's width
+    LegendLayout legend_;
     bool fitting_ = false;
 };
 

@@ -672,9 +672,7 @@ void FPG::CapValueAxis(QPointF at)
     QValueAxis* axis = ValueAxisOf(*view.chart(), Qt::Vertical);
     if (axis == nullptr)
         return;
-    const double value = axis->max() - (point.y() - plot.top()) / plot.height() * (axis->max() - axis->min());
-    if (value > axis->min())
-        axis->setMax(value);
+    view.CapValueAxis(axis->max() - (point.y() - plot.top()) / plot.height() * (axis->max() - axis->min()));
 }
 
 void FPG::DrillDown()
@@ -742,17 +740,31 @@ void FPG::Print()
 
 void FPG::PrintTo(QPrinter& printer)
 {
-    ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
-    const QImage image = RenderChartImage(chart.Model(), chart.size().expandedTo(QSize(400, 250)));
+    const ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
     QPainter painter;
     if (!painter.begin(&printer)) {
         program_.Ui().Message("The chart could not be printed: the printer did not start.");
         return;
     }
+    // The chart is laid out afresh for the page, in the shape it has on screen: the page's width
+    // (or height) in screen pixels, drawn at the printer's resolution (up to 300 dpi) so that the
+    // texts stay sharp.
     const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(page.topLeft(), size), image);
+    const double screenDpi = 96.0;
+    const double printerDpi = std::max(printer.resolution(), 1);
+    QSize size = chart.size().expandedTo(QSize(400, 250));
+    size.scale(QSize(static_cast<int>(page.width() * screenDpi / printerDpi),
+                     static_cast<int>(page.height() * screenDpi / printerDpi)),
+               Qt::KeepAspectRatio);
+    const QImage image = chart.Render(size.expandedTo(QSize(100, 60)), std::min(printerDpi, 300.0) / screenDpi);
+    if (image.isNull()) {
+        painter.end();
+        program_.Ui().Message("The chart could not be printed: not enough memory for the picture.");
+        return;
+    }
+    QSize placed = image.size();
+    placed.scale(page.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(page.topLeft(), placed), image);
     painter.end();
 }
 
@@ -765,8 +777,9 @@ void FPG::Save()
         {"Save", patterns.join(QLatin1Char(' ')).toStdString(), program_.ProgramFolder().string(), "", "png"});
     if (!file)
         return;
-    ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
-    const QImage image = RenderChartImage(chart.Model(), chart.size().expandedTo(QSize(100, 60)));
+    // The picture on screen at the chart's size: wallpaper, depth, a capped axis and legend included.
+    const ChartView& chart = *charts_[static_cast<std::size_t>(SelectedChart())];
+    const QImage image = chart.Render(chart.size().expandedTo(QSize(100, 60)));
     const ImageFileResult result = SaveChartImage(image, *file);
     if (!result.Written)
         program_.Ui().Message(result.Message);

@@ -8,6 +8,7 @@
 #include "shared/Types.h"
 #include "stats/graph/ChartModel.h"
 #include "support/MainWindowFixture.h"
+#include "support/ManyPlayers.h"
 #include "support/RecordingUserInterface.h"
 #include "support/Screenshot.h"
 #include "support/TempHome.h"
@@ -293,6 +294,33 @@ TEST(ChartImageServiceScreenshot, SiteImages)
     }
     const auto teamAt = static_cast<std::size_t>(teamMap);
     save("Team1.png", c.MapGameIDs[teamAt], c.MapIDs[teamAt], teamMap, true);
+}
+
+// A site's game graph of twenty players at the sites' size: the legend names them all.
+TEST(ChartImageServiceScreenshot, SiteImageOfTwentyPlayers)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    program::Program program(shared::ProgramFolder(), ui);
+    ASSERT_TRUE(program.New().has_value());
+    const fs::path log = home.Write("twenty.log", testsupport::ManyPlayersLog(20));
+    program.ImportLogs({{log.string()}, "", 1, std::nullopt});
+    program.Options().MaxGraphPlayer = 20;
+    const store::Collection& c = program.Collection();
+    ASSERT_EQ(c.GameCount, 1);
+    const fs::path folder = testsupport::ScreenshotFolder() / "site-images";
+    fs::create_directories(folder);
+    site::GraphImageRequest request;
+    request.Folder = folder;
+    request.FileName = "GRAPH-twenty-players.PNG";
+    request.Game = c.MapGameIDs[0];
+    request.MapGrid = true;
+    request.Width = program.Options().GraphWidth;
+    request.Height = program.Options().GraphHeight;
+    graphs::ChartImageService service;
+    const site::GraphImageResult result = service.SaveGraphImage(request, c, ui);
+    ASSERT_TRUE(result.Drawn) << result.Message;
+    std::ofstream(folder / request.FileName, std::ios::binary) << result.Bytes;
 }
 
 } // namespace

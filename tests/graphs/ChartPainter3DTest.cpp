@@ -4,6 +4,7 @@
 #include "graphs/ChartPainter3D.h"
 #include "graphs/ChartRenderer.h"
 #include "stats/graph/ChartModel.h"
+#include "support/AxisReading.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -214,6 +215,41 @@ TEST(ChartPainter3D, AFixedLeftAxisMinimumHoldsWithBarsBelowIt)
             EXPECT_GE(axis->max(), noneAbove ? 1.0 : 12.0);
         }
     }
+}
+
+// The value axis' labels stand beside the plot as drawn, the front plane in depth (not up to the
+// back wall): a point's height reads its own value on them, on screen and in a picture of any size,
+// flat or in depth, for lines and for bars.
+TEST(ChartPainter3D, APointReadsItsOwnValueOnTheAxisOnScreenAndInEveryPicture)
+{
+    for (bool threeD : {false, true})
+        for (bool bars : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "3D " << threeD << ", bars " << bars);
+            // Ann's last point (20, 6); the bar of "All Frags" at 12.
+            const ChartModel model = bars ? OnePlayersBars(threeD) : TwoLines(threeD, 40);
+            const QPointF point = bars ? QPointF(0, 12) : QPointF(20, 6);
+            graphs::ChartView view;
+            view.SetModel(model);
+            view.resize(700, 420);
+            view.show();
+            QCoreApplication::processEvents();
+            const auto expectRead = [&](const graphs::ChartView& drawn) {
+                const QValueAxis* axis = graphs::ValueAxisOf(*drawn.chart(), Qt::Vertical);
+                ASSERT_NE(axis, nullptr);
+                QAbstractSeries* series = drawn.chart()->series().front();
+                const double y = drawn.chart()->mapToScene(drawn.chart()->mapToPosition(point, series)).y();
+                EXPECT_NEAR(testsupport::ValueReadAt(drawn, y).value_or(-1e9), point.y(),
+                            (axis->max() - axis->min()) / 50.0);
+            };
+            {
+                SCOPED_TRACE("shown");
+                expectRead(view);
+            }
+            for (const QSize size : {QSize(700, 420), QSize(400, 250), QSize(1200, 800)}) {
+                SCOPED_TRACE(::testing::Message() << "picture " << size.width() << "x" << size.height());
+                expectRead(*view.PictureOf(size));
+            }
+        }
 }
 
 // A view draws the depth its model sets, the default for a model that sets none, and the picture

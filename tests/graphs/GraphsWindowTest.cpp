@@ -6,7 +6,9 @@
 #include "graphs/ManyMapsChecks.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/SelectionControls.h"
+#include "support/AxisReading.h"
 #include "support/MainWindowFixture.h"
+#include "support/ManyPlayers.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -27,6 +30,8 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSet>
 #include <QValueAxis>
 
 #include <gmock/gmock.h>
@@ -578,7 +583,7 @@ TEST_F(GraphsWindowTest, SavesTheChartInTheChosenFormatAndRefusesOthers)
     EXPECT_THAT(Seam().Messages.back(), HasSubstr("jpg, png, bmp, rle"));
 }
 
-// The saved picture is the chart as shown: in 3D with the depth the chart keeps.
+// The saved picture is the chart as shown: in 3D with the depth it keeps.
 TEST_F(GraphsWindowTest, SavesTheChartIn3DWithTheDepthItShows)
 {
     graphs::FPG& fpg = OpenGraphs();
@@ -597,11 +602,147 @@ TEST_F(GraphsWindowTest, SavesTheChartIn3DWithTheDepthItShows)
         for (int x = 0; x < saved.width(); ++x)
             ribbonPixels += saved.pixel(x, y) == ribbon ? 1 : 0;
     EXPECT_GT(ribbonPixels, 100);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), fpg.Chart(0).Render(saved.size()));
     stats::graph::ChartModel shallow = fpg.Chart(0).Model();
     shallow.ThreeDPercent = graphs::DefaultDepthPercent;
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
-              graphs::RenderChartImage(fpg.Chart(0).Model(), saved.size()));
-    EXPECT_NE(saved.convertToFormat(QImage::Format_RGB32), graphs::RenderChartImage(shallow, saved.size()));
+    graphs::ChartView other;
+    other.SetWallPaperImage(fpg.Chart(0).WallPaper());
+    other.SetModel(shallow);
+    EXPECT_NE(saved.convertToFormat(QImage::Format_RGB32), other.Render(saved.size()));
+}
+
+// Save and Print draw the chart as it is shown: in 3D with the value axis on the front plane (not
+// up to the back wall), an axis capped by a click, the wallpaper; the save at the chart's size,
+// the print laid out afresh for the page.
+TEST_F(GraphsWindowTest, SaveAndPrintGiveThe3DChartAsShownWithItsCappedAxisAndWallpaper)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.show();
+    QCoreApplication::processEvents();
+    ChooseFromMenu(fpg.mnGraphTypeItem[1]);
+    QCoreApplication::processEvents();
+    graphs::ChartView& chart = fpg.Chart(0);
+    ASSERT_TRUE(chart.Model().ThreeD);
+    ASSERT_TRUE(chart.HasWallPaper());
+    const auto valueAxis = [](const graphs::ChartView& view) {
+        return graphs::ValueAxisOf(*view.chart(), Qt::Vertical);
+    };
+    ASSERT_NE(valueAxis(chart), nullptr);
+    const double automatic = valueAxis(chart)->max();
+    const QRectF front = chart.chart()->plotArea();
+    // A click on the value axis a third of the way down caps it.
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {},
+                      QPoint(static_cast<int>(front.left()) - 5, static_cast<int>(front.top() + front.height() / 3)));
+    const double capped = valueAxis(chart)->max();
+    ASSERT_LT(capped, automatic);
+    EXPECT_EQ(chart.ValueAxisCap(), capped);
+    // The last point of the first series: its value, and the value its height reads on the value
+    // axis' labels as drawn.
+    const auto readings = [](const graphs::ChartView& view) {
+        auto* line = qobject_cast<QLineSeries*>(view.chart()->series().front());
+        const QPointF point = line->at(line->count() - 1);
+        const double y = view.chart()->mapToScene(view.chart()->mapToPosition(point, line)).y();
+        return std::pair{point.y(), testsupport::ValueReadAt(view, y).value_or(-1.0)};
+    };
+    const double tolerance = capped / 100.0;
+    const auto [plotted, read] = readings(chart);
+    EXPECT_NEAR(read, plotted, tolerance);
+
+    const fs::path png = home.path() / "deep.png";
+    Seam().Files = {png.string()};
+    ChooseFromMenu(fpg.MnSave);
+    const QImage saved = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), chart.size());
+    EXPECT_EQ(valueAxis(chart)->max(), capped);
+    EXPECT_EQ(saved, chart.Render(saved.size()));
+    const auto picture = chart.PictureOf(saved.size());
+    EXPECT_EQ(valueAxis(*picture)->max(), capped);
+    EXPECT_EQ(picture->chart()->plotArea(), chart.chart()->plotArea());
+    EXPECT_NEAR(readings(*picture).second, plotted, tolerance);
+    // The wallpaper: a band above the header as on screen (inside the chart's own background,
+    // whose surround is the window's colour on screen and white in a file), and not plain.
+    const QImage shown = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> band;
+    for (int x = 16; x < saved.width() - 16; ++x) {
+        EXPECT_EQ(saved.pixel(x, 14), shown.pixel(x, 14)) << x;
+        band.insert(saved.pixel(x, 14));
+    }
+    EXPECT_GT(band.size(), 1);
+
+    // The page's picture is laid out at another size: the same axis, the point reads its value.
+    const fs::path pdf = home.path() / "chart.pdf";
+    fpg.ChoosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    ChooseFromMenu(fpg.MnPrint);
+    EXPECT_EQ(testsupport::ReadFileBytes(pdf).rfind("%PDF", 0), 0u);
+    const auto page = chart.PictureOf(QSize(1100, 760));
+    EXPECT_EQ(valueAxis(*page)->max(), capped);
+    EXPECT_NEAR(readings(*page).second, plotted, tolerance);
+}
+
+// Twenty players with the players' bar at 20: each chart names all twenty, as one chart and as
+// each of four.
+TEST_F(GraphsWindowTest, TheLegendNamesTwentyPlayersInOneChartAndInFour)
+{
+    graphs::FPG& fpg = OpenGraphs({home.Write("twenty.log", testsupport::ManyPlayersLog(20))});
+    fpg.show();
+    QCoreApplication::processEvents();
+    // The bar moved with its arrow keys (its controls run upwards).
+    QScrollBar* bar = fpg.AdjustPlayers;
+    bar->setFocus();
+    const int before = bar->value();
+    QTest::keyClick(bar, Qt::Key_Up);
+    const Qt::Key more = bar->value() > before ? Qt::Key_Up : Qt::Key_Down;
+    const Qt::Key fewer = more == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up;
+    for (int i = 0; i < 40 && bar->value() != 20; ++i)
+        QTest::keyClick(bar, bar->value() < 20 ? more : fewer);
+    ASSERT_EQ(bar->value(), 20);
+    ASSERT_EQ(P().Options().MaxGraphPlayer, 20);
+
+    std::vector<std::string> names;
+    for (int n = 1; n <= 20; ++n)
+        names.push_back((n < 10 ? "Player0" : "Player") + std::to_string(n));
+    const auto expectAllNamed = [&](graphs::ChartView& chart) {
+        QCoreApplication::processEvents();
+        const graphs::LegendLayout& legend = chart.Legend();
+        std::vector<std::string> named;
+        for (const graphs::LegendEntry& entry : legend.Entries)
+            named.push_back(entry.Text.toStdString());
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, names);
+        const QRectF inside = chart.mapToScene(chart.viewport()->rect()).boundingRect();
+        const QRectF plot = chart.chart()->plotArea();
+        const QImage image = chart.grab().toImage();
+        for (std::size_t i = 0; i < legend.Entries.size(); ++i) {
+            const graphs::LegendEntry& entry = legend.Entries[i];
+            SCOPED_TRACE(entry.Text.toStdString());
+            const QRectF whole = entry.Marker.united(entry.Label);
+            EXPECT_TRUE(inside.contains(whole));
+            EXPECT_GE(whole.left(), plot.right());
+            EXPECT_EQ(QColor(image.pixel(entry.Marker.center().toPoint())), entry.Colour);
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(whole.intersects(legend.Entries[j].Marker.united(legend.Entries[j].Label))) << j;
+        }
+    };
+    {
+        SCOPED_TRACE("one chart");
+        expectAllNamed(fpg.Chart(0));
+    }
+    ChooseFromMenu(fpg.mnSelNoCharts[2]);
+    {
+        SCOPED_TRACE("chart 0 of four");
+        expectAllNamed(fpg.Chart(0));
+    }
+    QTest::mouseClick(fpg.Chart(3).viewport(), Qt::LeftButton, {}, fpg.Chart(3).viewport()->rect().center());
+    Choose(fpg.ChooseRanking, 0);
+    {
+        SCOPED_TRACE("chart 3 of four");
+        ASSERT_TRUE(fpg.Chart(3).Model().Drawable);
+        expectAllNamed(fpg.Chart(3));
+    }
 }
 
 // "Last x Maps" asks for the count, greys the game and map lists and runs over that many maps;
@@ -923,7 +1064,7 @@ TEST_F(GraphsWindowTest, TheChartEditorChangesTheChartUntilItsNextDrawing)
     EXPECT_EQ(PenColour(chart, 1), QColor(200, 0, 0));
     EXPECT_TRUE(chart.chart()->series().at(0)->isVisible());
     EXPECT_FALSE(chart.chart()->series().at(2)->isVisible());
-    EXPECT_FALSE(chart.chart()->legend()->isVisible());
+    EXPECT_TRUE(chart.Legend().Entries.empty());
     EXPECT_TRUE(chart.Model().ThreeD);
     // The graph type of the next runs is the menu's, which the editor leaves alone.
     EXPECT_TRUE(fpg.mnGraphTypeItem[0]->isChecked());
@@ -961,7 +1102,7 @@ TEST_F(GraphsWindowTest, TheChartEditorChangesTheChartUntilItsNextDrawing)
     ASSERT_TRUE(chart.Model().Drawable);
     EXPECT_FALSE(chart.Model().ThreeD);
     EXPECT_EQ(PenColour(chart, 1), own);
-    EXPECT_TRUE(chart.chart()->legend()->isVisible());
+    EXPECT_FALSE(chart.Legend().Entries.empty());
     for (QAbstractSeries* series : chart.chart()->series())
         EXPECT_TRUE(series->isVisible());
 }
@@ -1164,6 +1305,55 @@ TEST_F(GraphsWindowTest, Screenshot)
     fpg->mnGraphTypeItem[1]->trigger();
     fpg->mnWeaponsandPlayers->trigger();
     testsupport::SaveScreenshot(*fpg, "graphs-3d-line-chart-after-bars");
+}
+
+// A 3D chart with its value axis capped by a click, on screen (left) and as Export > Save wrote it
+// (right); twenty players named by the legend of one chart and of each of four.
+TEST_F(GraphsWindowTest, SavedChartScreenshot)
+{
+    const fs::path shots = home.path() / "shots.kvd";
+    mainwindowtest::MakeScreenshotCollection(shots);
+    Start(shots.string());
+    Trigger("MnGraph");
+    graphs::FPG* fpg = window->Graphs().Window();
+    ASSERT_NE(fpg, nullptr);
+    fpg->resize(1000, 560);
+    fpg->show();
+    QCoreApplication::processEvents();
+    ChooseFromMenu(fpg->mnGraphTypeItem[1]);
+    graphs::ChartView& chart = fpg->Chart(0);
+    const QRectF front = chart.chart()->plotArea();
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {},
+                      QPoint(static_cast<int>(front.left()) - 5, static_cast<int>(front.top() + front.height() / 4)));
+    const fs::path png = home.path() / "saved.png";
+    Seam().Files = {png.string()};
+    ChooseFromMenu(fpg->MnSave);
+    const QImage saved(QString::fromStdString(png.string()));
+    ASSERT_FALSE(saved.isNull());
+    const QImage shown = chart.grab().toImage();
+    QImage both(shown.width() + saved.width() + 10, std::max(shown.height(), saved.height()), QImage::Format_RGB32);
+    both.fill(Qt::darkGray);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, shown);
+    painter.drawImage(shown.width() + 10, 0, saved);
+    painter.end();
+    EXPECT_FALSE(testsupport::SaveImage(both, "graphs-3d-shown-and-saved").empty());
+}
+
+TEST_F(GraphsWindowTest, LegendScreenshot)
+{
+    graphs::FPG& many = OpenGraphs({home.Write("twenty.log", testsupport::ManyPlayersLog(20))});
+    many.resize(1000, 560);
+    many.show();
+    many.AdjustPlayers->setValue(20);
+    QCoreApplication::processEvents();
+    testsupport::SaveScreenshot(many, "graphs-legend-20-players");
+    ChooseFromMenu(many.mnSelNoCharts[2]);
+    for (int n = 1; n < 4; ++n) {
+        QTest::mouseClick(many.Chart(n).viewport(), Qt::LeftButton, {}, many.Chart(n).viewport()->rect().center());
+        Choose(many.ChooseRanking, std::min(n, many.ChooseRanking->count() - 1));
+    }
+    testsupport::SaveScreenshot(many, "graphs-legend-20-players-four-charts");
 }
 
 // The graphs window with its chart editor open over it, on each of the editor's pages.
