@@ -191,7 +191,7 @@ WritersAnswer ScanProcesses(const struct stat& file, const fs::path& proc)
             if (!fs::exists(process, gone) && !gone)
                 continue;
             return {OpenForWriting::CannotTell, "the open files of process " + process.filename().string() +
-                                                    " cannot be read (" + fdError.message() + ")"};
+                                                    " cannot be read: " + fdError.message()};
         }
     }
     return {OpenForWriting::No, {}};
