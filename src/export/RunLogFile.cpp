@@ -15,6 +15,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -199,16 +200,39 @@ WritersAnswer ScanProcesses(const struct stat& file, const fs::path& proc)
 
 } // namespace
 
+std::string NetworkFileSystemName(unsigned long type)
+{
+    switch (type) {
+    case 0x6969: return "NFS";
+    case 0x517B: return "SMB";
+    case 0xFF534D42: return "CIFS";
+    case 0xFE534D42: return "SMB2";
+    case 0x00C36400: return "Ceph";
+    case 0x5346414F: return "AFS";
+    case 0x01021997: return "9P";
+    case 0x65735546: return "FUSE";
+    default: return {};
+    }
+}
+
 WritersAnswer FileOpenForWriting(int fd, const WriterCheckWays& ways)
 {
     struct stat file;
     if (::fstat(fd, &file) != 0)
         return {OpenForWriting::CannotTell, std::string("the log cannot be looked at: ") + std::strerror(errno)};
+    // Leases and descriptors know only this machine's programs: a server on another machine may
+    // write a log on a shared file system unseen.
+    struct statfs volume;
+    const std::string network =
+        ::fstatfs(fd, &volume) == 0 ? NetworkFileSystemName(static_cast<unsigned long>(volume.f_type)) : std::string();
+    const WritersAnswer unseen{OpenForWriting::CannotTell,
+                               "the log is on a network file system (" + network +
+                                   "), where the programs of other machines that may write it cannot be seen"};
     std::string noLease;
     if (ways.TryLease) {
         int why = 0;
         switch (ReadLease(fd, why)) {
-        case LeaseAnswer::Free: return {OpenForWriting::No, {}};
+        case LeaseAnswer::Free: return network.empty() ? WritersAnswer{OpenForWriting::No, {}} : unseen;
         case LeaseAnswer::Written: return {OpenForWriting::Yes, {}};
         case LeaseAnswer::NotTaken:
             noLease = why == EACCES || why == EPERM
@@ -218,6 +242,8 @@ WritersAnswer FileOpenForWriting(int fd, const WriterCheckWays& ways)
         }
     }
     WritersAnswer scanned = ScanProcesses(file, ways.ProcFolder);
+    if (scanned.Answer == OpenForWriting::No && !network.empty())
+        return unseen;
     if (scanned.Answer == OpenForWriting::CannotTell && !noLease.empty())
         scanned.Why = noLease + ", and " + scanned.Why;
     return scanned;

@@ -65,8 +65,13 @@ struct WriterCheckWays
     std::filesystem::path ProcFolder = "/proc";
 };
 
-// fd: a read-only descriptor of the file.
+// fd: a read-only descriptor of the file. On a network file system only a writer found here
+// answers: the programs of other machines are out of sight.
 WritersAnswer FileOpenForWriting(int fd, const WriterCheckWays& ways = {});
+
+// The name of a file system (a statfs f_type) that other machines may write to ("NFS", "CIFS",
+// ...); empty for a local one.
+std::string NetworkFileSystemName(unsigned long type);
 
 // The writer check a run uses; a test stands another in to play a system that cannot tell.
 using WriterCheck = std::function<WritersAnswer(int fd)>;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <utility>
 
 #include <fcntl.h>
@@ -187,6 +188,12 @@ TEST(RunLogFile, TellsWhetherAProgramHasTheFileOpenForWriting)
         {"open for reading and writing", O_RDWR, OpenForWriting::Yes},
     };
     for (const auto& [name, ways] : {std::pair{"a read lease first", LeaseFirst}, {"processes only", ProcessesOnly}}) {
+        // Without root the processes of other users cannot be looked at: that way cannot answer.
+        if (const exporting::RunLogFile probe(log.string());
+            exporting::FileOpenForWriting(probe.Fd(), ways).Answer == OpenForWriting::CannotTell) {
+            std::cout << "[ SKIPPED  ] " << name << ": this system does not answer that way here\n";
+            continue;
+        }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
             const shared::Descriptor other(c.flags < 0 ? -1 : ::open(log.c_str(), c.flags | O_CLOEXEC));
@@ -277,6 +284,18 @@ TEST(RunLogFile, TheDescriptorsOfEveryProcessAnswerOnlyWhenAllCanBeRead)
             EXPECT_NE(answer.Why.find("process 4242"), std::string::npos) << answer.Why;
         }
     }
+}
+
+// A lease and the process list see only this machine: on a file system that other machines
+// write, the run cannot tell that no server writes the log.
+TEST(RunLogFile, NetworkFileSystemsAreKnownByTheirType)
+{
+    const std::vector<std::pair<unsigned long, std::string>> cases = {
+        {0x6969, "NFS"},      {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB2"}, {0x01021997, "9P"},
+        {0x65735546, "FUSE"}, {0xEF53, ""},         {0x01021994, ""},     {0x58465342, ""},
+    };
+    for (const auto& [type, name] : cases)
+        EXPECT_EQ(exporting::NetworkFileSystemName(type), name) << std::hex << type;
 }
 
 // Nobody, root included, deletes an immutable or append-only file, nor a file of an append-only
