@@ -2,6 +2,7 @@
 
 #include "logimport/DeathMessages.h"
 #include "logimport/LogKinds.h"
+#include "shared/FileKind.h"
 #include "shared/FileReplacing.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
@@ -337,6 +338,8 @@ private:
             return true;
         }
         s.LogPath = s.LogFile;
+        if (const std::string kind = shared::NonFileKind(s.LogPath); !kind.empty())
+            return Fail("Log is not a file (it is " + kind + ")! Check autoexec file!");
         std::error_code ec;
         // A plain log line must name a file: a folder cannot be read as a log.
         if (EndsWithSeparator(s.LogPath) || !ListingFindsFile(s.LogPath) || !fs::is_regular_file(s.LogPath, ec))
@@ -390,6 +393,8 @@ private:
 
         if (!Next(s.DatabaseFile))
             return false;
+        if (const std::string kind = shared::NonFileKind(s.DatabaseFile); !kind.empty())
+            return Fail("Database is not a file (it is " + kind + ")! Check autoexec file!");
         if (!s.DatabaseFile.empty() && !ListingFindsFile(s.DatabaseFile))
             return NotFound("Database not found! Check autoexec file!", s.DatabaseFile);
         if (!LogLine())

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include <pwd.h>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace exporting {
@@ -57,6 +60,67 @@ std::string RunSummaryLine(const AutoExecRunResult& result)
 }
 
 namespace {
+
+// Why a log that the run is to delete is not imported because a program may still write it;
+// empty when none does.
+std::string WhyLogIsHeld(const std::string& log, int fd, const WriterCheck& writers)
+{
+    const WritersAnswer written = writers(fd);
+    if (written.Answer == OpenForWriting::No)
+        return {};
+    if (written.Answer == OpenForWriting::Yes)
+        return "The log " + log +
+               " is not imported: another program has it open for writing (a server still writing it?). A run "
+               "deletes only logs the server has closed.";
+    std::string owner;
+    struct stat s;
+    if (::fstat(fd, &s) == 0) {
+        const struct passwd* user = ::getpwuid(s.st_uid);
+        owner = user != nullptr ? std::string(user->pw_name) : "uid " + std::to_string(s.st_uid);
+    }
+    return "The log " + log + " is not imported: the run cannot tell whether a program still writes it (" +
+           written.Why +
+           "), and it deletes only a log that no program writes, or the server's next lines would go into the "
+           "deleted file. Run Korvalo as the log's owner" +
+           (owner.empty() ? std::string() : " (" + owner + ")") +
+           ", or set DeleteLogAfterReading=0 to import it and keep it.";
+}
+
+bool IsNewestLogLine(const std::string& logLine)
+{
+    std::string trimmed = logLine;
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+        trimmed.pop_back();
+    return trimmed.size() >= 4 && shared::EqualsCaseBlind(std::string_view(trimmed).substr(trimmed.size() - 4), "last");
+}
+
+// A log line ending in "Last" takes only the newest log of its folder: while the server holds that
+// one, the closed logs beside it wait for nobody.
+void TellClosedLogsLeft(const std::string& newest, const WriterCheck& writers, StatusSink& status)
+{
+    const std::string folder = fs::path(newest).parent_path().string();
+    std::vector<std::string> closed;
+    for (const std::string& log : LogsOfFolder(folder)) {
+        if (log == newest)
+            continue;
+        const RunLogFile file(log);
+        if (file.Error().empty() && writers(file.Fd()).Answer == OpenForWriting::No)
+            closed.push_back(fs::path(log).filename().string());
+    }
+    if (closed.empty())
+        return;
+    constexpr std::size_t Named = 10;
+    std::string names;
+    for (std::size_t i = 0; i < closed.size() && i < Named; ++i)
+        names += (i == 0 ? "" : ", ") + closed[i];
+    if (closed.size() > Named)
+        names += " and " + std::to_string(closed.size() - Named) + " more";
+    status.Message("The folder " + folder + " holds " + std::to_string(closed.size()) +
+                   (closed.size() == 1 ? " closed log" : " closed logs") +
+                   " that a log line ending in \"Last\" never takes, since it takes only the newest log: " + names +
+                   ". Import them with a log line naming each, or with the folder followed by \"all\" (which keeps "
+                   "the log still written).");
+}
 
 void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work, StatusSink& status,
               AutoExecRunResult& result)
@@ -149,6 +213,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             return;
         }
     }
+    const bool newestOfFolder = settings.AllLogs != -1 && IsNewestLogLine(settings.LogFile);
     bool storedInPart = false;
     for (const std::string& log : logs) {
         RunLogFile file(log);
@@ -162,10 +227,10 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                               "), and the next run would import it again.");
                 continue;
             }
-            if (FileOpenElsewhere(file.Fd()) == OpenElsewhere::Yes) {
-                keep(log, "The log " + log +
-                              " is not imported: another program has it open (a server still writing it?). A run "
-                              "deletes only logs the server has closed.");
+            if (const std::string why = WhyLogIsHeld(log, file.Fd(), context.Writers); !why.empty()) {
+                keep(log, why);
+                if (newestOfFolder)
+                    TellClosedLogsLeft(log, context.Writers, status);
                 continue;
             }
         }
@@ -195,7 +260,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                 const LogFileState state = file.State();
                 file.Close();
                 std::error_code ec;
-                if (const std::string why = WhyLogChanged(log, state); !why.empty())
+                if (const std::string why = WhyLogChanged(log, state, context.Writers); !why.empty())
                     keep(log, already + ", but it is not deleted: " + why + ".");
                 else if (!fs::remove(log, ec) || ec)
                     keep(log,
@@ -241,7 +306,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
         if (!deleting)
             return changed;
         for (const ReadLog& log : result.LogsRead) {
-            if (const std::string why = WhyLogChanged(log.Path, log.State); !why.empty()) {
+            if (const std::string why = WhyLogChanged(log.Path, log.State, context.Writers); !why.empty()) {
                 fail("The log " + log.Path + " changed after the run read it: " + why + ".");
                 changed = true;
             }
@@ -358,7 +423,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             for (const ReadLog& imported : result.LogsRead) {
                 const std::string& log = imported.Path;
                 // Its maps as read are saved now: what changed since is in the log alone.
-                std::string why = WhyLogChanged(log, imported.State);
+                std::string why = WhyLogChanged(log, imported.State, context.Writers);
                 // The lines are copied from the file just checked, whatever takes its name next.
                 const RunLogFile file(log);
                 if (why.empty() && (!file.Error().empty() || file.State() != imported.State))

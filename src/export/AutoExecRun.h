@@ -115,6 +115,8 @@ struct AutoExecRunContext
     std::function<void()> AfterImport = {};
     // Why the log could not be deleted by the run; empty when it can (WhyLogCannotBeDeleted).
     std::function<std::string(const std::string& log)> WhyNotDeletable = WhyLogCannotBeDeleted;
+    // Whether a program has a log open for writing (FileOpenForWriting).
+    WriterCheck Writers = SystemWriterCheck;
 };
 
 struct AutoExecRunResult

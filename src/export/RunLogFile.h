@@ -3,13 +3,14 @@
 // keeps writing its log, or rotates it (a new file under the old name), while the run reads it:
 // deleting by name would then lose what was written since, or a log nobody read. On Linux a
 // deleted file the server still holds open keeps taking its writes where no one can read them,
-// so the run deletes only a log that is still the file it read, unchanged, and closed by
-// everybody else.
+// so the run deletes only a log that is still the file it read, unchanged, and that it can tell
+// no process has open for writing.
 
 #include "shared/Descriptor.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,17 +44,47 @@ private:
     std::string error_;
 };
 
-// Whether another process has the file open, asked with a write lease, which Linux grants only
-// when nobody else has the file open; fd must be the caller's only descriptor of the file.
-enum class OpenElsewhere { No, Yes, CannotTell };
-OpenElsewhere FileOpenElsewhere(int fd);
+// Whether a process (this one included) has the file open for writing; one that only reads it
+// (tail -f) does not count.
+enum class OpenForWriting { No, Yes, CannotTell };
+struct WritersAnswer
+{
+    OpenForWriting Answer = OpenForWriting::CannotTell;
+    // Why the run cannot tell, in words that go on after "cannot tell whether a program writes
+    // it"; empty otherwise.
+    std::string Why;
+};
 
-// Why the log at path is no longer what was read (state), or is open in another process; empty
-// when it is unchanged and closed.
-std::string WhyLogChanged(const std::string& path, const LogFileState& state);
+// How the question is asked. A read lease, refused only while a writer has the file open, can be
+// taken by the file's owner (or a process with CAP_LEASE) on a file system with leases; failing
+// that, the open descriptors of every process under ProcFolder are looked at, which answers only
+// when every process's descriptors could be read.
+struct WriterCheckWays
+{
+    bool TryLease = true;
+    std::filesystem::path ProcFolder = "/proc";
+};
+
+// fd: a read-only descriptor of the file. On a network file system only a writer found here
+// answers: the programs of other machines are out of sight.
+WritersAnswer FileOpenForWriting(int fd, const WriterCheckWays& ways = {});
+
+// The name of a file system (a statfs f_type) that other machines may write to ("NFS", "CIFS",
+// ...); empty for a local one.
+std::string NetworkFileSystemName(unsigned long type);
+
+// The writer check a run uses; a test stands another in to play a system that cannot tell.
+using WriterCheck = std::function<WritersAnswer(int fd)>;
+inline WritersAnswer SystemWriterCheck(int fd) { return FileOpenForWriting(fd); }
+
+// Why the log at path is no longer what was read (state), or is open for writing, or the run
+// cannot tell whether it is; empty when it is unchanged and no process writes it.
+std::string WhyLogChanged(const std::string& path, const LogFileState& state,
+                          const WriterCheck& writers = SystemWriterCheck);
 
 // Why this process could not delete the file at path (its folder is read-only or not ours to
-// write, or a sticky folder keeps another user's file); empty when it can.
+// write, a sticky folder keeps another user's file, or the file or its folder is immutable or
+// append-only); empty when it can.
 std::string WhyLogCannotBeDeleted(const std::string& path);
 
 // The lines of the log open at fd with these numbers (1-based, ascending, as its reader counted

@@ -1,5 +1,6 @@
 #include "shared/CommandLine.h"
 
+#include "shared/FileKind.h"
 #include "shared/Text.h"
 
 #include <system_error>
@@ -90,11 +91,11 @@ CommandLine ReadCommandLine(std::string text, const fs::path& programFolder, Use
     result.NotFound = true;
     result.IsAutoExec = false;
     result.IsDataBase = false;
-    // A folder of that name is no file to look for: saying it was not found would send the person
-    // looking for a file that is there.
-    for (const fs::path& folder : {fs::path(text), relative ? inFolder : fs::path()}) {
-        if (!folder.empty() && fs::is_directory(folder, ec)) {
-            ui.Message(folder.string() + " is a folder, not " +
+    // A folder or a named pipe of that name is no file to look for: saying it was not found would
+    // send the person looking for a file that is there.
+    for (const fs::path& other : {fs::path(text), relative ? inFolder : fs::path()}) {
+        if (const std::string kind = NonFileKind(other); !kind.empty()) {
+            ui.Message(other.string() + " is " + kind + ", not " +
                        (autoExec ? "an autoexec file (kvc)!" : "a database file (kvd)!"));
             return result;
         }

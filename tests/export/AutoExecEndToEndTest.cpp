@@ -1,6 +1,7 @@
 #include "export/AutoExecFixture.h"
 #include "export/ExportDriver.h"
 #include "export/ExportOptions.h"
+#include "export/FileAttributes.h"
 #include "program/Program.h"
 #include "logimport/StdLogReader.h"
 #include "store/DataBaseFile.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +79,36 @@ TEST(AutoExecEndToEnd, ImportsTheLogIntoTheNamedCollectionSavesAndDeletesIt)
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Games WHERE gameName = 'server1'"), 1);
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Players"), 3);
+}
+
+// Nobody may delete an immutable or append-only log: every run would store it once more, so each
+// refuses it before the import and the collection stays as it was, run after run.
+TEST(AutoExecEndToEnd, AnImmutableOrAppendOnlyLogIsNeverStored)
+{
+    for (const auto& [flag, named] : {std::pair{FS_IMMUTABLE_FL, "is immutable (chattr +i)"},
+                                      std::pair{FS_APPEND_FL, "may only be appended to (chattr +a)"}}) {
+        SCOPED_TRACE(named);
+        EndToEnd run;
+        ScopedAttribute attribute(run.log, flag);
+        if (!attribute.Error().empty())
+            GTEST_SKIP() << attribute.Error();
+        const std::string before = ReadFileBytes(run.database);
+        for (int time = 1; time <= 3; ++time) {
+            std::ostringstream out;
+            const auto result = run.Run(out);
+            EXPECT_EQ(result.ExitStatus, 1) << out.str();
+            EXPECT_FALSE(result.Saved);
+            EXPECT_NE(out.str().find("The log " + run.log.string() +
+                                     " is not imported: the run could not delete it "
+                                     "after the save (the log " +
+                                     named),
+                      std::string::npos)
+                << out.str();
+        }
+        EXPECT_EQ(ReadFileBytes(run.database), before);
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 0);
+        EXPECT_TRUE(fs::exists(run.log));
+    }
 }
 
 TEST(AutoExecEndToEnd, ALogThatCannotBeReadIsKeptAndTheCollectionUntouched)

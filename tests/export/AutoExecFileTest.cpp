@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using exporting::AutoExecSettings;
 using namespace testsupport;
@@ -146,7 +148,11 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
     const std::vector<Case> cases = {
         {1, "DatabaseFile=@DIR@/missing.kvd", "Database not found! Check autoexec file!"},
         {2, "LogFile=@DIR@/logs/missing.log", logMissing},
-        {2, "LogFile=@DIR@/logs/", logMissing},
+        {1, "DatabaseFile=@DIR@/html", "Database is not a file (it is a folder)! Check autoexec file!"},
+        {1, "DatabaseFile=@DIR@/pipe.kvd", "Database is not a file (it is a named pipe)! Check autoexec file!"},
+        {2, "LogFile=@DIR@/logs/", "Log is not a file (it is a folder)! Check autoexec file!"},
+        {2, "LogFile=@DIR@/logs", "Log is not a file (it is a folder)! Check autoexec file!"},
+        {2, "LogFile=@DIR@/logs/pipe.log", "Log is not a file (it is a named pipe)! Check autoexec file!"},
         {2, "LogFile=@DIR@/nowhere/Last", "Could not fine log dir!"},
         {2, "LogFile=@DIR@/empty/last", "Could not fine log dir!"},
         {2, "LogFile=@DIR@/texts/LAST", "Could not fine the specified log file!"},
@@ -184,7 +190,6 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
     const std::map<std::string, std::string> looked = {
         {"DatabaseFile=@DIR@/missing.kvd", "@DIR@/missing.kvd"},
         {"LogFile=@DIR@/logs/missing.log", "@DIR@/logs/missing.log"},
-        {"LogFile=@DIR@/logs/", "@DIR@/logs/"},
         {"LogFile=@DIR@/nowhere/Last", "@DIR@/nowhere/"},
         {"LogFile=@DIR@/empty/last", "@DIR@/empty/"},
         {"LogFile=@DIR@/texts/LAST", "@DIR@/texts/"},
@@ -195,6 +200,9 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
     RunFolder run;
     fs::create_directories(run.home.path() / "empty");
     run.home.Write("texts/readme.txt", "no logs here");
+    // A named pipe under a file's name is there, but is no file the run could read.
+    ASSERT_EQ(::mkfifo((run.home.path() / "pipe.kvd").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((run.home.path() / "logs" / "pipe.log").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         auto lines = run.CompleteLines();

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <sstream>
 #include <tuple>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -425,47 +430,191 @@ TEST(AutoExecRun, ALogThatChangesDuringTheSaveIsKept)
         << run.out.str();
 }
 
-// A server that still has its log open would go on writing into the deleted file, where nobody
-// reads it: such a log is not imported until the server has closed it.
-TEST(AutoExecRun, ALogAnotherProgramHasOpenIsNotImportedUntilItIsClosed)
+namespace {
+
+// A process that holds a file open with flags (as another user when uid is not -1) until it goes.
+class LogHolder
+{
+public:
+    LogHolder(const std::string& file, int flags, uid_t uid = static_cast<uid_t>(-1))
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release_[1]);
+            char c = 'n';
+            const bool dropped = uid == static_cast<uid_t>(-1) ||
+                                 (::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0);
+            if (dropped && ::open(file.c_str(), flags) >= 0)
+                c = 'y';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char c = 'n';
+        holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~LogHolder() { Release(); }
+    LogHolder(const LogHolder&) = delete;
+    LogHolder& operator=(const LogHolder&) = delete;
+    bool Holding() const { return holding_; }
+    void Release()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(release_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool holding_ = false;
+};
+
+} // namespace
+
+// A server that still has its log open for writing would go on writing into the deleted file,
+// where nobody reads it: such a log is not imported until the server has closed it, whoever the
+// server runs as. A program that only reads the log (tail -f) holds nothing up.
+TEST(AutoExecRun, ALogAnotherProgramWritesIsNotImportedUntilItIsClosed)
+{
+    struct Case
+    {
+        std::string what;
+        int flags;
+        bool otherUser;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a server writes it", O_WRONLY | O_APPEND, false, true},
+        {"a server of its own account writes it", O_WRONLY | O_APPEND, true, true},
+        {"a terminal follows it (tail -f)", O_RDONLY, false, false},
+        {"another user reads it", O_RDONLY, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && ::geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": acting as a second user needs root\n";
+            continue;
+        }
+        AutoExecCase run;
+        if (c.otherUser) {
+            fs::permissions(run.folder.home.path(), fs::perms::others_exec, fs::perm_options::add);
+            ASSERT_EQ(::chown(run.Log().c_str(), 65534, 65534), 0);
+        }
+        LogHolder holder(run.Log(), c.flags, c.otherUser ? 65534 : static_cast<uid_t>(-1));
+        ASSERT_TRUE(holder.Holding());
+
+        const auto held = run.Go();
+        holder.Release();
+        if (!c.refused) {
+            EXPECT_EQ(held.ExitStatus, 0) << run.out.str();
+            EXPECT_FALSE(fs::exists(run.Log()));
+            continue;
+        }
+        EXPECT_EQ(held.ExitStatus, 1);
+        EXPECT_EQ(run.work.calls, std::vector<std::string>{"open " + run.Db()});
+        EXPECT_TRUE(fs::exists(run.Log()));
+        EXPECT_NE(run.out.str().find("The log " + run.Log() +
+                                     " is not imported: another program has it open for "
+                                     "writing (a server still writing it?)"),
+                  std::string::npos)
+            << run.out.str();
+
+        // Once the server has let it go, the next run takes it.
+        run.work.calls.clear();
+        const auto closed = run.Go();
+        EXPECT_EQ(closed.ExitStatus, 0) << run.out.str();
+        EXPECT_FALSE(fs::exists(run.Log()));
+    }
+}
+
+// Where the system cannot tell whether a program writes the log (a log of another user, a file
+// system without leases, processes the run may not look at), the log is taken as written: kept,
+// not imported, and the message says why and what to do. A run that keeps its logs does not ask.
+TEST(AutoExecRun, ALogNobodyCanTellIsClosedIsKeptWithWhatToDo)
+{
+    for (const bool deleting : {true, false}) {
+        SCOPED_TRACE(deleting);
+        AutoExecCase run;
+        run.Set(4, deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
+        int asked = 0;
+        run.context.Writers = [&](int) {
+            ++asked;
+            return exporting::WritersAnswer{exporting::OpenForWriting::CannotTell,
+                                            "the log belongs to another user, so the run may not take a lease on it"};
+        };
+        const auto result = run.Go();
+        EXPECT_TRUE(fs::exists(run.Log()));
+        if (!deleting) {
+            EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
+            EXPECT_EQ(asked, 0);
+            EXPECT_TRUE(result.Saved);
+            continue;
+        }
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_FALSE(result.Saved);
+        EXPECT_EQ(run.work.calls, std::vector<std::string>{"open " + run.Db()});
+        EXPECT_EQ(result.LogsKept, std::vector<std::string>{run.Log()});
+        const std::string owner = ::getpwuid(::geteuid())->pw_name;
+        EXPECT_NE(run.out.str().find("The log " + run.Log() +
+                                     " is not imported: the run cannot tell whether a program still writes it (the "
+                                     "log belongs to another user, so the run may not take a lease on it)"),
+                  std::string::npos)
+            << run.out.str();
+        EXPECT_NE(run.out.str().find("Run Korvalo as the log's owner (" + owner +
+                                     "), or set DeleteLogAfterReading=0 to import it and keep it."),
+                  std::string::npos)
+            << run.out.str();
+    }
+}
+
+// "Last" takes the newest log only: while the server writes that one, the run names the closed
+// logs waiting beside it, which no such run would ever take.
+TEST(AutoExecRun, LastWithItsNewestLogWrittenNamesTheClosedLogsLeftWaiting)
 {
     AutoExecCase run;
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t server = ::fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        ::close(release[1]);
-        const int fd = ::open(run.Log().c_str(), O_WRONLY | O_APPEND);
-        char c = fd >= 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char opened = 0;
-    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
-    ASSERT_EQ(opened, 'y');
-
-    const auto held = run.Go();
-    ::close(release[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(server, &status, 0), server);
-    EXPECT_EQ(held.ExitStatus, 1);
+    const std::string dir = run.folder.dir + "/logs/";
+    for (const char* name : {"monday.log", "tuesday.log", "notes.txt"})
+        run.folder.home.Write(std::string("logs/") + name, "x");
+    const auto old = fs::last_write_time(run.Log()) - std::chrono::hours(24);
+    for (const char* name : {"monday.log", "tuesday.log", "notes.txt"})
+        fs::last_write_time(dir + name, old);
+    run.Set(2, "LogFile=" + dir + "Last");
+    struct stat newest;
+    ASSERT_EQ(::stat(run.Log().c_str(), &newest), 0);
+    run.context.Writers = [&](int fd) {
+        struct stat s;
+        const bool written = ::fstat(fd, &s) == 0 && s.st_ino == newest.st_ino;
+        return exporting::WritersAnswer{written ? exporting::OpenForWriting::Yes : exporting::OpenForWriting::No, {}};
+    };
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(run.work.calls, std::vector<std::string>{"open " + run.Db()});
-    EXPECT_TRUE(fs::exists(run.Log()));
-    EXPECT_NE(run.out.str().find("The log " + run.Log() + " is not imported: another program has it open"),
+    for (const char* name : {"server1.log", "monday.log", "tuesday.log"})
+        EXPECT_TRUE(fs::exists(dir + name)) << name;
+    EXPECT_NE(run.out.str().find("The folder " + run.folder.dir +
+                                 "/logs holds 2 closed logs that a log line ending in \"Last\" never takes, since it "
+                                 "takes only the newest log: monday.log, tuesday.log. Import them with a log line "
+                                 "naming each, or with the folder followed by \"all\""),
               std::string::npos)
         << run.out.str();
 
-    // Once the server has let it go, the next run takes it.
-    run.work.calls.clear();
-    const auto closed = run.Go();
-    EXPECT_EQ(closed.ExitStatus, 0) << run.out.str();
-    EXPECT_FALSE(fs::exists(run.Log()));
+    // With the newest log closed, nothing more is said of the others.
+    AutoExecCase closed;
+    closed.Set(2, "LogFile=" + closed.folder.dir + "/logs/Last");
+    closed.folder.home.Write("logs/monday.log", "x");
+    fs::last_write_time(closed.folder.dir + "/logs/monday.log", old);
+    EXPECT_EQ(closed.Go().ExitStatus, 0) << closed.out.str();
+    EXPECT_EQ(closed.out.str().find("closed log"), std::string::npos) << closed.out.str();
 }
 
 // A log the run could not delete would be imported again by every later run: it is refused before

@@ -1,13 +1,18 @@
 #include "export/RunLogFile.h"
 
+#include "export/FileAttributes.h"
 #include "logimport/LogKinds.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iostream>
+#include <utility>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -93,28 +98,234 @@ TEST(RunLogFile, ALogThatCannotBeReadSaysWhy)
     EXPECT_EQ(exporting::RunLogFile((home.path() / "gone.log").string()).Error(), std::strerror(ENOENT));
 }
 
-// Linux grants a write lease only while no other descriptor has the file open, the caller's own
-// included.
-TEST(RunLogFile, TellsWhenTheFileIsOpenElsewhere)
+namespace {
+
+using exporting::OpenForWriting;
+
+const exporting::WriterCheckWays LeaseFirst{};
+const exporting::WriterCheckWays ProcessesOnly{false, "/proc"};
+
+// Runs body in a child process that has dropped to another user (nobody's ids) and gives its
+// exit status; -1 when the child could not become that user.
+int AsAnotherUser(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 100)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A process of another user that holds the file open with flags until it is let go.
+class OtherUsersHolder
+{
+public:
+    OtherUsersHolder(const fs::path& file, int flags)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release_[1]);
+            char c = 'n';
+            if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+                ::open(file.c_str(), flags) >= 0)
+                c = 'y';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char c = 'n';
+        holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherUsersHolder()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(release_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    OtherUsersHolder(const OtherUsersHolder&) = delete;
+    OtherUsersHolder& operator=(const OtherUsersHolder&) = delete;
+    bool Holding() const { return holding_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool holding_ = false;
+};
+
+} // namespace
+
+// A writer holds the log open, a reader (tail -f) does not, whichever way the system is asked:
+// the read lease, or the descriptors of every process.
+TEST(RunLogFile, TellsWhetherAProgramHasTheFileOpenForWriting)
+{
+    TempHome home;
+    const fs::path log = home.Write("server.log", "a\r\n");
+    struct Case
+    {
+        std::string what;
+        int flags; // -1: nobody else has it open
+        OpenForWriting answer;
+    };
+    const std::vector<Case> cases = {
+        {"closed by everybody else", -1, OpenForWriting::No},
+        {"open for reading only", O_RDONLY, OpenForWriting::No},
+        {"open for appending", O_WRONLY | O_APPEND, OpenForWriting::Yes},
+        {"open for reading and writing", O_RDWR, OpenForWriting::Yes},
+    };
+    for (const auto& [name, ways] : {std::pair{"a read lease first", LeaseFirst}, {"processes only", ProcessesOnly}}) {
+        // Without root the processes of other users cannot be looked at: that way cannot answer.
+        if (const exporting::RunLogFile probe(log.string());
+            exporting::FileOpenForWriting(probe.Fd(), ways).Answer == OpenForWriting::CannotTell) {
+            std::cout << "[ SKIPPED  ] " << name << ": this system does not answer that way here\n";
+            continue;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            const shared::Descriptor other(c.flags < 0 ? -1 : ::open(log.c_str(), c.flags | O_CLOEXEC));
+            ASSERT_TRUE(c.flags < 0 || other.get() >= 0);
+            exporting::RunLogFile file(log.string());
+            ASSERT_EQ(file.Error(), "");
+            const exporting::WritersAnswer answer = exporting::FileOpenForWriting(file.Fd(), ways);
+            EXPECT_EQ(answer.Answer, c.answer) << answer.Why;
+            EXPECT_EQ(exporting::WhyLogChanged(log.string(), file.State()).empty(), c.answer == OpenForWriting::No);
+        }
+    }
+}
+
+// A server of its own account writes the log: the run (root here) sees its descriptor by either
+// way; a run of a third user may take no lease on it and may not read root's descriptors, so it
+// cannot tell, and says why, rather than answer "no writer".
+TEST(RunLogFile, ALogOfAnotherUserIsWrittenOrCannotBeTold)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    TempHome home;
+    fs::permissions(home.path(), fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
+    const fs::path log = home.Write("server.log", "a\r\n");
+    ASSERT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+    {
+        OtherUsersHolder server(log, O_WRONLY | O_APPEND);
+        ASSERT_TRUE(server.Holding());
+        exporting::RunLogFile file(log.string());
+        for (const auto& ways : {LeaseFirst, ProcessesOnly})
+            EXPECT_EQ(exporting::FileOpenForWriting(file.Fd(), ways).Answer, OpenForWriting::Yes);
+    }
+    {
+        OtherUsersHolder reader(log, O_RDONLY);
+        ASSERT_TRUE(reader.Holding());
+        exporting::RunLogFile file(log.string());
+        for (const auto& ways : {LeaseFirst, ProcessesOnly})
+            EXPECT_EQ(exporting::FileOpenForWriting(file.Fd(), ways).Answer, OpenForWriting::No);
+    }
+
+    // Owned by root now, the log is another user's to the child that checks it.
+    ASSERT_EQ(::chown(log.c_str(), 0, 0), 0);
+    const int answer = AsAnotherUser([&] {
+        exporting::RunLogFile file(log.string());
+        if (!file.Error().empty())
+            return 10;
+        const exporting::WritersAnswer told = exporting::FileOpenForWriting(file.Fd());
+        const bool saysWhy = told.Why.find("belongs to another user") != std::string::npos;
+        return static_cast<int>(told.Answer) + (saysWhy ? 0 : 20);
+    });
+    ASSERT_NE(answer, -1) << "the child could not become another user";
+    EXPECT_EQ(answer, static_cast<int>(OpenForWriting::CannotTell));
+}
+
+// The descriptors of every process answer only when all of them could be read: a process whose
+// descriptors cannot be read leaves the question open; a read-only descriptor is no writer.
+TEST(RunLogFile, TheDescriptorsOfEveryProcessAnswerOnlyWhenAllCanBeRead)
 {
     TempHome home;
     const fs::path log = home.Write("server.log", "a\r\n");
     exporting::RunLogFile file(log.string());
     ASSERT_EQ(file.Error(), "");
-    const auto alone = exporting::FileOpenElsewhere(file.Fd());
-    if (alone == exporting::OpenElsewhere::CannotTell)
-        GTEST_SKIP() << "this file system grants no leases";
-    EXPECT_EQ(alone, exporting::OpenElsewhere::No);
+    struct Case
     {
-        const shared::Descriptor writer(::open(log.c_str(), O_WRONLY | O_APPEND));
-        ASSERT_GE(writer.get(), 0);
-        EXPECT_EQ(exporting::FileOpenElsewhere(file.Fd()), exporting::OpenElsewhere::Yes);
-        EXPECT_NE(exporting::WhyLogChanged(log.string(), file.State()), "");
+        std::string what;
+        std::string fdinfoFlags; // empty: process 4242 has no "fd" folder
+        OpenForWriting answer;
+    };
+    const std::vector<Case> cases = {
+        {"a process opened it for reading", "0100000", OpenForWriting::No},
+        {"a process opened it for appending", "02102001", OpenForWriting::Yes},
+        {"a process opened it for reading and writing", "0100002", OpenForWriting::Yes},
+        {"a process whose descriptors cannot be read", "", OpenForWriting::CannotTell},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path proc = home.path() / ("proc-" + std::to_string(&c - cases.data()));
+        fs::create_directories(proc / "self");
+        fs::create_directories(proc / "4242");
+        if (!c.fdinfoFlags.empty()) {
+            fs::create_directories(proc / "4242" / "fd");
+            fs::create_symlink(log, proc / "4242" / "fd" / "7");
+            home.Write(fs::relative(proc / "4242" / "fdinfo" / "7", home.path()).string(),
+                       "pos:\t0\nflags:\t" + c.fdinfoFlags + "\nmnt_id:\t29\n");
+        }
+        const exporting::WritersAnswer answer = exporting::FileOpenForWriting(file.Fd(), {false, proc});
+        EXPECT_EQ(answer.Answer, c.answer) << answer.Why;
+        if (c.answer == OpenForWriting::CannotTell) {
+            EXPECT_NE(answer.Why.find("process 4242"), std::string::npos) << answer.Why;
+        }
     }
-    EXPECT_EQ(exporting::FileOpenElsewhere(file.Fd()), exporting::OpenElsewhere::No);
-    const exporting::LogFileState read = file.State();
-    file.Close();
-    EXPECT_EQ(exporting::WhyLogChanged(log.string(), read), "");
+}
+
+// A lease and the process list see only this machine: on a file system that other machines
+// write, the run cannot tell that no server writes the log.
+TEST(RunLogFile, NetworkFileSystemsAreKnownByTheirType)
+{
+    const std::vector<std::pair<unsigned long, std::string>> cases = {
+        {0x6969, "NFS"},      {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB2"}, {0x01021997, "9P"},
+        {0x65735546, "FUSE"}, {0xEF53, ""},         {0x01021994, ""},     {0x58465342, ""},
+    };
+    for (const auto& [type, name] : cases)
+        EXPECT_EQ(exporting::NetworkFileSystemName(type), name) << std::hex << type;
+}
+
+// Nobody, root included, deletes an immutable or append-only file, nor a file of an append-only
+// folder: a run that would have to is told so before it imports the log.
+TEST(RunLogFile, AnImmutableOrAppendOnlyLogCannotBeDeleted)
+{
+    struct Case
+    {
+        std::string what;
+        bool onFolder;
+        int flag;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"an immutable log", false, FS_IMMUTABLE_FL, "the log is immutable (chattr +i)"},
+        {"an append-only log", false, FS_APPEND_FL, "the log may only be appended to (chattr +a)"},
+        {"an append-only folder", true, FS_APPEND_FL, "may only be added to (chattr +a)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const fs::path log = home.Write("logs/server.log", "a\r\n");
+        ScopedAttribute attribute(c.onFolder ? log.parent_path() : log, c.flag);
+        if (!attribute.Error().empty())
+            GTEST_SKIP() << attribute.Error();
+        const std::string why = exporting::WhyLogCannotBeDeleted(log.string());
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        std::error_code ec;
+        EXPECT_FALSE(fs::remove(log, ec));
+    }
 }
 
 // A folder the run may not change: without write permission (where the run's user is not root,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 TEST(CommandLine, WhatTheArgumentNames)
@@ -48,10 +50,12 @@ TEST(CommandLine, OtherEndingsMissingFilesAndFoldersGiveTheirMessages)
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"TXT", "/logs/server.TXT",
                                                      "File has to have kvc (autoexec) or kvd (database) ending!"}));
 
-    // A folder with the name of a file is not "not found": it is there, and it is a folder.
+    // A folder or a named pipe with the name of a file is not "not found": it is there, and it is
+    // no file.
     const fs::path folderRun = home.path() / "nightly.kvc";
     fs::create_directories(folderRun);
     fs::create_directories(home.path() / "old.kvd");
+    ASSERT_EQ(::mkfifo((home.path() / "pipe.kvd").c_str(), 0600), 0);
     struct Case
     {
         std::string argument;
@@ -63,6 +67,7 @@ TEST(CommandLine, OtherEndingsMissingFilesAndFoldersGiveTheirMessages)
         {folderRun.string(), folderRun.string() + " is a folder, not an autoexec file (kvc)!"},
         {"nightly.kvc", folderRun.string() + " is a folder, not an autoexec file (kvc)!"},
         {"old.kvd", (home.path() / "old.kvd").string() + " is a folder, not a database file (kvd)!"},
+        {"pipe.kvd", (home.path() / "pipe.kvd").string() + " is a named pipe, not a database file (kvd)!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
