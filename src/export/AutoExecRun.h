@@ -146,6 +146,9 @@ inline constexpr std::string_view ChangedLogMessage =
     "Its maps cannot be left out of the collection alone, so nothing is saved and every log is kept; "
     "the next run reads them again.";
 
+// The same, met after the export: a site it published shows the log as read, the collection
+// does not.
+std::string ChangedLogAfterExportMessage(const std::string& htmlFolder, bool published);
 inline constexpr std::string_view LogKeptUnsavedMessage =
     "The log is kept because the run does not save its collection (SaveDataBase=0): ";
 
