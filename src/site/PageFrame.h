@@ -133,9 +133,9 @@ bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writ
 // Moves every staged graph image over the image of the same name in the HTML folder's "images",
 // then every staged page over the page of the same name, each in one step, and removes the
 // staging folder. The images go first, so a new page never links an image that is not there yet.
-// False, after a message naming the file, when a file could not be moved: when something other
-// than a file stands where one goes, nothing is moved; a move that fails later leaves the files
-// moved before it published.
+// False when a file could not be moved: when something other than a file stands where one goes,
+// nothing is moved and FirstFailure names it for the export's message; a move that fails later
+// is said at once and leaves the files moved before it published.
 bool PublishStagedPages(PageWriting& writing);
 // Removes the staging folder with the files of an export that will not be published; the HTML
 // folder stays as it was.
@@ -151,8 +151,10 @@ std::filesystem::path PageTarget(const PageWriting& writing, const std::filesyst
 // Writes bytes to file (to its place in the staging folder while pages are staged), replacing
 // it. A page another program holds busy is retried up to MaxAttempts times, after the access
 // message when interactive and after a pause when unattended; any other failure (a missing
-// permission among them) is reported at once. False, after a message naming the file, when it
-// could not be written; WriteFailed is set then. what names the file in the message.
+// permission among them) is reported at once. False, with a text naming the file, when it could
+// not be written; WriteFailed is set then. The text is a message, or, while pages are staged,
+// FirstFailure (the first only: a staged export tries no file after a failure). what names the
+// file in the text.
 bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing,
                    std::string_view what = "page");
 
