@@ -253,6 +253,8 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
             request.Windows.EnableWindows(true);
         return ExportOutcome::SiteInUse;
     }
+    if (!lock.Note().empty())
+        request.Ui.StatusText(lock.Note());
     std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / site::ImagesFolderName, error);
 
     bool ok = true;

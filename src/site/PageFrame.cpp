@@ -252,6 +252,14 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
+            if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
+                // Nobody can hold it there: the file is only in the way.
+                ::unlink(file.c_str());
+                lock.note_ = "The HTML folder " + htmlFolder.string() + " cannot be locked on its file system (" +
+                             std::error_code(error, std::generic_category()).message() +
+                             "): an export into it from elsewhere at the same time is not kept apart from this one.";
+                return lock;
+            }
             lock.refusal_ = error == EWOULDBLOCK ? SiteInUseMessage(htmlFolder.string()) : failed(error);
             return lock;
         }
@@ -274,7 +282,7 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
 }
 
 SiteFolderLock::SiteFolderLock(SiteFolderLock&& other) noexcept
-    : fd_(other.fd_), file_(std::move(other.file_)), refusal_(std::move(other.refusal_))
+    : fd_(other.fd_), file_(std::move(other.file_)), refusal_(std::move(other.refusal_)), note_(std::move(other.note_))
 {
     other.fd_ = -1;
 }

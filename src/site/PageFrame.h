@@ -86,7 +86,9 @@ struct PageWriting
 class SiteFolderLock
 {
 public:
-    // Takes htmlFolder's lock: Held() tells whether it got it, Refusal() why not.
+    // Takes htmlFolder's lock: Held() tells whether it got it, Refusal() why not. On a file
+    // system that keeps no locks the export goes on unlocked, as before there was a lock, and
+    // Note() says so.
     static SiteFolderLock Take(const std::filesystem::path& htmlFolder);
 
     SiteFolderLock(SiteFolderLock&& other) noexcept;
@@ -95,14 +97,16 @@ public:
     SiteFolderLock& operator=(const SiteFolderLock&) = delete;
     ~SiteFolderLock();
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_ >= 0 || !note_.empty(); }
     const std::string& Refusal() const { return refusal_; }
+    const std::string& Note() const { return note_; }
 
 private:
     SiteFolderLock() = default;
     int fd_ = -1;
     std::filesystem::path file_;
     std::string refusal_;
+    std::string note_;
 };
 
 // The lock file of a site folder; no export writes or deletes a file of this name otherwise.
