@@ -137,13 +137,16 @@ exporting::ExportOutcome ExportNow(ExportNowRequest& request)
         Scope& operator=(const Scope&) = delete;
     } scope(program, request.Ui, *progress, request.EnableDialog);
 
+    std::string notPublished;
+    call.NotPublishedMessage = &notPublished;
     const exporting::ExportOutcome outcome = program.Export(call);
     if (status)
         status->hide();
     if (outcome == exporting::ExportOutcome::DoneWithFailures)
         request.Ui.Message(std::string(exporting::ExportIncompleteMessage));
-    else if (outcome == exporting::ExportOutcome::NotPublished)
-        request.Ui.Message(exporting::SiteNotPublishedMessage(program.Options().HTMLDir));
+    else if (outcome == exporting::ExportOutcome::NotPublished || outcome == exporting::ExportOutcome::SiteInUse)
+        request.Ui.Message(notPublished.empty() ? exporting::SiteNotPublishedMessage(program.Options().HTMLDir)
+                                                : notPublished);
     return outcome;
 }
 

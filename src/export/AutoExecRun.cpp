@@ -30,6 +30,17 @@ std::vector<std::string> LogsOfFolder(const std::string& folder)
     return logs;
 }
 
+std::string ChangedLogAfterExportMessage(const std::string& htmlFolder, bool published)
+{
+    const std::string start = "The run ends before the save: a log changed after the run read it (see above). ";
+    if (!published)
+        return start + "The export published nothing (the site in " + htmlFolder +
+               " is as it was), the collection is not saved and every log is kept; the next run reads them again.";
+    return start + "The site in " + htmlFolder +
+           " was written with the maps as the run read them, but the collection is not saved and every log is "
+           "kept; the next run reads them again and writes the site anew.";
+}
+
 std::string RunSummaryLine(const AutoExecRunResult& result)
 {
     std::string line = "Summary: ";
@@ -377,7 +388,11 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
     }
 
     if (anyLogChanged()) {
-        keepEveryLog(std::string(ChangedLogMessage));
+        using Site = AutoExecRunResult::Site;
+        const Site site = result.SiteOutcome;
+        const bool exported = site == Site::Written || site == Site::Failed || site == Site::NotPublished;
+        keepEveryLog(exported ? ChangedLogAfterExportMessage(settings.HTMLDir, site != Site::NotPublished)
+                              : std::string(ChangedLogMessage));
         return;
     }
 

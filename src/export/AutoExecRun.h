@@ -163,6 +163,9 @@ inline constexpr std::string_view SkippedLinesNotKeptMessage =
     "above). Deleted, the log would take them with it; kept, it would be stored a second time by the next run if "
     "its maps were saved now. So nothing is saved and every log is kept for the next run.";
 
+// The same, met after the export: a site it published shows the log as read, the collection
+// does not.
+std::string ChangedLogAfterExportMessage(const std::string& htmlFolder, bool published);
 inline constexpr std::string_view LogKeptUnsavedMessage =
     "The log is kept because the run does not save its collection (SaveDataBase=0): ";
 

@@ -12,6 +12,8 @@
 #include "site/TeamDebriefPages.h"
 #include "views/GamesTree.h"
 
+#include <set>
+
 namespace exporting {
 namespace {
 
@@ -61,7 +63,8 @@ bool RunPlainSite(ExportSession& session)
     session.Style.PageTableStart = MakePageTableStart(options, session.Style.PageQuote);
     session.HTMLPlayerNames = site::ConvertPlayerNamesToHTMLPlayerNames(session.Collection, session.Collection);
 
-    bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui);
+    OldSiteFiles oldFiles;
+    bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui, oldFiles);
     // The pages show only the decorations that made it into "images" (the person has been told
     // about the others).
     session.Style.PageBodyTag =
@@ -106,7 +109,11 @@ bool RunPlainSite(ExportSession& session)
         Call(request.Windows.HideGraphs);
         return false;
     }
-    if (!site::PublishStagedPages(session.Writing))
+    const std::set<std::string> published = session.Writing.StagedPages;
+    const std::set<std::string> publishedImages = session.Writing.StagedImages;
+    if (site::PublishStagedPages(session.Writing))
+        ClearOldSiteFiles(options, oldFiles, published, publishedImages, session.Ui);
+    else
         ok = false;
 
     const bool mayAsk = request.Mode == ExportRunMode::Interactive ||
@@ -120,9 +127,10 @@ bool RunPlainSite(ExportSession& session)
 
 } // namespace
 
-std::string SiteNotPublishedMessage(const std::string& htmlFolder)
+std::string SiteNotPublishedMessage(const std::string& htmlFolder, const std::string& reason)
 {
-    return site::NonePublishedMessage("The new site was not published", htmlFolder, "unchanged");
+    const std::string text = site::NonePublishedMessage("The new site was not published", htmlFolder, "unchanged");
+    return reason.empty() ? text : reason + " " + text;
 }
 
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper)
@@ -234,6 +242,21 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
             request.Windows.EnableWindows(true);
         return ExportOutcome::TemplateSiteNotAvailable;
     }
+    // Held until the export has published and cleared what it replaces.
+    const site::SiteFolderLock lock = site::SiteFolderLock::Take(request.Options.HTMLDir);
+    if (!lock.Held()) {
+        if (request.NotPublishedMessage != nullptr)
+            *request.NotPublishedMessage = lock.Refusal();
+        else if (request.Mode == ExportRunMode::RealTime)
+            request.Ui.StatusText(lock.Refusal());
+        else
+            request.Ui.Message(lock.Refusal());
+        if (request.Windows.EnableWindows)
+            request.Windows.EnableWindows(true);
+        return ExportOutcome::SiteInUse;
+    }
+    if (!lock.Note().empty())
+        request.Ui.StatusText(lock.Note());
     std::filesystem::create_directory(std::filesystem::path(request.Options.HTMLDir) / site::ImagesFolderName, error);
 
     bool ok = true;
@@ -248,7 +271,17 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     CleanUp(request);
     if (ok)
         return ExportOutcome::Done;
-    return session.Writing.Withdrawn ? ExportOutcome::NotPublished : ExportOutcome::DoneWithFailures;
+    if (!session.Writing.Withdrawn)
+        return ExportOutcome::DoneWithFailures;
+    // One message for the whole export, however many files the cause (a full disk) failed.
+    const std::string message = SiteNotPublishedMessage(request.Options.HTMLDir, session.Writing.FirstFailure);
+    if (request.NotPublishedMessage != nullptr)
+        *request.NotPublishedMessage = message;
+    else if (request.Mode == ExportRunMode::RealTime)
+        request.Ui.StatusText(message);
+    else
+        request.Ui.Message(message);
+    return ExportOutcome::NotPublished;
 }
 
 } // namespace exporting

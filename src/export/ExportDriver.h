@@ -33,8 +33,9 @@ inline constexpr std::string_view ExportIncompleteMessage =
     "went wrong.";
 
 // The end of an export that published nothing of itself: it was stopped, or a file could not be
-// written or moved into place before anything was.
-std::string SiteNotPublishedMessage(const std::string& htmlFolder);
+// written or moved into place before anything was. reason, when known, says what went wrong
+// first ("Could not write the page <file>: No space left on device.").
+std::string SiteNotPublishedMessage(const std::string& htmlFolder, const std::string& reason = {});
 
 // What the page writers take of an export is declared beside them; the driver uses it by these
 // names.
@@ -52,6 +53,7 @@ enum class ExportOutcome {
     Done,                     // every section was written
     DoneWithFailures,         // the export ran to its end, but something could not be written
     NotPublished,             // stopped or failed before publishing: the site is as it was
+    SiteInUse,                // another export holds the HTML folder: nothing was written
     FolderNotFound,           // the HTML folder does not exist: nothing was written
     InvalidSortCategory,      // an autoexec file's sort category names no category: nothing was written
     TemplateSiteNotAvailable, // UseTemplate is 1 and no template writer is plugged in: nothing was written
@@ -65,6 +67,7 @@ constexpr bool ExportRan(ExportOutcome outcome)
     case ExportOutcome::Done:
     case ExportOutcome::DoneWithFailures:
     case ExportOutcome::NotPublished: return true;
+    case ExportOutcome::SiteInUse:
     case ExportOutcome::FolderNotFound:
     case ExportOutcome::InvalidSortCategory:
     case ExportOutcome::TemplateSiteNotAvailable: return false;

@@ -12,10 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The lock file of the export under way is no file of the site.
 bool HoldsAFile(const fs::path& folder, std::error_code& error)
 {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file(error))
+        if (it->is_regular_file(error) && it->path().filename() != site::SiteLockFileName)
             return true;
     return false;
 }
@@ -36,22 +37,12 @@ std::vector<fs::path> FilesOf(const fs::path& folder, bool onlyPages, std::error
     return files;
 }
 
-bool DeleteFiles(const fs::path& folder, bool onlyPages)
-{
-    std::error_code error;
-    const auto files = FilesOf(folder, onlyPages, error);
-    if (error)
-        return false;
-    for (const auto& file : files)
-        if (!fs::remove(file, error) || error)
-            return false;
-    return true;
-}
-
-// Step 1 or 2: the folder exists afterwards, and was cleared when the person wanted it.
-bool PrepareFolder(const fs::path& folder, bool mayAsk, std::string_view question, bool onlyPages,
+// Step 1 or 2: the folder exists afterwards; clear says whether the person wants its old files
+// gone.
+bool PrepareFolder(const fs::path& folder, bool mayAsk, std::string_view question, bool& clear,
                    shared::UserInterface& ui)
 {
+    clear = false;
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
         fs::create_directories(folder, error);
@@ -64,16 +55,33 @@ bool PrepareFolder(const fs::path& folder, bool mayAsk, std::string_view questio
         return false;
     if (!hasFile)
         return true;
-    if (ui.Ask(std::string(question), shared::QuestionButtons::OkCancel, shared::Answer::Cancel) != shared::Answer::Ok)
-        return true;
-    return DeleteFiles(folder, onlyPages);
+    clear =
+        ui.Ask(std::string(question), shared::QuestionButtons::OkCancel, shared::Answer::Cancel) == shared::Answer::Ok;
+    return true;
+}
+
+void DeleteOldFiles(const fs::path& folder, bool onlyPages, const std::set<std::string>& kept,
+                    shared::UserInterface& ui)
+{
+    std::error_code error;
+    const auto files = FilesOf(folder, onlyPages, error);
+    if (error)
+        ui.StatusText("The old files of " + folder.string() + " could not be listed: " + error.message());
+    for (const auto& file : files) {
+        if (kept.contains(file.filename().string()))
+            continue;
+        std::error_code removeError;
+        if (!fs::remove(file, removeError) && removeError)
+            ui.StatusText("The old file " + file.string() + " could not be deleted: " + removeError.message());
+    }
 }
 
 } // namespace
 
 bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& programFolder, ExportRunMode mode,
-                 shared::UserInterface& ui)
+                 shared::UserInterface& ui, OldSiteFiles& clear)
 {
+    clear = {};
     const bool tell = mode != ExportRunMode::RealTime;
     const bool mayAsk = mode == ExportRunMode::Interactive && options.OnlyUpdate == 0;
     const fs::path htmlDir(options.HTMLDir);
@@ -87,9 +95,9 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
 
     if (options.HTMLDir.empty())
         return fail();
-    if (!PrepareFolder(htmlDir, mayAsk, HtmlFolderNotEmptyQuestion, true, ui))
+    if (!PrepareFolder(htmlDir, mayAsk, HtmlFolderNotEmptyQuestion, clear.Pages, ui))
         return fail();
-    if (!PrepareFolder(imagesDir, mayAsk, ImagesFolderNotEmptyQuestion, false, ui))
+    if (!PrepareFolder(imagesDir, mayAsk, ImagesFolderNotEmptyQuestion, clear.Images, ui))
         return fail();
 
     std::string folderText = programFolder.string();
@@ -110,6 +118,22 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
             return fail();
     }
     return true;
+}
+
+void ClearOldSiteFiles(const store::KVOptions& options, const OldSiteFiles& clear,
+                       const std::set<std::string>& pagesKept, const std::set<std::string>& imagesKept,
+                       shared::UserInterface& ui)
+{
+    const fs::path htmlDir(options.HTMLDir);
+    if (clear.Pages)
+        DeleteOldFiles(htmlDir, true, pagesKept, ui);
+    if (clear.Images) {
+        std::set<std::string> kept = imagesKept;
+        for (const std::string* name : {&options.TopLogo, &options.WallPaper, &options.BotLogo})
+            if (!name->empty())
+                kept.insert(*name);
+        DeleteOldFiles(htmlDir / site::ImagesFolderName, false, kept, ui);
+    }
 }
 
 } // namespace exporting

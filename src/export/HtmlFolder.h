@@ -8,6 +8,8 @@
 #include "store/KVOptions.h"
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace exporting {
@@ -20,19 +22,34 @@ inline constexpr std::string_view ImagesFolderNotEmptyQuestion =
     "Directory for HTML\\Images output is not empty! Delete files?";
 inline constexpr std::string_view HtmlFolderFailureMessage = "Some file could not be copied to the html dir!";
 
+// The old files the person agreed to delete. They go only once the new site is published, so
+// that an export that fails or is stopped leaves the old site whole.
+struct OldSiteFiles
+{
+    bool Pages = false;  // the "*.html" files of the HTML folder
+    bool Images = false; // every file of its "images"
+};
+
 // Prepares options.HTMLDir for the plain site:
 // 1. creates the folder when missing; otherwise, only in an interactive export without
-//    OnlyUpdate and when it holds a file, asks HtmlFolderNotEmptyQuestion and on OK deletes its
-//    "*.html" files;
-// 2. the same for its "images" subfolder (ImagesFolderNotEmptyQuestion; OK deletes every file);
+//    OnlyUpdate and when it holds a file, asks HtmlFolderNotEmptyQuestion and on OK marks its
+//    "*.html" files in clear;
+// 2. the same for its "images" subfolder (ImagesFolderNotEmptyQuestion; OK marks every file);
 // 3. copies TopLogo, WallPaper and BotLogo (bare file names; empty = none) from programFolder
 //    into "images", replacing older copies. A name that is missing there, or that is not a bare
 //    file name, gets "Could not find <name> for copying in <folder>/." (not in a real-time
 //    export) and the next one is tried.
-// The first folder, delete or copy that fails ends the preparation with HtmlFolderFailureMessage
-// (not in a real-time export) and false. Unattended and real-time exports never ask and never
-// delete.
+// The first folder or copy that fails ends the preparation with HtmlFolderFailureMessage (not in
+// a real-time export) and false. Nothing is deleted here; unattended and real-time exports never
+// ask.
 bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& programFolder, ExportRunMode mode,
-                 shared::UserInterface& ui);
+                 shared::UserInterface& ui, OldSiteFiles& clear);
+
+// Deletes the old files marked in clear, once the new site is published: the pages and images
+// it has just put in place (pagesKept, imagesKept: file names) and the decorations stay. A file
+// that cannot be deleted is reported on the status output and left.
+void ClearOldSiteFiles(const store::KVOptions& options, const OldSiteFiles& clear,
+                       const std::set<std::string>& pagesKept, const std::set<std::string>& imagesKept,
+                       shared::UserInterface& ui);
 
 } // namespace exporting

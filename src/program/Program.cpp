@@ -188,6 +188,8 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
     request.BuiltStyle = &pageStyle_;
     request.GraphImages = graphImages_;
     request.ExportRunning = &exportRunning_;
+    request.NotPublishedMessage = call.NotPublishedMessage;
+    request.WritePageFile = hooks_.WritePageFile;
     if (call.WindowAvailable)
         request.View = &view_;
     exporting::SetBuiltInSections(request.Sections, view_);

@@ -33,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace program {
@@ -53,6 +54,9 @@ struct ProgramHooks
     // Empty: nobody can choose a name.
     std::function<std::optional<std::string>(const std::string& initialFolder, const std::string& proposed)>
         ChooseSaveFile;
+    // Puts a page's bytes on disk in every export (ExportRequest::WritePageFile); empty: the
+    // ordinary write. Tests fail pages through it the way a full disk does.
+    std::function<std::error_code(const std::filesystem::path&, const std::string&)> WritePageFile;
 };
 
 // One import of logs.
@@ -119,6 +123,9 @@ struct ExportCall
     shared::UserInterface* Ui = nullptr;
     // A window shows the main table after the export; without one nothing is recalculated for it.
     bool WindowAvailable = true;
+    // Receives the one message of an export that publishes nothing or is refused (see
+    // ExportRequest::NotPublishedMessage); nullptr: the export shows it itself.
+    std::string* NotPublishedMessage = nullptr;
 };
 
 class Program

@@ -177,6 +177,8 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
     call.Abort = {[this] { return status_.AbortExport(); }, [this] { status_.ClearAbortExport(); }};
     call.Status = {[this](const std::string& caption) { status_.SetCaption(caption); },
                    [this](bool visible) { status_.SetCancelVisible(visible); }};
+    std::string notPublished;
+    call.NotPublishedMessage = &notPublished;
     // Anything short of a complete export is a failure: its message says what went wrong (the
     // driver has already told the status window the details).
     switch (program_.Export(call)) {
@@ -184,7 +186,9 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
     case exporting::ExportOutcome::DoneWithFailures:
         return {"The HTML export ran to its end, but some of the pages asked for were not written."};
     case exporting::ExportOutcome::NotPublished:
-        return {exporting::SiteNotPublishedMessage(settings.HTMLDir), false, true};
+        return {notPublished.empty() ? exporting::SiteNotPublishedMessage(settings.HTMLDir) : notPublished, false,
+                true};
+    case exporting::ExportOutcome::SiteInUse: return {notPublished, false, true};
     case exporting::ExportOutcome::FolderNotFound:
         return {"The HTML export wrote no pages: the HTML folder " + settings.HTMLDir + " was not found."};
     case exporting::ExportOutcome::InvalidSortCategory:

@@ -99,6 +99,10 @@ struct ExportRequest
     // Puts a page's bytes on disk (PageWriting::WriteFile); empty: the ordinary write. Tests
     // replace it to fail a page the way a full disk does.
     std::function<std::error_code(const std::filesystem::path&, const std::string&)> WritePageFile;
+    // Receives the one message of an export that publishes nothing (what went wrong first, and
+    // that the site is as it was), for the caller to show where it shows its results. nullptr:
+    // the export shows it itself.
+    std::string* NotPublishedMessage = nullptr;
 };
 
 // What a section writer works with.

@@ -67,10 +67,53 @@ struct PageWriting
     std::set<std::string> StagedImages;
     // Set when a page could not be written: the export must not publish what it has.
     bool WriteFailed = false;
+    // While pages are staged, the first file that could not be written and why ("Could not write
+    // the page <file>: <reason>."). It is not shown as it happens: the export that publishes
+    // nothing says it once, at its end, and writes no further file (a full disk would fail them
+    // all).
+    std::string FirstFailure;
     // Set when this export ends without putting anything of it in the site (its staged files
     // were thrown away, or staging could not begin): the site is as the export found it.
     bool Withdrawn = false;
 };
+
+// Holds an HTML folder for the length of one export, against every other export into it, in
+// this process or another (a window's export and a run from cron, two runs): two exports at once
+// would share the staging folder, each clearing it at its start and end, and publish a mix. The
+// lock is a file inside the site folder, locked with flock and removed again when the export
+// lets go; an export that finds it held is refused, not made to wait, since the other may sit at
+// a question.
+class SiteFolderLock
+{
+public:
+    // Takes htmlFolder's lock: Held() tells whether it got it, Refusal() why not. On a file
+    // system that keeps no locks the export goes on unlocked, as before there was a lock, and
+    // Note() says so.
+    static SiteFolderLock Take(const std::filesystem::path& htmlFolder);
+
+    SiteFolderLock(SiteFolderLock&& other) noexcept;
+    SiteFolderLock& operator=(SiteFolderLock&&) = delete;
+    SiteFolderLock(const SiteFolderLock&) = delete;
+    SiteFolderLock& operator=(const SiteFolderLock&) = delete;
+    ~SiteFolderLock();
+
+    bool Held() const { return fd_ >= 0 || !note_.empty(); }
+    const std::string& Refusal() const { return refusal_; }
+    const std::string& Note() const { return note_; }
+
+private:
+    SiteFolderLock() = default;
+    int fd_ = -1;
+    std::filesystem::path file_;
+    std::string refusal_;
+    std::string note_;
+};
+
+// The lock file of a site folder; no export writes or deletes a file of this name otherwise.
+inline constexpr std::string_view SiteLockFileName = ".korvalo-export.lock";
+
+// Why an export into htmlFolder is refused while another one holds it.
+std::string SiteInUseMessage(const std::string& htmlFolder);
 
 // The folder of the site's pictures, inside the HTML folder; the graph images are staged in a
 // folder of the same name inside the staging folder.
@@ -94,9 +137,9 @@ bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writ
 // Moves every staged graph image over the image of the same name in the HTML folder's "images",
 // then every staged page over the page of the same name, each in one step, and removes the
 // staging folder. The images go first, so a new page never links an image that is not there yet.
-// False, after a message naming the file, when a file could not be moved: when something other
-// than a file stands where one goes, nothing is moved; a move that fails later leaves the files
-// moved before it published.
+// False when a file could not be moved: when something other than a file stands where one goes,
+// nothing is moved and FirstFailure names it for the export's message; a move that fails later
+// is said at once and leaves the files moved before it published.
 bool PublishStagedPages(PageWriting& writing);
 // Removes the staging folder with the files of an export that will not be published; the HTML
 // folder stays as it was.
@@ -112,8 +155,10 @@ std::filesystem::path PageTarget(const PageWriting& writing, const std::filesyst
 // Writes bytes to file (to its place in the staging folder while pages are staged), replacing
 // it. A page another program holds busy is retried up to MaxAttempts times, after the access
 // message when interactive and after a pause when unattended; any other failure (a missing
-// permission among them) is reported at once. False, after a message naming the file, when it
-// could not be written; WriteFailed is set then. what names the file in the message.
+// permission among them) is reported at once. False, with a text naming the file, when it could
+// not be written; WriteFailed is set then. The text is a message, or, while pages are staged,
+// FirstFailure (the first only: a staged export tries no file after a failure). what names the
+// file in the text.
 bool WritePageFile(const std::filesystem::path& file, const std::string& bytes, PageWriting& writing,
                    std::string_view what = "page");
 

@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -82,7 +84,13 @@ bool CopyStyleSheet(TemplateSiteRun& run)
     const auto target = site::PageTarget(run.Writing(), published);
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
     if (error) {
-        Tell(run, "The style sheet could not be copied to " + published.string() + ": " + error.message());
+        // An export that publishes nothing says why once, at its end.
+        const std::string failure =
+            "The style sheet could not be copied to " + published.string() + ": " + error.message() + ".";
+        if (target == published)
+            Tell(run, failure);
+        else if (run.Writing().FirstFailure.empty())
+            run.Writing().FirstFailure = failure;
         run.Writing().WriteFailed = true;
         return false;
     }
@@ -199,6 +207,59 @@ bool IsTemplateSiteGraphImageName(std::string_view name)
     // "GRAPH" <game> "M" <map>, each a number or -1.
     std::string_view map;
     return IsNumbered(name, "GRAPH", {}, &map, true) && IsNumbered(map, "M", {}, nullptr, true);
+}
+
+std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> linked;
+    std::error_code error;
+    std::vector<fs::path> pages;
+    for (fs::directory_iterator it(htmlFolder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        const std::string extension = shared::AsciiLower(it->path().extension().string());
+        if (it->is_regular_file(typeError) && (extension == ".html" || extension == ".htm"))
+            pages.push_back(it->path());
+    }
+    std::vector<fs::path> images;
+    for (fs::directory_iterator it(htmlFolder / site::ImagesFolderName, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsTemplateSiteGraphImageName(it->path().filename().string()))
+            images.push_back(it->path().filename());
+    }
+    if (error) {
+        // Unsure what the pages link, the export keeps every graph image.
+        ui.StatusText("The pages and graph images of " + htmlFolder.string() + " could not be listed (" +
+                      error.message() + "): no old graph image is deleted.");
+        for (const auto& image : images)
+            linked.insert(image.string());
+        return linked;
+    }
+    for (const auto& page : pages) {
+        std::ifstream in(page, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            ui.StatusText("The page " + page.string() + " could not be read: no old graph image is deleted.");
+            for (const auto& image : images)
+                linked.insert(image.string());
+            return linked;
+        }
+        const std::string lower = shared::AsciiLower(text);
+        for (const auto& image : images) {
+            // "images/GRAPH1M2.PNG", in any case, as an address ends: a quote, a blank, '>' or '?'.
+            const std::string link = shared::AsciiLower(std::string(site::ImagesFolderName) + "/" + image.string());
+            for (auto at = lower.find(link); at != std::string::npos; at = lower.find(link, at + 1)) {
+                const std::size_t after = at + link.size();
+                const char next = after < lower.size() ? lower[after] : '"';
+                if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-' && next != '.' && next != '_') {
+                    linked.insert(image.string());
+                    break;
+                }
+            }
+        }
+    }
+    return linked;
 }
 
 void DeleteTemplateSiteGraphImages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
@@ -329,6 +390,8 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
     if (!site::FinishGraphImages(session))
         ok = false;
     if (run.Aborted() || session.Writing.WriteFailed) {
+        if (run.Aborted() && session.Writing.FirstFailure.empty())
+            session.Writing.FirstFailure = "The HTML export was stopped (Escape).";
         site::DiscardStagedPages(session.Writing);
         session.Ui.StatusText(site::NonePublishedMessage(run.Aborted()
                                                              ? "The HTML export was stopped (Escape)"
@@ -342,7 +405,11 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
             ok = false;
         } else {
             DeleteTemplateSitePages(htmlFolder, session.Ui, published);
-            DeleteTemplateSiteGraphImages(htmlFolder, session.Ui, publishedImages);
+            // Another site may share the folder and name its graphs alike: what a page there
+            // still links stays.
+            std::set<std::string> keptImages = publishedImages;
+            keptImages.merge(ImagesLinkedByPages(htmlFolder, session.Ui));
+            DeleteTemplateSiteGraphImages(htmlFolder, session.Ui, keptImages);
         }
         const bool mayAsk = request.Mode == site::ExportRunMode::Interactive ||
                             (request.Mode == site::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);

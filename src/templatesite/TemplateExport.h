@@ -182,6 +182,11 @@ bool IsTemplateSiteGraphImageName(std::string_view fileName);
 void DeleteTemplateSiteGraphImages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui,
                                    const std::set<std::string>& keep);
 
+// The template site's graph images in the HTML folder's "images" that a page of the folder
+// ("*.html", "*.htm") links as "images/<name>". When the folder or a page cannot be read, every
+// such image is taken as linked.
+std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui);
+
 // Writes the whole template site. False when something asked for was not written.
 bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings& settings);
 

@@ -350,9 +350,45 @@ TEST_F(ExportNowTest, EscapeOnTheStatusWindowStopsTheTemplateSiteAfterThePageAtH
     EXPECT_THAT(Seam().QuestionsAsked, IsEmpty());
     EXPECT_THAT(opener.opened, IsEmpty());
     ASSERT_EQ(Seam().Messages.size(), 1u);
-    EXPECT_THAT(Seam().Messages[0], ::testing::StartsWith("The new site was not published: none of its pages were "
-                                                          "published, and the site in "));
+    EXPECT_THAT(Seam().Messages[0],
+                ::testing::StartsWith("The HTML export was stopped (Escape). The new site was not published: none of "
+                                      "its pages were published, and the site in "));
     EXPECT_THAT(Seam().Messages[0], ::testing::EndsWith(" is unchanged."));
+    ExpectBackInTheMainWindow();
+}
+
+// "Delete files?" answered OK, then a full disk: the old site stays whole, no file is tried after
+// the first that failed, and one message names that file and why.
+TEST_F(ExportNowTest, DeleteFilesThenAFullDiskLeavesTheOldSiteWholeWithOneMessage)
+{
+    OpenOnExamples();
+    Tick("chkUseTemplate", false);
+    home.Write("html/main.html", "old main");
+    home.Write("html/rank0.html", "old ranking");
+    home.Write("html/images/GRAPH1M1.JPG", "old graph");
+    int tries = 0;
+    fs::path firstFailed;
+    P().Hooks().WritePageFile = [&](const fs::path& file, const std::string&) {
+        if (++tries == 1)
+            firstFailed = file;
+        return std::make_error_code(std::errc::no_space_on_device);
+    };
+    Seam().Questions = {shared::Answer::Ok, shared::Answer::Ok};
+    ExportNow();
+
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(exporting::HtmlFolderNotEmptyQuestion),
+                                                               std::string(exporting::ImagesFolderNotEmptyQuestion)}));
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(html / "main.html"), "old main");
+    EXPECT_EQ(testsupport::ReadFileBytes(html / "rank0.html"), "old ranking");
+    EXPECT_EQ(testsupport::ReadFileBytes(html / "images" / "GRAPH1M1.JPG"), "old graph");
+    ASSERT_EQ(Seam().Messages.size(), 1u) << ::testing::PrintToString(Seam().Messages);
+    EXPECT_THAT(Seam().Messages[0], ::testing::StartsWith("Could not write the "));
+    EXPECT_THAT(Seam().Messages[0],
+                ::testing::HasSubstr(firstFailed.filename().string() + ": " +
+                                     std::make_error_code(std::errc::no_space_on_device).message() + "."));
+    EXPECT_THAT(Seam().Messages[0], ::testing::EndsWith(" is unchanged."));
+    P().Hooks().WritePageFile = nullptr;
     ExpectBackInTheMainWindow();
 }
 

@@ -224,6 +224,27 @@ TEST(AutoExecEndToEnd, AnExportThatPublishesNothingSaysTheSiteIsUnchanged)
     EXPECT_EQ(text.find("is not complete"), std::string::npos) << text;
 }
 
+// Another export holds the site folder (a window's export, another run): this run writes
+// nothing into it, says why, ends non-zero, and saves its collection as after any failed export.
+TEST(AutoExecEndToEnd, AnExportIntoASiteAnotherExportHoldsIsRefused)
+{
+    EndToEnd run(1);
+    run.watched = false;
+    const fs::path html = run.folder.home.path() / "html";
+    run.folder.home.Write("html/indmain.html", "old");
+    const site::SiteFolderLock other = site::SiteFolderLock::Take(html);
+    ASSERT_TRUE(other.Held()) << other.Refusal();
+    std::ostringstream out;
+    const auto result = run.Run(out, true, OnlyTheRankingSections);
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_EQ(result.SiteOutcome, exporting::AutoExecRunResult::Site::NotPublished);
+    EXPECT_TRUE(result.Saved);
+    EXPECT_EQ(ReadFileBytes(html / "indmain.html"), "old");
+    EXPECT_FALSE(fs::exists(html / "rank0.html"));
+    const std::string text = out.str();
+    EXPECT_NE(text.find(site::SiteInUseMessage(run.folder.dir + "/html/")), std::string::npos) << text;
+}
+
 namespace {
 
 // A standard log of maps maps, each the fixture's map under its own name.

@@ -415,6 +415,40 @@ TEST(AutoExecRun, ALogThatChangesAfterItsImportIsNeitherSavedNorDeleted)
     }
 }
 
+// A change met after the export: a site it published is out already, with the maps as read; the
+// run says so (or that the export published nothing), and that the collection is not saved.
+TEST(AutoExecRun, ALogThatChangesDuringTheExportIsKeptAndTheTextSaysWhatTheSiteHolds)
+{
+    struct Case
+    {
+        const char* what;
+        bool published;
+    };
+    for (const Case& c : {Case{"published", true}, Case{"published nothing", false}}) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        run.Set(7, "ExportToHTML=1");
+        run.work.onExport = [&] { AppendTo(run.Log(), "\t\tMap\tq2dm1\r\n"); };
+        if (!c.published) {
+            run.work.exportMessage = "The new site was not published.";
+            run.work.exportSiteUnchanged = true;
+        }
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_FALSE(result.Saved);
+        EXPECT_EQ(result.SiteOutcome, c.published ? exporting::AutoExecRunResult::Site::Written
+                                                  : exporting::AutoExecRunResult::Site::NotPublished);
+        EXPECT_EQ(run.work.calls,
+                  (std::vector<std::string>{"open " + run.Db(), "import " + run.Log() + " 1 CTF 4.2", "export"}));
+        const std::string out = run.out.str();
+        EXPECT_NE(out.find(exporting::ChangedLogAfterExportMessage(result.Settings.HTMLDir, c.published)),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("before the export"), std::string::npos) << out;
+        EXPECT_EQ(result.LogsKept, std::vector<std::string>{run.Log()});
+    }
+}
+
 // A change between the save and the delete comes too late to leave the log's maps out: the log is
 // kept all the same, and the run says what the collection now holds of it.
 TEST(AutoExecRun, ALogThatChangesDuringTheSaveIsKept)

@@ -21,6 +21,7 @@ public:
     std::set<std::string> storedInPart;                         // logs of which only some maps were stored
     std::map<std::string, std::vector<long long>> skippedLines; // log path -> lines its reader left out
     std::function<void()> onSave;                               // runs as the save does
+    std::function<void()> onExport;                             // runs as the export does
     bool exportEndsRun = false;
     // The failed export published nothing.
     bool exportSiteUnchanged = false;
@@ -80,6 +81,8 @@ public:
     exporting::StepResult ExportHtml(const exporting::AutoExecSettings&) override
     {
         calls.push_back("export");
+        if (onExport)
+            onExport();
         return {exportMessage, exportEndsRun, exportSiteUnchanged};
     }
     exporting::StepResult SaveDataBase() override

@@ -1,5 +1,6 @@
 #include "export/HtmlFolder.h"
 #include "shared/ProgramFolder.h"
+#include "site/PageFrame.h"
 
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -47,7 +48,8 @@ struct FolderSite
         home.Write("site/images/old.gif", "old");
         home.Write("site/images/velmbut.gif", "stale");
     }
-    bool Run(ExportRunMode mode) { return exporting::MakeHTMLDir(options, program, mode, ui); }
+    exporting::OldSiteFiles clear;
+    bool Run(ExportRunMode mode) { return exporting::MakeHTMLDir(options, program, mode, ui, clear); }
 };
 
 TEST(HtmlFolder, NewFolderGetsImagesAndDecorationsWithoutQuestions)
@@ -62,6 +64,8 @@ TEST(HtmlFolder, NewFolderGetsImagesAndDecorationsWithoutQuestions)
     }
 }
 
+// The answers mark the old files; they go only once the new site is published, and what that
+// site has just put in place (a page, a graph image, a decoration) stays.
 TEST(HtmlFolder, InteractiveAnswersDecideWhatIsCleared)
 {
     struct Case
@@ -84,11 +88,27 @@ TEST(HtmlFolder, InteractiveAnswersDecideWhatIsCleared)
         FolderSite site;
         site.OldSite();
         site.ui.nextAnswers = {c.pages, c.images};
+        site.home.Write("site/images/GRAPH1M1.PNG", "new graph");
         ASSERT_TRUE(site.Run(ExportRunMode::Interactive));
         EXPECT_EQ(site.ui.questions, (std::vector<std::string>{std::string(exporting::HtmlFolderNotEmptyQuestion),
                                                                std::string(exporting::ImagesFolderNotEmptyQuestion)}));
-        EXPECT_EQ(Names(site.html), c.siteLeft);
-        EXPECT_EQ(Names(site.html / "images"), c.imagesLeft);
+        EXPECT_EQ(site.clear.Pages, c.pages == shared::Answer::Ok);
+        EXPECT_EQ(site.clear.Images, c.images == shared::Answer::Ok);
+        EXPECT_TRUE(fs::exists(site.html / "main.html"));
+        EXPECT_TRUE(fs::exists(site.html / "images" / "old.gif"));
+        // The new site is published: its main page and graph came with it.
+        site.home.Write("site/main.html", "new");
+        site.options.TopLogo = "velmbanner.jpg";
+        site.options.WallPaper = "wall3.jpg";
+        site.options.BotLogo = "velmbut.gif";
+        exporting::ClearOldSiteFiles(site.options, site.clear, {"main.html"}, {"GRAPH1M1.PNG"}, site.ui);
+        std::set<std::string> siteLeft = c.siteLeft;
+        siteLeft.insert("main.html");
+        std::set<std::string> imagesLeft = c.imagesLeft;
+        imagesLeft.insert("GRAPH1M1.PNG");
+        EXPECT_EQ(Names(site.html), siteLeft);
+        EXPECT_EQ(Names(site.html / "images"), imagesLeft);
+        EXPECT_EQ(testsupport::ReadFileBytes(site.html / "main.html"), "new");
         EXPECT_TRUE(fs::exists(site.html / "sub" / "deep.html"));
         // The decoration always replaces an older copy.
         EXPECT_EQ(testsupport::ReadFileBytes(site.html / "images" / "velmbut.gif"), "bottom");
@@ -119,6 +139,9 @@ TEST(HtmlFolder, FolderWithOnlySubfoldersRaisesNoPageQuestion)
 {
     FolderSite site;
     site.home.Write("site/images/x.gif", "x");
+    // The lock file of the export under way is none of the site's files.
+    const ::site::SiteFolderLock lock = ::site::SiteFolderLock::Take(site.html);
+    ASSERT_TRUE(lock.Held());
     ASSERT_TRUE(site.Run(ExportRunMode::Interactive));
     EXPECT_EQ(site.ui.questions, std::vector<std::string>{std::string(exporting::ImagesFolderNotEmptyQuestion)});
 }
@@ -164,7 +187,8 @@ TEST(HtmlFolder, DefaultDecorationsShipWithTheProgram)
     store::KVOptions options; // the decoration names a new collection starts with
     options.HTMLDir = (home.path() / "site").string();
     testsupport::RecordingUserInterface ui;
-    ASSERT_TRUE(exporting::MakeHTMLDir(options, shared::ShippedDataFolder(), ExportRunMode::Unattended, ui));
+    exporting::OldSiteFiles clear;
+    ASSERT_TRUE(exporting::MakeHTMLDir(options, shared::ShippedDataFolder(), ExportRunMode::Unattended, ui, clear));
     EXPECT_TRUE(ui.messages.empty());
     for (const auto& name : {options.TopLogo, options.WallPaper, options.BotLogo})
         EXPECT_GT(fs::file_size(home.path() / "site" / "images" / name), 0u) << name;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -274,6 +275,102 @@ TEST(PlainSiteExport, AnExportThatCannotWriteAPageLeavesThePublishedSiteAsItWas)
     EXPECT_NE(s.Contents(), before);
     s.ExpectNoStagingLeft();
     EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+}
+
+// "Delete files?" answered OK marks the old files; they go only with the publishing of the new
+// site. An export that then fails (a full disk from its first file or from its middle) leaves the
+// old site whole, tries no file after the first failure and says so in one message that names
+// that file and why.
+TEST(PlainSiteExport, DeleteFilesThenAFailedExportLeavesTheOldSiteWholeAndSaysSoOnce)
+{
+    PlainSite s;
+    s.AllSections(1);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    s.home.Write("site/old-page.html", "of an earlier export");
+    s.home.Write("site/images/old.gif", "of an earlier export");
+    const auto before = s.Contents();
+
+    for (const int failFrom : {1, 30}) {
+        SCOPED_TRACE(failFrom);
+        s.ui.messages.clear();
+        s.ui.questions.clear();
+        s.ui.nextAnswers = {shared::Answer::Ok, shared::Answer::Ok};
+        int tries = 0;
+        fs::path firstFailed;
+        s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+            if (++tries >= failFrom) {
+                if (firstFailed.empty())
+                    firstFailed = file;
+                return std::make_error_code(std::errc::no_space_on_device);
+            }
+            std::ofstream(file, std::ios::binary) << bytes;
+            return std::error_code();
+        };
+        EXPECT_EQ(s.Export(), ExportOutcome::NotPublished);
+        EXPECT_EQ(s.ui.questions, (std::vector<std::string>{std::string(exporting::HtmlFolderNotEmptyQuestion),
+                                                            std::string(exporting::ImagesFolderNotEmptyQuestion)}));
+        EXPECT_EQ(tries, failFrom);
+        EXPECT_EQ(s.Contents(), before);
+        s.ExpectNoStagingLeft();
+        ASSERT_EQ(s.ui.messages.size(), 1u) << ::testing::PrintToString(s.ui.messages);
+        const std::string& message = s.ui.messages[0];
+        EXPECT_THAT(message, ::testing::StartsWith("Could not write the "));
+        EXPECT_THAT(message, ::testing::HasSubstr(firstFailed.filename().string() + ": " +
+                                                  std::make_error_code(std::errc::no_space_on_device).message()));
+        EXPECT_THAT(message, ::testing::EndsWith(exporting::SiteNotPublishedMessage(s.b.c.KVOptions.HTMLDir)));
+    }
+
+    // Published, the new site takes the place of the old files; the decorations stay.
+    s.writePageFile = nullptr;
+    s.ui.nextAnswers = {shared::Answer::Ok, shared::Answer::Ok};
+    ASSERT_EQ(s.Export(), ExportOutcome::Done);
+    const auto files = s.Files();
+    EXPECT_FALSE(files.contains("old-page.html"));
+    EXPECT_FALSE(files.contains("images/old.gif"));
+    EXPECT_TRUE(files.contains("main.html"));
+    for (const auto& decoration : {s.b.c.KVOptions.TopLogo, s.b.c.KVOptions.WallPaper, s.b.c.KVOptions.BotLogo}) {
+        if (!decoration.empty()) {
+            EXPECT_TRUE(files.contains("images/" + decoration)) << decoration;
+        }
+    }
+    EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+}
+
+// Two exports into one folder at once would share one staging folder and publish a mix: the
+// second is refused while the first holds the folder, and the first publishes its own site whole.
+TEST(PlainSiteExport, AnExportIntoAFolderAnotherExportIsWritingIsRefused)
+{
+    PlainSite first;
+    first.AllSections(1);
+    PlainSite second;
+    second.AllSections(1);
+    second.b.c.KVOptions.HTMLDir = first.site.string();
+    second.b.c.PlayerNames[3] = "OfTheSecondExport";
+    std::optional<ExportOutcome> secondOutcome;
+    first.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+        if (!secondOutcome)
+            secondOutcome = second.Export();
+        std::ofstream(file, std::ios::binary) << bytes;
+        return std::error_code();
+    };
+    ASSERT_EQ(first.Export(), ExportOutcome::Done) << ::testing::PrintToString(first.ui.messages);
+    ASSERT_TRUE(secondOutcome.has_value());
+    EXPECT_EQ(*secondOutcome, ExportOutcome::SiteInUse);
+    EXPECT_FALSE(exporting::ExportRan(*secondOutcome));
+    EXPECT_EQ(second.ui.messages, std::vector<std::string>{site::SiteInUseMessage(second.b.c.KVOptions.HTMLDir)});
+    for (const auto& [name, bytes] : first.Contents())
+        EXPECT_EQ(bytes.find("OfTheSecondExport"), std::string::npos) << name;
+    EXPECT_THAT(testsupport::BrokenSiteLinks(first.site), ::testing::IsEmpty());
+    first.ExpectNoStagingLeft();
+    EXPECT_FALSE(fs::exists(first.site / std::string(site::SiteLockFileName)));
+
+    // Once the first has finished, the second may go.
+    second.ui.messages.clear();
+    ASSERT_EQ(second.Export(), ExportOutcome::Done) << ::testing::PrintToString(second.ui.messages);
+    bool named = false;
+    for (const auto& [name, bytes] : first.Contents())
+        named = named || bytes.find("OfTheSecondExport") != std::string::npos;
+    EXPECT_TRUE(named);
 }
 
 // The graphs are staged with the pages: an export that fails after it has drawn some of them

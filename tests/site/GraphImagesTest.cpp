@@ -104,9 +104,10 @@ TEST(GraphImages, AnImageThatCannotBeWrittenIsSaidAndKeepsTheExportFromPublishin
     ASSERT_TRUE(site::BeginStagedPages(run.home.path(), run.session.Writing));
     EXPECT_FALSE(site::SaveGraphImage(run.session, Image("GRAPH3M17.png")));
     EXPECT_TRUE(run.session.Writing.WriteFailed);
-    ASSERT_EQ(run.ui.messages.size(), 1u);
-    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("Could not write the graph image "));
-    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("GRAPH3M17.png"));
+    // Kept for the export's one message at its end, not shown on its own.
+    EXPECT_TRUE(run.ui.messages.empty());
+    EXPECT_THAT(run.session.Writing.FirstFailure, ::testing::HasSubstr("Could not write the graph image "));
+    EXPECT_THAT(run.session.Writing.FirstFailure, ::testing::HasSubstr("GRAPH3M17.png"));
     site::DiscardStagedPages(run.session.Writing);
     EXPECT_TRUE(run.session.Writing.Withdrawn);
     EXPECT_FALSE(std::filesystem::exists(run.Images() / "GRAPH3M17.png"));

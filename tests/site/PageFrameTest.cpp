@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <ctime>
 #include <filesystem>
@@ -368,6 +371,99 @@ TEST(PageFrame, OnlyABusyPageIsRetriedAndThatABoundedNumberOfTimes)
         EXPECT_EQ(access, c.accessMessages) << label;
         EXPECT_EQ(ui.messages.size() - access, c.otherMessages) << label;
     }
+}
+
+// A staged export that meets a full disk publishes nothing: the first failure is kept for the
+// export's one message, and no later file is tried (146 boxes on a full disk otherwise).
+TEST(PageFrame, AStagedWriteThatFailsIsKeptForTheExportToSayOnceAndEndsTheWriting)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    site::PageWriting writing(ui);
+    const auto site = home.path() / "site";
+    std::filesystem::create_directories(site);
+    ASSERT_TRUE(site::BeginStagedPages(site, writing));
+    int tries = 0;
+    writing.WriteFile = [&](const std::filesystem::path&, const std::string&) {
+        ++tries;
+        return std::make_error_code(std::errc::no_space_on_device);
+    };
+    EXPECT_FALSE(site::WritePageFile(site / "main.html", "page", writing));
+    EXPECT_FALSE(site::WritePageFile(site / "images" / "GRAPH1M1.PNG", "image", writing, "graph image"));
+    EXPECT_FALSE(site::WritePageFile(site / "legend.html", "page", writing));
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(writing.WriteFailed);
+    EXPECT_EQ(writing.FirstFailure, "Could not write the page " + (site / "main.html").string() + ": " +
+                                        std::make_error_code(std::errc::no_space_on_device).message() + ".");
+    EXPECT_TRUE(ui.messages.empty());
+    site::DiscardStagedPages(writing);
+    EXPECT_TRUE(writing.Withdrawn);
+
+    // The next export starts afresh.
+    writing.WriteFile = nullptr;
+    ASSERT_TRUE(site::BeginStagedPages(site, writing));
+    EXPECT_TRUE(writing.FirstFailure.empty());
+    EXPECT_TRUE(site::WritePageFile(site / "main.html", "page", writing));
+    EXPECT_TRUE(site::PublishStagedPages(writing));
+    EXPECT_EQ(testsupport::ReadFileBytes(site / "main.html"), "page");
+}
+
+// One export at a time in a site folder, whether the other runs in this program or in another
+// one; the lock file goes with the export that held it.
+TEST(PageFrame, ASiteFolderIsHeldByOneExportAtATime)
+{
+    testsupport::TempHome home;
+    const auto site = home.path() / "site";
+    std::filesystem::create_directories(site);
+    const auto lockFile = site / site::SiteLockFileName;
+    {
+        const site::SiteFolderLock first = site::SiteFolderLock::Take(site);
+        ASSERT_TRUE(first.Held()) << first.Refusal();
+        // Another spelling of the same folder is the same folder.
+        const site::SiteFolderLock second = site::SiteFolderLock::Take(home.path() / "site" / ".");
+        EXPECT_FALSE(second.Held());
+        EXPECT_EQ(second.Refusal(), site::SiteInUseMessage((home.path() / "site" / ".").string()));
+        EXPECT_TRUE(std::filesystem::exists(lockFile));
+    }
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+
+    // Another process holds it: refused here until that one lets go.
+    int held[2];
+    int release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(held[0]);
+        ::close(release[1]);
+        {
+            const site::SiteFolderLock lock = site::SiteFolderLock::Take(site);
+            const char c = lock.Held() ? 'y' : 'n';
+            (void)!::write(held[1], &c, 1);
+            char go = 0;
+            (void)!::read(release[0], &go, 1);
+        }
+        ::_exit(0);
+    }
+    ::close(held[1]);
+    ::close(release[0]);
+    char c = 0;
+    ASSERT_EQ(::read(held[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_FALSE(site::SiteFolderLock::Take(site).Held());
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ::close(held[0]);
+    ::close(release[1]);
+    EXPECT_TRUE(site::SiteFolderLock::Take(site).Held());
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+
+    // A folder where no lock can be made is refused with the reason.
+    const site::SiteFolderLock nowhere = site::SiteFolderLock::Take(home.path() / "missing");
+    EXPECT_FALSE(nowhere.Held());
+    EXPECT_NE(nowhere.Refusal().find("could not be locked"), std::string::npos) << nowhere.Refusal();
 }
 
 } // namespace

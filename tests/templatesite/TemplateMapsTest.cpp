@@ -590,6 +590,29 @@ TEST(TemplateMaps, AnExportThatDropsPagesDropsTheirGraphs)
     EXPECT_EQ(graphsIn(), (std::set<std::string>{"logo.png", "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"}));
 }
 
+// Another site in the same folder (the plain site names its graphs alike): an old graph image
+// goes only when no page left in the folder links it.
+TEST(TemplateMaps, AGraphThatAPageOfAnotherSiteLinksStays)
+{
+    TwoGames e;
+    auto& options = e.b.c.KVOptions;
+    options.ExGraph = 1;
+    options.GraphFormat = "png";
+    ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+    e.home.Write("site/main.html", "<IMG SRC=\"images/GRAPH10M100.PNG\"><img src='images/GRAPH10M103.PNG.bak'>");
+    e.home.Write("site/old.htm", "<a href=images/GRAPH11M105.PNG>the last map</a>");
+
+    // No map pages: the graphs only they linked go.
+    options.ExMap = 0;
+    options.ExRanking = 1;
+    ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
+    EXPECT_FALSE(e.Pages().contains("map0.html"));
+    std::set<std::string> graphs;
+    for (const auto& entry : fs::directory_iterator(e.site / "images"))
+        graphs.insert(entry.path().filename().string());
+    EXPECT_EQ(graphs, (std::set<std::string>{"GRAPH10M100.PNG", "GRAPH11M105.PNG"}));
+}
+
 TEST(TemplateMaps, GraphImageNamesOfTheSite)
 {
     for (const char* ours : {"GRAPH3M17.JPG", "GRAPH-1M-1.PNG", "GRAPH10M-1.BMP", "GRAPH3M17.RLE", "DEBRIEF1-1.JPG"})

@@ -102,8 +102,11 @@ TEST(TemplateRanking, APageThatCannotBeWrittenIsReportedAndTheExportIsIncomplete
     // Nothing is published: the pages are not put in place one by one up to the obstacle.
     EXPECT_EQ(e.Pages(), (std::set<std::string>{"rank1.html"}));
     EXPECT_TRUE(fs::is_directory(e.site / "rank1.html"));
-    ASSERT_FALSE(e.ui.messages.empty());
-    EXPECT_NE(e.ui.messages.back().find("rank1.html"), std::string::npos) << e.ui.messages.back();
+    // A real-time export says it on the status line, in one line that names the obstacle.
+    EXPECT_TRUE(e.ui.messages.empty());
+    ASSERT_FALSE(e.ui.statusTexts.empty());
+    EXPECT_NE(e.ui.statusTexts.back().find("rank1.html"), std::string::npos) << e.Said();
+    EXPECT_NE(e.ui.statusTexts.back().find("none of its pages were published"), std::string::npos) << e.Said();
 }
 
 // With the debriefs on, every ranked name links the debrief written for it.
