@@ -663,31 +663,32 @@ TEST_F(DataBaseFileTest, ASaveKeepsLinksModesOwnersAndGroups)
             fs::remove_all(home.path() / "links");
             const fs::path file = FromFixture("version-2.5");
             fs::permissions(file, test.mode);
-            if (test.otherOwner)
+            if (test.otherOwner) {
                 ASSERT_EQ(::chown(file.c_str(), 4242, 4343), 0);
-            fs::path opened = file;
+            }
+            fs::path named = file;
             if (*test.link != '\0') {
                 fs::create_directories(home.path() / "links");
                 fs::create_symlink("../user/version-2.5.kvd", home.path() / "links" / "stats.kvd");
                 fs::create_symlink("stats.kvd", home.path() / "links" / "second.kvd");
-                opened = file.parent_path() / test.link;
+                named = file.parent_path() / test.link;
             }
             struct stat before
             {
             };
             ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
-            ASSERT_EQ(Open(opened), store::LoadResult::Opened);
+            ASSERT_EQ(Open(named), store::LoadResult::Opened);
             ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('kept')"));
             if (compress)
                 ASSERT_TRUE(store::CompressDataBase(c, view, ui, hooks)) << ui.messages.back();
             else
                 ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks)) << ui.messages.back();
-            EXPECT_EQ(c.DataBaseFileName, opened.string());
+            EXPECT_EQ(c.DataBaseFileName, named.string());
             store::CloseDataBase(c);
 
             if (*test.link != '\0') {
-                EXPECT_TRUE(fs::is_symlink(opened));
+                EXPECT_TRUE(fs::is_symlink(named));
                 EXPECT_EQ(fs::read_symlink(home.path() / "links" / "stats.kvd"), "../user/version-2.5.kvd");
             }
             EXPECT_FALSE(fs::is_symlink(file));
