@@ -237,6 +237,9 @@ void Korvalo::Form_Load(const std::string& dataBase)
     shared::SetOptionsToVariables(p.Ini(), *this);
     p.Selection().TreeMode = p.Ini().TreeMode;
     QApplication::processEvents();
+    // Before the first opening makes the working copy anew: a crash's may hold the only copy of
+    // its session's work.
+    p.KeepLeftoverWorkingCopy();
 
     // The collection to start with: the command line's, else the INI file's last one (a damaged
     // INI file names none), else a new untitled one.

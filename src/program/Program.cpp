@@ -69,6 +69,14 @@ store::DataBaseHooks Program::StoreHooks() const
     return hooks;
 }
 
+bool Program::KeepLeftoverWorkingCopy()
+{
+    const store::LeftoverWorkingCopy found = store::KeepLeftoverWorkingCopy();
+    if (const std::string message = store::LeftoverWorkingCopyMessage(found); !message.empty())
+        ui_.Message(message);
+    return found.What != store::LeftoverWorkingCopy::Found::NotKept;
+}
+
 store::LoadResult Program::Open(const std::string& path)
 {
     return store::LoadDataBase(collection_, path, selection_.CurrentView, ui_, StoreHooks());
@@ -215,6 +223,10 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
         }
         ~RunScope()
         {
+            // A working copy left behind with nothing unsaved in it would be kept as a crash's by
+            // the next start: a scheduled run would leave a copy of the collection every time.
+            if (!keepCollection && !program.collection_.DataBaseChanged)
+                store::DeleteWorkingCopy(program.collection_);
             if (!keepCollection)
                 program.collection_.FileLock.Release();
             program.autoExecRunning_ = false;

@@ -174,6 +174,11 @@ public:
     // the caller then starts a new untitled collection.
     shared::IniLoadOutcome LoadIni();
 
+    // At a start, before its first opening makes a new working copy: a working copy that a program
+    // which did not end left behind is kept under a name of its own, and the person is told where.
+    // False when it could not be kept (the message says so): a run then opens nothing.
+    bool KeepLeftoverWorkingCopy();
+
     // Opens the collection file path through a fresh working copy. An opening that cannot be
     // completed has been reported and, outside an unattended run, has started a new untitled
     // collection. A file that is missing or refused (in use, an unfinished change beside it)

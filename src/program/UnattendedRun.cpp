@@ -23,8 +23,17 @@ constexpr std::size_t ShownWarnings = 100;
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view LeftoverNotKeptMessage =
+    "The run ends before it opens a database, which would replace the working copy (the log is kept).";
+
+} // namespace
+
 StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
 {
+    if (!program_.KeepLeftoverWorkingCopy())
+        return {std::string(LeftoverNotKeptMessage)};
     const store::LoadResult opened = program_.Open(path);
     if (opened == store::LoadResult::Opened && program_.Collection().UnreadableFragTables > 0) {
         // Saved now, the damage would be all that is left of those maps in the user's file.
@@ -46,6 +55,8 @@ StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
 
 StepResult ProgramAutoExecWork::NewDataBase()
 {
+    if (!program_.KeepLeftoverWorkingCopy())
+        return {std::string(LeftoverNotKeptMessage)};
     if (const store::dao::Status made = program_.New(); !made)
         return {"No new database could be created: " + made.error().Description};
     firstImportedMap_ = program_.Collection().MapCount;

@@ -23,6 +23,19 @@ bool SameFile(int fd, const std::filesystem::path& file)
            held.st_ino == named.st_ino;
 }
 
+// The byte of the working copy that its program locks (see WorkingCopyLock).
+struct flock WorkingCopyByte(short type)
+{
+    struct flock byte
+    {
+    };
+    byte.l_type = type;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = off_t{1} << 62;
+    byte.l_len = 1;
+    return byte;
+}
+
 } // namespace
 
 bool CollectionFileLock::Covers(const std::filesystem::path& file) const { return Held() && SameFile(fd_.get(), file); }
@@ -49,6 +62,32 @@ dao::Result<CollectionFileLock> CollectionFileLock::Take(const std::filesystem::
             return lock;
     }
     return dao::Fail(dao::ErrorNumber::FileInUse, CollectionInUseMessage(file));
+}
+
+dao::Result<WorkingCopyLock> WorkingCopyLock::Take(const std::filesystem::path& file)
+{
+    WorkingCopyLock lock(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    if (!lock.Held())
+        return dao::Fail(dao::ErrorNumber::CannotOpenFile,
+                         "Could not open " + file.string() + " to lock it: " + std::strerror(errno));
+    struct flock byte = WorkingCopyByte(F_WRLCK);
+    if (::fcntl(lock.fd_.get(), F_OFD_SETLK, &byte) != 0) {
+        const int error = errno;
+        if (error == EAGAIN || error == EACCES)
+            return dao::Fail(dao::ErrorNumber::FileInUse, file.string() + " is in use by a running Korvalo.");
+        return dao::Fail(dao::ErrorNumber::CannotOpenFile,
+                         "Could not lock " + file.string() + ": " + std::strerror(error));
+    }
+    return lock;
+}
+
+bool WorkingCopyLock::HeldByAnother(const std::filesystem::path& file)
+{
+    const shared::Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    struct flock byte = WorkingCopyByte(F_WRLCK);
+    return ::fcntl(fd.get(), F_OFD_GETLK, &byte) == 0 && byte.l_type != F_UNLCK;
 }
 
 std::string CollectionInUseMessage(const std::filesystem::path& file)

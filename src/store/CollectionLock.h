@@ -32,6 +32,30 @@ private:
     shared::Descriptor fd_;
 };
 
+// The working copy belongs to the Korvalo that made it for as long as that one has it open, so a
+// start that finds one can tell a running program's work from what a crash left behind. The lock
+// is on one byte far past any the database engine locks, and belongs to its own open file rather
+// than to the process: it holds against another opening in the same process too, and the engine
+// closing its own descriptors of the file does not drop it.
+class WorkingCopyLock
+{
+public:
+    WorkingCopyLock() = default;
+
+    bool Held() const { return fd_.get() >= 0; }
+    void Release() { fd_.Reset(); }
+
+    // Locks the working copy for this program. Fails with dao::ErrorNumber::FileInUse when another
+    // holds it, and with the system's reason when it cannot be locked at all.
+    static dao::Result<WorkingCopyLock> Take(const std::filesystem::path& file);
+    // True when a running program holds the working copy file names.
+    static bool HeldByAnother(const std::filesystem::path& file);
+
+private:
+    explicit WorkingCopyLock(int fd) : fd_(fd) {}
+    shared::Descriptor fd_;
+};
+
 // "The database <file> is in use by another Korvalo ..."
 std::string CollectionInUseMessage(const std::filesystem::path& file);
 

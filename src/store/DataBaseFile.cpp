@@ -1,11 +1,15 @@
 #include "store/DataBaseFile.h"
 
+#include "shared/Descriptor.h"
 #include "shared/ProgramFolder.h"
 #include "store/KVOptions.h"
 #include "store/Loaders.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -80,6 +84,54 @@ Status CheckWritable(const fs::path& target)
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
         return Fail(ErrorNumber::CannotOpenFile,
                     "The file " + target.string() + " cannot be written (it is read-only); it stays as it is.");
+    return {};
+}
+
+// The file a save replaces: a symbolic link is followed to the file it names, which is replaced in
+// its own folder, and the link stays a link.
+fs::path SavedFile(const fs::path& named)
+{
+    fs::path file = named;
+    // As many links as the system itself follows in one path.
+    for (int link = 0; link < 40; ++link) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(file, ec)))
+            return file;
+        const fs::path next = fs::read_symlink(file, ec);
+        if (ec)
+            return file;
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return file;
+}
+
+// The new version of target takes its mode, and its owner and group as far as the saving user may
+// set them: a collection its group shares stays the group's to write.
+Status KeepAttributes(const fs::path& target, const fs::path& side)
+{
+    struct stat old
+    {
+    };
+    if (::stat(target.c_str(), &old) != 0)
+        return {};
+    const shared::Descriptor fd(::open(side.c_str(), O_RDONLY | O_CLOEXEC));
+    auto failed = [&](const char* what) {
+        const int error = errno;
+        return Fail(ErrorNumber::DiskError, std::string("Could not give the new file the ") + what + " of " +
+                                                target.string() + ": " + std::strerror(error));
+    };
+    if (fd.get() < 0)
+        return failed("modes");
+    // The owner first: a change of owner clears set-id bits that the mode then puts back. A user
+    // who may not give the file away may still give it a group of theirs.
+    if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+        if (errno != EPERM)
+            return failed("owner");
+        if (::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
+            return failed("group");
+    }
+    if (::fchmod(fd.get(), old.st_mode & 07777) != 0 && errno != EPERM)
+        return failed("modes");
     return {};
 }
 
@@ -182,38 +234,115 @@ bool IsWorkingCopy(const fs::path& file)
     return fs::equivalent(file, WorkingCopyPath(), ec) && !ec;
 }
 
+// The names a copy of the working copy takes beside it, in turn: "kvtemp copy.kvd", "kvtemp copy
+// 2.kvd", ...
+fs::path WorkingCopyCopy(const fs::path& folder, int n)
+{
+    return folder / (std::string(WorkingCopyCopyName) + (n == 1 ? "" : " " + std::to_string(n)) + ".kvd");
+}
+
+constexpr int WorkingCopyCopyNames = 1000;
+
+Result<fs::path> NoNameLeft(const fs::path& folder)
+{
+    return Fail(ErrorNumber::DatabaseExists, "Every name for a copy of it in " + folder.string() + " is taken.");
+}
+
+// Copies file to copy, which must not exist yet: nothing is written over a file that came
+// meanwhile.
+Status CopyFileTo(const fs::path& file, const fs::path& copy)
+{
+    std::error_code ec;
+    fs::copy_file(file, copy, fs::copy_options::none, ec);
+    Status made =
+        ec ? Fail(ErrorNumber::DiskError, "Could not copy " + file.string() + ": " + ec.message()) : SyncFile(copy);
+    if (!made)
+        fs::remove(copy, ec);
+    return made;
+}
+
 // A copy of the working copy beside it, under a name no file has yet. The open collection's own
 // working copy is copied through its database, which holds changes not yet in the file.
 Result<fs::path> CopyOfWorkingCopy(const Collection& c, const fs::path& workingCopy)
 {
     const fs::path folder = workingCopy.parent_path();
-    for (int n = 1; n <= 1000; ++n) {
-        const fs::path copy =
-            folder / (std::string(WorkingCopyCopyName) + (n == 1 ? "" : " " + std::to_string(n)) + ".kvd");
+    for (int n = 1; n <= WorkingCopyCopyNames; ++n) {
+        const fs::path copy = WorkingCopyCopy(folder, n);
         std::error_code ec;
         if (fs::exists(fs::symlink_status(copy, ec)))
             continue;
-        Status made;
-        if (c.DB.IsOpen() && IsWorkingCopy(c.DB.Name())) {
-            made = c.DB.CopyTo(copy);
-        } else {
-            // Fails when a file of that name has come meanwhile: nothing is written over.
-            fs::copy_file(workingCopy, copy, fs::copy_options::none, ec);
-            made = ec ? Fail(ErrorNumber::DiskError, "Could not copy " + workingCopy.string() + ": " + ec.message())
-                      : SyncFile(copy);
-            if (!made)
-                fs::remove(copy, ec);
-        }
+        const Status made =
+            c.DB.IsOpen() && IsWorkingCopy(c.DB.Name()) ? c.DB.CopyTo(copy) : CopyFileTo(workingCopy, copy);
         if (!made)
             return tl::unexpected(made.error());
         return copy;
     }
-    return Fail(ErrorNumber::DatabaseExists, "Every name for a copy of it in " + folder.string() + " is taken.");
+    return NoNameLeft(folder);
+}
+
+// Gives the working copy the first free name of a copy: renamed in one step where the file system
+// can refuse to replace a file, else copied and then removed.
+Result<fs::path> MoveWorkingCopyAside(const fs::path& workingCopy)
+{
+    const fs::path folder = workingCopy.parent_path();
+    for (int n = 1; n <= WorkingCopyCopyNames; ++n) {
+        const fs::path copy = WorkingCopyCopy(folder, n);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(copy, ec)))
+            continue;
+        if (::renameat2(AT_FDCWD, workingCopy.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0) {
+            SyncFolder(folder);
+            return copy;
+        }
+        const int error = errno;
+        if (error == EEXIST)
+            continue;
+        if (error != EINVAL && error != ENOSYS)
+            return Fail(ErrorNumber::DiskError, "Could not rename " + workingCopy.string() + " to " + copy.string() +
+                                                    ": " + std::strerror(error));
+        if (auto st = CopyFileTo(workingCopy, copy); !st)
+            return tl::unexpected(st.error());
+        fs::remove(workingCopy, ec);
+        return copy;
+    }
+    return NoNameLeft(folder);
 }
 
 } // namespace
 
 fs::path WorkingCopyPath() { return shared::ProgramFolder() / WorkingCopyName; }
+
+LeftoverWorkingCopy KeepLeftoverWorkingCopy()
+{
+    const fs::path workingCopy = WorkingCopyPath();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(workingCopy, ec)))
+        return {};
+    if (WorkingCopyLock::HeldByAnother(workingCopy))
+        return {LeftoverWorkingCopy::Found::InUse, {}, {}};
+    auto moved = MoveWorkingCopyAside(workingCopy);
+    if (!moved)
+        return {LeftoverWorkingCopy::Found::NotKept, {}, moved.error().Description};
+    return {LeftoverWorkingCopy::Found::Kept, *moved, {}};
+}
+
+std::string LeftoverWorkingCopyMessage(const LeftoverWorkingCopy& found)
+{
+    const std::string left = "The working copy " + WorkingCopyPath().string() +
+                             " was left by a Korvalo that did not end (a crash, or a run that could not save) and "
+                             "may hold work that was never saved. ";
+    switch (found.What) {
+    case LeftoverWorkingCopy::Found::Kept:
+        return left + "It is kept as " + found.Copy.string() +
+               ": open that file with File > Open to see the work, and save it under a name of your own to keep it.";
+    case LeftoverWorkingCopy::Found::NotKept:
+        return left + "It could not be kept under another name: " + found.Reason +
+               " Copy it to another name before the next opening of a database replaces it.";
+    case LeftoverWorkingCopy::Found::None:
+    case LeftoverWorkingCopy::Found::InUse: break;
+    }
+    return {};
+}
 
 bool IsUntitledFile(const std::string& path) { return fs::path(path).filename() == UntitledName; }
 
@@ -229,6 +358,7 @@ void DeleteWorkingCopy(Collection& c)
 {
     CloseDataBase(c);
     c.FileLock.Release();
+    c.WorkingCopyHold.Release();
     if (!c.WorkingDataBase.empty()) {
         std::error_code ec;
         fs::remove(c.WorkingDataBase, ec);
@@ -360,6 +490,10 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
         return fail(Error{ErrorNumber::DiskError, "Could not copy " + c.DataBaseFileName + ": " + ec.message()});
     // The copy takes the modes of a read-only file; the working copy is ours to change.
     fs::permissions(c.WorkingDataBase, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    // Without the lock another start could not tell this program's working copy from a crash's;
+    // the opening goes on all the same.
+    auto hold = WorkingCopyLock::Take(c.WorkingDataBase);
+    c.WorkingCopyHold = hold ? std::move(*hold) : WorkingCopyLock();
 
     if (auto st = c.DB.Open(c.WorkingDataBase); !st) {
         if (st.error().Number != ErrorNumber::UnrecognizedFormat)
@@ -489,17 +623,19 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
         return Fail(ErrorNumber::FileNotFound, "There is no open database to save.");
 
     SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
-    const fs::path target(c.DataBaseFileName);
+    const fs::path target = SavedFile(c.DataBaseFileName);
     const fs::path side = SideFile(target);
     auto writing = LockForWriting(c, target);
     Status saved = StartSideFile(writing, target, side);
     if (saved)
         saved = c.DB.CopyTo(side);
     if (saved)
-        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(target.string()));
+        saved = KeepAttributes(target, side);
+    if (saved)
+        saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(c.DataBaseFileName));
     if (!saved) {
         fs::remove(side, ec);
-        ui.Message("The database could not be saved to " + target.string() + "!\r" + saved.error().Description);
+        ui.Message("The database could not be saved to " + c.DataBaseFileName + "!\r" + saved.error().Description);
         return saved;
     }
     Call(hooks.KorvaloIniSave);
@@ -516,7 +652,7 @@ Status CompressDataBase(Collection& c, shared::TableView& currentView, shared::U
     }
     if (!c.DB.IsOpen())
         return Fail(ErrorNumber::ObjectClosed, "There is no open database to compact.");
-    const fs::path target(c.DataBaseFileName);
+    const fs::path target = SavedFile(c.DataBaseFileName);
     const fs::path side = SideFile(target);
     auto writing = LockForWriting(c, target);
     Status done = StartSideFile(writing, target, side);
@@ -524,6 +660,8 @@ Status CompressDataBase(Collection& c, shared::TableView& currentView, shared::U
         done = Fail(ErrorNumber::Generic, "The database is busy.");
     if (done)
         done = Database::Compact(c.DB.Name(), side);
+    if (done)
+        done = KeepAttributes(target, side);
     if (done)
         done = ReplaceWithSideFile(c, side, target, hooks, false);
     if (writing)

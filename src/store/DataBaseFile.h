@@ -37,6 +37,29 @@ inline constexpr std::string_view NothingLoadedMessage = "No database has been c
 // The program folder's working copy.
 std::filesystem::path WorkingCopyPath();
 
+// What a start found of a working copy that a program which did not end (a crash, a kill, a run
+// that could not save) left in the program folder.
+struct LeftoverWorkingCopy
+{
+    enum class Found {
+        None,    // no working copy
+        InUse,   // a running Korvalo holds it: left alone
+        Kept,    // renamed to Copy
+        NotKept, // it could not be renamed or copied (Reason); it is left where it is
+    };
+    Found What = Found::None;
+    std::filesystem::path Copy;
+    std::string Reason;
+};
+
+// At a start, before the first opening makes a new working copy: a working copy that no running
+// Korvalo holds gets the first free name of a copy ("kvtemp copy.kvd", "kvtemp copy 2.kvd", ...),
+// so that the work in it is not replaced.
+LeftoverWorkingCopy KeepLeftoverWorkingCopy();
+// What the person is told of it: where it is kept, or why it could not be; "" when there is
+// nothing to tell.
+std::string LeftoverWorkingCopyMessage(const LeftoverWorkingCopy& found);
+
 // What opening and saving need of the windows. Every member may stay empty.
 struct DataBaseHooks
 {

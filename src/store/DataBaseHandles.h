@@ -24,6 +24,9 @@ struct DataBaseHandles
     // Held from the opening on, unless the collection is untitled; moves to the new file with
     // every save, and goes when the collection is closed.
     CollectionFileLock FileLock;
+    // Held on the working copy from its making until it goes: a start that finds it held leaves
+    // it to its program.
+    WorkingCopyLock WorkingCopyHold;
     // Maps whose frags the last load could not read: the file is damaged.
     int UnreadableFragTables = 0;
 

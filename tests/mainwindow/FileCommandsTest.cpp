@@ -165,6 +165,40 @@ TEST_F(FileCommandsTest, OpeningTheWorkingCopyOpensACopyWithItsWork)
     EXPECT_EQ(P().Collection().MapCount, 1);
 }
 
+// A window killed with unsaved work leaves it in the working copy. The next start keeps that as a
+// file of its own and says where before it opens the INI file's collection, which makes the
+// working copy anew; File > Open of the kept file brings the work back.
+TEST_F(FileCommandsTest, TheStartAfterAKilledWindowKeepsItsWorkingCopy)
+{
+    const fs::path file = home.path() / "last.kvd";
+    MakeCollection(file, {});
+    Start(file.string());
+    ImportReference();
+    ASSERT_TRUE(P().Collection().DataBaseChanged);
+    window.reset(); // killed: no quit, no question
+
+    const fs::path copy = folder / "kvtemp copy.kvd";
+    Start();
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_NE(Seam().Messages[0].find("It is kept as " + copy.string()), std::string::npos) << Seam().Messages[0];
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
+    EXPECT_EQ(P().Collection().MapCount, 0);
+    Seam().Files = {copy.string()};
+    Trigger("MnLoad");
+    EXPECT_EQ(P().Collection().DataBaseFileName, copy.string());
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+
+    // A start while another program has its working copy open leaves it alone.
+    const std::size_t shown = Seam().Messages.size();
+    testsupport::RecordingUserInterface ui;
+    program::Program second(folder, ui);
+    EXPECT_TRUE(second.KeepLeftoverWorkingCopy());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(Seam().Messages.size(), shown);
+    EXPECT_FALSE(fs::exists(folder / "kvtemp copy 2.kvd"));
+    EXPECT_TRUE(P().Collection().DB.IsOpen());
+}
+
 TEST_F(FileCommandsTest, ARecentDatabaseThatIsGone)
 {
     const fs::path file = home.path() / "gone.kvd";

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -598,6 +599,117 @@ TEST_F(DataBaseFileTest, AReadOnlyCollectionTakesChangesInItsCopyButIsNotSavedOv
     ASSERT_FALSE(store::SaveDataBase(c, view, ui, hooks));
     EXPECT_NE(ui.messages.back().find("cannot be written (it is read-only)"), std::string::npos) << ui.messages.back();
     EXPECT_TRUE(testsupport::ReadFileBytes(file) == before);
+}
+
+// A start finds the working copy of a program that did not end. A running program's own is left to
+// it; one that nobody holds takes the first free name of a copy, with all of its work.
+TEST_F(DataBaseFileTest, AStartKeepsAWorkingCopyThatNoRunningProgramHolds)
+{
+    using Found = store::LeftoverWorkingCopy::Found;
+    const fs::path working = store::WorkingCopyPath();
+    EXPECT_EQ(store::KeepLeftoverWorkingCopy().What, Found::None);
+
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('unsaved')"));
+    const std::string before = testsupport::ReadFileBytes(working);
+    const store::LeftoverWorkingCopy held = store::KeepLeftoverWorkingCopy();
+    EXPECT_EQ(held.What, Found::InUse);
+    EXPECT_EQ(store::LeftoverWorkingCopyMessage(held), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(working), before);
+    EXPECT_FALSE(fs::exists(home.path() / "kvtemp copy.kvd"));
+
+    // The program ends without deleting its working copy, as a killed one does.
+    store::CloseDataBase(c);
+    c.WorkingCopyHold.Release();
+    const fs::path taken = home.Write("kvtemp copy.kvd", "somebody's file");
+    const store::LeftoverWorkingCopy kept = store::KeepLeftoverWorkingCopy();
+    ASSERT_EQ(kept.What, Found::Kept) << kept.Reason;
+    EXPECT_EQ(kept.Copy, home.path() / "kvtemp copy 2.kvd");
+    EXPECT_FALSE(fs::exists(working));
+    EXPECT_EQ(testsupport::ReadFileBytes(taken), "somebody's file");
+    const std::string message = store::LeftoverWorkingCopyMessage(kept);
+    EXPECT_NE(message.find("It is kept as " + kept.Copy.string() + ": open that file with File > Open"),
+              std::string::npos)
+        << message;
+    ASSERT_EQ(Open(kept.Copy), store::LoadResult::Opened);
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games WHERE GameName = 'unsaved'"), 1);
+}
+
+// A save or a compaction writes the file a symbolic link names, and the link stays a link. The new
+// file keeps the modes, owner and group of the one it replaces: a collection its group shares
+// stays the group's to write.
+TEST_F(DataBaseFileTest, ASaveKeepsLinksModesOwnersAndGroups)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case
+    {
+        const char* name;
+        const char* link; // the name the collection is opened by, a link to the file; "" for none
+        fs::perms mode;
+        bool otherOwner; // owner and group another user's (only root may set them)
+    };
+    constexpr auto rw = fs::perms::owner_read | fs::perms::owner_write;
+    const Case cases[] = {
+        {"relative link", "../links/stats.kvd", rw | fs::perms::group_read | fs::perms::others_read, false},
+        {"link to a link", "../links/second.kvd", rw, false},
+        {"group collection", "", rw | fs::perms::group_read | fs::perms::group_write, root},
+        {"private collection", "", rw, false},
+    };
+    for (const bool compress : {false, true}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + (compress ? ", compressed" : ", saved"));
+            fs::remove_all(home.path() / "user");
+            fs::remove_all(home.path() / "links");
+            const fs::path file = FromFixture("version-2.5");
+            fs::permissions(file, test.mode);
+            if (test.otherOwner) {
+                ASSERT_EQ(::chown(file.c_str(), 4242, 4343), 0);
+            }
+            fs::path named = file;
+            if (*test.link != '\0') {
+                fs::create_directories(home.path() / "links");
+                fs::create_symlink("../user/version-2.5.kvd", home.path() / "links" / "stats.kvd");
+                fs::create_symlink("stats.kvd", home.path() / "links" / "second.kvd");
+                named = file.parent_path() / test.link;
+            }
+            struct stat before
+            {
+            };
+            ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+            ASSERT_EQ(Open(named), store::LoadResult::Opened);
+            ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('kept')"));
+            if (compress)
+                ASSERT_TRUE(store::CompressDataBase(c, view, ui, hooks)) << ui.messages.back();
+            else
+                ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks)) << ui.messages.back();
+            EXPECT_EQ(c.DataBaseFileName, named.string());
+            store::CloseDataBase(c);
+
+            if (*test.link != '\0') {
+                EXPECT_TRUE(fs::is_symlink(named));
+                EXPECT_EQ(fs::read_symlink(home.path() / "links" / "stats.kvd"), "../user/version-2.5.kvd");
+            }
+            EXPECT_FALSE(fs::is_symlink(file));
+            struct stat after
+            {
+            };
+            ASSERT_EQ(::stat(file.c_str(), &after), 0);
+            EXPECT_NE(after.st_ino, before.st_ino); // a new file, put in place in one step
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            store::dao::Database saved;
+            ASSERT_TRUE(saved.Open(file));
+            EXPECT_EQ(Count(saved, "SELECT count(*) FROM Games WHERE GameName = 'kept'"), 1);
+            saved.Close();
+            std::error_code ignored; // no folder of links
+            for (const fs::path& folder : {file.parent_path(), home.path() / "links"})
+                for (const auto& entry : fs::directory_iterator(folder, ignored))
+                    EXPECT_EQ(entry.path().string().find(".tmp~"), std::string::npos) << entry.path();
+        }
+    }
 }
 
 } // namespace
