@@ -268,6 +268,10 @@ TEST(KorvaloExecutable, AScheduledRunWritesOnlyItsErrorsAndSummary)
     // At a terminal the progress is written as well.
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script is not installed: no terminal to run with";
+    // A new collection: the first run's save remembers the log it deleted, so the same log again
+    // would be taken for one already stored.
+    fs::remove(database);
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
     fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
                   fs::copy_options::overwrite_existing);
     const fs::path typescript = run.home.path() / "terminal.txt";

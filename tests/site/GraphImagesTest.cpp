@@ -236,7 +236,8 @@ TEST(GraphImages, AnImageThatCannotBeEncodedOnceLinkedKeepsTheExportFromPublishi
     ASSERT_EQ(run.ui.messages.size(), 1u);
     EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("Could not write the graph image "));
     EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("could not be encoded as \"GRAPH3M17.png\""));
-    EXPECT_TRUE(std::filesystem::exists(run.session.Writing.StagingFolder / "images" / "GRAPH3M18.png"));
+    // Once a file has failed, the export publishes nothing, so no later file is written.
+    EXPECT_FALSE(std::filesystem::exists(run.session.Writing.StagingFolder / "images" / "GRAPH3M18.png"));
 }
 
 TEST(GraphImages, MapPageImageNamesAreUpperCase)
