@@ -8,6 +8,7 @@
 // - BM_PlainSitePages: the page writers alone (ranking pages, front page, legend) on a prepared
 //   table with twelve shown categories.
 
+#include "ExportScene.h"
 #include "ScratchFolder.h"
 #include "SyntheticCollection.h"
 #include "export/ExportDriver.h"
@@ -87,27 +88,15 @@ void BM_PlainSiteExport(benchmark::State& state)
     options.TeamDebrief = 1;
     options.HTMLDir = site.string();
 
-    shared::SelectionState selection;
-    stats::StatisticsResults results;
-    views::DisplayState display;
-    views::MainControls controls;
-    shared::SilentUserInterface ui;
-    views::ViewContext view{*collection, selection, results, display, controls, ui};
+    bench::ExportScene scene(*collection);
 
-    std::int64_t pages = 0;
-    for (auto _ : state) {
-        exporting::ExportRequest request(exporting::ExportRunMode::Interactive, options, *collection, selection, ui);
-        request.ProgramFolder = program;
-        exporting::SetBuiltInSections(request.Sections, view);
-        if (exporting::ExportHtml(request) != exporting::ExportOutcome::Done) {
-            state.SkipWithError("the export failed");
-            return;
-        }
-        state.PauseTiming();
-        pages += static_cast<std::int64_t>(PageFiles(site));
-        state.ResumeTiming();
-    }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    const auto pages = bench::ExportEachIteration(
+        state, exporting::ExportRunMode::Interactive, options, scene, program,
+        [&](exporting::ExportRequest& request) { exporting::SetBuiltInSections(request.Sections, scene.View); },
+        [&] { return PageFiles(site); });
+    if (!pages)
+        return;
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(*pages), benchmark::Counter::kIsRate);
     state.counters["pages"] = static_cast<double>(PageFiles(site));
     std::size_t teamPages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(site))

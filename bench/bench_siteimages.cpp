@@ -4,6 +4,7 @@
 // format (0: png, 1: jpg). A few graph images cost more than all the pages of the site together,
 // so this is the export people wait for.
 
+#include "ExportScene.h"
 #include "ScratchFolder.h"
 #include "SyntheticCollection.h"
 #include "export/ExportDriver.h"
@@ -59,29 +60,19 @@ void BM_SiteExportWithImages(benchmark::State& state)
     options.GraphFormat = state.range(0) == 0 ? "png" : "jpg";
     options.HTMLDir = site.string();
 
-    shared::SelectionState selection;
-    stats::StatisticsResults results;
-    views::DisplayState display;
-    views::MainControls controls;
-    shared::SilentUserInterface ui;
-    views::ViewContext view{*collection, selection, results, display, controls, ui};
+    bench::ExportScene scene(*collection);
     graphs::ChartImageService images;
 
-    std::int64_t drawn = 0;
-    for (auto _ : state) {
-        exporting::ExportRequest request(exporting::ExportRunMode::Interactive, options, *collection, selection, ui);
-        request.ProgramFolder = program;
-        request.GraphImages = &images;
-        exporting::SetBuiltInSections(request.Sections, view);
-        if (exporting::ExportHtml(request) != exporting::ExportOutcome::Done) {
-            state.SkipWithError("the export failed");
-            return;
-        }
-        state.PauseTiming();
-        drawn += static_cast<std::int64_t>(ImageFiles(site));
-        state.ResumeTiming();
-    }
-    state.counters["images/s"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kIsRate);
+    const auto drawn = bench::ExportEachIteration(
+        state, exporting::ExportRunMode::Interactive, options, scene, program,
+        [&](exporting::ExportRequest& request) {
+            request.GraphImages = &images;
+            exporting::SetBuiltInSections(request.Sections, scene.View);
+        },
+        [&] { return ImageFiles(site); });
+    if (!drawn)
+        return;
+    state.counters["images/s"] = benchmark::Counter(static_cast<double>(*drawn), benchmark::Counter::kIsRate);
     state.counters["images"] = static_cast<double>(ImageFiles(site));
     state.counters["pages"] = static_cast<double>(bench::PageFiles(site));
 }

@@ -8,6 +8,7 @@
 //
 // Usage: bench_siteplayers [small large]   (the two player counts; 1000 10000 by default)
 
+#include "ExportScene.h"
 #include "ScratchFolder.h"
 #include "SyntheticCollection.h"
 #include "TemplateFiles.h"
@@ -59,19 +60,15 @@ Figure ExportSite(shared::Index players, bool templates, const std::filesystem::
     options.LongDebriefs = templates ? 1 : 0;
     options.HTMLDir = site.string() + "/";
 
-    shared::SelectionState selection;
-    stats::StatisticsResults results;
-    views::DisplayState display;
-    views::MainControls controls;
-    shared::SilentUserInterface ui;
-    views::ViewContext view{*collection, selection, results, display, controls, ui};
+    bench::ExportScene scene(*collection);
 
-    exporting::ExportRequest request(exporting::ExportRunMode::RealTime, options, *collection, selection, ui);
+    exporting::ExportRequest request(exporting::ExportRunMode::RealTime, options, *collection, scene.Selection,
+                                     scene.Ui);
     request.ProgramFolder = program;
     if (templates)
-        templatesite::PlugTemplateSite(request, view, {});
+        templatesite::PlugTemplateSite(request, scene.View, {});
     else
-        exporting::SetBuiltInSections(request.Sections, view);
+        exporting::SetBuiltInSections(request.Sections, scene.View);
 
     // The best of three: the machine's other work only ever adds time. The later runs replace the
     // site the first one published, as a scheduled export does.

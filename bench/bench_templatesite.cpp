@@ -4,6 +4,7 @@
 //   the single-player tables rebuilt for each, and the index "inddeb.html". 500 maps of 200 frags
 //   over the given number of players.
 
+#include "ExportScene.h"
 #include "ScratchFolder.h"
 #include "SyntheticCollection.h"
 #include "TemplateFiles.h"
@@ -52,27 +53,15 @@ void BM_TemplateDebriefs(benchmark::State& state)
     options.LongDebriefs = 1;
     options.HTMLDir = site.string() + "/";
 
-    shared::SelectionState selection;
-    stats::StatisticsResults results;
-    views::DisplayState display;
-    views::MainControls controls;
-    shared::SilentUserInterface ui;
-    views::ViewContext view{*collection, selection, results, display, controls, ui};
+    bench::ExportScene scene(*collection);
 
-    std::int64_t pages = 0;
-    for (auto _ : state) {
-        exporting::ExportRequest request(exporting::ExportRunMode::RealTime, options, *collection, selection, ui);
-        request.ProgramFolder = program;
-        templatesite::PlugTemplateSite(request, view, {});
-        if (exporting::ExportHtml(request) != exporting::ExportOutcome::Done) {
-            state.SkipWithError("the export failed");
-            return;
-        }
-        state.PauseTiming();
-        pages += static_cast<std::int64_t>(PageFiles(site));
-        state.ResumeTiming();
-    }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    const auto pages = bench::ExportEachIteration(
+        state, exporting::ExportRunMode::RealTime, options, scene, program,
+        [&](exporting::ExportRequest& request) { templatesite::PlugTemplateSite(request, scene.View, {}); },
+        [&] { return PageFiles(site); });
+    if (!pages)
+        return;
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(*pages), benchmark::Counter::kIsRate);
     state.counters["pages"] = static_cast<double>(PageFiles(site));
 }
 BENCHMARK(BM_TemplateDebriefs)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

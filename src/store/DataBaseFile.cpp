@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -261,23 +262,33 @@ Status CopyFileTo(const fs::path& file, const fs::path& copy)
     return made;
 }
 
-// A copy of the working copy beside it, under a name no file has yet. The open collection's own
-// working copy is copied through its database, which holds changes not yet in the file.
-Result<fs::path> CopyOfWorkingCopy(const Collection& c, const fs::path& workingCopy)
+// Places a copy under the first name of a copy no file has yet. place returns no status when the
+// name was taken meanwhile, and the next name is tried.
+template <typename Place>
+Result<fs::path> AtFirstFreeCopyName(const fs::path& folder, Place place)
 {
-    const fs::path folder = workingCopy.parent_path();
     for (int n = 1; n <= WorkingCopyCopyNames; ++n) {
         const fs::path copy = WorkingCopyCopy(folder, n);
         std::error_code ec;
         if (fs::exists(fs::symlink_status(copy, ec)))
             continue;
-        const Status made =
-            c.DB.IsOpen() && IsWorkingCopy(c.DB.Name()) ? c.DB.CopyTo(copy) : CopyFileTo(workingCopy, copy);
-        if (!made)
-            return tl::unexpected(made.error());
+        const std::optional<Status> placed = place(copy);
+        if (!placed)
+            continue;
+        if (!*placed)
+            return tl::unexpected(placed->error());
         return copy;
     }
     return NoNameLeft(folder);
+}
+
+// A copy of the working copy beside it, under a name no file has yet. The open collection's own
+// working copy is copied through its database, which holds changes not yet in the file.
+Result<fs::path> CopyOfWorkingCopy(const Collection& c, const fs::path& workingCopy)
+{
+    return AtFirstFreeCopyName(workingCopy.parent_path(), [&](const fs::path& copy) -> std::optional<Status> {
+        return c.DB.IsOpen() && IsWorkingCopy(c.DB.Name()) ? c.DB.CopyTo(copy) : CopyFileTo(workingCopy, copy);
+    });
 }
 
 // Gives the working copy the first free name of a copy: renamed in one step where the file system
@@ -285,27 +296,23 @@ Result<fs::path> CopyOfWorkingCopy(const Collection& c, const fs::path& workingC
 Result<fs::path> MoveWorkingCopyAside(const fs::path& workingCopy)
 {
     const fs::path folder = workingCopy.parent_path();
-    for (int n = 1; n <= WorkingCopyCopyNames; ++n) {
-        const fs::path copy = WorkingCopyCopy(folder, n);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(copy, ec)))
-            continue;
+    return AtFirstFreeCopyName(folder, [&](const fs::path& copy) -> std::optional<Status> {
         if (::renameat2(AT_FDCWD, workingCopy.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0) {
             SyncFolder(folder);
-            return copy;
+            return Status{};
         }
         const int error = errno;
         if (error == EEXIST)
-            continue;
+            return std::nullopt;
         if (error != EINVAL && error != ENOSYS)
             return Fail(ErrorNumber::DiskError, "Could not rename " + workingCopy.string() + " to " + copy.string() +
                                                     ": " + std::strerror(error));
         if (auto st = CopyFileTo(workingCopy, copy); !st)
-            return tl::unexpected(st.error());
+            return st;
+        std::error_code ec;
         fs::remove(workingCopy, ec);
-        return copy;
-    }
-    return NoNameLeft(folder);
+        return Status{};
+    });
 }
 
 } // namespace

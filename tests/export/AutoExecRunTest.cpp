@@ -1,5 +1,6 @@
 #include "export/AutoExecFixture.h"
 #include "export/FakeAutoExecWork.h"
+#include "export/FileHolder.h"
 #include "export/StoredLogs.h"
 
 #include "shared/CommandLine.h"
@@ -367,6 +368,15 @@ void AppendTo(const std::string& file, const std::string& bytes)
     std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
 
+// A run during whose save the server writes more to its log: the maps are saved, the run fails.
+void GoWithAWriteDuringTheSave(AutoExecCase& run)
+{
+    run.work.onSave = [&run] { AppendTo(run.Log(), "more"); };
+    const auto result = run.Go();
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_TRUE(result.Saved);
+}
+
 // A new file under the log's name, as a server's log rotation leaves it.
 void ReplaceByNewFile(const std::string& file, const std::string& bytes)
 {
@@ -454,66 +464,12 @@ TEST(AutoExecRun, ALogThatChangesDuringTheExportIsKeptAndTheTextSaysWhatTheSiteH
 TEST(AutoExecRun, ALogThatChangesDuringTheSaveIsKept)
 {
     AutoExecCase run;
-    run.work.onSave = [&] { AppendTo(run.Log(), "more"); };
-    const auto result = run.Go();
-    EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_TRUE(result.Saved);
+    GoWithAWriteDuringTheSave(run);
     EXPECT_EQ(ReadFileBytes(run.Log()), "logmore");
     EXPECT_NE(run.out.str().find("The log " + run.Log() + " is not deleted: it changed after the run read it"),
               std::string::npos)
         << run.out.str();
 }
-
-namespace {
-
-// A process that holds a file open with flags (as another user when uid is not -1) until it goes.
-class LogHolder
-{
-public:
-    LogHolder(const std::string& file, int flags, uid_t uid = static_cast<uid_t>(-1))
-    {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(release_[1]);
-            char c = 'n';
-            const bool dropped = uid == static_cast<uid_t>(-1) ||
-                                 (::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0);
-            if (dropped && ::open(file.c_str(), flags) >= 0)
-                c = 'y';
-            (void)!::write(ready[1], &c, 1);
-            (void)!::read(release_[0], &c, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char c = 'n';
-        holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
-        ::close(ready[0]);
-    }
-    ~LogHolder() { Release(); }
-    LogHolder(const LogHolder&) = delete;
-    LogHolder& operator=(const LogHolder&) = delete;
-    bool Holding() const { return holding_; }
-    void Release()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(release_[1]);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool holding_ = false;
-};
-
-} // namespace
 
 // A server that still has its log open for writing would go on writing into the deleted file,
 // where nobody reads it: such a log is not imported until the server has closed it, whoever the
@@ -544,7 +500,8 @@ TEST(AutoExecRun, ALogAnotherProgramWritesIsNotImportedUntilItIsClosed)
             fs::permissions(run.folder.home.path(), fs::perms::others_exec, fs::perm_options::add);
             ASSERT_EQ(::chown(run.Log().c_str(), 65534, 65534), 0);
         }
-        LogHolder holder(run.Log(), c.flags, c.otherUser ? 65534 : static_cast<uid_t>(-1));
+        testsupport::FileHolder holder(run.Log(), c.flags,
+                                       c.otherUser ? testsupport::NobodyUid : static_cast<uid_t>(-1));
         ASSERT_TRUE(holder.Holding());
 
         const auto held = run.Go();
@@ -884,10 +841,7 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
 TEST(AutoExecRun, ALogWrittenToDuringTheSaveIsRefusedByTheNextRun)
 {
     AutoExecCase first;
-    first.work.onSave = [&] { AppendTo(first.Log(), "more"); };
-    const auto saved = first.Go();
-    EXPECT_EQ(saved.ExitStatus, 1);
-    EXPECT_TRUE(saved.Saved);
+    GoWithAWriteDuringTheSave(first);
     EXPECT_NE(first.out.str().find("The collection holds the first 3 bytes of it as they were read"), std::string::npos)
         << first.out.str();
     ASSERT_EQ(first.work.recording.size(), 1u);

@@ -1,6 +1,7 @@
 #include "export/RunLogFile.h"
 
 #include "export/FileAttributes.h"
+#include "export/FileHolder.h"
 #include "logimport/LogKinds.h"
 #include "support/TempHome.h"
 
@@ -123,50 +124,6 @@ int AsAnotherUser(const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
-// A process of another user that holds the file open with flags until it is let go.
-class OtherUsersHolder
-{
-public:
-    OtherUsersHolder(const fs::path& file, int flags)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(release_[1]);
-            char c = 'n';
-            if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-                ::open(file.c_str(), flags) >= 0)
-                c = 'y';
-            (void)!::write(ready[1], &c, 1);
-            (void)!::read(release_[0], &c, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char c = 'n';
-        holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
-        ::close(ready[0]);
-    }
-    ~OtherUsersHolder()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(release_[1]);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    OtherUsersHolder(const OtherUsersHolder&) = delete;
-    OtherUsersHolder& operator=(const OtherUsersHolder&) = delete;
-    bool Holding() const { return holding_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool holding_ = false;
-};
-
 } // namespace
 
 // A writer holds the log open, a reader (tail -f) does not, whichever way the system is asked:
@@ -219,14 +176,14 @@ TEST(RunLogFile, ALogOfAnotherUserIsWrittenOrCannotBeTold)
     const fs::path log = home.Write("server.log", "a\r\n");
     ASSERT_EQ(::chown(log.c_str(), 65534, 65534), 0);
     {
-        OtherUsersHolder server(log, O_WRONLY | O_APPEND);
+        testsupport::FileHolder server(log, O_WRONLY | O_APPEND, testsupport::NobodyUid);
         ASSERT_TRUE(server.Holding());
         exporting::RunLogFile file(log.string());
         for (const auto& ways : {LeaseFirst, ProcessesOnly})
             EXPECT_EQ(exporting::FileOpenForWriting(file.Fd(), ways).Answer, OpenForWriting::Yes);
     }
     {
-        OtherUsersHolder reader(log, O_RDONLY);
+        testsupport::FileHolder reader(log, O_RDONLY, testsupport::NobodyUid);
         ASSERT_TRUE(reader.Holding());
         exporting::RunLogFile file(log.string());
         for (const auto& ways : {LeaseFirst, ProcessesOnly})

@@ -81,6 +81,19 @@ protected:
         return *fpg;
     }
 
+    // The graphs of the screenshots' collection, at the size the screenshots show them.
+    graphs::FPG* OpenScreenshotGraphs()
+    {
+        const fs::path shots = home.path() / "shots.kvd";
+        mainwindowtest::MakeScreenshotCollection(shots);
+        Start(shots.string());
+        Trigger("MnGraph");
+        graphs::FPG* fpg = window->Graphs().Window();
+        if (fpg)
+            fpg->resize(1000, 560);
+        return fpg;
+    }
+
     static void Choose(QComboBox* list, int entry)
     {
         list->setCurrentIndex(entry);
@@ -1260,13 +1273,8 @@ TEST_F(GraphsWindowTest, TheChartEditorStoresNothing)
 
 TEST_F(GraphsWindowTest, Screenshot)
 {
-    const fs::path shots = home.path() / "shots.kvd";
-    mainwindowtest::MakeScreenshotCollection(shots);
-    Start(shots.string());
-    Trigger("MnGraph");
-    graphs::FPG* fpg = window->Graphs().Window();
+    graphs::FPG* fpg = OpenScreenshotGraphs();
     ASSERT_NE(fpg, nullptr);
-    fpg->resize(1000, 560);
     testsupport::SaveScreenshot(*fpg, "graphs-players");
     // Two charts, then four: each chart chosen by a click shows another category.
     fpg->mnSelNoCharts[1]->trigger();
@@ -1311,13 +1319,8 @@ TEST_F(GraphsWindowTest, Screenshot)
 // (right); twenty players named by the legend of one chart and of each of four.
 TEST_F(GraphsWindowTest, SavedChartScreenshot)
 {
-    const fs::path shots = home.path() / "shots.kvd";
-    mainwindowtest::MakeScreenshotCollection(shots);
-    Start(shots.string());
-    Trigger("MnGraph");
-    graphs::FPG* fpg = window->Graphs().Window();
+    graphs::FPG* fpg = OpenScreenshotGraphs();
     ASSERT_NE(fpg, nullptr);
-    fpg->resize(1000, 560);
     fpg->show();
     QCoreApplication::processEvents();
     ChooseFromMenu(fpg->mnGraphTypeItem[1]);

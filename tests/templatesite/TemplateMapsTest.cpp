@@ -57,6 +57,15 @@ struct TwoGames : SiteExport
         b.AddMap({GameStart(0), Kill(eve, ann, 1), Kill(ann, eve, 2), Kill(eve, ann, 3), GameEnd(100)}, autumn, "dm2");
         b.c.KVOptions.ExMap = 1;
     }
+
+    // The names in the site's images folder: the graphs and whatever else the person put there.
+    std::set<std::string> ImageNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(site / "images"))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 };
 
 TEST(TemplateMaps, AllGamesWriteEveryPageTheIndexAndTheChoosersNumberedByIndexRow)
@@ -563,20 +572,14 @@ TEST(TemplateMaps, AnExportThatDropsPagesDropsTheirGraphs)
     options.ExGraph = 1;
     options.GraphFormat = "png";
     ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
-    const auto graphsIn = [&e] {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(e.site / "images"))
-            names.insert(entry.path().filename().string());
-        return names;
-    };
-    ASSERT_TRUE(graphsIn().contains("GRAPH10M100.PNG"));
+    ASSERT_TRUE(e.ImageNames().contains("GRAPH10M100.PNG"));
     for (const char* own : {"logo.png", "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"})
         e.home.Write("site/images/" + std::string(own), "mine");
 
     // Another format: the graphs of the last export go, the new ones take their places.
     options.GraphFormat = "jpg";
     ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
-    EXPECT_EQ(graphsIn(),
+    EXPECT_EQ(e.ImageNames(),
               (std::set<std::string>{"GRAPH-1M-1.JPG", "GRAPH10M-1.JPG", "GRAPH10M100.JPG", "GRAPH10M102.JPG",
                                      "GRAPH10M103.JPG", "GRAPH11M-1.JPG", "GRAPH11M105.JPG", "logo.png",
                                      "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"}));
@@ -587,7 +590,8 @@ TEST(TemplateMaps, AnExportThatDropsPagesDropsTheirGraphs)
     options.ExRanking = 1;
     ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
     EXPECT_FALSE(e.Pages().contains("map0.html"));
-    EXPECT_EQ(graphsIn(), (std::set<std::string>{"logo.png", "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"}));
+    EXPECT_EQ(e.ImageNames(),
+              (std::set<std::string>{"logo.png", "graph10m100.png", "GRAPH10M100.PNG.bak", "GRAPHS.PNG"}));
 }
 
 // Another site in the same folder (the plain site names its graphs alike): an old graph image
@@ -607,10 +611,7 @@ TEST(TemplateMaps, AGraphThatAPageOfAnotherSiteLinksStays)
     options.ExRanking = 1;
     ASSERT_EQ(e.Run(), ExportOutcome::Done) << e.Said();
     EXPECT_FALSE(e.Pages().contains("map0.html"));
-    std::set<std::string> graphs;
-    for (const auto& entry : fs::directory_iterator(e.site / "images"))
-        graphs.insert(entry.path().filename().string());
-    EXPECT_EQ(graphs, (std::set<std::string>{"GRAPH10M100.PNG", "GRAPH11M105.PNG"}));
+    EXPECT_EQ(e.ImageNames(), (std::set<std::string>{"GRAPH10M100.PNG", "GRAPH11M105.PNG"}));
 }
 
 TEST(TemplateMaps, GraphImageNamesOfTheSite)
