@@ -17,10 +17,7 @@ namespace bench {
 // The view state of a window showing the collection, with a user interface that answers nothing.
 struct ExportScene
 {
-    explicit ExportScene(store::Collection& collection)
-        : View{collection, Selection, Results, Display, Controls, Ui}
-    {
-    }
+    explicit ExportScene(store::Collection& collection) : View{collection, Selection, Results, Display, Controls, Ui} {}
     ExportScene(const ExportScene&) = delete;
     ExportScene& operator=(const ExportScene&) = delete;
 

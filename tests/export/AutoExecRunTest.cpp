@@ -45,6 +45,14 @@ struct AutoExecCase
     std::string Log() const { return folder.dir + "/logs/server1.log"; }
     std::string Db() const { return folder.dir + "/stats.kvd"; }
 
+    // A log whose second line its reader could not use, which the run deletes or leaves.
+    void LogWithAnUnusedLine(bool deleting)
+    {
+        Set(4, deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
+        folder.home.Write("logs/server1.log", "head\r\ncut li\r\nfine\r\n");
+        work.skippedLines[Log()] = {2};
+    }
+
     exporting::AutoExecRunResult Go()
     {
         const auto file = folder.home.Write("run.kvc", JoinCrLf(lines));
@@ -687,9 +695,7 @@ TEST(AutoExecRun, SkippedLinesAreCopiedOnlyFromALogTheRunDeletes)
     for (const bool deleting : {false, true}) {
         SCOPED_TRACE(deleting);
         AutoExecCase run;
-        run.Set(4, deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
-        run.folder.home.Write("logs/server1.log", "head\r\ncut li\r\nfine\r\n");
-        run.work.skippedLines[run.Log()] = {2};
+        run.LogWithAnUnusedLine(deleting);
         const auto result = run.Go();
         EXPECT_EQ(result.ExitStatus, shared::SkippedLinesExitStatus) << run.out.str();
         EXPECT_TRUE(result.Saved);
@@ -751,9 +757,7 @@ TEST(AutoExecRun, ALogTheRunDeletesIsRecordedWithTheSaveAndItsLinesCopiedBefore)
     for (const bool deleting : {false, true}) {
         SCOPED_TRACE(deleting);
         AutoExecCase run;
-        run.Set(4, deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
-        run.folder.home.Write("logs/server1.log", "head\r\ncut li\r\nfine\r\n");
-        run.work.skippedLines[run.Log()] = {2};
+        run.LogWithAnUnusedLine(deleting);
         const store::ReadLogRecord expected = RecordOfLogFile(run.Log());
         std::size_t copiesAtSave = 0;
         run.work.onSave = [&] {
