@@ -20,7 +20,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace graphs {
@@ -340,16 +342,25 @@ QColor Colour(const stats::graph::Rgb& rgb) { return QColor(rgb.R, rgb.G, rgb.B)
 
 QFont ChartTextFont() { return QApplication::font(); }
 
+namespace {
+
+// A text's width in the chart's own font, as the footer and the map numbers are painted.
+std::function<double(std::string_view)> ChartTextWidth()
+{
+    return [metrics = QFontMetricsF(ChartTextFont())](std::string_view text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    };
+}
+
+} // namespace
+
 void MeasureInChartFont(stats::graph::ChartOptions& options, QSizeF chartSize)
 {
     options.ChartWidth = chartSize.width();
     options.ChartHeight = chartSize.height();
     // The line height the footer is painted with.
     options.FooterLineHeight = QFontMetrics(ChartTextFont()).height();
-    const QFontMetricsF metrics(ChartTextFont());
-    options.TextWidth = [metrics](std::string_view text) {
-        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
+    options.TextWidth = ChartTextWidth();
 }
 
 stats::graph::MapGridLayout MapGridOf(const QChart& chart, const stats::graph::MapGridOverlay& grid)
@@ -359,13 +370,7 @@ stats::graph::MapGridLayout MapGridOf(const QChart& chart, const stats::graph::M
         return {};
     const QRectF plot = chart.mapRectToScene(chart.plotArea());
     const stats::graph::PlotFrame frame{plot.left(), plot.top(), plot.right(), plot.bottom(), axis->min(), axis->max()};
-    const QFontMetricsF metrics(ChartTextFont());
-    return stats::graph::LayOutMapGrid(
-        grid, frame,
-        [&metrics](std::string_view text) {
-            return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        },
-        metrics.height());
+    return stats::graph::LayOutMapGrid(grid, frame, ChartTextWidth(), QFontMetricsF(ChartTextFont()).height());
 }
 
 QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation)

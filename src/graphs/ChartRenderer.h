@@ -110,7 +110,7 @@ private:
     void FitFrontPlane();
     // Lays the legend out for the chart's size and takes its width off the plot.
     void FitLegend();
-    // Both fits, then the capped axis again, after the chart's size changed.
+    // Both fits, after the chart's size changed.
     void FitLayout();
 
     stats::graph::ChartModel model_;
