@@ -3,6 +3,7 @@
 // most a fifth of it, and map numbers that never overlap, read from the chart's own layout.
 
 #include "graphs/ChartRenderer.h"
+#include "stats/graph/GraphChart.h"
 
 #include <QChart>
 
@@ -52,9 +53,21 @@ inline void ExpectReadableManyMapsChart(graphs::ChartView& view, int maps, doubl
     // Not thinned more than the room asks: a number every ~70 pixels at the least.
     EXPECT_GE(static_cast<double>(grid.Numbers.size()), plot.width() / 70.0 - 1.0);
 
-    // A footer that could not name every map ends with how many it left out.
-    if (model.FooterVisible && !model.Footer.empty() && model.Footer.back().find(" more") != std::string::npos) {
-        EXPECT_NE(model.Footer.back().find(" ... and "), std::string::npos);
+    // The footer names the maps in order, "1. name 2. name ...": one that could not name every map
+    // ends with how many it left out.
+    ASSERT_FALSE(model.Footer.empty());
+    std::size_t named = 0;
+    for (const std::string& line : model.Footer)
+        while (line.find(std::to_string(named + 1) + ". ") != std::string::npos)
+            ++named;
+    ASSERT_GT(named, 0u);
+    ASSERT_LE(named, static_cast<std::size_t>(maps));
+    if (named < static_cast<std::size_t>(maps)) {
+        EXPECT_TRUE(
+            model.Footer.back().ends_with(stats::graph::MoreEntriesText(static_cast<std::size_t>(maps) - named)))
+            << model.Footer.back();
+    } else {
+        EXPECT_EQ(model.Footer.back().find(" ... and "), std::string::npos) << model.Footer.back();
     }
 }
 
