@@ -341,9 +341,10 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                 continue;
             const RunLogFile file(imported.Path);
             if (!file.Error().empty() || file.State() != imported.State) {
-                fail("The log " + imported.Path +
-                     " changed after the run read it: another file has taken its name (the log was rotated or "
-                     "replaced).");
+                fail("The log " + imported.Path + " changed after the run read it: " +
+                     (file.Error().empty() ? WhyStateChanged(imported.State, file.State())
+                                           : "it cannot be read again (" + file.Error() + ")") +
+                     ".");
                 keepEveryLog(std::string(ChangedLogMessage));
                 return;
             }

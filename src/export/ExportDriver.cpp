@@ -23,6 +23,18 @@ void Call(const std::function<void()>& hook)
         hook();
 }
 
+// The one message of an export that publishes nothing: to the caller that asked for it, else on
+// the status line of a real-time export, else in a box.
+void TellNotPublished(ExportRequest& request, const std::string& message)
+{
+    if (request.NotPublishedMessage != nullptr)
+        *request.NotPublishedMessage = message;
+    else if (request.Mode == ExportRunMode::RealTime)
+        request.Ui.StatusText(message);
+    else
+        request.Ui.Message(message);
+}
+
 // The selection, view and sort an export leaves behind.
 void CleanUp(ExportRequest& request)
 {
@@ -245,12 +257,7 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     // Held until the export has published and cleared what it replaces.
     const site::SiteFolderLock lock = site::SiteFolderLock::Take(request.Options.HTMLDir);
     if (!lock.Held()) {
-        if (request.NotPublishedMessage != nullptr)
-            *request.NotPublishedMessage = lock.Refusal();
-        else if (request.Mode == ExportRunMode::RealTime)
-            request.Ui.StatusText(lock.Refusal());
-        else
-            request.Ui.Message(lock.Refusal());
+        TellNotPublished(request, lock.Refusal());
         if (request.Windows.EnableWindows)
             request.Windows.EnableWindows(true);
         return ExportOutcome::SiteInUse;
@@ -274,13 +281,7 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     if (!session.Writing.Withdrawn)
         return ExportOutcome::DoneWithFailures;
     // One message for the whole export, however many files the cause (a full disk) failed.
-    const std::string message = SiteNotPublishedMessage(request.Options.HTMLDir, session.Writing.FirstFailure);
-    if (request.NotPublishedMessage != nullptr)
-        *request.NotPublishedMessage = message;
-    else if (request.Mode == ExportRunMode::RealTime)
-        request.Ui.StatusText(message);
-    else
-        request.Ui.Message(message);
+    TellNotPublished(request, SiteNotPublishedMessage(request.Options.HTMLDir, session.Writing.FirstFailure));
     return ExportOutcome::NotPublished;
 }
 

@@ -249,12 +249,8 @@ WritersAnswer FileOpenForWriting(int fd, const WriterCheckWays& ways)
     return scanned;
 }
 
-std::string WhyLogChanged(const std::string& path, const LogFileState& state, const WriterCheck& writers)
+std::string WhyStateChanged(const LogFileState& state, const LogFileState& now)
 {
-    struct stat s;
-    if (::stat(path.c_str(), &s) != 0)
-        return errno == ENOENT ? "it is gone" : std::string("it cannot be looked at: ") + std::strerror(errno);
-    const LogFileState now = StateOf(s);
     if (now.Device != state.Device || now.Inode != state.Inode)
         return "another file has taken its name (the log was rotated or replaced)";
     if (now.Size != state.Size)
@@ -262,6 +258,16 @@ std::string WhyLogChanged(const std::string& path, const LogFileState& state, co
                " bytes (something was written to it)";
     if (now.ModifiedNs != state.ModifiedNs)
         return "it was written to";
+    return {};
+}
+
+std::string WhyLogChanged(const std::string& path, const LogFileState& state, const WriterCheck& writers)
+{
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0)
+        return errno == ENOENT ? "it is gone" : std::string("it cannot be looked at: ") + std::strerror(errno);
+    if (std::string why = WhyStateChanged(state, StateOf(s)); !why.empty())
+        return why;
     const shared::Descriptor probe(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat probed;
     if (probe.get() < 0 || ::fstat(probe.get(), &probed) != 0 || StateOf(probed) != state)

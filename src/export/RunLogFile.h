@@ -77,6 +77,10 @@ std::string NetworkFileSystemName(unsigned long type);
 using WriterCheck = std::function<WritersAnswer(int fd)>;
 inline WritersAnswer SystemWriterCheck(int fd) { return FileOpenForWriting(fd); }
 
+// Why a log whose file is now in the state now is no longer what was read (state); empty when
+// it is.
+std::string WhyStateChanged(const LogFileState& state, const LogFileState& now);
+
 // Why the log at path is no longer what was read (state), or is open for writing, or the run
 // cannot tell whether it is; empty when it is unchanged and no process writes it.
 std::string WhyLogChanged(const std::string& path, const LogFileState& state,

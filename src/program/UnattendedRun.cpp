@@ -21,10 +21,6 @@ namespace {
 // The warnings of one log that the run's output shows in full; the rest are counted.
 constexpr std::size_t ShownWarnings = 100;
 
-} // namespace
-
-namespace {
-
 constexpr std::string_view LeftoverNotKeptMessage =
     "The run ends before it opens a database, which would replace the working copy (the log is kept).";
 

@@ -114,7 +114,8 @@ int AsAnotherUser(const std::function<int()>& body)
     if (child < 0)
         return -1;
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        if (::setgroups(0, nullptr) != 0 || ::setgid(testsupport::NobodyUid) != 0 ||
+            ::setuid(testsupport::NobodyUid) != 0)
             ::_exit(100);
         ::_exit(body());
     }
