@@ -131,6 +131,9 @@ bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
     }
     const std::filesystem::path file = image.Folder / image.FileName;
     const std::filesystem::path target = PageTarget(session.Writing, file);
+    // A staged export that failed once publishes nothing: drawing its pictures would be wasted.
+    if (target != file && session.Writing.WriteFailed)
+        return false;
     std::error_code error;
     if (!std::filesystem::is_directory(target.parent_path(), error)) {
         std::filesystem::create_directories(target.parent_path(), error);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -236,6 +237,11 @@ std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolde
             linked.insert(image.string());
         return linked;
     }
+    // The graph images' names are in capitals, so no two are alike in lower case.
+    std::map<std::string, std::string> byLowerName;
+    for (const auto& image : images)
+        byLowerName.emplace(shared::AsciiLower(image.string()), image.string());
+    const std::string prefix = shared::AsciiLower(std::string(site::ImagesFolderName)) + "/";
     for (const auto& page : pages) {
         std::ifstream in(page, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -245,18 +251,18 @@ std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolde
                 linked.insert(image.string());
             return linked;
         }
+        // "images/GRAPH1M2.PNG", in any case, as an address ends: a quote, a blank, '>' or '?'.
+        // One pass over the page, not one per image: a site of many maps has as many of each.
         const std::string lower = shared::AsciiLower(text);
-        for (const auto& image : images) {
-            // "images/GRAPH1M2.PNG", in any case, as an address ends: a quote, a blank, '>' or '?'.
-            const std::string link = shared::AsciiLower(std::string(site::ImagesFolderName) + "/" + image.string());
-            for (auto at = lower.find(link); at != std::string::npos; at = lower.find(link, at + 1)) {
-                const std::size_t after = at + link.size();
-                const char next = after < lower.size() ? lower[after] : '"';
-                if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-' && next != '.' && next != '_') {
-                    linked.insert(image.string());
-                    break;
-                }
-            }
+        for (auto at = lower.find(prefix); at != std::string::npos; at = lower.find(prefix, at + 1)) {
+            const std::size_t start = at + prefix.size();
+            std::size_t end = start;
+            while (end < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[end])) || lower[end] == '-' ||
+                                          lower[end] == '.' || lower[end] == '_'))
+                ++end;
+            const auto image = byLowerName.find(lower.substr(start, end - start));
+            if (image != byLowerName.end())
+                linked.insert(image->second);
         }
     }
     return linked;

@@ -108,6 +108,9 @@ TEST(GraphImages, AnImageThatCannotBeWrittenIsSaidAndKeepsTheExportFromPublishin
     EXPECT_TRUE(run.ui.messages.empty());
     EXPECT_THAT(run.session.Writing.FirstFailure, ::testing::HasSubstr("Could not write the graph image "));
     EXPECT_THAT(run.session.Writing.FirstFailure, ::testing::HasSubstr("GRAPH3M17.png"));
+    // Nothing of this export will be published: the next picture is not even drawn.
+    EXPECT_FALSE(site::SaveGraphImage(run.session, Image("GRAPH3M18.png")));
+    EXPECT_EQ(images.requests.size(), 1u);
     site::DiscardStagedPages(run.session.Writing);
     EXPECT_TRUE(run.session.Writing.Withdrawn);
     EXPECT_FALSE(std::filesystem::exists(run.Images() / "GRAPH3M17.png"));
