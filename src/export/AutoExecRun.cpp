@@ -133,161 +133,186 @@ void TellClosedLogsLeft(const std::string& newest, const WriterCheck& writers, S
                    "the log still written).");
 }
 
-void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work, StatusSink& status,
-              AutoExecRunResult& result)
+// One unattended run, as its steps in order. A step that ends the run says so by returning false
+// once it has told why.
+class RunSteps
 {
-    auto fail = [&](const std::string& message) {
-        status.Message(message);
-        result.ExitStatus = 1;
-    };
-
-    status.SetCaption(std::string(StatusCaptionAutoExec));
-    status.SetCancelVisible(true);
-
-    // A file with a bad value ends the run here, before any database is opened.
-    const AutoExecReadResult read = ReadAutoExecFile(commandLineFile, context.ProgramFolder);
-    if (!read.Ok()) {
-        fail(AutoExecReadMessage(read));
-        if (!read.TriedPath.empty())
-            status.Note("Looked for: " + read.TriedPath);
-        return;
+public:
+    RunSteps(AutoExecRunContext& runContext, AutoExecWork& runWork, StatusSink& runStatus, AutoExecRunResult& runResult)
+        : context(runContext), work(runWork), status(runStatus), result(runResult)
+    {
     }
-    result.Settings = read.Settings;
+
+    void Run(const std::string& commandLineFile)
+    {
+        status.SetCaption(std::string(StatusCaptionAutoExec));
+        status.SetCancelVisible(true);
+        if (!ReadFile(commandLineFile) || !OpenCollection())
+            return;
+        ListLogs();
+        if (!LoadRecords())
+            return;
+        ImportLogs();
+        if (!LogsAreAsRead())
+            return;
+        // The one log of the file was not read: nothing more is worth doing, and the user's
+        // database stays as it was so that the next run imports the log once.
+        if (settings.AllLogs != -1 && result.LogsRead.empty())
+            return;
+        if (deleting && (!KeepUnusedLines() || !RecordLogs()))
+            return;
+        if (!Export() || !LogsAreAsReadAfterExport())
+            return;
+        const bool saveFailed = !Save();
+        DeleteLogs(saveFailed);
+        StayOpenOrEnd();
+    }
+
+private:
+    AutoExecRunContext& context;
+    AutoExecWork& work;
+    StatusSink& status;
+    AutoExecRunResult& result;
     const AutoExecSettings& settings = result.Settings;
-    status.StatusText("Read variables of autoexec config file.\rOK!");
-
-    // The database: the file's own, or a new untitled one when it names none. A named database
-    // that cannot be opened ends the run: importing into a stand-in would lose the log's maps.
-    if (!settings.DatabaseFile.empty()) {
-        status.StatusText("Loading database!");
-        if (const StepResult opened = work.OpenDataBase(settings.DatabaseFile); !opened.Ok()) {
-            fail(opened.Message);
-            return;
-        }
-        shared::UpdateLastDataBases(context.Ini.RecentDatabases, work.DataBaseFileName());
-    } else {
-        status.StatusText("Creating new database!");
-        if (const StepResult created = work.NewDataBase(); !created.Ok()) {
-            fail(created.Message);
-            return;
-        }
-    }
-    result.Collection = work.DataBaseFileName();
-    status.AppendTaskLine("OK");
-
-    if (settings.MinKillofMap > 0)
-        work.SetMinKillsPerMap(settings.MinKillofMap);
-
+    // The logs go after the save: each must be one the run can delete, and one the server has
+    // closed, or the next run would import it again, or the server's next lines would be lost.
+    bool deleting = false;
     std::vector<std::string> logs;
-    if (settings.AllLogs == -1) {
-        logs = LogsOfFolder(settings.LogPath);
-        if (logs.empty())
-            status.Message("The folder " + settings.LogPath + " holds no log to import (no file ending in \".log\").");
-    } else {
-        logs.push_back(settings.LogPath);
-    }
-    auto keep = [&](const std::string& log, const std::string& why) {
-        if (!why.empty())
-            fail(why);
-        status.Message("The log is kept: " + log);
-        result.LogsKept.push_back(log);
-    };
+    // A run that deletes its logs records each with the save; a run stopped before the delete
+    // leaves a log the collection holds, which the next run must not store again.
+    std::vector<store::ReadLogRecord> records;
     // The copies of unused lines are made before the save; a log that stays keeps its lines
     // itself, so the copies go when the run ends without saving.
     std::vector<std::string> copiedFrom; // the log of each of result.SkippedLineFiles
-    auto dropLineCopies = [&] {
+    bool storedInPart = false;
+
+    void Fail(const std::string& message)
+    {
+        status.Message(message);
+        result.ExitStatus = 1;
+    }
+
+    void Keep(const std::string& log, const std::string& why)
+    {
+        if (!why.empty())
+            Fail(why);
+        status.Message("The log is kept: " + log);
+        result.LogsKept.push_back(log);
+    }
+
+    void DropLineCopies()
+    {
         std::error_code ec;
         for (const std::string& copy : result.SkippedLineFiles)
             fs::remove(copy, ec);
         result.SkippedLineFiles.clear();
         copiedFrom.clear();
-    };
+    }
+
     // Ends the run with every log where it is: nothing is exported, saved or deleted.
-    auto keepEveryLog = [&](const std::string& why) {
-        fail(why);
-        dropLineCopies();
+    void KeepEveryLog(const std::string& why)
+    {
+        Fail(why);
+        DropLineCopies();
         for (const ReadLog& log : result.LogsRead)
-            keep(log.Path, {});
+            Keep(log.Path, {});
         result.LogsRead.clear();
-    };
-    // The logs go after the save: each must be one the run can delete, and one the server has
-    // closed, or the next run would import it again, or the server's next lines would be lost.
-    const bool deleting = settings.DeleteLogAfterReading == 1 && settings.SaveDataBase == 1;
-    // A run that deletes its logs records each with the save; a run stopped before the delete
-    // leaves a log the collection holds, which the next run must not store again.
-    std::vector<store::ReadLogRecord> records;
-    if (settings.DeleteLogAfterReading == 1) {
-        if (const StepResult loaded = work.LoadLogRecords(records); !loaded.Ok()) {
-            fail(loaded.Message);
-            for (const std::string& log : logs)
-                keep(log, {});
-            return;
+    }
+
+    // A file with a bad value ends the run here, before any database is opened.
+    bool ReadFile(const std::string& commandLineFile)
+    {
+        const AutoExecReadResult read = ReadAutoExecFile(commandLineFile, context.ProgramFolder);
+        if (!read.Ok()) {
+            Fail(AutoExecReadMessage(read));
+            if (!read.TriedPath.empty())
+                status.Note("Looked for: " + read.TriedPath);
+            return false;
+        }
+        result.Settings = read.Settings;
+        deleting = settings.DeleteLogAfterReading == 1 && settings.SaveDataBase == 1;
+        status.StatusText("Read variables of autoexec config file.\rOK!");
+        return true;
+    }
+
+    // The database: the file's own, or a new untitled one when it names none. A named database
+    // that cannot be opened ends the run: importing into a stand-in would lose the log's maps.
+    bool OpenCollection()
+    {
+        if (!settings.DatabaseFile.empty()) {
+            status.StatusText("Loading database!");
+            if (const StepResult opened = work.OpenDataBase(settings.DatabaseFile); !opened.Ok()) {
+                Fail(opened.Message);
+                return false;
+            }
+            shared::UpdateLastDataBases(context.Ini.RecentDatabases, work.DataBaseFileName());
+        } else {
+            status.StatusText("Creating new database!");
+            if (const StepResult created = work.NewDataBase(); !created.Ok()) {
+                Fail(created.Message);
+                return false;
+            }
+        }
+        result.Collection = work.DataBaseFileName();
+        status.AppendTaskLine("OK");
+
+        if (settings.MinKillofMap > 0)
+            work.SetMinKillsPerMap(settings.MinKillofMap);
+        return true;
+    }
+
+    void ListLogs()
+    {
+        if (settings.AllLogs == -1) {
+            logs = LogsOfFolder(settings.LogPath);
+            if (logs.empty())
+                status.Message("The folder " + settings.LogPath +
+                               " holds no log to import (no file ending in \".log\").");
+        } else {
+            logs.push_back(settings.LogPath);
         }
     }
-    const bool newestOfFolder = settings.AllLogs != -1 && IsNewestLogLine(settings.LogFile);
-    bool storedInPart = false;
-    for (const std::string& log : logs) {
+
+    bool LoadRecords()
+    {
+        if (settings.DeleteLogAfterReading != 1)
+            return true;
+        if (const StepResult loaded = work.LoadLogRecords(records); !loaded.Ok()) {
+            Fail(loaded.Message);
+            for (const std::string& log : logs)
+                Keep(log, {});
+            return false;
+        }
+        return true;
+    }
+
+    void ImportLogs()
+    {
+        for (const std::string& log : logs)
+            ImportLog(log);
+        if (context.AfterImport)
+            context.AfterImport();
+    }
+
+    void ImportLog(const std::string& log)
+    {
         RunLogFile file(log);
         if (!file.Error().empty()) {
-            keep(log, "Could not read the log " + log + ": " + file.Error());
-            continue;
+            Keep(log, "Could not read the log " + log + ": " + file.Error());
+            return;
         }
-        if (deleting) {
-            if (const std::string why = context.WhyNotDeletable(log); !why.empty()) {
-                keep(log, "The log " + log + " is not imported: the run could not delete it after the save (" + why +
-                              "), and the next run would import it again.");
-                continue;
-            }
-            if (const std::string why = WhyLogIsHeld(log, file.Fd(), context.Writers); !why.empty()) {
-                keep(log, why);
-                if (newestOfFolder)
-                    TellClosedLogsLeft(log, context.Writers, status);
-                continue;
-            }
-        }
+        if (deleting && !CanDelete(log, file))
+            return;
         std::optional<store::ReadLogRecord> record;
         if (settings.DeleteLogAfterReading == 1) {
-            const StoredPart stored = FindStoredPart(records, log, file.State(), file.Fd());
-            const std::string bytes = std::to_string(stored.Record.Size);
-            if (stored.Is == StoredPart::Kind::Grown) {
-                keep(log, "The log " + log + " is not imported: its first " + bytes +
-                              " bytes are stored in the collection already (by a run of " + stored.Record.Recorded +
-                              " that did not delete the log after its save), and more was written to it since. "
-                              "Imported whole, it would store those maps twice. To import the rest, take the first " +
-                              bytes + " bytes out of the log while no server writes to it (for instance: tail -c +" +
-                              std::to_string(stored.Record.Size + 1) + " " + log + " > " + log + ".rest && mv " + log +
-                              ".rest " + log + "), then run again.");
-                continue;
-            }
-            if (stored.Is == StoredPart::Kind::Whole) {
-                const std::string already = "The log " + log + " is not imported again: a run of " +
-                                            stored.Record.Recorded + " stored it whole in the collection";
-                if (!deleting) {
-                    status.Message(already + "; it is kept, as this run does not save its collection.");
-                    result.LogsKept.push_back(log);
-                    continue;
-                }
-                // The delete that run did not come to, with the checks of any other delete.
-                const LogFileState state = file.State();
-                file.Close();
-                std::error_code ec;
-                if (const std::string why = WhyLogChanged(log, state, context.Writers); !why.empty())
-                    keep(log, already + ", but it is not deleted: " + why + ".");
-                else if (!fs::remove(log, ec) || ec)
-                    keep(log,
-                         already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
-                else {
-                    status.Message(already + " and did not come to delete it: it is deleted now.");
-                    result.LogsAlreadyStored.push_back(log);
-                }
-                continue;
-            }
+            if (StoredBefore(log, file))
+                return;
         }
         if (deleting) {
             record = RecordOfLog(log, file.State(), file.Fd());
             if (!record) {
-                keep(log, "Could not read the log " + log + ": its bytes could not be read again to record it.");
-                continue;
+                Keep(log, "Could not read the log " + log + ": its bytes could not be read again to record it.");
+                return;
             }
         }
         LogReadResult imported = work.ImportLog(log, settings);
@@ -296,176 +321,261 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
             result.LogsRead.push_back({log, file.State(), std::move(imported.SkippedLines), std::move(record)});
         } else {
             if (!imported.Message.empty())
-                fail(imported.Message);
+                Fail(imported.Message);
             else if (imported.MessageShown)
                 result.ExitStatus = 1;
             else
-                fail("Could not read the log " + log);
-            keep(log, {});
+                Fail("Could not read the log " + log);
+            Keep(log, {});
         }
     }
-    if (context.AfterImport)
-        context.AfterImport();
-    if (storedInPart) {
-        keepEveryLog(std::string(StoredInPartMessage));
-        return;
+
+    // Whether the run may import a log it is to delete: one it can delete, and one no program writes.
+    bool CanDelete(const std::string& log, const RunLogFile& file)
+    {
+        if (const std::string why = context.WhyNotDeletable(log); !why.empty()) {
+            Keep(log, "The log " + log + " is not imported: the run could not delete it after the save (" + why +
+                          "), and the next run would import it again.");
+            return false;
+        }
+        if (const std::string why = WhyLogIsHeld(log, file.Fd(), context.Writers); !why.empty()) {
+            Keep(log, why);
+            if (settings.AllLogs != -1 && IsNewestLogLine(settings.LogFile))
+                TellClosedLogsLeft(log, context.Writers, status);
+            return false;
+        }
+        return true;
     }
+
+    // Whether an earlier run stored the log already (whole, or its start): then it is not imported.
+    bool StoredBefore(const std::string& log, RunLogFile& file)
+    {
+        const StoredPart stored = FindStoredPart(records, log, file.State(), file.Fd());
+        const std::string bytes = std::to_string(stored.Record.Size);
+        if (stored.Is == StoredPart::Kind::Grown) {
+            Keep(log, "The log " + log + " is not imported: its first " + bytes +
+                          " bytes are stored in the collection already (by a run of " + stored.Record.Recorded +
+                          " that did not delete the log after its save), and more was written to it since. "
+                          "Imported whole, it would store those maps twice. To import the rest, take the first " +
+                          bytes + " bytes out of the log while no server writes to it (for instance: tail -c +" +
+                          std::to_string(stored.Record.Size + 1) + " " + log + " > " + log + ".rest && mv " + log +
+                          ".rest " + log + "), then run again.");
+            return true;
+        }
+        if (stored.Is == StoredPart::Kind::Whole) {
+            const std::string already = "The log " + log + " is not imported again: a run of " +
+                                        stored.Record.Recorded + " stored it whole in the collection";
+            if (!deleting) {
+                status.Message(already + "; it is kept, as this run does not save its collection.");
+                result.LogsKept.push_back(log);
+                return true;
+            }
+            // The delete that run did not come to, with the checks of any other delete.
+            const LogFileState state = file.State();
+            file.Close();
+            std::error_code ec;
+            if (const std::string why = WhyLogChanged(log, state, context.Writers); !why.empty())
+                Keep(log, already + ", but it is not deleted: " + why + ".");
+            else if (!fs::remove(log, ec) || ec)
+                Keep(log, already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
+            else {
+                status.Message(already + " and did not come to delete it: it is deleted now.");
+                result.LogsAlreadyStored.push_back(log);
+            }
+            return true;
+        }
+        return false;
+    }
+
     // A log that changed since it was read holds more than the collection now does, or is another
     // log altogether. Checked before the export and again before the save.
-    auto anyLogChanged = [&] {
+    bool AnyLogChanged()
+    {
         bool changed = false;
         if (!deleting)
             return changed;
         for (const ReadLog& log : result.LogsRead) {
             if (const std::string why = WhyLogChanged(log.Path, log.State, context.Writers); !why.empty()) {
-                fail("The log " + log.Path + " changed after the run read it: " + why + ".");
+                Fail("The log " + log.Path + " changed after the run read it: " + why + ".");
                 changed = true;
             }
         }
         return changed;
-    };
-    if (anyLogChanged()) {
-        keepEveryLog(std::string(ChangedLogMessage));
-        return;
     }
-    // The one log of the file was not read: nothing more is worth doing, and the user's database
-    // stays as it was so that the next run imports the log once.
-    if (settings.AllLogs != -1 && result.LogsRead.empty())
-        return;
 
-    if (deleting) {
-        // Deleted, a log would take the lines its reader could not use with it: they are copied
-        // before anything of the log is saved, since a log saved but kept is stored again.
+    // Every log was stored whole and none changed since: otherwise the run ends with every log kept.
+    bool LogsAreAsRead()
+    {
+        if (storedInPart) {
+            KeepEveryLog(std::string(StoredInPartMessage));
+            return false;
+        }
+        if (AnyLogChanged()) {
+            KeepEveryLog(std::string(ChangedLogMessage));
+            return false;
+        }
+        return true;
+    }
+
+    // Deleted, a log would take the lines its reader could not use with it: they are copied
+    // before anything of the log is saved, since a log saved but kept is stored again.
+    bool KeepUnusedLines()
+    {
         for (const ReadLog& imported : result.LogsRead) {
             if (imported.SkippedLines.empty())
                 continue;
             const RunLogFile file(imported.Path);
             if (!file.Error().empty() || file.State() != imported.State) {
-                fail("The log " + imported.Path + " changed after the run read it: " +
+                Fail("The log " + imported.Path + " changed after the run read it: " +
                      (file.Error().empty() ? WhyStateChanged(imported.State, file.State())
                                            : "it cannot be read again (" + file.Error() + ")") +
                      ".");
-                keepEveryLog(std::string(ChangedLogMessage));
-                return;
+                KeepEveryLog(std::string(ChangedLogMessage));
+                return false;
             }
             const KeptLines kept = KeepLinesOfLog(file.Fd(), settings.LogType, imported.SkippedLines,
                                                   context.ProgramFolder, imported.Path);
             if (!kept.Error.empty()) {
-                fail("The lines of the log " + imported.Path + " that could not be used cannot be kept elsewhere (" +
+                Fail("The lines of the log " + imported.Path + " that could not be used cannot be kept elsewhere (" +
                      kept.Error + ").");
-                keepEveryLog(std::string(SkippedLinesNotKeptMessage));
-                return;
+                KeepEveryLog(std::string(SkippedLinesNotKeptMessage));
+                return false;
             }
             result.SkippedLineFiles.push_back(kept.File.string());
             copiedFrom.push_back(imported.Path);
         }
-        // Recorded with the maps in the one save, so that no save holds the maps without them.
+        return true;
+    }
+
+    // Recorded with the maps in the one save, so that no save holds the maps without them.
+    bool RecordLogs()
+    {
         std::vector<store::ReadLogRecord> reading;
         for (const ReadLog& imported : result.LogsRead)
             if (imported.Record)
                 reading.push_back(*imported.Record);
         if (const StepResult recorded = work.RecordLogs(reading); !recorded.Ok()) {
-            keepEveryLog(recorded.Message);
-            return;
+            KeepEveryLog(recorded.Message);
+            return false;
         }
+        return true;
     }
 
     // The export can fail without keeping the log: its maps are stored, and reading the log again
     // would store them twice.
-    if (settings.ExportToHTML == 1) {
+    bool Export()
+    {
+        if (settings.ExportToHTML != 1)
+            return true;
         if (work.PlayerCount() <= 1) {
             result.SiteOutcome = AutoExecRunResult::Site::TooFewPlayers;
         } else if (const StepResult exported = work.ExportHtml(settings); exported.EndsRun) {
             result.SiteOutcome = AutoExecRunResult::Site::Failed;
-            keepEveryLog(exported.Message);
-            return;
+            KeepEveryLog(exported.Message);
+            return false;
         } else if (!exported.Ok()) {
-            fail(exported.Message);
+            Fail(exported.Message);
             result.SiteOutcome =
                 exported.SiteUnchanged ? AutoExecRunResult::Site::NotPublished : AutoExecRunResult::Site::Failed;
         } else {
             result.SiteOutcome = AutoExecRunResult::Site::Written;
         }
+        return true;
     }
 
-    if (anyLogChanged()) {
+    bool LogsAreAsReadAfterExport()
+    {
+        if (!AnyLogChanged())
+            return true;
         using Site = AutoExecRunResult::Site;
         const Site site = result.SiteOutcome;
         const bool exported = site == Site::Written || site == Site::Failed || site == Site::NotPublished;
-        keepEveryLog(exported ? ChangedLogAfterExportMessage(settings.HTMLDir, site != Site::NotPublished)
+        KeepEveryLog(exported ? ChangedLogAfterExportMessage(settings.HTMLDir, site != Site::NotPublished)
                               : std::string(ChangedLogMessage));
-        return;
+        return false;
     }
 
-    bool saveFailed = false;
-    if (settings.SaveDataBase == 1) {
+    // False when the save was asked for and failed.
+    bool Save()
+    {
+        if (settings.SaveDataBase != 1)
+            return true;
         // An untitled database is named in the Save As dialog where there is a display to show it.
         const std::string before = work.DataBaseFileName();
         const bool untitled = before.empty() || store::IsUntitledFile(before);
         if (untitled && !context.WindowAvailable) {
-            fail(std::string(UntitledSaveMessage));
-            saveFailed = true;
-        } else if (const StepResult saved = untitled ? work.SaveDataBaseAs() : work.SaveDataBase(); !saved.Ok()) {
-            fail(saved.Message);
-            saveFailed = true;
-        } else {
-            const std::string path = work.DataBaseFileName();
-            result.Collection = path;
-            result.Saved = true;
-            context.Ini.DataBaseFileName = path;
-            shared::UpdateLastDataBases(context.Ini.RecentDatabases, path);
-            // The collection is saved all the same: only the recent list is not remembered.
-            if (const shared::FileResult written =
-                    shared::KorvaloIniSave(context.ProgramFolder, context.Ini, context.Ini.Window);
-                !written)
-                status.Message("The program INI file could not be written: " + written.Reason);
+            Fail(std::string(UntitledSaveMessage));
+            return false;
         }
+        if (const StepResult saved = untitled ? work.SaveDataBaseAs() : work.SaveDataBase(); !saved.Ok()) {
+            Fail(saved.Message);
+            return false;
+        }
+        const std::string path = work.DataBaseFileName();
+        result.Collection = path;
+        result.Saved = true;
+        context.Ini.DataBaseFileName = path;
+        shared::UpdateLastDataBases(context.Ini.RecentDatabases, path);
+        // The collection is saved all the same: only the recent list is not remembered.
+        if (const shared::FileResult written =
+                shared::KorvaloIniSave(context.ProgramFolder, context.Ini, context.Ini.Window);
+            !written)
+            status.Message("The program INI file could not be written: " + written.Reason);
+        return true;
     }
 
     // A log goes only once its maps are safe in a saved collection: otherwise they would live
     // nowhere but in the working copy and the site.
-    if (settings.DeleteLogAfterReading == 1) {
+    void DeleteLogs(bool saveFailed)
+    {
+        if (settings.DeleteLogAfterReading != 1)
+            return;
         if (saveFailed) {
-            dropLineCopies();
+            DropLineCopies();
             for (const ReadLog& log : result.LogsRead)
                 status.Message("The log is kept because the database was not saved: " + log.Path);
-        } else if (!result.Saved) {
+            return;
+        }
+        if (!result.Saved) {
             for (const ReadLog& log : result.LogsRead)
                 status.Message(std::string(LogKeptUnsavedMessage) + log.Path);
-        } else {
-            for (std::size_t i = 0; i < result.SkippedLineFiles.size(); ++i)
-                status.Message("The lines of " + copiedFrom[i] + " that could not be used are kept in " +
-                               result.SkippedLineFiles[i]);
-            for (const ReadLog& imported : result.LogsRead) {
-                const std::string& log = imported.Path;
-                // Its maps as read are saved now: what changed since is in the log alone.
-                std::string why = WhyLogChanged(log, imported.State, context.Writers);
-                // The lines are copied from the file just checked, whatever takes its name next.
-                const RunLogFile file(log);
-                if (why.empty() && (!file.Error().empty() || file.State() != imported.State))
-                    why = "another file has taken its name (the log was rotated or replaced)";
-                if (!why.empty()) {
-                    fail("The log " + log + " is not deleted: it changed after the run read it (" + why +
-                         "). The collection holds the first " + std::to_string(imported.State.Size) +
-                         " bytes of it as they were read, and remembers them: a later run stores none of them "
-                         "again, and says how to import the rest.");
-                    continue;
-                }
-                std::error_code ec;
-                // A log left behind would be imported a second time by the next run.
-                if (!fs::remove(log, ec) || ec)
-                    fail("Could not delete the log " + log + (ec ? ": " + ec.message() : std::string()));
+            return;
+        }
+        for (std::size_t i = 0; i < result.SkippedLineFiles.size(); ++i)
+            status.Message("The lines of " + copiedFrom[i] + " that could not be used are kept in " +
+                           result.SkippedLineFiles[i]);
+        for (const ReadLog& imported : result.LogsRead) {
+            const std::string& log = imported.Path;
+            // Its maps as read are saved now: what changed since is in the log alone.
+            std::string why = WhyLogChanged(log, imported.State, context.Writers);
+            // The lines are copied from the file just checked, whatever takes its name next.
+            const RunLogFile file(log);
+            if (why.empty() && (!file.Error().empty() || file.State() != imported.State))
+                why = "another file has taken its name (the log was rotated or replaced)";
+            if (!why.empty()) {
+                Fail("The log " + log + " is not deleted: it changed after the run read it (" + why +
+                     "). The collection holds the first " + std::to_string(imported.State.Size) +
+                     " bytes of it as they were read, and remembers them: a later run stores none of them "
+                     "again, and says how to import the rest.");
+                continue;
             }
+            std::error_code ec;
+            // A log left behind would be imported a second time by the next run.
+            if (!fs::remove(log, ec) || ec)
+                Fail("Could not delete the log " + log + (ec ? ": " + ec.message() : std::string()));
         }
     }
 
-    if (settings.CloseKorvalo != 1) {
+    void StayOpenOrEnd()
+    {
+        if (settings.CloseKorvalo == 1)
+            return;
         if (context.WindowAvailable)
             result.ProgramStaysOpen = true;
         else
             status.Message("No window can be shown here, so the program ends after the run.");
     }
-}
+};
 
 } // namespace
 
@@ -475,7 +585,7 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
                               StatusSink& status)
 {
     AutoExecRunResult result;
-    RunSteps(commandLineFile, context, work, status, result);
+    RunSteps(context, work, status, result).Run(commandLineFile);
     if (!result.Collection.empty())
         result.Imported = work.Imported();
     if (result.ExitStatus == 0 && result.Imported.SkippedLines > 0)
