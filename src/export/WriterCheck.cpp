@@ -7,6 +7,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +98,27 @@ bool ProcHidesProcesses(const fs::path& proc)
     return false;
 }
 
+// The machine's own PID namespace as /proc/self/ns/pid names it (the kernel's fixed inode of the
+// initial namespace).
+constexpr std::string_view InitialPidNamespace = "pid:[4026531836]";
+
+// Why the processes under proc are not all that may hold the file; empty when they are. In any
+// other PID namespace (a container's, or one of unshare) the processes of the host and of other
+// containers are out of sight, and a server there writes a shared log unseen.
+std::string WhyProcessesAreOutOfSight(const fs::path& proc)
+{
+    std::error_code ec;
+    const fs::path link = proc / "self" / "ns" / "pid";
+    const std::string pidNamespace = fs::read_symlink(link, ec).string();
+    if (ec)
+        return "the run cannot tell whether " + proc.string() + " shows every process of the machine (" +
+               link.string() + ": " + ec.message() + ")";
+    if (pidNamespace != InitialPidNamespace)
+        return "the run sees only the processes of its own PID namespace, " + pidNamespace +
+               " (a container?), not those of the host or of other containers";
+    return {};
+}
+
 // Every descriptor of every process under proc that names the file: a writer answers Yes; a
 // process whose descriptors cannot be read leaves the question open, one that ended meanwhile
 // does not.
@@ -141,6 +164,8 @@ WritersAnswer ScanProcesses(const struct stat& file, const fs::path& proc)
                                                     " cannot be read: " + fdError.message()};
         }
     }
+    if (std::string why = WhyProcessesAreOutOfSight(proc); !why.empty())
+        return {OpenForWriting::CannotTell, std::move(why)};
     return {OpenForWriting::No, {}};
 }
 

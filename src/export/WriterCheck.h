@@ -22,8 +22,9 @@ struct WritersAnswer
 
 // How the question is asked. A read lease, refused only while a writer has the file open, can be
 // taken by the file's owner (or a process with CAP_LEASE) on a file system with leases; failing
-// that, the open descriptors of every process under ProcFolder are looked at, which answers only
-// when every process's descriptors could be read.
+// that, the open descriptors of every process under ProcFolder are looked at, which answers "no
+// writer" only when every process's descriptors could be read and the run lives in the machine's
+// own PID namespace (ProcFolder/self/ns/pid names it), where it sees every process.
 struct WriterCheckWays
 {
     bool TryLease = true;

@@ -228,7 +228,8 @@ TEST(RunLogFile, TheDescriptorsOfEveryProcessAnswerOnlyWhenAllCanBeRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path proc = home.path() / ("proc-" + std::to_string(&c - cases.data()));
-        fs::create_directories(proc / "self");
+        fs::create_directories(proc / "self" / "ns");
+        fs::create_symlink("pid:[4026531836]", proc / "self" / "ns" / "pid"); // the machine's own
         fs::create_directories(proc / "4242");
         if (!c.fdinfoFlags.empty()) {
             fs::create_directories(proc / "4242" / "fd");
