@@ -7,6 +7,9 @@
 #include "store/DataBaseFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <system_error>
 
 #include <pwd.h>
@@ -185,6 +188,8 @@ private:
     // itself, so the copies go when the run ends without saving.
     std::vector<std::string> copiedFrom; // the log of each of result.SkippedLineFiles
     bool storedInPart = false;
+    // The file (device and inode) of each log the run has opened, with the name it took it by.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> takenFiles;
 
     void Fail(const std::string& message)
     {
@@ -268,9 +273,34 @@ private:
             if (logs.empty())
                 status.Message("The folder " + settings.LogPath +
                                " holds no log to import (no file ending in \".log\").");
+            DropLinksToListedLogs();
         } else {
             logs.push_back(settings.LogPath);
         }
+    }
+
+    // A symbolic link beside the log it names (current.log -> game-1.log) is that log: the run takes
+    // it under its own name, which the run deletes when it deletes the log.
+    void DropLinksToListedLogs()
+    {
+        std::map<std::pair<dev_t, ino_t>, std::string> ownNames;
+        for (const std::string& log : logs) {
+            struct stat s;
+            if (::lstat(log.c_str(), &s) == 0 && S_ISREG(s.st_mode))
+                ownNames.emplace(std::pair{s.st_dev, s.st_ino}, log);
+        }
+        std::erase_if(logs, [&](const std::string& log) {
+            struct stat link;
+            struct stat file;
+            if (::lstat(log.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || ::stat(log.c_str(), &file) != 0)
+                return false;
+            const auto named = ownNames.find({file.st_dev, file.st_ino});
+            if (named == ownNames.end())
+                return false;
+            status.Message("The log " + log + " is not imported: it is a symbolic link to " + named->second +
+                           ", which the run takes under its own name.");
+            return true;
+        });
     }
 
     bool LoadRecords()
@@ -299,6 +329,13 @@ private:
         RunLogFile file(log);
         if (!file.Error().empty()) {
             Keep(log, "Could not read the log " + log + ": " + file.Error());
+            return;
+        }
+        // One file is one log, whatever names it has in the run (hard links, or links elsewhere).
+        const LogFileState& state = file.State();
+        if (const auto [taken, first] = takenFiles.emplace(std::pair{state.Device, state.Inode}, log); !first) {
+            status.Message("The log " + log + " is not imported: it is the same file as " + taken->second +
+                           " (another name of it), which the run has taken already.");
             return;
         }
         if (deleting && !CanDelete(log, file))

@@ -310,6 +310,60 @@ TEST(AutoExecRun, FolderModeImportsEachLogInNameOrderAndKeepsTheFailedOnes)
         << run.out.str();
 }
 
+// A log with two names in the folder (a symbolic link such as current.log beside the log it names,
+// or a hard link) is one log: imported once, and the run says which name it left for which. A
+// link gives way to the log's own name, which is the one the run deletes; the other name of a
+// hard-linked log stays, and the next run deletes it as a log stored whole before.
+TEST(AutoExecRun, FolderModeTakesAFileWithTwoNamesOnce)
+{
+    struct Case
+    {
+        std::string what;
+        bool symbolic;
+        std::string imported, skipped, told;
+    };
+    const std::vector<Case> cases = {
+        {"a symbolic link", true, "game-1.log", "current.log", "it is a symbolic link to "},
+        {"a hard link", false, "a.log", "b.log", "it is the same file as "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        const std::string dir = run.folder.dir + "/logs/";
+        fs::remove(run.Log());
+        run.folder.home.Write("logs/" + c.imported, "x");
+        if (c.symbolic)
+            fs::create_symlink(c.imported, dir + c.skipped);
+        else
+            fs::create_hard_link(dir + c.imported, dir + c.skipped);
+        run.Set(2, "LogFile=" + dir + "all");
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
+        EXPECT_EQ(run.work.calls,
+                  (std::vector<std::string>{"open " + run.Db(), "import " + dir + c.imported + " 1 CTF 4.2",
+                                            "save " + run.Db()}));
+        EXPECT_EQ(run.status.Messages(),
+                  std::vector<std::string>{"The log " + dir + c.skipped + " is not imported: " + c.told + dir +
+                                           c.imported +
+                                           (c.symbolic ? ", which the run takes under its own name."
+                                                       : " (another name of it), which the run has taken "
+                                                         "already.")});
+        EXPECT_FALSE(fs::exists(dir + c.imported));
+        EXPECT_EQ(fs::is_symlink(dir + c.skipped), c.symbolic);
+        if (c.symbolic)
+            continue;
+        run.work.records = run.work.recording;
+        run.work.calls.clear();
+        const auto next = run.Go();
+        EXPECT_EQ(next.ExitStatus, 0) << run.out.str();
+        EXPECT_EQ(next.LogsAlreadyStored, std::vector<std::string>{dir + c.skipped});
+        EXPECT_EQ(std::count_if(run.work.calls.begin(), run.work.calls.end(),
+                                [](const std::string& call) { return call.starts_with("import"); }),
+                  0);
+        EXPECT_FALSE(fs::exists(dir + c.skipped));
+    }
+}
+
 // A folder that is not there ends the run before any collection is opened; a folder that is there
 // but holds no log is told as such, and the run goes on without an import.
 TEST(AutoExecRun, FolderModeTellsAMissingFolderFromOneWithoutLogs)

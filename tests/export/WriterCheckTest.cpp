@@ -38,8 +38,7 @@ TEST(WriterCheck, TheProcessListAnswersNoWriterOnlyFromTheMachinesOwnPidNamespac
         {"the machine's own namespace, a reader", "pid:[4026531836]", "0100000", OpenForWriting::No, ""},
         {"a container, nobody seen holding it", "pid:[4026532301]", "", OpenForWriting::CannotTell,
          "only the processes of its own PID namespace, pid:[4026532301]"},
-        {"a container, a reader seen", "pid:[4026532301]", "0100000", OpenForWriting::CannotTell,
-         "own PID namespace"},
+        {"a container, a reader seen", "pid:[4026532301]", "0100000", OpenForWriting::CannotTell, "own PID namespace"},
         {"a container, a writer seen", "pid:[4026532301]", "02102001", OpenForWriting::Yes, ""},
         {"a namespace that cannot be read", "", "", OpenForWriting::CannotTell, "self/ns/pid"},
     };
