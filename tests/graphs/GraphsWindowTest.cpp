@@ -10,6 +10,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/Contrast.h"
 #include "support/ManyPlayers.h"
+#include "support/ScrollBarPart.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -34,7 +35,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QValueAxis>
 
 #include <gmock/gmock.h>
@@ -67,29 +67,11 @@ std::string OneScorerLog()
            "Ann\tBen\tKill\tRailgun\t1\t10\r\nAnn\tBen\tKill\tShotgun\t1\t20\r\n\t\tGameEnd\t\t\t600\r\n";
 }
 
-// Where the players' bar draws one of its arrow buttons, as its style lays the bar out.
-QPoint PlayersArrowCentre(const QScrollBar& bar, QStyle::SubControl arrow)
-{
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.upsideDown = bar.invertedAppearance();
-    const QPoint centre = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).center();
-    EXPECT_EQ(bar.style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, centre, &bar), arrow);
-    return centre;
-}
-
 // A click on the bar's top (SC_ScrollBarSubLine) or bottom (SC_ScrollBarAddLine) arrow.
 void ClickPlayersArrow(graphs::FPG& fpg, QStyle::SubControl arrow)
 {
-    QTest::mouseClick(fpg.AdjustPlayers, Qt::LeftButton, {}, PlayersArrowCentre(*fpg.AdjustPlayers, arrow));
+    QTest::mouseClick(fpg.AdjustPlayers, Qt::LeftButton, {},
+                      testsupport::ScrollBarPart(*fpg.AdjustPlayers, arrow).center());
     QCoreApplication::processEvents();
 }
 
@@ -546,7 +528,7 @@ TEST_F(ManyMapsWindowTest, AGameOfManyMapsKeepsItsPlotAndSeparatesTheMapNumbers)
 
 TEST_F(ManyMapsWindowTest, Screenshot)
 {
-    for (const int maps : {30, 90, 400}) {
+    for (const int maps : {30, 90, 400, 1376}) {
         graphs::FPG* fpg = OpenManyMaps(maps);
         ASSERT_NE(fpg, nullptr);
         EnlargeAndChooseAgain(*fpg);

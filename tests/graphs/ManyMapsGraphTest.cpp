@@ -50,6 +50,18 @@ protected:
 
     shared::Id Game() const { return program.Collection().GameIDs[0]; }
 
+    // The chart model of the game's image, made as the image makes it (600 x 400).
+    stats::graph::ChartModel GameChart()
+    {
+        stats::graph::GraphChoices choices;
+        choices.GraphGameID = Game();
+        choices.WindowWidthPixels = 600;
+        const stats::graph::GraphRun run = stats::graph::DisplayData(program.Collection(), choices, ui);
+        stats::graph::ChartOptions options;
+        graphs::MeasureInChartFont(options, QSizeF(600, 400));
+        return stats::graph::DrawGraph(program.Collection(), run, options);
+    }
+
     site::GraphImageRequest GameImage(const fs::path& folder)
     {
         site::GraphImageRequest request;
@@ -66,13 +78,7 @@ protected:
 // The chart of the game's image, laid out as the image renders it.
 TEST_P(ManyMapsGameGraph, TheSiteImageKeepsThePlotAndSeparatesTheMapNumbers)
 {
-    stats::graph::GraphChoices choices;
-    choices.GraphGameID = Game();
-    choices.WindowWidthPixels = 600;
-    const stats::graph::GraphRun run = stats::graph::DisplayData(program.Collection(), choices, ui);
-    stats::graph::ChartOptions options;
-    graphs::MeasureInChartFont(options, QSizeF(600, 400));
-    const stats::graph::ChartModel model = stats::graph::DrawGraph(program.Collection(), run, options);
+    const stats::graph::ChartModel model = GameChart();
 
     graphs::ChartView view;
     view.SetModel(model);
@@ -139,13 +145,7 @@ GridShade ShadeOfMapGrid(const stats::graph::ChartModel& model, QSize size)
 // band, and most columns stay as the series left them.
 TEST_P(ManyMapsGameGraph, TheMapLinesShadeThePlotLightly)
 {
-    stats::graph::GraphChoices choices;
-    choices.GraphGameID = Game();
-    choices.WindowWidthPixels = 600;
-    const stats::graph::GraphRun run = stats::graph::DisplayData(program.Collection(), choices, ui);
-    stats::graph::ChartOptions options;
-    graphs::MeasureInChartFont(options, QSizeF(600, 400));
-    const stats::graph::ChartModel model = stats::graph::DrawGraph(program.Collection(), run, options);
+    const stats::graph::ChartModel model = GameChart();
     ASSERT_TRUE(model.MapGrid.Visible);
     const GridShade shade = ShadeOfMapGrid(model, QSize(600, 400));
     EXPECT_LE(shade.DarkestRow, 0.08);
