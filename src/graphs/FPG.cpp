@@ -45,9 +45,9 @@ constexpr int MostGraphPlayers = 30;
 
 // A vertical bar counts its value down from the top, and its up arrow, Up key and wheel lower it.
 // The players' bar reads the other way (up: more players), so it holds the count mirrored in its
-// range; every control then moves the count the way it moves the handle.
-int PlayersBarValue(int players) { return FewestGraphPlayers + MostGraphPlayers - players; }
-int PlayersOfBar(int value) { return FewestGraphPlayers + MostGraphPlayers - value; }
+// range; every control then moves the count the way it moves the handle. Mirrored once more, the
+// bar's value gives the count.
+int MirroredInPlayersBar(int value) { return FewestGraphPlayers + MostGraphPlayers - value; }
 
 QAction* Entry(QMenu* menu, const char* caption, const char* name, bool checkable = false)
 {
@@ -113,7 +113,7 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept,
     chartArea_->installEventFilter(this);
 
     AdjustPlayers->setRange(FewestGraphPlayers, MostGraphPlayers);
-    AdjustPlayers->setValue(PlayersBarValue(options.MaxGraphPlayer));
+    AdjustPlayers->setValue(MirroredInPlayersBar(options.MaxGraphPlayer));
     lblPlayers->setText(QString::number(options.MaxGraphPlayer));
     mnGraphWallPaper->setChecked(options.GraphWallPaper == 1);
     ShowState();
@@ -608,7 +608,7 @@ void FPG::GraphWallPaperOnAndOff()
 
 void FPG::AdjustPlayersChange(int value)
 {
-    const int players = PlayersOfBar(value);
+    const int players = MirroredInPlayersBar(value);
     if (players < FewestGraphPlayers || loading_)
         return;
     program_.Options().MaxGraphPlayer = static_cast<std::int16_t>(players);
