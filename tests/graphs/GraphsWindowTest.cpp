@@ -14,6 +14,7 @@
 #include "support/Screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBarSeries>
 #include <QCheckBox>
 #include <QDialog>
@@ -36,6 +37,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -720,8 +722,8 @@ TEST_F(GraphsWindowTest, SaveAndPrintGiveThe3DChartAsShownWithItsCappedAxisAndWa
 }
 
 // The players' bar as people use it: its up arrow and the Up key draw one player more, its down
-// arrow and the Down key one fewer, Page Up to the most; at the top, thirty
-// players draw thirty lines, no two of a like colour.
+// arrow and the Down key one fewer, the wheel as many as a notch scrolls lines, Page Up the most;
+// at the top, thirty players draw thirty lines, no two of a like colour.
 TEST_F(GraphsWindowTest, ThePlayersBarsUpArrowDrawsMorePlayersEachInItsOwnColour)
 {
     graphs::FPG& fpg = OpenGraphs({home.Write("thirty.log", testsupport::ManyPlayersLog(30))});
@@ -743,11 +745,20 @@ TEST_F(GraphsWindowTest, ThePlayersBarsUpArrowDrawsMorePlayersEachInItsOwnColour
         QTest::keyClick(bar, k);
         QCoreApplication::processEvents();
     };
+    const auto wheel = [&](int angle) {
+        const QPointF at = bar->rect().center();
+        QWheelEvent event(at, bar->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(bar, &event);
+        QCoreApplication::processEvents();
+    };
     const Move moves[] = {{"up arrow", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarSubLine); }, 21},
                           {"up arrow again", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarSubLine); }, 22},
                           {"down arrow", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarAddLine); }, 21},
                           {"Up key", [&] { key(Qt::Key_Up); }, 22},
                           {"Down key", [&] { key(Qt::Key_Down); }, 21},
+                          {"wheel up a notch", [&] { wheel(120); }, 21 + QApplication::wheelScrollLines()},
+                          {"wheel down a notch", [&] { wheel(-120); }, 21},
                           {"Page Up key", [&] { key(Qt::Key_PageUp); }, 30},
                           {"up arrow at the top", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarSubLine); }, 30}};
     for (const Move& move : moves) {
