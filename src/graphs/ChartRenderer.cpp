@@ -243,9 +243,13 @@ void PaintMapGrid(QPainter& painter, const QChart& chart, const stats::graph::Ma
     QPen pen(colour);
     pen.setWidth(1);
     pen.setStyle(Qt::DotLine);
-    painter.setPen(pen);
-    for (const double px : layout.LineX)
-        painter.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.top()));
+    // Neighbouring lines start their dots a pixel apart, so that close lines stipple the plot
+    // instead of lining their dots up into rows across it (a dotted line is a dot and two blanks).
+    for (std::size_t i = 0; i < layout.LineX.size(); ++i) {
+        pen.setDashOffset(static_cast<qreal>(i % 3));
+        painter.setPen(pen);
+        painter.drawLine(QPointF(layout.LineX[i], plot.bottom()), QPointF(layout.LineX[i], plot.top()));
+    }
     painter.setPen(Qt::black);
     painter.setFont(ChartTextFont());
     const QFontMetricsF metrics(painter.font());

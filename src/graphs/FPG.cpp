@@ -40,6 +40,15 @@ using stats::graph::GraphMode;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr int FewestGraphPlayers = 2;
+constexpr int MostGraphPlayers = 30;
+
+// A vertical bar counts its value down from the top, and its up arrow, Up key and wheel lower it.
+// The players' bar reads the other way (up: more players), so it holds the count mirrored in its
+// range; every control then moves the count the way it moves the handle. Mirrored once more, the
+// bar's value gives the count.
+int MirroredInPlayersBar(int value) { return FewestGraphPlayers + MostGraphPlayers - value; }
+
 QAction* Entry(QMenu* menu, const char* caption, const char* name, bool checkable = false)
 {
     QAction* action = menu->addAction(QString::fromUtf8(caption));
@@ -103,8 +112,8 @@ FPG::FPG(program::Program& program, widgets::Dialogs& dialogs, GraphsKept& kept,
     }
     chartArea_->installEventFilter(this);
 
-    AdjustPlayers->setRange(2, 30);
-    AdjustPlayers->setValue(options.MaxGraphPlayer);
+    AdjustPlayers->setRange(FewestGraphPlayers, MostGraphPlayers);
+    AdjustPlayers->setValue(MirroredInPlayersBar(options.MaxGraphPlayer));
     lblPlayers->setText(QString::number(options.MaxGraphPlayer));
     mnGraphWallPaper->setChecked(options.GraphWallPaper == 1);
     ShowState();
@@ -147,9 +156,6 @@ void FPG::BuildChoosers()
     AdjustPlayers = new QScrollBar(Qt::Vertical, this);
     AdjustPlayers->setObjectName(QStringLiteral("AdjustPlayers"));
     AdjustPlayers->setFixedHeight(24);
-    // A higher value draws more players: the bar's up arrow raises it.
-    AdjustPlayers->setInvertedAppearance(true);
-    AdjustPlayers->setInvertedControls(true);
 
     connect(ChooseDate, &QComboBox::activated, this, [this] { ChooseDateClick(); });
     connect(ChooseMap, &QComboBox::activated, this, [this] { ChooseMapClick(); });
@@ -602,10 +608,11 @@ void FPG::GraphWallPaperOnAndOff()
 
 void FPG::AdjustPlayersChange(int value)
 {
-    if (value < 2 || loading_)
+    const int players = MirroredInPlayersBar(value);
+    if (players < FewestGraphPlayers || loading_)
         return;
-    program_.Options().MaxGraphPlayer = static_cast<std::int16_t>(value);
-    lblPlayers->setText(QString::number(value));
+    program_.Options().MaxGraphPlayer = static_cast<std::int16_t>(players);
+    lblPlayers->setText(QString::number(players));
     DisplayData();
 }
 

@@ -104,6 +104,7 @@ public:
     QComboBox* ChooseRanking = nullptr;
     QComboBox* cmbChoosePatch = nullptr;
     QLabel* lblPlayers = nullptr;
+    // The number of players drawn, up: more; its value is the count mirrored in its range.
     QScrollBar* AdjustPlayers = nullptr;
 
     QAction* MnSave = nullptr;

@@ -8,10 +8,13 @@
 #include "mainwindow/SelectionControls.h"
 #include "support/AxisReading.h"
 #include "support/MainWindowFixture.h"
+#include "support/Contrast.h"
 #include "support/ManyPlayers.h"
+#include "support/ScrollBarPart.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBarSeries>
 #include <QCheckBox>
 #include <QDialog>
@@ -32,10 +35,15 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -59,6 +67,23 @@ std::string OneScorerLog()
 {
     return "\t\tStdLog\t1.22\r\n\t\tMap\tdm3\r\n\t\tGameStart\t\t\t0\r\n"
            "Ann\tBen\tKill\tRailgun\t1\t10\r\nAnn\tBen\tKill\tShotgun\t1\t20\r\n\t\tGameEnd\t\t\t600\r\n";
+}
+
+// A click on the bar's top (SC_ScrollBarSubLine) or bottom (SC_ScrollBarAddLine) arrow.
+void ClickPlayersArrow(graphs::FPG& fpg, QStyle::SubControl arrow)
+{
+    QTest::mouseClick(fpg.AdjustPlayers, Qt::LeftButton, {},
+                      testsupport::ScrollBarPart(*fpg.AdjustPlayers, arrow).center());
+    QCoreApplication::processEvents();
+}
+
+// The number of players drawn set as a person sets it, with the bar's arrows.
+void SetPlayersByArrows(graphs::FPG& fpg, int players)
+{
+    for (int i = 0; i < 60 && fpg.lblPlayers->text().toInt() != players; ++i)
+        ClickPlayersArrow(fpg, fpg.lblPlayers->text().toInt() < players ? QStyle::SC_ScrollBarSubLine
+                                                                        : QStyle::SC_ScrollBarAddLine);
+    ASSERT_EQ(fpg.lblPlayers->text().toInt(), players);
 }
 
 class GraphsWindowTest : public mainwindowtest::WindowTest
@@ -505,7 +530,7 @@ TEST_F(ManyMapsWindowTest, AGameOfManyMapsKeepsItsPlotAndSeparatesTheMapNumbers)
 
 TEST_F(ManyMapsWindowTest, Screenshot)
 {
-    for (const int maps : {30, 90, 400}) {
+    for (const int maps : {30, 90, 400, 1376}) {
         graphs::FPG* fpg = OpenManyMaps(maps);
         ASSERT_NE(fpg, nullptr);
         EnlargeAndChooseAgain(*fpg);
@@ -696,6 +721,65 @@ TEST_F(GraphsWindowTest, SaveAndPrintGiveThe3DChartAsShownWithItsCappedAxisAndWa
     EXPECT_NEAR(readings(*page).second, plotted, tolerance);
 }
 
+// The players' bar as people use it: its up arrow and the Up key draw one player more, its down
+// arrow and the Down key one fewer, the wheel as many as a notch scrolls lines, Page Up the most;
+// at the top, thirty players draw thirty lines, no two of a like colour.
+TEST_F(GraphsWindowTest, ThePlayersBarsUpArrowDrawsMorePlayersEachInItsOwnColour)
+{
+    graphs::FPG& fpg = OpenGraphs({home.Write("thirty.log", testsupport::ManyPlayersLog(30))});
+    fpg.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(P().Options().MaxGraphPlayer, 20);
+    const auto drawn = [&] { return fpg.Chart(0).chart()->series().size(); };
+    ASSERT_EQ(drawn(), 20);
+
+    struct Move
+    {
+        const char* what;
+        std::function<void()> act;
+        int players;
+    };
+    QScrollBar* bar = fpg.AdjustPlayers;
+    const auto key = [&](Qt::Key k) {
+        bar->setFocus();
+        QTest::keyClick(bar, k);
+        QCoreApplication::processEvents();
+    };
+    const auto wheel = [&](int angle) {
+        const QPointF at = bar->rect().center();
+        QWheelEvent event(at, bar->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(bar, &event);
+        QCoreApplication::processEvents();
+    };
+    const Move moves[] = {{"up arrow", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarSubLine); }, 21},
+                          {"up arrow again", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarSubLine); }, 22},
+                          {"down arrow", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarAddLine); }, 21},
+                          {"Up key", [&] { key(Qt::Key_Up); }, 22},
+                          {"Down key", [&] { key(Qt::Key_Down); }, 21},
+                          {"wheel up a notch", [&] { wheel(120); }, 21 + QApplication::wheelScrollLines()},
+                          {"wheel down a notch", [&] { wheel(-120); }, 21},
+                          {"Page Up key", [&] { key(Qt::Key_PageUp); }, 30},
+                          {"up arrow at the top", [&] { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarSubLine); }, 30}};
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        move.act();
+        EXPECT_EQ(P().Options().MaxGraphPlayer, move.players);
+        EXPECT_EQ(fpg.lblPlayers->text(), QString::number(move.players));
+        EXPECT_EQ(drawn(), move.players);
+    }
+
+    std::vector<testsupport::Rgb> colours;
+    for (QAbstractSeries* series : fpg.Chart(0).chart()->series()) {
+        const QColor colour = qobject_cast<QLineSeries*>(series)->color();
+        colours.push_back({colour.red(), colour.green(), colour.blue()});
+    }
+    ASSERT_EQ(colours.size(), 30u);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GE(testsupport::ColourDifference(colours[i], colours[j]), 20.0) << "series " << j << " and " << i;
+}
+
 // Twenty players with the players' bar at 20: each chart names all twenty, as one chart and as
 // each of four.
 TEST_F(GraphsWindowTest, TheLegendNamesTwentyPlayersInOneChartAndInFour)
@@ -703,16 +787,7 @@ TEST_F(GraphsWindowTest, TheLegendNamesTwentyPlayersInOneChartAndInFour)
     graphs::FPG& fpg = OpenGraphs({home.Write("twenty.log", testsupport::ManyPlayersLog(20))});
     fpg.show();
     QCoreApplication::processEvents();
-    // The bar moved with its arrow keys (its controls run upwards).
-    QScrollBar* bar = fpg.AdjustPlayers;
-    bar->setFocus();
-    const int before = bar->value();
-    QTest::keyClick(bar, Qt::Key_Up);
-    const Qt::Key more = bar->value() > before ? Qt::Key_Up : Qt::Key_Down;
-    const Qt::Key fewer = more == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up;
-    for (int i = 0; i < 40 && bar->value() != 20; ++i)
-        QTest::keyClick(bar, bar->value() < 20 ? more : fewer);
-    ASSERT_EQ(bar->value(), 20);
+    SetPlayersByArrows(fpg, 20);
     ASSERT_EQ(P().Options().MaxGraphPlayer, 20);
 
     std::vector<std::string> names;
@@ -1343,12 +1418,21 @@ TEST_F(GraphsWindowTest, SavedChartScreenshot)
     EXPECT_FALSE(testsupport::SaveImage(both, "graphs-3d-shown-and-saved").empty());
 }
 
+TEST_F(GraphsWindowTest, ThirtyPlayersColoursScreenshot)
+{
+    graphs::FPG& fpg = OpenGraphs({home.Write("thirty.log", testsupport::ManyPlayersLog(30))});
+    fpg.resize(1000, 560);
+    fpg.show();
+    SetPlayersByArrows(fpg, 30);
+    testsupport::SaveScreenshot(fpg, "graphs-legend-30-players");
+}
+
 TEST_F(GraphsWindowTest, LegendScreenshot)
 {
     graphs::FPG& many = OpenGraphs({home.Write("twenty.log", testsupport::ManyPlayersLog(20))});
     many.resize(1000, 560);
     many.show();
-    many.AdjustPlayers->setValue(20);
+    SetPlayersByArrows(many, 20);
     QCoreApplication::processEvents();
     testsupport::SaveScreenshot(many, "graphs-legend-20-players");
     ChooseFromMenu(many.mnSelNoCharts[2]);

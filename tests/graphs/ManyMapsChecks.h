@@ -4,6 +4,7 @@
 
 #include "graphs/ChartRenderer.h"
 #include "stats/graph/GraphChart.h"
+#include "stats/graph/MapGridLayout.h"
 
 #include <QChart>
 
@@ -36,10 +37,17 @@ inline void ExpectReadableManyMapsChart(graphs::ChartView& view, int maps, doubl
     EXPECT_LE(graphs::FooterHeight(model), chart.height() / 5.0);
 
     const stats::graph::MapGridLayout grid = graphs::MapGridOf(*view.chart(), model.MapGrid);
-    // A line at every map start but the first (a start after the run's last sample has none).
-    EXPECT_EQ(grid.LineX.size(), model.MapGrid.LineX.size());
-    EXPECT_GE(grid.LineX.size() + 2, static_cast<std::size_t>(maps));
+    // A line at every map start but the first (a start after the run's last sample has none)
+    // while the starts stand apart; where they crowd, at the numbered maps only, never two lines
+    // in one pixel column.
+    EXPECT_LE(grid.LineX.size(), model.MapGrid.LineX.size());
+    if (plot.width() / maps >= 2.0 * stats::graph::MinMapLinesApart) {
+        EXPECT_GE(grid.LineX.size() + 2, static_cast<std::size_t>(maps));
+    }
+    for (std::size_t i = 1; i < grid.LineX.size(); ++i)
+        EXPECT_GE(grid.LineX[i] - grid.LineX[i - 1], stats::graph::MinMapLinesApart) << i;
     ASSERT_FALSE(grid.Numbers.empty());
+    EXPECT_GE(grid.LineX.size() + 1, grid.Numbers.size());
     for (std::size_t i = 0; i < grid.Numbers.size(); ++i) {
         const stats::graph::PlacedText& number = grid.Numbers[i];
         EXPECT_EQ(std::stoi(number.Text) % grid.Step, 0) << number.Text;

@@ -15,11 +15,16 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -45,6 +50,18 @@ protected:
 
     shared::Id Game() const { return program.Collection().GameIDs[0]; }
 
+    // The chart model of the game's image, made as the image makes it (600 x 400).
+    stats::graph::ChartModel GameChart()
+    {
+        stats::graph::GraphChoices choices;
+        choices.GraphGameID = Game();
+        choices.WindowWidthPixels = 600;
+        const stats::graph::GraphRun run = stats::graph::DisplayData(program.Collection(), choices, ui);
+        stats::graph::ChartOptions options;
+        graphs::MeasureInChartFont(options, QSizeF(600, 400));
+        return stats::graph::DrawGraph(program.Collection(), run, options);
+    }
+
     site::GraphImageRequest GameImage(const fs::path& folder)
     {
         site::GraphImageRequest request;
@@ -61,13 +78,7 @@ protected:
 // The chart of the game's image, laid out as the image renders it.
 TEST_P(ManyMapsGameGraph, TheSiteImageKeepsThePlotAndSeparatesTheMapNumbers)
 {
-    stats::graph::GraphChoices choices;
-    choices.GraphGameID = Game();
-    choices.WindowWidthPixels = 600;
-    const stats::graph::GraphRun run = stats::graph::DisplayData(program.Collection(), choices, ui);
-    stats::graph::ChartOptions options;
-    graphs::MeasureInChartFont(options, QSizeF(600, 400));
-    const stats::graph::ChartModel model = stats::graph::DrawGraph(program.Collection(), run, options);
+    const stats::graph::ChartModel model = GameChart();
 
     graphs::ChartView view;
     view.SetModel(model);
@@ -86,6 +97,62 @@ TEST_P(ManyMapsGameGraph, TheSiteImageKeepsThePlotAndSeparatesTheMapNumbers)
     EXPECT_EQ(QImageReader(&buffer).size(), QSize(600, 400));
 }
 
+// How much the map grid darkens the plot of the game's image below its numbers, from the picture
+// drawn with the grid and the same picture without it: the darkest row of the plot, the share of
+// the plot's columns the lines touch, and the plot as a whole (0: untouched, 1: black).
+struct GridShade
+{
+    double DarkestRow = 0.0;
+    double ColumnsTouched = 0.0;
+    double Whole = 0.0;
+};
+
+GridShade ShadeOfMapGrid(const stats::graph::ChartModel& model, QSize size)
+{
+    graphs::ChartView view;
+    view.SetModel(model);
+    const std::unique_ptr<graphs::ChartView> picture = view.PictureOf(size);
+    const QRect plot = picture->chart()->mapRectToScene(picture->chart()->plotArea()).toAlignedRect();
+    const stats::graph::MapGridLayout grid = graphs::MapGridOf(*picture->chart(), model.MapGrid);
+    int top = plot.top();
+    for (const stats::graph::PlacedText& number : grid.Numbers)
+        top = std::max(top, static_cast<int>(std::ceil(number.Top + number.Height)));
+
+    stats::graph::ChartModel bare = model;
+    bare.MapGrid.Visible = false;
+    const QImage with = graphs::RenderChartImage(model, size).convertToFormat(QImage::Format_RGB32);
+    const QImage without = graphs::RenderChartImage(bare, size).convertToFormat(QImage::Format_RGB32);
+    GridShade shade;
+    std::vector<double> columns(static_cast<std::size_t>(plot.width()), 0.0);
+    const int rows = plot.bottom() - top;
+    for (int y = top; y < plot.bottom(); ++y) {
+        double row = 0.0;
+        for (int x = plot.left(); x < plot.right(); ++x) {
+            const double darker = std::max(0, qGray(without.pixel(x, y)) - qGray(with.pixel(x, y))) / 255.0;
+            row += darker;
+            columns[static_cast<std::size_t>(x - plot.left())] += darker;
+        }
+        shade.DarkestRow = std::max(shade.DarkestRow, row / plot.width());
+        shade.Whole += row;
+    }
+    shade.Whole /= static_cast<double>(rows) * plot.width();
+    const auto touched = std::count_if(columns.begin(), columns.end(), [&](double c) { return c / rows > 0.02; });
+    shade.ColumnsTouched = static_cast<double>(touched) / plot.width();
+    return shade;
+}
+
+// However many maps, the lines shade the plot lightly: no row of dots runs across it as a dark
+// band, and most columns stay as the series left them.
+TEST_P(ManyMapsGameGraph, TheMapLinesShadeThePlotLightly)
+{
+    const stats::graph::ChartModel model = GameChart();
+    ASSERT_TRUE(model.MapGrid.Visible);
+    const GridShade shade = ShadeOfMapGrid(model, QSize(600, 400));
+    EXPECT_LE(shade.DarkestRow, 0.08);
+    EXPECT_LE(shade.ColumnsTouched, 0.5);
+    EXPECT_LE(shade.Whole, 0.06);
+}
+
 // The game graphs for people to look at: site-images/many-maps-<n>.png.
 TEST_P(ManyMapsGameGraph, Screenshot)
 {
@@ -97,6 +164,6 @@ TEST_P(ManyMapsGameGraph, Screenshot)
     std::ofstream(folder / ("many-maps-" + std::to_string(GetParam()) + ".png"), std::ios::binary) << image.Bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, ManyMapsGameGraph, ::testing::Values(30, 90, 400));
+INSTANTIATE_TEST_SUITE_P(Maps, ManyMapsGameGraph, ::testing::Values(30, 90, 400, 1376));
 
 } // namespace

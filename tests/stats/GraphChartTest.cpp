@@ -5,6 +5,7 @@
 #include "stats/graph/DerivedSeries.h"
 #include "stats/graph/GraphChart.h"
 #include "stats/graph/GraphRun.h"
+#include "support/Contrast.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -152,6 +153,21 @@ TEST_F(GraphChartTest, ALineChartCarriesHeaderAxesTitlesAndPoints)
     const ChartModel deep = Draw();
     EXPECT_TRUE(deep.ThreeD);
     EXPECT_EQ(deep.ThreeDPercent, 0);
+}
+
+// The players' bar draws up to 30 series, and every chart, picture and site image takes their
+// colours from one sequence: no two of the 30 may look alike, nor be merely a shade apart.
+TEST(SeriesColour, ThirtySeriesAreEachClearlyTheirOwnColour)
+{
+    constexpr std::size_t MostSeries = 30;
+    constexpr double ToldApartAtAGlance = 20.0;
+    for (std::size_t i = 0; i < MostSeries; ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const Rgb a = SeriesColour(i);
+            const Rgb b = SeriesColour(j);
+            EXPECT_GE(testsupport::ColourDifference({a.R, a.G, a.B}, {b.R, b.G, b.B}), ToldApartAtAGlance)
+                << "series " << j << " and " << i;
+        }
 }
 
 TEST_F(GraphChartTest, OneSeriesOrOneSampleCannotBeDrawnInTheLineModes)

@@ -4,6 +4,9 @@
 // (none) to 21 (black on white). 4.5 is the least that ordinary text needs.
 //
 // Colours are read as pages write them: "#rgb", "#rrggbb" or one of the basic colour names.
+//
+// How far apart two colours look: their distance in CIELAB (D65), where 2.3 is about the least
+// difference an eye notices side by side, and colours of lines some tens apart are told at a glance.
 
 #include <array>
 #include <cctype>
@@ -63,6 +66,29 @@ inline double ContrastRatio(const Rgb& a, const Rgb& b)
     const double la = RelativeLuminance(a);
     const double lb = RelativeLuminance(b);
     return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
+}
+
+inline double ColourDifference(const Rgb& a, const Rgb& b)
+{
+    const auto lab = [](const Rgb& colour) {
+        const auto linear = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const double red = linear(colour[0]);
+        const double green = linear(colour[1]);
+        const double blue = linear(colour[2]);
+        const auto f = [](double t) {
+            return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+        };
+        const double fx = f((0.4124 * red + 0.3576 * green + 0.1805 * blue) / 0.95047);
+        const double fy = f(0.2126 * red + 0.7152 * green + 0.0722 * blue);
+        const double fz = f((0.0193 * red + 0.1192 * green + 0.9505 * blue) / 1.08883);
+        return std::array<double, 3>{116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+    };
+    const std::array<double, 3> la = lab(a);
+    const std::array<double, 3> lb = lab(b);
+    return std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "widgets/Conversions.h"
 #include "widgets/GridView.h"
+#include "support/ScrollBarPart.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <cstddef>
@@ -142,22 +142,6 @@ views::GridModel WideGrid(int valueColumns)
     return grid;
 }
 
-// Where the scroll bar's part is (an arrow, the page areas, the handle).
-QRect ScrollBarPart(const QScrollBar& bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.subControls = QStyle::SC_All;
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
-}
-
 // At whatever place the table was scrolled to, sideways, each column's header stands over its
 // values: no column is shown half under the frozen ones (its right-aligned values beside the
 // names, its header hidden under theirs), the frozen columns stay where they are with their own
@@ -203,7 +187,7 @@ TEST(GridView, EachHeaderStandsOverItsColumnAtEveryScrollPosition)
         return view.columnViewportPosition(last) + view.columnWidth(last) <= view.viewport()->width();
     };
     const auto clickAt = [&](QStyle::SubControl part) {
-        const QRect rect = ScrollBarPart(*bar, part);
+        const QRect rect = testsupport::ScrollBarPart(*bar, part);
         ASSERT_FALSE(rect.isEmpty());
         QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
     };
@@ -234,7 +218,7 @@ TEST(GridView, EachHeaderStandsOverItsColumnAtEveryScrollPosition)
     clickAt(QStyle::SC_ScrollBarSubPage);
     expectAgrees("page left");
     for (const int by : {37, 61, -23}) {
-        const QPoint handle = ScrollBarPart(*bar, QStyle::SC_ScrollBarSlider).center();
+        const QPoint handle = testsupport::ScrollBarPart(*bar, QStyle::SC_ScrollBarSlider).center();
         QTest::mousePress(bar, Qt::LeftButton, {}, handle);
         QTest::mouseMove(bar, handle + QPoint(by, 0));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, handle + QPoint(by, 0));

@@ -16,23 +16,15 @@ namespace {
 
 namespace TypeId = shared::TypeOfScoreId;
 
-// Distinct colours that read well on a white chart; a chart with more series starts over.
-constexpr std::array<Rgb, 16> Palette = {{{31, 119, 180},
-                                          {214, 39, 40},
-                                          {44, 160, 44},
-                                          {255, 127, 14},
-                                          {148, 103, 189},
-                                          {140, 86, 75},
-                                          {227, 119, 194},
-                                          {127, 127, 127},
-                                          {188, 189, 34},
-                                          {23, 190, 207},
-                                          {0, 0, 128},
-                                          {128, 0, 0},
-                                          {0, 128, 128},
-                                          {128, 128, 0},
-                                          {255, 0, 255},
-                                          {0, 0, 0}}};
+// Colours that read well on a white chart, far enough apart that no two series of a chart up to
+// the players' bar's 30 share a look: the first sixteen are the long-standing ones, so charts of
+// fewer players keep their colours; past 30 the sequence starts over.
+constexpr std::array<Rgb, 30> Palette = {
+    {{31, 119, 180},  {214, 39, 40},   {44, 160, 44},  {255, 127, 14},  {148, 103, 189}, {140, 86, 75},
+     {227, 119, 194}, {127, 127, 127}, {188, 189, 34}, {23, 190, 207},  {0, 0, 128},     {128, 0, 0},
+     {0, 128, 128},   {128, 128, 0},   {255, 0, 255},  {0, 0, 0},       {0, 0, 255},     {150, 90, 255},
+     {0, 75, 15},     {255, 0, 120},   {120, 0, 75},   {150, 195, 135}, {225, 165, 105}, {180, 0, 165},
+     {255, 135, 135}, {0, 120, 255},   {0, 210, 0},    {75, 60, 0},     {180, 180, 225}, {75, 60, 90}}};
 
 constexpr double DefaultCharacterWidth = 7.0;
 constexpr std::size_t MaxWeaponGroups = 10;

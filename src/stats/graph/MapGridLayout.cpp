@@ -39,11 +39,10 @@ MapGridLayout LayOutMapGrid(const MapGridOverlay& grid, const PlotFrame& plot,
     if (!grid.Visible || width <= 0.0 || plot.MaxX <= plot.MinX)
         return layout;
     const auto pixel = [&](double x) { return plot.Left + (x - plot.MinX) / (plot.MaxX - plot.MinX) * width; };
-    for (const double x : grid.LineX)
-        layout.LineX.push_back(pixel(x));
 
     std::vector<PlacedText> all;
     std::vector<long long> numbers;
+    std::vector<double> starts;
     double widest = 0.0;
     for (std::size_t i = 0; i < grid.Numbers.size(); ++i) {
         const MapGridNumber& number = grid.Numbers[i];
@@ -61,24 +60,45 @@ MapGridLayout LayOutMapGrid(const MapGridOverlay& grid, const PlotFrame& plot,
         widest = std::max(widest, text.Width);
         all.push_back(std::move(text));
         numbers.push_back(NumberOf(number, i));
+        starts.push_back(number.FromX);
     }
-    if (all.empty())
-        return layout;
 
     const auto overlaps = [](const PlacedText& before, const PlacedText& after) {
         return before.Right() + MapNumberGap > after.Left;
     };
-    bool crowded = false;
-    for (std::size_t i = 1; i < all.size() && !crowded; ++i)
-        crowded = overlaps(all[i - 1], all[i]);
-    if (crowded)
+    bool numbersCrowded = false;
+    for (std::size_t i = 1; i < all.size() && !numbersCrowded; ++i)
+        numbersCrowded = overlaps(all[i - 1], all[i]);
+    if (numbersCrowded)
         layout.Step = StepFor(widest + MapNumberGap, width / static_cast<double>(all.size()));
+    std::vector<double> numberedStarts;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (crowded && numbers[i] % layout.Step != 0)
+        if (numbersCrowded && numbers[i] % layout.Step != 0)
             continue;
         if (!layout.Numbers.empty() && overlaps(layout.Numbers.back(), all[i]))
             continue;
         layout.Numbers.push_back(std::move(all[i]));
+        numberedStarts.push_back(starts[i]);
+    }
+
+    // Lines closer than a couple of pixels would pile up in one pixel column into dark bars over
+    // the series: among them only the numbered maps keep theirs, and no line stands closer than
+    // that to the one before it. Maps with room around their start keep their line.
+    const std::size_t count = grid.LineX.size();
+    const auto crowded = [&](std::size_t i) {
+        const double here = pixel(grid.LineX[i]);
+        return (i > 0 && here - pixel(grid.LineX[i - 1]) < MinMapLinesApart) ||
+               (i + 1 < count && pixel(grid.LineX[i + 1]) - here < MinMapLinesApart);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = pixel(grid.LineX[i]);
+        const bool numbered =
+            std::find(numberedStarts.begin(), numberedStarts.end(), grid.LineX[i]) != numberedStarts.end();
+        if (!numbered && crowded(i))
+            continue;
+        if (!layout.LineX.empty() && x - layout.LineX.back() < MinMapLinesApart)
+            continue;
+        layout.LineX.push_back(x);
     }
     return layout;
 }
