@@ -9,6 +9,7 @@
 #include "site/MapPages.h"
 #include "site/PlayerPages.h"
 #include "site/RankingPages.h"
+#include "site/SiteFolderLock.h"
 #include "site/TeamDebriefPages.h"
 #include "views/GamesTree.h"
 

@@ -3,6 +3,7 @@
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 #include "site/PageFrame.h"
+#include "site/SiteFolderLock.h"
 
 #include <string>
 #include <vector>

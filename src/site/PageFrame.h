@@ -77,44 +77,6 @@ struct PageWriting
     bool Withdrawn = false;
 };
 
-// Holds an HTML folder for the length of one export, against every other export into it, in
-// this process or another (a window's export and a run from cron, two runs): two exports at once
-// would share the staging folder, each clearing it at its start and end, and publish a mix. The
-// lock is a file inside the site folder, locked with flock and removed again when the export
-// lets go; an export that finds it held is refused, not made to wait, since the other may sit at
-// a question.
-class SiteFolderLock
-{
-public:
-    // Takes htmlFolder's lock: Held() tells whether it got it, Refusal() why not. On a file
-    // system that keeps no locks the export goes on unlocked, as before there was a lock, and
-    // Note() says so.
-    static SiteFolderLock Take(const std::filesystem::path& htmlFolder);
-
-    SiteFolderLock(SiteFolderLock&& other) noexcept;
-    SiteFolderLock& operator=(SiteFolderLock&&) = delete;
-    SiteFolderLock(const SiteFolderLock&) = delete;
-    SiteFolderLock& operator=(const SiteFolderLock&) = delete;
-    ~SiteFolderLock();
-
-    bool Held() const { return fd_ >= 0 || !note_.empty(); }
-    const std::string& Refusal() const { return refusal_; }
-    const std::string& Note() const { return note_; }
-
-private:
-    SiteFolderLock() = default;
-    int fd_ = -1;
-    std::filesystem::path file_;
-    std::string refusal_;
-    std::string note_;
-};
-
-// The lock file of a site folder; no export writes or deletes a file of this name otherwise.
-inline constexpr std::string_view SiteLockFileName = ".korvalo-export.lock";
-
-// Why an export into htmlFolder is refused while another one holds it.
-std::string SiteInUseMessage(const std::string& htmlFolder);
-
 // The folder of the site's pictures, inside the HTML folder; the graph images are staged in a
 // folder of the same name inside the staging folder.
 inline constexpr std::string_view ImagesFolderName = "images";

@@ -9,6 +9,7 @@
 
 #include "store/CollectionLock.h"
 #include "shared/CommandLine.h"
+#include "site/SiteFolderLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "export/HtmlFolder.h"
 #include "shared/ProgramFolder.h"
 #include "site/PageFrame.h"
+#include "site/SiteFolderLock.h"
 
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"

@@ -3,6 +3,7 @@
 #include "export/ExportDriver.h"
 #include "stats/StatsFixture.h"
 #include "stats/StatisticsResults.h"
+#include "site/SiteFolderLock.h"
 #include "views/DisplayState.h"
 
 #include "support/Contrast.h"
