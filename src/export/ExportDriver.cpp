@@ -76,21 +76,23 @@ bool RunPlainSite(ExportSession& session)
     session.Style.PageTableStart = MakePageTableStart(options, session.Style.PageQuote);
     session.HTMLPlayerNames = site::ConvertPlayerNamesToHTMLPlayerNames(session.Collection, session.Collection);
 
-    OldSiteFiles oldFiles;
-    bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui, oldFiles);
-    // The pages show only the decorations that made it into "images" (the person has been told
-    // about the others).
-    session.Style.PageBodyTag =
-        MakePageBodyTag(options, session.Style.PageQuote, site::DecorationInPlace(options, options.WallPaper));
-    session.Style.ShowTopLogo = site::DecorationInPlace(options, options.TopLogo);
-    session.Style.ShowBotLogo = site::DecorationInPlace(options, options.BotLogo);
-
-    // The pages are written beside the published site and replace it only once all are written.
+    // The pages, and the decorations with them, are written beside the published site and
+    // replace it only once all are written.
     const std::filesystem::path htmlFolder(options.HTMLDir);
     if (!site::BeginStagedPages(htmlFolder, session.Writing)) {
         Call(request.Windows.HideGraphs);
         return false;
     }
+    OldSiteFiles oldFiles;
+    bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui, oldFiles, session.Writing);
+    // The pages show only the decorations that are in "images" or go there with them (the person
+    // has been told about the others).
+    const auto shown = [&](const std::string& name) {
+        return site::DecorationInPlace(options, name) || session.Writing.StagedImages.contains(name);
+    };
+    session.Style.PageBodyTag = MakePageBodyTag(options, session.Style.PageQuote, shown(options.WallPaper));
+    session.Style.ShowTopLogo = shown(options.TopLogo);
+    session.Style.ShowBotLogo = shown(options.BotLogo);
 
     const auto& s = request.Sections;
     const std::pair<const SectionWriter*, bool> sections[] = {

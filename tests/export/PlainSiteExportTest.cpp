@@ -391,7 +391,7 @@ TEST(PlainSiteExport, AnExportThatCannotWriteAGraphLeavesEveryPublishedImageAsIt
     s.b.c.KVOptions.GraphWidth = 640;
     std::vector<fs::path> graphs;
     s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
-        if (file.parent_path().filename() == "images") {
+        if (file.parent_path().filename() == "images" && file.filename().string().starts_with("GRAPH")) {
             graphs.push_back(file);
             if (graphs.size() == 2)
                 return std::make_error_code(std::errc::no_space_on_device);
@@ -431,6 +431,35 @@ TEST(PlainSiteExport, AnExportThatCannotWriteAGraphLeavesEveryPublishedImageAsIt
         newGraphs += name.starts_with("images/GRAPH") && bytes.starts_with("image 640x");
     EXPECT_GT(newGraphs, 2u);
     EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+}
+
+// The decorations are staged with the pages: a full disk at the top logo leaves the published
+// site as it was, with no empty or half-written logo in its "images".
+TEST(PlainSiteExport, ADecorationThatCannotBeWrittenLeavesThePublishedSiteAsItWas)
+{
+    PlainSite s;
+    s.AllSections(0);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    const auto before = s.Contents();
+    ASSERT_TRUE(before.contains("images/velmbanner.jpg"));
+
+    s.home.Write("program/velmbanner.jpg", "a new banner");
+    s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+        if (file.filename() == "velmbanner.jpg") {
+            std::ofstream{file, std::ios::binary}; // the disk fills up as the file is made
+            return std::make_error_code(std::errc::no_space_on_device);
+        }
+        std::ofstream(file, std::ios::binary) << bytes;
+        return std::error_code();
+    };
+    s.ui.messages.clear();
+    EXPECT_EQ(s.Export(), ExportOutcome::NotPublished);
+    EXPECT_EQ(s.Contents(), before);
+    s.ExpectNoStagingLeft();
+    ASSERT_EQ(s.ui.messages.size(), 1u) << ::testing::PrintToString(s.ui.messages);
+    EXPECT_THAT(s.ui.messages[0], ::testing::StartsWith("Could not write the decoration " +
+                                                        (s.site / "images" / "velmbanner.jpg").string() + ": "));
+    EXPECT_THAT(s.ui.messages[0], ::testing::EndsWith(exporting::SiteNotPublishedMessage(s.b.c.KVOptions.HTMLDir)));
 }
 
 // The attributes of one tag, names in lower case.
