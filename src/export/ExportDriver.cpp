@@ -126,10 +126,12 @@ bool RunPlainSite(ExportSession& session)
     }
     const std::set<std::string> published = session.Writing.StagedPages;
     const std::set<std::string> publishedImages = session.Writing.StagedImages;
-    if (site::PublishStagedPages(session.Writing))
-        ClearOldSiteFiles(options, oldFiles, published, publishedImages, session.Ui);
-    else
-        ok = false;
+    if (!site::PublishStagedPages(session.Writing)) {
+        // The caller says so, once, with the file that stopped it; there is no site to look at.
+        Call(request.Windows.HideGraphs);
+        return false;
+    }
+    ClearOldSiteFiles(options, oldFiles, published, publishedImages, session.Ui);
 
     const bool mayAsk = request.Mode == ExportRunMode::Interactive ||
                         (request.Mode == ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
@@ -146,6 +148,15 @@ std::string SiteNotPublishedMessage(const std::string& htmlFolder, const std::st
 {
     const std::string text = site::NonePublishedMessage("The new site was not published", htmlFolder, "unchanged");
     return reason.empty() ? text : reason + " " + text;
+}
+
+std::string SiteIncompleteMessage(const std::string& htmlFolder, const std::string& reason, std::size_t published,
+                                  std::size_t total)
+{
+    return reason + " The site in " + htmlFolder + " is incomplete: " + std::to_string(published) + " of the " +
+           std::to_string(total) +
+           " new files of this export were put in place before it stopped, and old files stand beside them. "
+           "Export again once that file can be replaced.";
 }
 
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper)
@@ -281,6 +292,11 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     CleanUp(request);
     if (ok)
         return ExportOutcome::Done;
+    if (session.Writing.PublishedInPart) {
+        TellNotPublished(request, SiteIncompleteMessage(request.Options.HTMLDir, session.Writing.FirstFailure,
+                                                        session.Writing.PublishedFiles, session.Writing.StagedFiles));
+        return ExportOutcome::PublishedInPart;
+    }
     if (!session.Writing.Withdrawn)
         return ExportOutcome::DoneWithFailures;
     // One message for the whole export, however many files the cause (a full disk) failed.

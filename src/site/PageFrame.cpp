@@ -228,6 +228,9 @@ bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writ
     writing.WriteFailed = false;
     writing.FirstFailure.clear();
     writing.Withdrawn = false;
+    writing.PublishedInPart = false;
+    writing.PublishedFiles = 0;
+    writing.StagedFiles = 0;
     return true;
 }
 
@@ -270,14 +273,18 @@ bool PublishStagedPages(PageWriting& writing)
         }
     }
     bool ok = true;
+    writing.StagedFiles = moves.size();
+    writing.PublishedFiles = 0;
     for (const auto& [from, to] : moves) {
         std::error_code error;
         fs::rename(from, to, error);
         if (error) {
-            writing.Ui.Message("The file " + to.string() + " could not be put in place: " + error.message() + ".");
+            writing.FirstFailure = "The file " + to.string() + " could not be put in place: " + error.message() + ".";
+            writing.PublishedInPart = true;
             ok = false;
             break;
         }
+        ++writing.PublishedFiles;
     }
     RemoveStagingFolder(writing);
     return ok;

@@ -13,6 +13,7 @@
 #include "store/KVOptions.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -75,6 +76,12 @@ struct PageWriting
     // Set when this export ends without putting anything of it in the site (its staged files
     // were thrown away, or staging could not begin): the site is as the export found it.
     bool Withdrawn = false;
+    // Set when publishing stopped at a file that could not be moved into place (FirstFailure says
+    // which and why) after others had been: the site holds PublishedFiles of this export's
+    // StagedFiles new files, and old ones beside them.
+    bool PublishedInPart = false;
+    std::size_t PublishedFiles = 0;
+    std::size_t StagedFiles = 0;
 };
 
 // The folder of the site's pictures, inside the HTML folder; the graph images are staged in a
@@ -99,9 +106,9 @@ bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writ
 // Moves every staged graph image over the image of the same name in the HTML folder's "images",
 // then every staged page over the page of the same name, each in one step, and removes the
 // staging folder. The images go first, so a new page never links an image that is not there yet.
-// False when a file could not be moved: when something other than a file stands where one goes,
-// nothing is moved and FirstFailure names it for the export's message; a move that fails later
-// is said at once and leaves the files moved before it published.
+// False when a file could not be moved, with FirstFailure naming it for the export's one message:
+// when something other than a file stands where one goes, nothing is moved (Withdrawn); a move
+// that fails later leaves the files moved before it published (PublishedInPart).
 bool PublishStagedPages(PageWriting& writing);
 // Removes the staging folder with the files of an export that will not be published; the HTML
 // folder stays as it was.

@@ -412,7 +412,9 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
     } else {
         const std::set<std::string> published = session.Writing.StagedPages;
         const std::set<std::string> publishedImages = session.Writing.StagedImages;
-        if (!site::PublishStagedPages(session.Writing)) {
+        const bool publishedAll = site::PublishStagedPages(session.Writing);
+        if (!publishedAll) {
+            // The driver says so, once, with the file that stopped it; there is no site to look at.
             ok = false;
         } else {
             DeleteTemplateSitePages(htmlFolder, session.Ui, published);
@@ -425,7 +427,7 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         }
         const bool mayAsk = request.Mode == site::ExportRunMode::Interactive ||
                             (request.Mode == site::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
-        if (mayAsk && run.PageWritten(FrontPageName) &&
+        if (publishedAll && mayAsk && run.PageWritten(FrontPageName) &&
             session.Ui.Ask(std::string(site::LoadPagesQuestion), shared::QuestionButtons::YesNo, shared::Answer::No) ==
                 shared::Answer::Yes)
             shared::OpenDocument((htmlFolder / std::filesystem::path(FrontPageName)).string());
