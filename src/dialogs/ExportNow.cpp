@@ -144,6 +144,8 @@ exporting::ExportOutcome ExportNow(ExportNowRequest& request)
         status->hide();
     if (outcome == exporting::ExportOutcome::DoneWithFailures)
         request.Ui.Message(std::string(exporting::ExportIncompleteMessage));
+    else if (outcome == exporting::ExportOutcome::PublishedInPart)
+        request.Ui.Message(notPublished);
     else if (outcome == exporting::ExportOutcome::NotPublished || outcome == exporting::ExportOutcome::SiteInUse)
         request.Ui.Message(notPublished.empty() ? exporting::SiteNotPublishedMessage(program.Options().HTMLDir)
                                                 : notPublished);

@@ -9,6 +9,7 @@
 #include "site/MapPages.h"
 #include "site/PlayerPages.h"
 #include "site/RankingPages.h"
+#include "site/SiteFolderLock.h"
 #include "site/TeamDebriefPages.h"
 #include "views/GamesTree.h"
 
@@ -75,21 +76,23 @@ bool RunPlainSite(ExportSession& session)
     session.Style.PageTableStart = MakePageTableStart(options, session.Style.PageQuote);
     session.HTMLPlayerNames = site::ConvertPlayerNamesToHTMLPlayerNames(session.Collection, session.Collection);
 
-    OldSiteFiles oldFiles;
-    bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui, oldFiles);
-    // The pages show only the decorations that made it into "images" (the person has been told
-    // about the others).
-    session.Style.PageBodyTag =
-        MakePageBodyTag(options, session.Style.PageQuote, site::DecorationInPlace(options, options.WallPaper));
-    session.Style.ShowTopLogo = site::DecorationInPlace(options, options.TopLogo);
-    session.Style.ShowBotLogo = site::DecorationInPlace(options, options.BotLogo);
-
-    // The pages are written beside the published site and replace it only once all are written.
+    // The pages, and the decorations with them, are written beside the published site and
+    // replace it only once all are written.
     const std::filesystem::path htmlFolder(options.HTMLDir);
     if (!site::BeginStagedPages(htmlFolder, session.Writing)) {
         Call(request.Windows.HideGraphs);
         return false;
     }
+    OldSiteFiles oldFiles;
+    bool ok = MakeHTMLDir(options, request.ProgramFolder, request.Mode, session.Ui, oldFiles, session.Writing);
+    // The pages show only the decorations that are in "images" or go there with them (the person
+    // has been told about the others).
+    const auto shown = [&](const std::string& name) {
+        return site::DecorationInPlace(options, name) || session.Writing.StagedImages.contains(name);
+    };
+    session.Style.PageBodyTag = MakePageBodyTag(options, session.Style.PageQuote, shown(options.WallPaper));
+    session.Style.ShowTopLogo = shown(options.TopLogo);
+    session.Style.ShowBotLogo = shown(options.BotLogo);
 
     const auto& s = request.Sections;
     const std::pair<const SectionWriter*, bool> sections[] = {
@@ -123,10 +126,12 @@ bool RunPlainSite(ExportSession& session)
     }
     const std::set<std::string> published = session.Writing.StagedPages;
     const std::set<std::string> publishedImages = session.Writing.StagedImages;
-    if (site::PublishStagedPages(session.Writing))
-        ClearOldSiteFiles(options, oldFiles, published, publishedImages, session.Ui);
-    else
-        ok = false;
+    if (!site::PublishStagedPages(session.Writing)) {
+        // The caller says so, once, with the file that stopped it; there is no site to look at.
+        Call(request.Windows.HideGraphs);
+        return false;
+    }
+    ClearOldSiteFiles(options, oldFiles, published, publishedImages, session.Ui);
 
     const bool mayAsk = request.Mode == ExportRunMode::Interactive ||
                         (request.Mode == ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
@@ -143,6 +148,15 @@ std::string SiteNotPublishedMessage(const std::string& htmlFolder, const std::st
 {
     const std::string text = site::NonePublishedMessage("The new site was not published", htmlFolder, "unchanged");
     return reason.empty() ? text : reason + " " + text;
+}
+
+std::string SiteIncompleteMessage(const std::string& htmlFolder, const std::string& reason, std::size_t published,
+                                  std::size_t total)
+{
+    return reason + " The site in " + htmlFolder + " is incomplete: " + std::to_string(published) + " of the " +
+           std::to_string(total) +
+           " new files of this export were put in place before it stopped, and old files stand beside them. "
+           "Export again once that file can be replaced.";
 }
 
 std::string MakePageBodyTag(const store::KVOptions& options, std::string_view quote, bool withWallPaper)
@@ -278,6 +292,11 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
     CleanUp(request);
     if (ok)
         return ExportOutcome::Done;
+    if (session.Writing.PublishedInPart) {
+        TellNotPublished(request, SiteIncompleteMessage(request.Options.HTMLDir, session.Writing.FirstFailure,
+                                                        session.Writing.PublishedFiles, session.Writing.StagedFiles));
+        return ExportOutcome::PublishedInPart;
+    }
     if (!session.Writing.Withdrawn)
         return ExportOutcome::DoneWithFailures;
     // One message for the whole export, however many files the cause (a full disk) failed.

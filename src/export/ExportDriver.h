@@ -16,6 +16,7 @@
 #include "views/DisplayState.h"
 
 #include <filesystem>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ inline constexpr std::string_view ExportIncompleteMessage =
 // first ("Could not write the page <file>: No space left on device.").
 std::string SiteNotPublishedMessage(const std::string& htmlFolder, const std::string& reason = {});
 
+// The end of an export whose publishing stopped at a file that could not be put in place (reason
+// names it) after published of its total new files were.
+std::string SiteIncompleteMessage(const std::string& htmlFolder, const std::string& reason, std::size_t published,
+                                  std::size_t total);
+
 // What the page writers take of an export is declared beside them; the driver uses it by these
 // names.
 using site::ExportRequest;
@@ -53,6 +59,7 @@ enum class ExportOutcome {
     Done,                     // every section was written
     DoneWithFailures,         // the export ran to its end, but something could not be written
     NotPublished,             // stopped or failed before publishing: the site is as it was
+    PublishedInPart,          // publishing stopped at a file: the site holds new and old files
     SiteInUse,                // another export holds the HTML folder: nothing was written
     FolderNotFound,           // the HTML folder does not exist: nothing was written
     InvalidSortCategory,      // an autoexec file's sort category names no category: nothing was written
@@ -66,7 +73,8 @@ constexpr bool ExportRan(ExportOutcome outcome)
     switch (outcome) {
     case ExportOutcome::Done:
     case ExportOutcome::DoneWithFailures:
-    case ExportOutcome::NotPublished: return true;
+    case ExportOutcome::NotPublished:
+    case ExportOutcome::PublishedInPart: return true;
     case ExportOutcome::SiteInUse:
     case ExportOutcome::FolderNotFound:
     case ExportOutcome::InvalidSortCategory:

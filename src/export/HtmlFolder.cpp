@@ -3,7 +3,10 @@
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 #include "site/PageFrame.h"
+#include "site/SiteFolderLock.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,7 +82,7 @@ void DeleteOldFiles(const fs::path& folder, bool onlyPages, const std::set<std::
 } // namespace
 
 bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& programFolder, ExportRunMode mode,
-                 shared::UserInterface& ui, OldSiteFiles& clear)
+                 shared::UserInterface& ui, OldSiteFiles& clear, site::PageWriting& writing)
 {
     clear = {};
     const bool tell = mode != ExportRunMode::RealTime;
@@ -113,9 +116,12 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
                 ui.Message("Could not find " + *name + " for copying in " + folderText + ".");
             continue;
         }
-        fs::copy_file(source, imagesDir / *name, fs::copy_options::overwrite_existing, error);
-        if (error)
+        std::ifstream in(source, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad() || !in.is_open())
             return fail();
+        if (!site::WritePageFile(imagesDir / *name, bytes, writing, "decoration"))
+            return writing.StagingFolder.empty() ? fail() : false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "shared/UserInterface.h"
 #include "site/ExportSession.h"
+#include "site/PageFrame.h"
 #include "store/KVOptions.h"
 
 #include <filesystem>
@@ -36,14 +37,16 @@ struct OldSiteFiles
 //    "*.html" files in clear;
 // 2. the same for its "images" subfolder (ImagesFolderNotEmptyQuestion; OK marks every file);
 // 3. copies TopLogo, WallPaper and BotLogo (bare file names; empty = none) from programFolder
-//    into "images", replacing older copies. A name that is missing there, or that is not a bare
-//    file name, gets "Could not find <name> for copying in <folder>/." (not in a real-time
-//    export) and the next one is tried.
+//    into "images" through writing, replacing older copies: while the pages are staged they are
+//    staged with them, so that a site that is not published does not gain them either. A name
+//    that is missing there, or that is not a bare file name, gets "Could not find <name> for
+//    copying in <folder>/." (not in a real-time export) and the next one is tried.
 // The first folder or copy that fails ends the preparation with HtmlFolderFailureMessage (not in
-// a real-time export) and false. Nothing is deleted here; unattended and real-time exports never
-// ask.
+// a real-time export) and false; a staged copy that fails says nothing here, as the export that
+// then publishes nothing says it once. Nothing is deleted here; unattended and real-time exports
+// never ask.
 bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& programFolder, ExportRunMode mode,
-                 shared::UserInterface& ui, OldSiteFiles& clear);
+                 shared::UserInterface& ui, OldSiteFiles& clear, site::PageWriting& writing);
 
 // Deletes the old files marked in clear, once the new site is published: the pages and images
 // it has just put in place (pagesKept, imagesKept: file names) and the decorations stay. A file

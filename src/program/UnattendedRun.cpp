@@ -196,6 +196,7 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
         return {notPublished.empty() ? exporting::SiteNotPublishedMessage(settings.HTMLDir) : notPublished, false,
                 true};
     case exporting::ExportOutcome::SiteInUse: return {notPublished, false, true};
+    case exporting::ExportOutcome::PublishedInPart: return {notPublished};
     case exporting::ExportOutcome::FolderNotFound:
         return {"The HTML export wrote no pages: the HTML folder " + settings.HTMLDir + " was not found."};
     case exporting::ExportOutcome::InvalidSortCategory:

@@ -30,13 +30,19 @@ bool WriteEncoded(ExportSession& session, const std::filesystem::path& file, Gra
 }
 
 // An image whose page already links it: one that could not be encoded is a file that could not
-// be written, so the export does not publish a page with a missing picture.
+// be written, so the export does not publish a page with a missing picture. While the pages are
+// staged it is said as a page that could not be written is: once, in the export's message that
+// nothing was published.
 bool WriteEncodedOrSay(ExportSession& session, const std::filesystem::path& file, GraphImageResult encoded)
 {
     if (encoded.Drawn)
         return WritePageFile(file, encoded.Bytes, session.Writing, "graph image");
-    session.Ui.Message("Could not write the graph image " + file.string() + ": " +
-                       (encoded.Message.empty() ? std::string("it could not be encoded.") : encoded.Message));
+    const std::string failure = "Could not write the graph image " + file.string() + ": " +
+                                (encoded.Message.empty() ? std::string("it could not be encoded.") : encoded.Message);
+    if (PageTarget(session.Writing, file) == file)
+        session.Ui.Message(failure);
+    else if (session.Writing.FirstFailure.empty())
+        session.Writing.FirstFailure = failure;
     session.Writing.WriteFailed = true;
     return false;
 }

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace site {
@@ -230,77 +228,10 @@ bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writ
     writing.WriteFailed = false;
     writing.FirstFailure.clear();
     writing.Withdrawn = false;
+    writing.PublishedInPart = false;
+    writing.PublishedFiles = 0;
+    writing.StagedFiles = 0;
     return true;
-}
-
-SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
-{
-    SiteFolderLock lock;
-    const std::filesystem::path file = htmlFolder / SiteLockFileName;
-    // The export holding it removes the file as it lets go: a lock taken on the file just removed
-    // holds nothing, so it counts only when the name still gives the file locked.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        const auto failed = [&](int error) {
-            return "The HTML folder " + htmlFolder.string() + " could not be locked for the export (" + file.string() +
-                   ": " + std::error_code(error, std::generic_category()).message() + "). No pages were written.";
-        };
-        if (fd < 0) {
-            lock.refusal_ = failed(errno);
-            return lock;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
-                // Nobody can hold it there: the file is only in the way.
-                ::unlink(file.c_str());
-                lock.note_ = "The HTML folder " + htmlFolder.string() + " cannot be locked on its file system (" +
-                             std::error_code(error, std::generic_category()).message() +
-                             "): an export into it from elsewhere at the same time is not kept apart from this one.";
-                return lock;
-            }
-            lock.refusal_ = error == EWOULDBLOCK ? SiteInUseMessage(htmlFolder.string()) : failed(error);
-            return lock;
-        }
-        struct stat held
-        {
-        };
-        struct stat named
-        {
-        };
-        if (::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
-            lock.fd_ = fd;
-            lock.file_ = file;
-            return lock;
-        }
-        ::close(fd);
-    }
-    lock.refusal_ = SiteInUseMessage(htmlFolder.string());
-    return lock;
-}
-
-SiteFolderLock::SiteFolderLock(SiteFolderLock&& other) noexcept
-    : fd_(other.fd_), file_(std::move(other.file_)), refusal_(std::move(other.refusal_)), note_(std::move(other.note_))
-{
-    other.fd_ = -1;
-}
-
-SiteFolderLock::~SiteFolderLock()
-{
-    if (fd_ < 0)
-        return;
-    // Removed while still locked, so that no other export locks the file on its way out.
-    ::unlink(file_.c_str());
-    ::close(fd_);
-}
-
-std::string SiteInUseMessage(const std::string& htmlFolder)
-{
-    return "Another export is writing the site in " + htmlFolder +
-           " at this moment (a window's export or an autoexec run): this export was not started, and none of its "
-           "pages were written. Export again once that one has finished.";
 }
 
 namespace {
@@ -342,14 +273,18 @@ bool PublishStagedPages(PageWriting& writing)
         }
     }
     bool ok = true;
+    writing.StagedFiles = moves.size();
+    writing.PublishedFiles = 0;
     for (const auto& [from, to] : moves) {
         std::error_code error;
         fs::rename(from, to, error);
         if (error) {
-            writing.Ui.Message("The file " + to.string() + " could not be put in place: " + error.message() + ".");
+            writing.FirstFailure = "The file " + to.string() + " could not be put in place: " + error.message() + ".";
+            writing.PublishedInPart = true;
             ok = false;
             break;
         }
+        ++writing.PublishedFiles;
     }
     RemoveStagingFolder(writing);
     return ok;

@@ -13,6 +13,7 @@
 #include "store/KVOptions.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -75,45 +76,13 @@ struct PageWriting
     // Set when this export ends without putting anything of it in the site (its staged files
     // were thrown away, or staging could not begin): the site is as the export found it.
     bool Withdrawn = false;
+    // Set when publishing stopped at a file that could not be moved into place (FirstFailure says
+    // which and why) after others had been: the site holds PublishedFiles of this export's
+    // StagedFiles new files, and old ones beside them.
+    bool PublishedInPart = false;
+    std::size_t PublishedFiles = 0;
+    std::size_t StagedFiles = 0;
 };
-
-// Holds an HTML folder for the length of one export, against every other export into it, in
-// this process or another (a window's export and a run from cron, two runs): two exports at once
-// would share the staging folder, each clearing it at its start and end, and publish a mix. The
-// lock is a file inside the site folder, locked with flock and removed again when the export
-// lets go; an export that finds it held is refused, not made to wait, since the other may sit at
-// a question.
-class SiteFolderLock
-{
-public:
-    // Takes htmlFolder's lock: Held() tells whether it got it, Refusal() why not. On a file
-    // system that keeps no locks the export goes on unlocked, as before there was a lock, and
-    // Note() says so.
-    static SiteFolderLock Take(const std::filesystem::path& htmlFolder);
-
-    SiteFolderLock(SiteFolderLock&& other) noexcept;
-    SiteFolderLock& operator=(SiteFolderLock&&) = delete;
-    SiteFolderLock(const SiteFolderLock&) = delete;
-    SiteFolderLock& operator=(const SiteFolderLock&) = delete;
-    ~SiteFolderLock();
-
-    bool Held() const { return fd_ >= 0 || !note_.empty(); }
-    const std::string& Refusal() const { return refusal_; }
-    const std::string& Note() const { return note_; }
-
-private:
-    SiteFolderLock() = default;
-    int fd_ = -1;
-    std::filesystem::path file_;
-    std::string refusal_;
-    std::string note_;
-};
-
-// The lock file of a site folder; no export writes or deletes a file of this name otherwise.
-inline constexpr std::string_view SiteLockFileName = ".korvalo-export.lock";
-
-// Why an export into htmlFolder is refused while another one holds it.
-std::string SiteInUseMessage(const std::string& htmlFolder);
 
 // The folder of the site's pictures, inside the HTML folder; the graph images are staged in a
 // folder of the same name inside the staging folder.
@@ -137,9 +106,9 @@ bool BeginStagedPages(const std::filesystem::path& htmlFolder, PageWriting& writ
 // Moves every staged graph image over the image of the same name in the HTML folder's "images",
 // then every staged page over the page of the same name, each in one step, and removes the
 // staging folder. The images go first, so a new page never links an image that is not there yet.
-// False when a file could not be moved: when something other than a file stands where one goes,
-// nothing is moved and FirstFailure names it for the export's message; a move that fails later
-// is said at once and leaves the files moved before it published.
+// False when a file could not be moved, with FirstFailure naming it for the export's one message:
+// when something other than a file stands where one goes, nothing is moved (Withdrawn); a move
+// that fails later leaves the files moved before it published (PublishedInPart).
 bool PublishStagedPages(PageWriting& writing);
 // Removes the staging folder with the files of an export that will not be published; the HTML
 // folder stays as it was.

@@ -106,23 +106,35 @@ fs::path SavedFile(const fs::path& named)
     return file;
 }
 
-// The new version of target takes its mode, and its owner and group as far as the saving user may
-// set them: a collection its group shares stays the group's to write.
-Status KeepAttributes(const fs::path& target, const fs::path& side)
+// Makes the empty side file that a new version of target is written into. Only its owner may
+// read it until it has target's owner, group and mode, as far as the saving user may set them (a
+// collection its group shares stays the group's to write), so no byte of the collection is ever
+// open to more users than target is; SQLite gives the journals it makes beside it the same mode
+// and owner. A new target takes the mode of pattern (the working copy, which took the mode of the
+// file it was opened from).
+Status MakeSideFile(const fs::path& target, const fs::path& pattern, const fs::path& side)
 {
+    const shared::Descriptor fd(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    auto failed = [&](const char* what) {
+        const int error = errno;
+        return Fail(ErrorNumber::DiskError, std::string("Could not give the new file ") + side.string() + " the " +
+                                                what + " of " + target.string() + ": " + std::strerror(error));
+    };
+    if (fd.get() < 0) {
+        const int error = errno;
+        return Fail(ErrorNumber::DiskError, "Could not make " + side.string() + ": " + std::strerror(error));
+    }
     struct stat old
     {
     };
-    if (::stat(target.c_str(), &old) != 0)
+    if (::stat(target.c_str(), &old) != 0) {
+        if (pattern.empty() || ::stat(pattern.c_str(), &old) != 0)
+            return {};
+        // Only the mode: the working copy is the saving user's own.
+        if (::fchmod(fd.get(), old.st_mode & 0777) != 0)
+            return failed("modes");
         return {};
-    const shared::Descriptor fd(::open(side.c_str(), O_RDONLY | O_CLOEXEC));
-    auto failed = [&](const char* what) {
-        const int error = errno;
-        return Fail(ErrorNumber::DiskError, std::string("Could not give the new file the ") + what + " of " +
-                                                target.string() + ": " + std::strerror(error));
-    };
-    if (fd.get() < 0)
-        return failed("modes");
+    }
     // The owner first: a change of owner clears set-id bits that the mode then puts back. A user
     // who may not give the file away may still give it a group of theirs.
     if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
@@ -149,24 +161,33 @@ std::string UnfinishedChangeBeside(const fs::path& file)
     return {};
 }
 
+// The side file and the journals SQLite may have left beside it: a journal of an earlier try would
+// be played back into the new file.
 Status ClearSideFile(const fs::path& side)
 {
-    std::error_code ec;
-    fs::remove(side, ec);
-    if (ec)
-        return Fail(ErrorNumber::DiskError, "Could not remove " + side.string() + ": " + ec.message());
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const fs::path file(side.string() + suffix);
+        std::error_code ec;
+        fs::remove(file, ec);
+        if (ec)
+            return Fail(ErrorNumber::DiskError, "Could not remove " + file.string() + ": " + ec.message());
+    }
     return {};
 }
 
 // Readies side for a new version of target: writing must hold the lock for the time of the writing
-// (see LockForWriting), target must not be read-only, and a side file left by an earlier try goes.
-Status StartSideFile(const Result<CollectionFileLock>& writing, const fs::path& target, const fs::path& side)
+// (see LockForWriting), target must not be read-only, a side file left by an earlier try goes, and
+// the empty side file is made with target's modes (see MakeSideFile).
+Status StartSideFile(const Result<CollectionFileLock>& writing, const fs::path& target, const fs::path& pattern,
+                     const fs::path& side)
 {
     if (!writing)
         return tl::unexpected(writing.error());
     if (auto st = CheckWritable(target); !st)
         return st;
-    return ClearSideFile(side);
+    if (auto st = ClearSideFile(side); !st)
+        return st;
+    return MakeSideFile(target, pattern, side);
 }
 
 // Puts the finished side file in place of target. The collection keeps the lock on the new file
@@ -633,11 +654,9 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
     const fs::path target = SavedFile(c.DataBaseFileName);
     const fs::path side = SideFile(target);
     auto writing = LockForWriting(c, target);
-    Status saved = StartSideFile(writing, target, side);
+    Status saved = StartSideFile(writing, target, c.WorkingDataBase, side);
     if (saved)
         saved = c.DB.CopyTo(side);
-    if (saved)
-        saved = KeepAttributes(target, side);
     if (saved)
         saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(c.DataBaseFileName));
     if (!saved) {
@@ -662,13 +681,11 @@ Status CompressDataBase(Collection& c, shared::TableView& currentView, shared::U
     const fs::path target = SavedFile(c.DataBaseFileName);
     const fs::path side = SideFile(target);
     auto writing = LockForWriting(c, target);
-    Status done = StartSideFile(writing, target, side);
+    Status done = StartSideFile(writing, target, c.DB.Name(), side);
     if (done && c.DB.TransactionDepth() > 0)
         done = Fail(ErrorNumber::Generic, "The database is busy.");
     if (done)
         done = Database::Compact(c.DB.Name(), side);
-    if (done)
-        done = KeepAttributes(target, side);
     if (done)
         done = ReplaceWithSideFile(c, side, target, hooks, false);
     if (writing)

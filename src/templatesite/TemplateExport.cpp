@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -210,7 +211,8 @@ bool IsTemplateSiteGraphImageName(std::string_view name)
     return IsNumbered(name, "GRAPH", {}, &map, true) && IsNumbered(map, "M", {}, nullptr, true);
 }
 
-std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui)
+std::optional<std::set<std::string>> ImagesLinkedByPages(const std::filesystem::path& htmlFolder,
+                                                         shared::UserInterface& ui)
 {
     namespace fs = std::filesystem;
     std::set<std::string> linked;
@@ -222,20 +224,25 @@ std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolde
         if (it->is_regular_file(typeError) && (extension == ".html" || extension == ".htm"))
             pages.push_back(it->path());
     }
+    // Unsure what the pages link, the export keeps every graph image.
+    const auto unlisted = [&](const fs::path& folder, const std::error_code& listError) {
+        ui.StatusText("The files of " + folder.string() + " could not be listed (" + listError.message() +
+                      "): no old graph image is deleted.");
+    };
+    if (error) {
+        unlisted(htmlFolder, error);
+        return std::nullopt;
+    }
     std::vector<fs::path> images;
-    for (fs::directory_iterator it(htmlFolder / site::ImagesFolderName, error), end; !error && it != end;
-         it.increment(error)) {
+    const fs::path imagesFolder = htmlFolder / site::ImagesFolderName;
+    for (fs::directory_iterator it(imagesFolder, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError) && IsTemplateSiteGraphImageName(it->path().filename().string()))
             images.push_back(it->path().filename());
     }
     if (error) {
-        // Unsure what the pages link, the export keeps every graph image.
-        ui.StatusText("The pages and graph images of " + htmlFolder.string() + " could not be listed (" +
-                      error.message() + "): no old graph image is deleted.");
-        for (const auto& image : images)
-            linked.insert(image.string());
-        return linked;
+        unlisted(imagesFolder, error);
+        return std::nullopt;
     }
     // The graph images' names are in capitals, so no two are alike in lower case.
     std::map<std::string, std::string> byLowerName;
@@ -247,9 +254,7 @@ std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolde
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) {
             ui.StatusText("The page " + page.string() + " could not be read: no old graph image is deleted.");
-            for (const auto& image : images)
-                linked.insert(image.string());
-            return linked;
+            return std::nullopt;
         }
         // "images/GRAPH1M2.PNG", in any case, as an address ends: a quote, a blank, '>' or '?'.
         // One pass over the page, not one per image: a site of many maps has as many of each.
@@ -407,19 +412,22 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
     } else {
         const std::set<std::string> published = session.Writing.StagedPages;
         const std::set<std::string> publishedImages = session.Writing.StagedImages;
-        if (!site::PublishStagedPages(session.Writing)) {
+        const bool publishedAll = site::PublishStagedPages(session.Writing);
+        if (!publishedAll) {
+            // The driver says so, once, with the file that stopped it; there is no site to look at.
             ok = false;
         } else {
             DeleteTemplateSitePages(htmlFolder, session.Ui, published);
             // Another site may share the folder and name its graphs alike: what a page there
             // still links stays.
-            std::set<std::string> keptImages = publishedImages;
-            keptImages.merge(ImagesLinkedByPages(htmlFolder, session.Ui));
-            DeleteTemplateSiteGraphImages(htmlFolder, session.Ui, keptImages);
+            if (auto keptImages = ImagesLinkedByPages(htmlFolder, session.Ui)) {
+                keptImages->merge(std::set<std::string>(publishedImages));
+                DeleteTemplateSiteGraphImages(htmlFolder, session.Ui, *keptImages);
+            }
         }
         const bool mayAsk = request.Mode == site::ExportRunMode::Interactive ||
                             (request.Mode == site::ExportRunMode::Unattended && options.ExCloseKorvalo == 0);
-        if (mayAsk && run.PageWritten(FrontPageName) &&
+        if (publishedAll && mayAsk && run.PageWritten(FrontPageName) &&
             session.Ui.Ask(std::string(site::LoadPagesQuestion), shared::QuestionButtons::YesNo, shared::Answer::No) ==
                 shared::Answer::Yes)
             shared::OpenDocument((htmlFolder / std::filesystem::path(FrontPageName)).string());

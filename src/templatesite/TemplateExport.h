@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -183,9 +184,10 @@ void DeleteTemplateSiteGraphImages(const std::filesystem::path& htmlFolder, shar
                                    const std::set<std::string>& keep);
 
 // The template site's graph images in the HTML folder's "images" that a page of the folder
-// ("*.html", "*.htm") links as "images/<name>". When the folder or a page cannot be read, every
-// such image is taken as linked.
-std::set<std::string> ImagesLinkedByPages(const std::filesystem::path& htmlFolder, shared::UserInterface& ui);
+// ("*.html", "*.htm") links as "images/<name>". None (every image is to be kept, and the status
+// output says why) when the folder, its "images" or a page cannot be read.
+std::optional<std::set<std::string>> ImagesLinkedByPages(const std::filesystem::path& htmlFolder,
+                                                         shared::UserInterface& ui);
 
 // Writes the whole template site. False when something asked for was not written.
 bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings& settings);

@@ -5,6 +5,7 @@
 #include "mainwindow/SelectionControls.h"
 #include "shared/OpenDocument.h"
 #include "export/ExportDriver.h"
+#include "export/FileAttributes.h"
 #include "site/ExportSession.h"
 #include "templatesite/TemplateExport.h"
 #include "support/MainWindowFixture.h"
@@ -389,6 +390,30 @@ TEST_F(ExportNowTest, DeleteFilesThenAFullDiskLeavesTheOldSiteWholeWithOneMessag
                                      std::make_error_code(std::errc::no_space_on_device).message() + "."));
     EXPECT_THAT(Seam().Messages[0], ::testing::EndsWith(" is unchanged."));
     P().Hooks().WritePageFile = nullptr;
+    ExpectBackInTheMainWindow();
+}
+
+// An old page that cannot be replaced stops the publishing halfway: one message says the site is
+// incomplete and names the page, and no question follows as after a finished export.
+TEST_F(ExportNowTest, AnOldPageThatCannotBeReplacedEndsTheExportWithoutTheBrowserQuestion)
+{
+    OpenOnExamples();
+    Tick("chkUseTemplate", false);
+    home.Write("html/rank0.html", "old ranking");
+    testsupport::ScopedAttribute immutable(html / "rank0.html", FS_IMMUTABLE_FL);
+    if (!immutable.Error().empty())
+        GTEST_SKIP() << immutable.Error();
+    Seam().Questions = {shared::Answer::Cancel, shared::Answer::Yes};
+    ExportNow();
+
+    EXPECT_EQ(Seam().QuestionsAsked, std::vector<std::string>{std::string(exporting::HtmlFolderNotEmptyQuestion)});
+    EXPECT_THAT(opener.opened, IsEmpty());
+    EXPECT_EQ(testsupport::ReadFileBytes(html / "rank0.html"), "old ranking");
+    EXPECT_TRUE(Written("main.html")); // put in place before it
+    ASSERT_EQ(Seam().Messages.size(), 1u) << ::testing::PrintToString(Seam().Messages);
+    EXPECT_THAT(Seam().Messages[0],
+                ::testing::StartsWith("The file " + (html / "rank0.html").string() + " could not be put in place: "));
+    EXPECT_THAT(Seam().Messages[0], ::testing::HasSubstr(" is incomplete: "));
     ExpectBackInTheMainWindow();
 }
 

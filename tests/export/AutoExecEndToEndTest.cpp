@@ -9,6 +9,7 @@
 
 #include "store/CollectionLock.h"
 #include "shared/CommandLine.h"
+#include "site/SiteFolderLock.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,30 @@ TEST(AutoExecEndToEnd, AnExportThatPublishesNothingSaysTheSiteIsUnchanged)
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("is not complete"), std::string::npos) << text;
+}
+
+// An old page that cannot be replaced stops the publishing halfway: the run says that the site
+// is incomplete and which page stopped it, and ends non-zero.
+TEST(AutoExecEndToEnd, AnOldPageThatCannotBeReplacedIsNamedAndTheRunFails)
+{
+    EndToEnd run(1);
+    run.watched = false;
+    const fs::path html = run.folder.home.path() / "html";
+    run.folder.home.Write("html/rank0.html", "old ranking");
+    ScopedAttribute immutable(html / "rank0.html", FS_IMMUTABLE_FL);
+    if (!immutable.Error().empty())
+        GTEST_SKIP() << immutable.Error();
+    std::ostringstream out;
+    const auto result = run.Run(out, true, OnlyTheRankingSections);
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.SiteOutcome, exporting::AutoExecRunResult::Site::Failed);
+    EXPECT_EQ(ReadFileBytes(html / "rank0.html"), "old ranking");
+    const std::string text = out.str();
+    EXPECT_NE(text.find("The file " + run.folder.dir + "/html/rank0.html could not be put in place: "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" is incomplete: "), std::string::npos) << text;
+    EXPECT_NE(text.find("the site in " + run.folder.dir + "/html/ is not complete"), std::string::npos) << text;
 }
 
 // Another export holds the site folder (a window's export, another run): this run writes

@@ -1,6 +1,7 @@
 #include "export/HtmlFolder.h"
 #include "shared/ProgramFolder.h"
 #include "site/PageFrame.h"
+#include "site/SiteFolderLock.h"
 
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -49,7 +50,8 @@ struct FolderSite
         home.Write("site/images/velmbut.gif", "stale");
     }
     exporting::OldSiteFiles clear;
-    bool Run(ExportRunMode mode) { return exporting::MakeHTMLDir(options, program, mode, ui, clear); }
+    site::PageWriting writing{ui};
+    bool Run(ExportRunMode mode) { return exporting::MakeHTMLDir(options, program, mode, ui, clear, writing); }
 };
 
 TEST(HtmlFolder, NewFolderGetsImagesAndDecorationsWithoutQuestions)
@@ -188,7 +190,9 @@ TEST(HtmlFolder, DefaultDecorationsShipWithTheProgram)
     options.HTMLDir = (home.path() / "site").string();
     testsupport::RecordingUserInterface ui;
     exporting::OldSiteFiles clear;
-    ASSERT_TRUE(exporting::MakeHTMLDir(options, shared::ShippedDataFolder(), ExportRunMode::Unattended, ui, clear));
+    site::PageWriting writing(ui);
+    ASSERT_TRUE(
+        exporting::MakeHTMLDir(options, shared::ShippedDataFolder(), ExportRunMode::Unattended, ui, clear, writing));
     EXPECT_TRUE(ui.messages.empty());
     for (const auto& name : {options.TopLogo, options.WallPaper, options.BotLogo})
         EXPECT_GT(fs::file_size(home.path() / "site" / "images" / name), 0u) << name;

@@ -1,8 +1,10 @@
 // The plain site as the driver writes it from a whole collection: what the pages link must exist,
 // names from logs stay text, and the ranking is cut into pages of twenty.
 #include "export/ExportDriver.h"
+#include "export/FileAttributes.h"
 #include "stats/StatsFixture.h"
 #include "stats/StatisticsResults.h"
+#include "site/SiteFolderLock.h"
 #include "views/DisplayState.h"
 
 #include "support/Contrast.h"
@@ -243,6 +245,29 @@ TEST(PlainSiteExport, GraphsStillEncodingAtTheEndArePublishedWithTheirPages)
     s.ExpectNoStagingLeft();
 }
 
+// A graph that cannot be encoded keeps the export from publishing; the one message at its end
+// names the image and why, and no box of its own comes before it.
+TEST(PlainSiteExport, AGraphThatCannotBeEncodedIsNamedInTheOneMessage)
+{
+    PlainSite s;
+    s.AllSections(1);
+    s.images.encodeLater = true;
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    const auto before = s.Contents();
+    ASSERT_FALSE(s.images.encoded.empty());
+    const std::string broken = s.images.encoded.front();
+
+    s.images.unencodable = {broken};
+    s.ui.messages.clear();
+    EXPECT_EQ(s.Export(), ExportOutcome::NotPublished);
+    EXPECT_EQ(s.Contents(), before);
+    ASSERT_EQ(s.ui.messages.size(), 1u) << ::testing::PrintToString(s.ui.messages);
+    EXPECT_THAT(s.ui.messages[0], ::testing::StartsWith("Could not write the graph image " +
+                                                        (s.site / "images" / broken).string() + ": "));
+    EXPECT_THAT(s.ui.messages[0], ::testing::HasSubstr("could not be encoded as \"" + broken + "\""));
+    EXPECT_THAT(s.ui.messages[0], ::testing::EndsWith(exporting::SiteNotPublishedMessage(s.b.c.KVOptions.HTMLDir)));
+}
+
 TEST(PlainSiteExport, AnExportThatCannotWriteAPageLeavesThePublishedSiteAsItWas)
 {
     PlainSite s;
@@ -390,7 +415,7 @@ TEST(PlainSiteExport, AnExportThatCannotWriteAGraphLeavesEveryPublishedImageAsIt
     s.b.c.KVOptions.GraphWidth = 640;
     std::vector<fs::path> graphs;
     s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
-        if (file.parent_path().filename() == "images") {
+        if (file.parent_path().filename() == "images" && file.filename().string().starts_with("GRAPH")) {
             graphs.push_back(file);
             if (graphs.size() == 2)
                 return std::make_error_code(std::errc::no_space_on_device);
@@ -430,6 +455,69 @@ TEST(PlainSiteExport, AnExportThatCannotWriteAGraphLeavesEveryPublishedImageAsIt
         newGraphs += name.starts_with("images/GRAPH") && bytes.starts_with("image 640x");
     EXPECT_GT(newGraphs, 2u);
     EXPECT_THAT(testsupport::BrokenSiteLinks(s.site), ::testing::IsEmpty());
+}
+
+// The decorations are staged with the pages: a full disk at the top logo leaves the published
+// site as it was, with no empty or half-written logo in its "images".
+TEST(PlainSiteExport, ADecorationThatCannotBeWrittenLeavesThePublishedSiteAsItWas)
+{
+    PlainSite s;
+    s.AllSections(0);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    const auto before = s.Contents();
+    ASSERT_TRUE(before.contains("images/velmbanner.jpg"));
+
+    s.home.Write("program/velmbanner.jpg", "a new banner");
+    s.writePageFile = [&](const fs::path& file, const std::string& bytes) {
+        if (file.filename() == "velmbanner.jpg") {
+            std::ofstream{file, std::ios::binary}; // the disk fills up as the file is made
+            return std::make_error_code(std::errc::no_space_on_device);
+        }
+        std::ofstream(file, std::ios::binary) << bytes;
+        return std::error_code();
+    };
+    s.ui.messages.clear();
+    EXPECT_EQ(s.Export(), ExportOutcome::NotPublished);
+    EXPECT_EQ(s.Contents(), before);
+    s.ExpectNoStagingLeft();
+    ASSERT_EQ(s.ui.messages.size(), 1u) << ::testing::PrintToString(s.ui.messages);
+    EXPECT_THAT(s.ui.messages[0], ::testing::StartsWith("Could not write the decoration " +
+                                                        (s.site / "images" / "velmbanner.jpg").string() + ": "));
+    EXPECT_THAT(s.ui.messages[0], ::testing::EndsWith(exporting::SiteNotPublishedMessage(s.b.c.KVOptions.HTMLDir)));
+}
+
+// An old page that cannot be replaced (immutable here) stops the publishing halfway: the export
+// says once that the site is incomplete and which file stopped it, asks nothing more, and deletes
+// no old file.
+TEST(PlainSiteExport, AnOldPageThatCannotBeReplacedLeavesASiteSaidToBeIncomplete)
+{
+    PlainSite s;
+    s.AllSections(1);
+    ASSERT_EQ(s.Export(), ExportOutcome::Done) << ::testing::PrintToString(s.ui.messages);
+    s.home.Write("site/old-page.html", "of an earlier export");
+    const fs::path stuck = s.site / "rank0.html";
+    const std::string stuckBefore = s.Read("rank0.html");
+    testsupport::ScopedAttribute immutable(stuck, FS_IMMUTABLE_FL);
+    if (!immutable.Error().empty())
+        GTEST_SKIP() << immutable.Error();
+
+    s.b.c.PlayerNames[3] = "Renamed";
+    s.ui.messages.clear();
+    s.ui.questions.clear();
+    s.ui.nextAnswers = {shared::Answer::Ok, shared::Answer::Ok};
+    EXPECT_EQ(s.Export(), ExportOutcome::PublishedInPart);
+    EXPECT_TRUE(exporting::ExportRan(ExportOutcome::PublishedInPart));
+    EXPECT_EQ(s.ui.questions, (std::vector<std::string>{std::string(exporting::HtmlFolderNotEmptyQuestion),
+                                                        std::string(exporting::ImagesFolderNotEmptyQuestion)}));
+    ASSERT_EQ(s.ui.messages.size(), 1u) << ::testing::PrintToString(s.ui.messages);
+    const std::string& message = s.ui.messages[0];
+    EXPECT_THAT(message, ::testing::StartsWith("The file " + stuck.string() + " could not be put in place: "));
+    EXPECT_THAT(message, ::testing::HasSubstr(" is incomplete: "));
+    EXPECT_EQ(s.Read("rank0.html"), stuckBefore);
+    // The index of players sorts before it and was published.
+    EXPECT_NE(s.Read("plmain.html").find("Renamed"), std::string::npos);
+    EXPECT_EQ(s.Read("old-page.html"), "of an earlier export");
+    s.ExpectNoStagingLeft();
 }
 
 // The attributes of one tag, names in lower case.

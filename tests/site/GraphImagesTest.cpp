@@ -221,7 +221,7 @@ TEST(GraphImages, OnlyAFewPicturesWaitForTheirEncoding)
 }
 
 // Its page links the picture already, so a file that cannot be encoded is a file that could not
-// be written: said, and the export publishes nothing.
+// be written: the export publishes nothing, and says why once, at its end (no box of its own).
 TEST(GraphImages, AnImageThatCannotBeEncodedOnceLinkedKeepsTheExportFromPublishing)
 {
     GraphImageExport run;
@@ -236,9 +236,9 @@ TEST(GraphImages, AnImageThatCannotBeEncodedOnceLinkedKeepsTheExportFromPublishi
     EXPECT_FALSE(run.session.Writing.WriteFailed);
     EXPECT_FALSE(site::FinishGraphImages(run.session));
     EXPECT_TRUE(run.session.Writing.WriteFailed);
-    ASSERT_EQ(run.ui.messages.size(), 1u);
-    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("Could not write the graph image "));
-    EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("could not be encoded as \"GRAPH3M17.png\""));
+    EXPECT_TRUE(run.ui.messages.empty());
+    EXPECT_THAT(run.session.Writing.FirstFailure, ::testing::HasSubstr("Could not write the graph image "));
+    EXPECT_THAT(run.session.Writing.FirstFailure, ::testing::HasSubstr("could not be encoded as \"GRAPH3M17.png\""));
     // Once a file has failed, the export publishes nothing, so no later file is written.
     EXPECT_FALSE(std::filesystem::exists(run.session.Writing.StagingFolder / "images" / "GRAPH3M18.png"));
 }

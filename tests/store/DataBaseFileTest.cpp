@@ -712,4 +712,107 @@ TEST_F(DataBaseFileTest, ASaveKeepsLinksModesOwnersAndGroups)
     }
 }
 
+// The modes of every file in one folder at each moment SQLite opens a file, through a file system
+// layer put in front of SQLite's own for the time of a test.
+class SaveModeWatch
+{
+public:
+    explicit SaveModeWatch(fs::path folder)
+    {
+        folder_ = std::move(folder);
+        seen_.clear();
+        base_ = sqlite3_vfs_find(nullptr);
+        layer_ = *base_;
+        layer_.pNext = nullptr;
+        layer_.zName = "korvalo-save-mode-watch";
+        layer_.xOpen = &SaveModeWatch::Open;
+        sqlite3_vfs_register(&layer_, 1);
+    }
+    ~SaveModeWatch() { sqlite3_vfs_unregister(&layer_); }
+    SaveModeWatch(const SaveModeWatch&) = delete;
+    SaveModeWatch& operator=(const SaveModeWatch&) = delete;
+
+    // Each file seen with its permission bits, as "name 0644".
+    static const std::vector<std::pair<std::string, mode_t>>& Seen() { return seen_; }
+    static void Look()
+    {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+            struct stat st
+            {
+            };
+            if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                seen_.emplace_back(entry.path().filename().string(), st.st_mode & 07777);
+        }
+    }
+
+private:
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        const int rc = base_->xOpen(base_, name, file, flags, outFlags);
+        Look();
+        return rc;
+    }
+
+    static inline fs::path folder_;
+    static inline std::vector<std::pair<std::string, mode_t>> seen_;
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline sqlite3_vfs layer_{};
+};
+
+// From the new file's first byte to its place, nothing beside a collection (the new version, the
+// journals) is open to anyone the collection is not open to, whatever the umask says.
+TEST_F(DataBaseFileTest, NoFileOfASaveIsOpenToMoreUsersThanTheCollection)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const bool root = ::geteuid() == 0;
+    enum class Step { Save, Compress, SaveAs };
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+        for (const Step step : {Step::Save, Step::Compress, Step::SaveAs}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", step " + std::to_string(static_cast<int>(step)));
+            fs::remove_all(home.path() / "user");
+            fs::remove_all(home.path() / "elsewhere");
+            const fs::path file = FromFixture("version-2.5");
+            ::chmod(file.c_str(), mode);
+            // Another group's collection, which root's new file must not show to root's group.
+            if (root && mode == 0640) {
+                ASSERT_EQ(::chown(file.c_str(), 4242, 4343), 0);
+            }
+            ASSERT_EQ(Open(file), store::LoadResult::Opened);
+            ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('kept')"));
+            const fs::path target = step == Step::SaveAs ? home.path() / "elsewhere" / "copy.kvd" : file;
+            fs::create_directories(target.parent_path());
+            {
+                const SaveModeWatch watch(target.parent_path());
+                hooks.BeforeReplace = [](const fs::path&) {
+                    SaveModeWatch::Look();
+                    return store::dao::Status{};
+                };
+                store::dao::Status done;
+                if (step == Step::Compress) {
+                    done = store::CompressDataBase(c, view, ui, hooks);
+                } else {
+                    c.DataBaseFileName = target.string();
+                    done = store::SaveDataBase(c, view, ui, hooks);
+                }
+                hooks.BeforeReplace = nullptr;
+                ASSERT_TRUE(done) << ui.messages.back();
+                bool sawNewFile = false;
+                for (const auto& [name, seenMode] : SaveModeWatch::Seen()) {
+                    sawNewFile = sawNewFile || name.find(".tmp~") != std::string::npos;
+                    EXPECT_EQ(seenMode & ~mode, 0U) << name << " stood at " << std::oct << seenMode;
+                }
+                EXPECT_TRUE(sawNewFile);
+            }
+            store::CloseDataBase(c);
+            struct stat after
+            {
+            };
+            ASSERT_EQ(::stat(target.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, mode);
+        }
+    }
+    ::umask(umaskBefore);
+}
+
 } // namespace

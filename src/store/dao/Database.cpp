@@ -146,6 +146,16 @@ Status NothingAt(const fs::path& path)
     return {};
 }
 
+// A copy goes where nothing is, or into an empty file the caller made with the modes it wants.
+Status NothingOrEmptyFileAt(const fs::path& path)
+{
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (fs::is_regular_file(status) && fs::file_size(path, ec) == 0 && !ec)
+        return {};
+    return NothingAt(path);
+}
+
 // Opens the SQLite handle of file for c; c is told of every row written through it.
 Status OpenHandle(Connection& c, const fs::path& file, int flags, const std::string& what)
 {
@@ -361,7 +371,7 @@ Status Database::CopyTo(const fs::path& target) const
         return st;
     if (conn_->depth > 0)
         return Fail(ErrorNumber::Generic, "The database cannot be copied inside a transaction.");
-    if (auto st = NothingAt(target); !st)
+    if (auto st = NothingOrEmptyFileAt(target); !st)
         return st;
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(target.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -388,7 +398,7 @@ Status Database::CopyTo(const fs::path& target) const
 
 Status Database::Compact(const fs::path& source, const fs::path& target)
 {
-    if (auto st = NothingAt(target); !st)
+    if (auto st = NothingOrEmptyFileAt(target); !st)
         return st;
     Database src;
     if (auto st = src.Open(source); !st)

@@ -237,9 +237,11 @@ public:
     Status SetProperty(std::string_view name, const Value& value);
     Result<std::vector<Property>> Properties() const;
 
-    // Writes a consistent copy of the open database to target, which must not exist.
+    // Writes a consistent copy of the open database to target, which must not exist or be an empty
+    // file (made beforehand with the modes the copy is to have).
     Status CopyTo(const std::filesystem::path& target) const;
-    // Writes a compacted copy of the collection file source to target, which must not exist.
+    // Writes a compacted copy of the collection file source to target, which must not exist or be
+    // an empty file.
     static Status Compact(const std::filesystem::path& source, const std::filesystem::path& target);
 
 private:
