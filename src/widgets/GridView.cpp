@@ -2,11 +2,14 @@
 
 #include "widgets/Conversions.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -81,6 +84,8 @@ GridView::GridView(views::GridModel& grid, QWidget* parent) : QTableView(parent)
     frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     viewport()->stackUnder(frozen_);
     frozen_->hide();
+    // The wheel over the frozen columns turns the whole table, Shift+wheel as much as elsewhere.
+    frozen_->viewport()->installEventFilter(this);
 
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
@@ -239,6 +244,49 @@ void GridView::updateGeometries()
     const int end = last != stops.end() ? *last : stops.back();
     if (end != bar->maximum())
         bar->setMaximum(end);
+}
+
+void GridView::wheelEvent(QWheelEvent* event)
+{
+    // Shift turns the wheel sideways, as in other desktop tables. Grids with frozen columns move
+    // one whole column for each notch, plain ones as far as the bar moves for a notch.
+    const QPoint delta = event->angleDelta();
+    if (!(event->modifiers() & Qt::ShiftModifier) || delta.y() == 0 || std::abs(delta.x()) >= std::abs(delta.y())) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    event->accept();
+    if (frozenCols_ == 0) {
+        QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta().transposed(),
+                             delta.transposed(), event->buttons(), event->modifiers() & ~Qt::ShiftModifier,
+                             event->phase(), event->inverted(), event->source());
+        QCoreApplication::sendEvent(bar, &sideways);
+        return;
+    }
+    constexpr int Notch = QWheelEvent::DefaultDeltasPerStep;
+    sidewaysWheel_ += delta.y();
+    const int notches = sidewaysWheel_ / Notch;
+    sidewaysWheel_ -= notches * Notch;
+    const std::vector<int> stops = ColumnStops();
+    if (notches == 0 || stops.empty())
+        return;
+    // Turned away from the person (a positive delta) the table goes back towards its start, as
+    // the same turn goes up a table.
+    const auto at = std::lower_bound(stops.begin(), stops.end(), bar->value());
+    const auto index = static_cast<std::ptrdiff_t>(at - stops.begin()) - notches;
+    const auto last = static_cast<std::ptrdiff_t>(stops.size()) - 1;
+    bar->setValue(index < 0 ? 0 : stops[static_cast<std::size_t>(std::min(index, last))]);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frozen_->viewport() && event->type() == QEvent::Wheel &&
+        (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ShiftModifier)) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void GridView::resizeEvent(QResizeEvent* event)
