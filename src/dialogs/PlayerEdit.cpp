@@ -51,7 +51,7 @@ private:
 
 frmPlayerEdit::frmPlayerEdit(program::Program& program, shared::UserInterface& ui, widgets::Dialogs& dialogs,
                              QWidget* parent)
-    : QWidget(parent, Qt::Tool), program_(program), ui_(ui), dialogs_(dialogs)
+    : QWidget(parent, Qt::Tool), program_(program), owned_(ui, dialogs, *this), ui_(owned_), dialogs_(owned_)
 {
     setObjectName(QStringLiteral("frmPlayerEdit"));
     setWindowTitle(QStringLiteral("Edit Players/ Clans"));

@@ -14,6 +14,7 @@
 #include "store/dao/Error.h"
 #include "views/GridModel.h"
 #include "widgets/Dialogs.h"
+#include "widgets/OwnedDialogs.h"
 
 #include <QWidget>
 
@@ -99,6 +100,8 @@ protected:
 
 private:
     program::Program& program_;
+    // The messages and dialogs asked for stand over the editor.
+    widgets::OwnedDialogs owned_;
     shared::UserInterface& ui_;
     widgets::Dialogs& dialogs_;
     views::GridModel players_;

@@ -135,6 +135,34 @@ TEST_F(PlayerEditTest, AfterAHeaderSortTheRightClickedPlayerIsTheOneDeleted)
     EXPECT_EQ(ShownSelected(editor.flxPlayers()), (std::vector<std::string>{"AB"}));
 }
 
+// The editor's questions and messages stand over the editor, the window they are about, from the
+// editor's menus and its double clicks alike.
+TEST_F(PlayerEditTest, TheEditorsQuestionsAndMessagesStandOverTheEditor)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    dialogs::frmPlayerEdit& editor = OpenEditor(collection);
+    Seam().DialogParents.clear();
+
+    // Two players chosen, then "Delete": the question, answered Cancel.
+    Click(editor.flxPlayers(), 1, 0);
+    QTest::keyClick(&editor.flxPlayers(), Qt::Key_Down, Qt::ShiftModifier);
+    RightClick(editor.flxPlayers(), 2, 0);
+    Seam().Questions.push_back(shared::Answer::Cancel);
+    ChooseFromMenu(editor.mnPlayerListHeading(), editor.mnPlayerList(dialogs::PlayerMenu::Delete));
+    EXPECT_EQ(Seam().QuestionsAsked.back(), store::DeletePlayersQuestion);
+
+    // "Merge", then a double click on the same player: the hint, the question and the refusal.
+    const int cid = RowOf(editor, IdOf("Cid"));
+    RightClick(editor.flxPlayers(), cid, 0);
+    ChooseFromMenu(editor.mnPlayerListHeading(), editor.mnPlayerList(dialogs::PlayerMenu::Merge));
+    Seam().Questions.push_back(shared::Answer::Yes);
+    DoubleClick(editor.flxPlayers(), cid, 0);
+    ASSERT_FALSE(Seam().Messages.empty());
+    EXPECT_EQ(Seam().Messages.back(), "A player cannot be merged with himself.");
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"AB", "Cid", "Gabby"}));
+    EXPECT_EQ(Seam().DialogParents, std::vector<std::string>(4, "frmPlayerEdit"));
+}
+
 // Every row can be selected, the last one too, and a range of rows with Shift; the operations take
 // exactly the rows shown selected, whatever the order. A header sort keeps the selected player.
 TEST_F(PlayerEditTest, EveryRowCanBeSelectedAndTheOperationsTakeTheRowsShownSelected)
