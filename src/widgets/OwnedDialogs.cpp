@@ -19,8 +19,7 @@ void OwnedDialogs::Message(const std::string& text, const std::string& title)
     Over([&] { ForwardingUserInterface::Message(text, title); });
 }
 
-shared::Answer OwnedDialogs::Ask(const std::string& text, shared::QuestionButtons buttons,
-                                 shared::Answer defaultAnswer)
+shared::Answer OwnedDialogs::Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer)
 {
     return Over([&] { return ForwardingUserInterface::Ask(text, buttons, defaultAnswer); });
 }

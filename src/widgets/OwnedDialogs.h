@@ -19,8 +19,7 @@ public:
     }
 
     void Message(const std::string& text, const std::string& title = {}) override;
-    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons,
-                       shared::Answer defaultAnswer) override;
+    shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override;
 
     std::optional<std::string> OpenFile(const FileRequest& request) override;
     std::optional<std::string> SaveFile(const FileRequest& request) override;
