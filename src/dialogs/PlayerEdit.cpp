@@ -313,6 +313,7 @@ void frmPlayerEdit::mnClanList_Click(int index)
     store::Collection& c = program_.Collection();
     widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
     const shared::Id clan = SelectedClan();
+    const shared::Index clansBefore = c.ClanCount;
     bool playersToo = false;
     switch (index) {
     case ClanMenu::NewClan: {
@@ -356,6 +357,8 @@ void frmPlayerEdit::mnClanList_Click(int index)
     UpdateClanList();
     if (playersToo)
         UpdatePlayerList();
+    if (c.ClanCount != clansBefore && OnClansChanged)
+        OnClansChanged();
 }
 
 void frmPlayerEdit::closeEvent(QCloseEvent* event)

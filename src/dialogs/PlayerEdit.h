@@ -67,6 +67,8 @@ public:
 
     // Runs at the end of the closing steps, for the main window to draw the new state.
     std::function<void()> OnClosed;
+    // Runs when the clans were made or deleted, for the main window's menus to follow at once.
+    std::function<void()> OnClansChanged;
 
     void UpdatePlayerList();
     void UpdateClanList();

@@ -163,6 +163,24 @@ TEST_F(PlayerEditTest, TheEditorsQuestionsAndMessagesStandOverTheEditor)
     EXPECT_EQ(Seam().DialogParents, std::vector<std::string>(4, "frmPlayerEdit"));
 }
 
+// A clan made in the editor enables "Clans as Players" in the main window at once, while the editor
+// stays open: no click in the tree is needed for the menu to follow.
+TEST_F(PlayerEditTest, ClansAsPlayersIsEnabledAsSoonAsAClanIsMade)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    dialogs::frmPlayerEdit& editor = OpenEditor(collection);
+    ASSERT_EQ(P().Collection().ClanCount, 0);
+    ASSERT_FALSE(window->Menus().mnClansAsPlayers->isEnabled());
+
+    Seam().Inputs.push_back(std::string("Red Dogs"));
+    RightClickAt(*editor.flxClans().viewport(), editor.flxClans().viewport()->rect().center());
+    ChooseFromMenu(editor.mnClanListHeading(), editor.mnClanList(dialogs::ClanMenu::NewClan));
+    ASSERT_EQ(P().Collection().ClanCount, 1);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(window->Menus().mnClansAsPlayers->isEnabled());
+    EXPECT_TRUE(window->Menus().mnPopUpTableView[5]->isEnabled());
+}
+
 // Every row can be selected, the last one too, and a range of rows with Shift; the operations take
 // exactly the rows shown selected, whatever the order. A header sort keeps the selected player.
 TEST_F(PlayerEditTest, EveryRowCanBeSelectedAndTheOperationsTakeTheRowsShownSelected)

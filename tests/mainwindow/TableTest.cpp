@@ -169,6 +169,26 @@ TEST_F(TableTest, MapStatisticsIsAModeOfItsOwn)
     EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
 }
 
+// View > Table carries one check mark in the map statistics mode, "Map Statistics", also after a
+// header click sorts the table, and the view's own again once the mode is left.
+TEST_F(TableTest, ViewTableShowsOneCheckMarkAfterAHeaderClickInMapStatistics)
+{
+    const auto marks = [&] {
+        std::vector<std::string> checked;
+        for (QAction* action : Menus().MnTable->actions())
+            if (action->isVisible() && action->isChecked())
+                checked.push_back(action->objectName().toStdString());
+        return checked;
+    };
+    ASSERT_EQ(marks(), (std::vector<std::string>{"ViewTable1"}));
+    Trigger("MnAllMapStats");
+    EXPECT_EQ(marks(), (std::vector<std::string>{"MnAllMapStats"}));
+    Click(Grid(), 0, 2);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"MnAllMapStats"}));
+    Trigger("MnAllMapStats");
+    EXPECT_EQ(marks(), (std::vector<std::string>{"ViewTable1"}));
+}
+
 TEST_F(TableTest, TheGridExportsWriteWhatItShows)
 {
     Trigger("MnTab");
