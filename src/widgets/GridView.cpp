@@ -168,11 +168,13 @@ void GridView::Refresh()
     // drawing, and its layout gives the grid its width in every view.
 
     // The grid's current cell is where its views last wrote, not a place to show: the table
-    // scrolls to the first scrollable row and column the grid names instead.
+    // scrolls to the first scrollable row and column the grid names instead. A grid left at its
+    // first column of 1 opens at its left also without a fixed column, where 1 would hide the
+    // names of the first column.
     verticalScrollBar()->setValue(std::max(model_.ModelRow(grid_.TopRow), 0));
     const int left =
         static_cast<int>(std::clamp<views::Index>(grid_.LeftCol, 0, std::max(model_.columnCount() - 1, 0)));
-    horizontalScrollBar()->setValue(left <= frozenCols_ || model_.columnCount() == 0
+    horizontalScrollBar()->setValue(left <= std::max(frozenCols_, 1) || model_.columnCount() == 0
                                         ? 0
                                         : horizontalHeader()->sectionPosition(left) - FrozenWidth());
     ShowGridSelection();

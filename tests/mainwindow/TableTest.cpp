@@ -5,7 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <QListWidget>
 #include <QMenu>
+#include <QHeaderView>
 #include <QPalette>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -187,6 +189,23 @@ TEST_F(TableTest, ViewTableShowsOneCheckMarkAfterAHeaderClickInMapStatistics)
     EXPECT_EQ(marks(), (std::vector<std::string>{"MnAllMapStats"}));
     Trigger("MnAllMapStats");
     EXPECT_EQ(marks(), (std::vector<std::string>{"ViewTable1"}));
+}
+
+// At the window's default size the Single Player view's opponents grid, wider than its room, opens
+// at its left: the names in view and the scroll bar's handle at the left.
+TEST_F(TableTest, TheOpponentsGridOpensAtItsLeft)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Trigger("ViewTable3");
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::SinglePlayer);
+    QCoreApplication::processEvents();
+    widgets::GridView& opponents = window->Table().flxOpponents();
+    ASSERT_TRUE(opponents.isVisible());
+    ASSERT_GT(opponents.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(opponents.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(opponents.columnViewportPosition(0), 0);
+    EXPECT_EQ(opponents.horizontalHeader()->offset(), 0);
 }
 
 TEST_F(TableTest, TheGridExportsWriteWhatItShows)
