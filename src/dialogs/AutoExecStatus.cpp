@@ -35,6 +35,7 @@ AutoExecStatus::AutoExecStatus(std::ostream& out, QWidget* parent) : QWidget(par
 
 void AutoExecStatus::Build()
 {
+    setObjectName(QStringLiteral("AutoExecStatus"));
     // A tool window without a close, minimise or maximise button, kept out of the task bar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ClientSize);

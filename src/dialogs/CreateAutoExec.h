@@ -13,6 +13,7 @@
 #include "shared/UserInterface.h"
 #include "widgets/Dialogs.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -86,6 +87,8 @@ private:
     bool closed_ = false;
     // An export of this dialog is under way: it stays until the export is over.
     bool exporting_ = false;
+    // What the export disabled, enabled again once it ends.
+    std::vector<QPointer<QWidget>> disabledForExport_;
 
     QTabWidget* tabs_ = nullptr;
     QPushButton* cmdSave_ = nullptr;

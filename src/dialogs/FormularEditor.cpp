@@ -48,7 +48,7 @@ std::int64_t ItemData(const QListWidget& list)
 
 frmFormularEditor::frmFormularEditor(program::Program& program, shared::UserInterface& ui, widgets::Dialogs& dialogs,
                                      QWidget* parent)
-    : QWidget(parent, Qt::Window), program_(program), ui_(ui), dialogs_(dialogs)
+    : QWidget(parent, Qt::Window), program_(program), owned_(ui, dialogs, *this), ui_(owned_), dialogs_(owned_)
 {
     setObjectName(QStringLiteral("frmFormularEditor"));
     setWindowTitle(QStringLiteral("Calculation Editor"));
@@ -145,7 +145,11 @@ frmFormularEditor::frmFormularEditor(program::Program& program, shared::UserInte
     add_->hide();
     remove_->hide();
     UpdateFormularNamesDisplay();
-    if (names_->count() > 0)
+}
+
+void frmFormularEditor::ChooseFirstFormular()
+{
+    if (names_->count() > 0 && names_->currentRow() < 0)
         names_->setCurrentRow(0);
 }
 

@@ -10,6 +10,7 @@
 #include "program/Program.h"
 #include "shared/UserInterface.h"
 #include "widgets/Dialogs.h"
+#include "widgets/OwnedDialogs.h"
 
 #include <QWidget>
 
@@ -45,6 +46,9 @@ public:
     // Runs at the end of the closing steps, for the main window to draw the new state.
     std::function<void()> OnClosed;
 
+    // Chooses the first formula, as the opening does once the editor is shown: its syntax check
+    // may have something to say, over the editor.
+    void ChooseFirstFormular();
     void UpdateFormularNamesDisplay();
     void UpdateFromularElementsDisplay();
     // Shows or hides the type and content choosers and "Add" together.
@@ -74,6 +78,8 @@ protected:
 
 private:
     program::Program& program_;
+    // The messages and dialogs asked for stand over the editor.
+    widgets::OwnedDialogs owned_;
     shared::UserInterface& ui_;
     widgets::Dialogs& dialogs_;
     QListWidget* names_ = nullptr;

@@ -51,7 +51,7 @@ private:
 
 frmPlayerEdit::frmPlayerEdit(program::Program& program, shared::UserInterface& ui, widgets::Dialogs& dialogs,
                              QWidget* parent)
-    : QWidget(parent, Qt::Tool), program_(program), ui_(ui), dialogs_(dialogs)
+    : QWidget(parent, Qt::Tool), program_(program), owned_(ui, dialogs, *this), ui_(owned_), dialogs_(owned_)
 {
     setObjectName(QStringLiteral("frmPlayerEdit"));
     setWindowTitle(QStringLiteral("Edit Players/ Clans"));
@@ -313,6 +313,7 @@ void frmPlayerEdit::mnClanList_Click(int index)
     store::Collection& c = program_.Collection();
     widgets::BusyCursor busy(widgets::BusyCursor::Shown::AtOnce);
     const shared::Id clan = SelectedClan();
+    const shared::Index clansBefore = c.ClanCount;
     bool playersToo = false;
     switch (index) {
     case ClanMenu::NewClan: {
@@ -356,6 +357,8 @@ void frmPlayerEdit::mnClanList_Click(int index)
     UpdateClanList();
     if (playersToo)
         UpdatePlayerList();
+    if (c.ClanCount != clansBefore && OnClansChanged)
+        OnClansChanged();
 }
 
 void frmPlayerEdit::closeEvent(QCloseEvent* event)

@@ -14,6 +14,7 @@
 #include "store/dao/Error.h"
 #include "views/GridModel.h"
 #include "widgets/Dialogs.h"
+#include "widgets/OwnedDialogs.h"
 
 #include <QWidget>
 
@@ -66,6 +67,8 @@ public:
 
     // Runs at the end of the closing steps, for the main window to draw the new state.
     std::function<void()> OnClosed;
+    // Runs when the clans were made or deleted, for the main window's menus to follow at once.
+    std::function<void()> OnClansChanged;
 
     void UpdatePlayerList();
     void UpdateClanList();
@@ -99,6 +102,8 @@ protected:
 
 private:
     program::Program& program_;
+    // The messages and dialogs asked for stand over the editor.
+    widgets::OwnedDialogs owned_;
     shared::UserInterface& ui_;
     widgets::Dialogs& dialogs_;
     views::GridModel players_;

@@ -36,12 +36,15 @@ dialogs::Options* EditorOpeners::OptionsDialog() const { return options_.data();
 
 void EditorOpeners::mnFormularEditor_Click()
 {
-    if (!formularEditor_) {
+    const bool opening = !formularEditor_;
+    if (opening) {
         formularEditor_ = new dialogs::frmFormularEditor(window_.Program(), window_.Ui(), window_.Ui(), &window_);
         formularEditor_->OnClosed = [this] { window_.Refresh(); };
         window_.AddDependentWindow(formularEditor_);
     }
     Show(*formularEditor_);
+    if (opening)
+        formularEditor_->ChooseFirstFormular();
 }
 
 void EditorOpeners::mnDisplayConfig_Click()

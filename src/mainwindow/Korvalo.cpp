@@ -22,7 +22,10 @@
 #include "views/TeamAssignment.h"
 #include "widgets/Conversions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -384,6 +387,14 @@ void Korvalo::DisableEnableForm(bool enable)
     }
     SyncBusyCursor();
     QApplication::processEvents();
+    // Posted only now, after the events let run above: each press starts its own work once this
+    // one has returned, rather than inside it.
+    if (enable && formEnabled_) {
+        QWidget* focus = QApplication::focusWidget();
+        for (std::unique_ptr<QKeyEvent>& key : std::exchange(heldKeys_, {}))
+            if (focus != nullptr && focus->window() == this)
+                QCoreApplication::postEvent(focus, key.release());
+    }
 }
 
 void Korvalo::SyncBusyCursor()
@@ -410,6 +421,14 @@ void Korvalo::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         views::EscapePressed(program_->Display());
+        return;
+    }
+    // The disabled form cannot take them; the focus widget gets them once the work is done.
+    static constexpr Qt::Key moves[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
+                                        Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    if (!formEnabled_ && focusBeforeBusy_ &&
+        std::find(std::begin(moves), std::end(moves), event->key()) != std::end(moves)) {
+        heldKeys_.emplace_back(event->clone());
         return;
     }
     QMainWindow::keyPressEvent(event);

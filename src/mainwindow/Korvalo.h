@@ -8,6 +8,7 @@
 #include "program/Program.h"
 #include "shared/ProgramIni.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -112,6 +113,9 @@ private:
     std::vector<QPointer<QWidget>> dependents_;
     bool formEnabled_ = true;
     QPointer<QWidget> focusBeforeBusy_;
+    // Arrow and paging keys pressed while the form was disabled (keys held down come faster than
+    // a node's table is drawn): each is given to the widget that has the focus back, in order.
+    std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     bool quitting_ = false;
 
     void BindHooks();

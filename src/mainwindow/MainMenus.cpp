@@ -1,5 +1,6 @@
 #include "mainwindow/MainMenus.h"
 
+#include "views/MenuRules.h"
 #include "widgets/Conversions.h"
 
 #include <QAction>
@@ -241,8 +242,9 @@ void MainMenus::Refresh(const views::DisplayState& display, const shared::Select
     MnGraph->setEnabled(m.MnGraphEnabled);
 
     for (std::size_t v = 0; v < ViewTable.size(); ++v) {
-        SetFlag(ViewTable[v], display.ViewTable[v], m.ViewTableEnabled[v]);
-        SetFlag(mnPopUpTableView[v], display.mnPopUpTableView[v], m.mnPopUpTableViewEnabled[v]);
+        SetFlag(ViewTable[v], views::ViewEntryMarked(display, display.ViewTable, v), m.ViewTableEnabled[v]);
+        SetFlag(mnPopUpTableView[v], views::ViewEntryMarked(display, display.mnPopUpTableView, v),
+                m.mnPopUpTableViewEnabled[v]);
     }
     SetFlag(mnClansAsPlayers, selection.ClansAsPlayers, m.mnClansAsPlayersEnabled);
     for (std::size_t k = 0; k < MnLastXMaps.size(); ++k)

@@ -11,6 +11,7 @@
 #include "shared/OpenDocument.h"
 #include "site/PageFrame.h"
 #include "views/DatabaseInfo.h"
+#include "views/MenuRules.h"
 
 #include <QAction>
 #include <QMenu>
@@ -128,6 +129,10 @@ void MenuOpeners::MnEditPlayer_Click()
     if (!playerEdit_) {
         playerEdit_ = new dialogs::frmPlayerEdit(window_.Program(), window_.Ui(), window_.Ui(), &window_);
         playerEdit_->OnClosed = [this] { window_.Refresh(); };
+        playerEdit_->OnClansChanged = [this] {
+            views::MnControl(window_.Program().View());
+            window_.Refresh();
+        };
         // Opening another collection and an import close it, with its closing steps, first.
         window_.AddDependentWindow(playerEdit_);
     }

@@ -81,9 +81,20 @@ QFileDialog* FileDialog(QWidget* parent, const widgets::FileRequest& request)
 
 } // namespace
 
+QWidget* QtUserInterface::SetDialogOwner(QWidget* owner)
+{
+    QWidget* before = owner_.data();
+    owner_ = owner;
+    return before;
+}
+
 QWidget* QtUserInterface::DialogParent()
 {
     QWidget* active = QApplication::activeWindow();
+    // A window asking about itself is the one the person works in, also where the desktop has
+    // not (yet) made it the active one: a tool window shares its activation with the main window.
+    if (owner_ && owner_->isVisible())
+        active = owner_->window();
     // Outside the program's windows (the desktop has the focus) a modal dialog still holds them.
     if (active == nullptr)
         active = QApplication::activeModalWidget();

@@ -64,11 +64,12 @@ public:
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& text) override;
     std::optional<QColor> ChooseColour(const std::string& title, const QColor& initial) override;
+    QWidget* SetDialogOwner(QWidget* owner) override;
 
 private:
     // The window the person works in, which a dialog is shown over and gives the focus back to:
-    // the program's active window (a dialog when one is active), else the main window. Recorded
-    // in the seam.
+    // the window that asks about itself (SetDialogOwner) while it is shown, else the program's
+    // active window (a dialog when one is active), else the main window. Recorded in the seam.
     QWidget* DialogParent();
 
     QWidget* parent_ = nullptr; // the main window
@@ -79,6 +80,7 @@ private:
     bool abort_ = false;
     widgets::AnswerSeam seam_;
     QPointer<QMessageBox> notice_;
+    QPointer<QWidget> owner_;
 };
 
 } // namespace mainwindow

@@ -56,4 +56,9 @@ void MnControl(ViewContext& context)
     ApplyMenuRules(facts, context.Display, context.Selection.ClansAsPlayers);
 }
 
+bool ViewEntryMarked(const DisplayState& display, const std::array<bool, 7>& marks, std::size_t v)
+{
+    return v < marks.size() && marks[v] && !display.Menus.MnAllMapStats;
+}
+
 } // namespace views

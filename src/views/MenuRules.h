@@ -30,4 +30,10 @@ void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAs
 // The rules for the collection, selection and table of the context.
 void MnControl(ViewContext& context);
 
+// Whether view entry v of View > Table (marks: DisplayState::ViewTable) or of the popup
+// (DisplayState::mnPopUpTableView) shows its check mark: the view shown, except in the map
+// statistics mode, whose own entry carries the menu's one mark while the display keeps the view
+// to go back to.
+bool ViewEntryMarked(const DisplayState& display, const std::array<bool, 7>& marks, std::size_t v);
+
 } // namespace views

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,13 @@ public:
                                                 const std::string& text) = 0;
     // The chosen colour, nullopt when cancelled.
     virtual std::optional<QColor> ChooseColour(const std::string& title, const QColor& initial) = 0;
+    // The window that the dialogs and messages asked for stand over from now on, whichever window
+    // the desktop calls active (nullptr: the active one); gives the one set before.
+    virtual QWidget* SetDialogOwner(QWidget* owner)
+    {
+        (void)owner;
+        return nullptr;
+    }
 };
 
 } // namespace widgets

@@ -2,11 +2,14 @@
 
 #include "widgets/Conversions.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -81,6 +84,8 @@ GridView::GridView(views::GridModel& grid, QWidget* parent) : QTableView(parent)
     frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     viewport()->stackUnder(frozen_);
     frozen_->hide();
+    // The wheel over the frozen columns turns the whole table, Shift+wheel as much as elsewhere.
+    frozen_->viewport()->installEventFilter(this);
 
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
@@ -163,11 +168,13 @@ void GridView::Refresh()
     // drawing, and its layout gives the grid its width in every view.
 
     // The grid's current cell is where its views last wrote, not a place to show: the table
-    // scrolls to the first scrollable row and column the grid names instead.
+    // scrolls to the first scrollable row and column the grid names instead. A grid left at its
+    // first column of 1 opens at its left also without a fixed column, where 1 would hide the
+    // names of the first column.
     verticalScrollBar()->setValue(std::max(model_.ModelRow(grid_.TopRow), 0));
     const int left =
         static_cast<int>(std::clamp<views::Index>(grid_.LeftCol, 0, std::max(model_.columnCount() - 1, 0)));
-    horizontalScrollBar()->setValue(left <= frozenCols_ || model_.columnCount() == 0
+    horizontalScrollBar()->setValue(left <= std::max(frozenCols_, 1) || model_.columnCount() == 0
                                         ? 0
                                         : horizontalHeader()->sectionPosition(left) - FrozenWidth());
     ShowGridSelection();
@@ -239,6 +246,49 @@ void GridView::updateGeometries()
     const int end = last != stops.end() ? *last : stops.back();
     if (end != bar->maximum())
         bar->setMaximum(end);
+}
+
+void GridView::wheelEvent(QWheelEvent* event)
+{
+    // Shift turns the wheel sideways, as in other desktop tables. Grids with frozen columns move
+    // one whole column for each notch, plain ones as far as the bar moves for a notch.
+    const QPoint delta = event->angleDelta();
+    if (!(event->modifiers() & Qt::ShiftModifier) || delta.y() == 0 || std::abs(delta.x()) >= std::abs(delta.y())) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    event->accept();
+    if (frozenCols_ == 0) {
+        QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta().transposed(),
+                             delta.transposed(), event->buttons(), event->modifiers() & ~Qt::ShiftModifier,
+                             event->phase(), event->inverted(), event->source());
+        QCoreApplication::sendEvent(bar, &sideways);
+        return;
+    }
+    constexpr int Notch = QWheelEvent::DefaultDeltasPerStep;
+    sidewaysWheel_ += delta.y();
+    const int notches = sidewaysWheel_ / Notch;
+    sidewaysWheel_ -= notches * Notch;
+    const std::vector<int> stops = ColumnStops();
+    if (notches == 0 || stops.empty())
+        return;
+    // Turned away from the person (a positive delta) the table goes back towards its start, as
+    // the same turn goes up a table.
+    const auto at = std::lower_bound(stops.begin(), stops.end(), bar->value());
+    const auto index = static_cast<std::ptrdiff_t>(at - stops.begin()) - notches;
+    const auto last = static_cast<std::ptrdiff_t>(stops.size()) - 1;
+    bar->setValue(index < 0 ? 0 : stops[static_cast<std::size_t>(std::min(index, last))]);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frozen_->viewport() && event->type() == QEvent::Wheel &&
+        (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ShiftModifier)) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void GridView::resizeEvent(QResizeEvent* event)

@@ -60,6 +60,8 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     views::GridModel& grid_;
@@ -69,7 +71,8 @@ private:
     std::size_t shownFingerprint_ = 0;
     bool rowRanges_ = false;
     bool showingSelection_ = false;
-    int shownOffset_ = 0; // the horizontal scroll position last shown
+    int shownOffset_ = 0;   // the horizontal scroll position last shown
+    int sidewaysWheel_ = 0; // eighths of a degree turned with Shift held, not yet a whole column
 
     // The horizontal scroll positions that put a scrollable column's left edge at the frozen
     // columns' right edge, in increasing order.

@@ -211,6 +211,7 @@ TEST_F(ExportNowTest, TheTemplateSiteShowsItsSectionsInTheStatusWindowAndOpensIn
         if (picture.empty() && task.rfind("Writing", 0) == 0)
             picture = testsupport::SaveScreenshot(*status, "status-window-template-export");
     });
+    Seam().DialogParents.clear();
     ExportNow();
 
     for (const char* page :
@@ -229,6 +230,8 @@ TEST_F(ExportNowTest, TheTemplateSiteShowsItsSectionsInTheStatusWindowAndOpensIn
 
     EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(site::LoadPagesQuestion)}));
     EXPECT_EQ(opener.opened, (std::vector<std::string>{(html / "indmain.html").string()}));
+    // The dialog gave way to the status window: the question stands over that.
+    EXPECT_EQ(Seam().DialogParents, (std::vector<std::string>{"AutoExecStatus"}));
     EXPECT_THAT(Seam().Messages, IsEmpty());
     ExpectBackInTheMainWindow();
 }
@@ -242,14 +245,18 @@ TEST_F(ExportNowTest, ThePlainSiteReportsOnTheDialogAndTheStatusBar)
     int highestBar = 0;
     std::set<std::string> labels;
     std::set<std::string> statusBar;
+    bool controlsLocked = false;
     Watch watch([&] {
         if (!dialog)
             return;
+        controlsLocked = controlsLocked || (!d.cmdExeHTML().isEnabled() && !d.cmdCancle().isEnabled() &&
+                                            !d.TabStrip1().isEnabled() && d.isVisible());
         highestBar = std::max(highestBar, d.ProgressBar().value());
         labels.insert(d.lblStatus().text().toStdString());
         statusBar.insert(window->statusBar()->currentMessage().toStdString());
         EXPECT_EQ(ShownStatusWindow(), nullptr);
     });
+    Seam().DialogParents.clear();
     ExportNow();
 
     EXPECT_TRUE(Written("main.html"));
@@ -258,8 +265,11 @@ TEST_F(ExportNowTest, ThePlainSiteReportsOnTheDialogAndTheStatusBar)
     EXPECT_GT(highestBar, 0);
     EXPECT_TRUE(labels.count("Ranking ...")) << ::testing::PrintToString(labels);
     EXPECT_TRUE(statusBar.count("Ranking ...")) << ::testing::PrintToString(statusBar);
-    // Answered No: nothing is opened.
+    // Answered No: nothing is opened. The question stood over the dialog, whose controls the
+    // export held meanwhile; the main window stays hidden behind it.
     EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(site::LoadPagesQuestion)}));
+    EXPECT_EQ(Seam().DialogParents, (std::vector<std::string>{"frmCreateAutoExec"}));
+    EXPECT_TRUE(controlsLocked);
     EXPECT_THAT(opener.opened, IsEmpty());
     ExpectBackInTheMainWindow();
     // The grid's own HTML page takes the export's page style.

@@ -216,6 +216,31 @@ TEST_F(FormularEditorTest, ModifyKeepsTheElementsPlaceRemoveTakesItAndTheSyntaxC
     EXPECT_EQ(editor.lblFormular().text().toStdString(), " Ratio -");
 }
 
+// Opened on a formula with a syntax error, the editor is shown first and the check's message
+// stands over it, not over the main window behind.
+TEST_F(FormularEditorTest, TheSyntaxMessageAtTheOpeningStandsOverTheShownEditor)
+{
+    dialogs::frmFormularEditor& first = OpenEditor();
+    Seam().Inputs.push_back("Broken");
+    first.mnPopUpFormularlist(dialogs::FormularMenu::New).trigger();
+    first.lstFormularNames().setCurrentRow(0);
+    Enter(first, Category, QStringLiteral("Kill"));
+    Enter(first, Operator, QStringLiteral("-"));
+    first.close();
+    Settle();
+    ASSERT_EQ(window->Editors().FormularEditor(), nullptr);
+
+    Seam().Messages.clear();
+    Seam().DialogParents.clear();
+    Trigger("mnFormularEditor");
+    dialogs::frmFormularEditor* editor = window->Editors().FormularEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{"Syntax error in 'Broken'-formular: Too many operators"}));
+    EXPECT_EQ(Seam().DialogParents, (std::vector<std::string>{"frmFormularEditor"}));
+    EXPECT_EQ(editor->lstFormularNames().currentRow(), 0);
+}
+
 TEST_F(FormularEditorTest, TheFiftyFirstFormulaIsRefusedAndTheTotalsModeFollowsTheFormula)
 {
     dialogs::frmFormularEditor& editor = OpenEditor();

@@ -135,6 +135,52 @@ TEST_F(PlayerEditTest, AfterAHeaderSortTheRightClickedPlayerIsTheOneDeleted)
     EXPECT_EQ(ShownSelected(editor.flxPlayers()), (std::vector<std::string>{"AB"}));
 }
 
+// The editor's questions and messages stand over the editor, the window they are about, from the
+// editor's menus and its double clicks alike.
+TEST_F(PlayerEditTest, TheEditorsQuestionsAndMessagesStandOverTheEditor)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    dialogs::frmPlayerEdit& editor = OpenEditor(collection);
+    Seam().DialogParents.clear();
+
+    // Two players chosen, then "Delete": the question, answered Cancel.
+    Click(editor.flxPlayers(), 1, 0);
+    QTest::keyClick(&editor.flxPlayers(), Qt::Key_Down, Qt::ShiftModifier);
+    RightClick(editor.flxPlayers(), 2, 0);
+    Seam().Questions.push_back(shared::Answer::Cancel);
+    ChooseFromMenu(editor.mnPlayerListHeading(), editor.mnPlayerList(dialogs::PlayerMenu::Delete));
+    EXPECT_EQ(Seam().QuestionsAsked.back(), store::DeletePlayersQuestion);
+
+    // "Merge", then a double click on the same player: the hint, the question and the refusal.
+    const int cid = RowOf(editor, IdOf("Cid"));
+    RightClick(editor.flxPlayers(), cid, 0);
+    ChooseFromMenu(editor.mnPlayerListHeading(), editor.mnPlayerList(dialogs::PlayerMenu::Merge));
+    Seam().Questions.push_back(shared::Answer::Yes);
+    DoubleClick(editor.flxPlayers(), cid, 0);
+    ASSERT_FALSE(Seam().Messages.empty());
+    EXPECT_EQ(Seam().Messages.back(), "A player cannot be merged with himself.");
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"AB", "Cid", "Gabby"}));
+    EXPECT_EQ(Seam().DialogParents, std::vector<std::string>(4, "frmPlayerEdit"));
+}
+
+// A clan made in the editor enables "Clans as Players" in the main window at once, while the editor
+// stays open: no click in the tree is needed for the menu to follow.
+TEST_F(PlayerEditTest, ClansAsPlayersIsEnabledAsSoonAsAClanIsMade)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    dialogs::frmPlayerEdit& editor = OpenEditor(collection);
+    ASSERT_EQ(P().Collection().ClanCount, 0);
+    ASSERT_FALSE(window->Menus().mnClansAsPlayers->isEnabled());
+
+    Seam().Inputs.push_back(std::string("Red Dogs"));
+    RightClickAt(*editor.flxClans().viewport(), editor.flxClans().viewport()->rect().center());
+    ChooseFromMenu(editor.mnClanListHeading(), editor.mnClanList(dialogs::ClanMenu::NewClan));
+    ASSERT_EQ(P().Collection().ClanCount, 1);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(window->Menus().mnClansAsPlayers->isEnabled());
+    EXPECT_TRUE(window->Menus().mnPopUpTableView[5]->isEnabled());
+}
+
 // Every row can be selected, the last one too, and a range of rows with Shift; the operations take
 // exactly the rows shown selected, whatever the order. A header sort keeps the selected player.
 TEST_F(PlayerEditTest, EveryRowCanBeSelectedAndTheOperationsTakeTheRowsShownSelected)

@@ -5,7 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <QListWidget>
 #include <QMenu>
+#include <QHeaderView>
 #include <QPalette>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -167,6 +169,43 @@ TEST_F(TableTest, MapStatisticsIsAModeOfItsOwn)
     EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
     EXPECT_TRUE(Menus().ViewTable[1]->isEnabled());
     EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+}
+
+// View > Table carries one check mark in the map statistics mode, "Map Statistics", also after a
+// header click sorts the table, and the view's own again once the mode is left.
+TEST_F(TableTest, ViewTableShowsOneCheckMarkAfterAHeaderClickInMapStatistics)
+{
+    const auto marks = [&] {
+        std::vector<std::string> checked;
+        for (QAction* action : Menus().MnTable->actions())
+            if (action->isVisible() && action->isChecked())
+                checked.push_back(action->objectName().toStdString());
+        return checked;
+    };
+    ASSERT_EQ(marks(), (std::vector<std::string>{"ViewTable1"}));
+    Trigger("MnAllMapStats");
+    EXPECT_EQ(marks(), (std::vector<std::string>{"MnAllMapStats"}));
+    Click(Grid(), 0, 2);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"MnAllMapStats"}));
+    Trigger("MnAllMapStats");
+    EXPECT_EQ(marks(), (std::vector<std::string>{"ViewTable1"}));
+}
+
+// At the window's default size the Single Player view's opponents grid, wider than its room, opens
+// at its left: the names in view and the scroll bar's handle at the left.
+TEST_F(TableTest, TheOpponentsGridOpensAtItsLeft)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Trigger("ViewTable3");
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::SinglePlayer);
+    QCoreApplication::processEvents();
+    widgets::GridView& opponents = window->Table().flxOpponents();
+    ASSERT_TRUE(opponents.isVisible());
+    ASSERT_GT(opponents.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(opponents.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(opponents.columnViewportPosition(0), 0);
+    EXPECT_EQ(opponents.horizontalHeader()->offset(), 0);
 }
 
 TEST_F(TableTest, TheGridExportsWriteWhatItShows)

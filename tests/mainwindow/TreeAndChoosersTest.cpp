@@ -347,6 +347,45 @@ TEST_F(TreeTest, TheArrowKeysChooseTheNodeTheyHighlight)
     EXPECT_EQ(Coll().MapCount, 5);
 }
 
+// Arrow keys held down come faster than the table is drawn: each press waits in the queue while
+// the last node's table is worked out, and still moves one node, down to the last and back up.
+TEST_F(TreeTest, ArrowKeysAtKeyRepeatSpeedMoveOneNodeEach)
+{
+    StartWithFixture();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ClickTreeNode("AG");
+    ASSERT_EQ(QApplication::focusWidget(), &Tree());
+    Tree().expandAll();
+    std::vector<QTreeWidgetItem*> order;
+    for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
+        order.push_back(*it);
+    ASSERT_EQ(order.size(), 8u);
+    const auto key = [&](Qt::Key which, int presses) {
+        for (int k = 0; k < presses; ++k) {
+            const bool repeat = k > 0;
+            QCoreApplication::postEvent(QApplication::focusWidget(),
+                                        new QKeyEvent(QEvent::KeyPress, which, Qt::NoModifier, QString(), repeat));
+        }
+        QCoreApplication::postEvent(QApplication::focusWidget(),
+                                    new QKeyEvent(QEvent::KeyRelease, which, Qt::NoModifier, QString(), false));
+        for (int k = 0; k < 50; ++k)
+            QCoreApplication::processEvents();
+    };
+
+    key(Qt::Key_Down, 3);
+    EXPECT_EQ(Tree().currentItem(), order[3]);
+    key(Qt::Key_Down, 4);
+    ASSERT_EQ(Tree().currentItem(), order.back());
+    EXPECT_EQ(Image(order.back()->data(0, mainwindow::GamesTreeWidget::KeyRole).toString().toStdString()), "Display");
+    EXPECT_EQ(AnnKills(), 16);
+    EXPECT_EQ(QApplication::focusWidget(), &Tree());
+    key(Qt::Key_Up, 7);
+    EXPECT_EQ(Tree().currentItem(), order.front());
+    EXPECT_EQ(P().Selection().SelectedGameID, -1);
+    EXPECT_EQ(AnnKills(), 31);
+}
+
 TEST_F(TreeTest, ChooserModeEditMenuDeletesTheChosenMapAndAnEmptyRenameChangesNothing)
 {
     StartWithFixture();

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cstddef>
 #include <new>
@@ -238,6 +239,62 @@ TEST(GridView, EachHeaderStandsOverItsColumnAtEveryScrollPosition)
     for (int col = last - 1; col >= 2; --col) {
         QTest::keyClick(&view, Qt::Key_Left);
         expectAgrees("key left to column " + std::to_string(col));
+    }
+}
+
+// Shift with the wheel scrolls the table sideways, over the frozen names as over the values: a
+// grid with frozen columns by one whole column a notch, a plain grid as its bar moves.
+TEST(GridView, ShiftWithTheWheelScrollsSideways)
+{
+    for (const int frozenColumns : {2, 0}) {
+        for (const bool overNames : {false, true}) {
+            if (overNames && frozenColumns == 0)
+                continue;
+            SCOPED_TRACE(std::to_string(frozenColumns) + " frozen, over the " + (overNames ? "names" : "values"));
+            views::GridModel grid = WideGrid(12);
+            grid.SetRows(40);
+            grid.FixedCols = frozenColumns;
+            QWidget window;
+            window.resize(420, 240);
+            widgets::GridView view(grid, &window);
+            view.setGeometry(0, 0, 420, 240);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            view.Refresh();
+            QCoreApplication::processEvents();
+            QScrollBar* bar = view.horizontalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            QWidget* under = overNames ? view.FrozenColumns()->viewport() : view.viewport();
+            const auto turn = [&](int notches, Qt::KeyboardModifiers modifiers) {
+                const QPointF at(under->width() / 2.0, under->height() / 2.0);
+                QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, -notches * 120), Qt::NoButton,
+                                  modifiers, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(under, &wheel);
+                QCoreApplication::processEvents();
+            };
+            const int edge = frozenColumns == 0 ? 0 : view.columnWidth(0) + view.columnWidth(1);
+
+            turn(1, Qt::ShiftModifier);
+            EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+            EXPECT_GT(bar->value(), 0);
+            if (frozenColumns > 0) {
+                EXPECT_EQ(view.columnViewportPosition(3), edge);
+                turn(2, Qt::ShiftModifier);
+                EXPECT_EQ(view.columnViewportPosition(5), edge);
+            }
+            for (int k = 0; k < 40 && bar->value() < bar->maximum(); ++k)
+                turn(1, Qt::ShiftModifier);
+            EXPECT_EQ(bar->value(), bar->maximum());
+            for (int k = 0; k < 40 && bar->value() > 0; ++k)
+                turn(-1, Qt::ShiftModifier);
+            EXPECT_EQ(bar->value(), 0);
+            EXPECT_EQ(view.columnViewportPosition(frozenColumns), edge);
+
+            // Without Shift the wheel goes down the rows and leaves the columns.
+            turn(1, Qt::NoModifier);
+            EXPECT_GT(view.verticalScrollBar()->value(), 0);
+            EXPECT_EQ(bar->value(), 0);
+        }
     }
 }
 
