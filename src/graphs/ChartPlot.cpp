@@ -239,8 +239,8 @@ stats::graph::AxisTexts AxisTextsOf(const QChart& chart)
 void ApplyLayout(QChart& chart, const stats::graph::ChartLayout& layout)
 {
     const auto px = [](double v) { return static_cast<int>(std::ceil(v)); };
-    chart.setMargins(QMargins(px(layout.MarginLeft), px(layout.MarginTop), px(layout.MarginRight),
-                              px(layout.MarginBottom)));
+    chart.setMargins(
+        QMargins(px(layout.MarginLeft), px(layout.MarginTop), px(layout.MarginRight), px(layout.MarginBottom)));
     if (QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal); bottom != nullptr && layout.BottomTickCount >= 2)
         bottom->setTickCount(layout.BottomTickCount);
 }

@@ -130,8 +130,8 @@ std::vector<PlacedText> BottomLabels(const AxisTexts& axes, const Box& plot, dou
     std::vector<PlacedText> labels;
     if (axes.Categories || plot.Width <= 0.0)
         return labels;
-    const double widest = std::max(measure.Width(BottomLabelText(axes.MinX), 1.0),
-                                   measure.Width(BottomLabelText(axes.MaxX), 1.0));
+    const double widest =
+        std::max(measure.Width(BottomLabelText(axes.MinX), 1.0), measure.Width(BottomLabelText(axes.MaxX), 1.0));
     const auto fits = [&](int count) {
         if (axisWidth / count - 2.0 * AxisLabelPadding < widest)
             return false;
@@ -174,7 +174,9 @@ std::string ShortenedText(const std::string& text, double width, double scale, c
     for (std::size_t i = 1; i < text.size(); ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
             starts.push_back(i);
-    const auto fits = [&](std::size_t bytes) { return measure.Width(text.substr(0, bytes) + Ellipsis, scale) <= width; };
+    const auto fits = [&](std::size_t bytes) {
+        return measure.Width(text.substr(0, bytes) + Ellipsis, scale) <= width;
+    };
     std::size_t low = 0, high = starts.size(); // starts[0, low) fit; [high, end) do not
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
@@ -201,19 +203,17 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     if (!model.Header.empty())
         layout.HeaderHeight =
             measure.LineHeight(HeaderScale) * static_cast<double>(model.Header.size()) + 2.0 * TitleMargin + 1.0;
+    // The footer across the chart; one beside a legend keeps to the plot's side.
     layout.Footer = LayOutFooter(model, width, height, measure);
-    const double footer = layout.Footer.Area.Height;
-    layout.MarginBottom = std::max(ChartEdge, footer);
 
     // The room of the axes: the value axis' labels and its turned title left of the plot, the
     // bottom axis' labels and title under it, half a bottom label beyond each end.
-    const double bottomLabel =
-        axes.Categories ? 0.0
-                        : std::max(measure.Width(BottomLabelText(axes.MinX), 1.0),
-                                   measure.Width(BottomLabelText(axes.MaxX), 1.0));
+    const double bottomLabel = axes.Categories ? 0.0
+                                               : std::max(measure.Width(BottomLabelText(axes.MinX), 1.0),
+                                                          measure.Width(BottomLabelText(axes.MaxX), 1.0));
     const double leftTitle = model.LeftAxis.Title.empty() ? 0.0 : line + 2.0 * AxisTitlePadding;
-    const double leftAxis = std::max(Widest(axes.LeftLabels, 1.0, measure) + 2.0 * AxisLabelPadding + leftTitle,
-                                     bottomLabel / 2.0);
+    const double leftAxis =
+        std::max(Widest(axes.LeftLabels, 1.0, measure) + 2.0 * AxisLabelPadding + leftTitle, bottomLabel / 2.0);
     const double bottomTitle = model.BottomAxis.Title.empty() ? 0.0 : line + 2.0 * AxisTitlePadding;
     const double bottomAxis = line + 2.0 * AxisLabelPadding + bottomTitle;
     const double rightOverhang = bottomLabel / 2.0;
@@ -224,14 +224,15 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     if (!named.empty()) {
         const int count = static_cast<int>(named.size());
         const double plotShare = width < SmallChartWidth ? SmallPlotWidthShare : PlotWidthShare;
-        // Beside the plot: between the header and the footer, as wide as the plot's share leaves.
-        const double besideHeight = std::max(0.0, height - layout.MarginBottom - top);
+        // Beside the plot, from the chart's top to its bottom (the header and the footer keep to
+        // the plot's side), as wide as the plot's share leaves.
+        const double besideHeight = std::max(0.0, height - 2.0 * ChartEdge);
         const double besideWidth =
             width - 2.0 * ChartEdge - leftAxis - std::max(plotShare * width, rightOverhang) - LegendGap;
         // Under the plot: across the chart, as high as the plot's share leaves.
         const double underWidth = width - 2.0 * ChartEdge;
-        const double underHeight =
-            height - layout.MarginBottom - top - bottomAxis - PlotHeightShare * height - LegendGap;
+        const double underHeight = height - std::max(ChartEdge, layout.Footer.Area.Height) - top - bottomAxis -
+                                   PlotHeightShare * height - LegendGap;
         std::vector<std::string> titles;
         for (const std::size_t i : named)
             titles.push_back(model.Series[i].Title);
@@ -257,21 +258,23 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
             shape = ShapeAt(SmallestLegendScale, 0.0, measure);
             InRows(shape, count, besideHeight);
             const double room = (besideWidth - (shape.Columns - 1) * LegendGap) / shape.Columns;
-            const double least = shape.Marker + MarkerGap + std::ceil(measure.Width("W\xE2\x80\xA6", shape.Scale)) + 1.0;
+            const double least =
+                shape.Marker + MarkerGap + std::ceil(measure.Width("W\xE2\x80\xA6", shape.Scale)) + 1.0;
             shape.Column = std::floor(room);
             placed = shape.Column >= least && shape.Height() <= besideHeight + 0.5;
         }
         // A chart too small even for shortened names shows no legend rather than lose its plot.
         if (placed) {
             if (legend.Below) {
-                const double legendTop = height - layout.MarginBottom - shape.Height();
+                const double legendTop = height - std::max(ChartEdge, layout.Footer.Area.Height) - shape.Height();
                 legend.Area = {ChartEdge + std::max(0.0, (underWidth - shape.Width()) / 2.0), legendTop, shape.Width(),
                                shape.Height()};
-                layout.MarginBottom += shape.Height() + LegendGap / 2.0;
+                layout.MarginBottom = height - legendTop + LegendGap / 2.0;
             } else {
-                const double legendTop = top + std::max(0.0, (besideHeight - shape.Height()) / 2.0);
+                const double legendTop = ChartEdge + std::max(0.0, (besideHeight - shape.Height()) / 2.0);
                 legend.Area = {width - ChartEdge - shape.Width(), legendTop, shape.Width(), shape.Height()};
                 layout.MarginRight += shape.Width() + LegendGap;
+                layout.Footer = LayOutFooter(model, width - shape.Width() - LegendGap, height, measure);
             }
             PlaceEntries(legend, shape, model, named, measure);
         } else {
@@ -279,13 +282,15 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
         }
     }
 
+    if (!legend.Below)
+        layout.MarginBottom = std::max(ChartEdge, layout.Footer.Area.Height);
     const double plotLeft = layout.MarginLeft + leftAxis;
     const double plotRight = width - std::max(layout.MarginRight, ChartEdge + rightOverhang);
     const double plotTop = top;
     const double plotBottom = height - layout.MarginBottom - bottomAxis;
     layout.Plot = {plotLeft, plotTop, std::max(0.0, plotRight - plotLeft), std::max(0.0, plotBottom - plotTop)};
-    layout.BottomLabels = BottomLabels(axes, layout.Plot, width - layout.MarginLeft - layout.MarginRight, line,
-                                       measure, layout.BottomTickCount);
+    layout.BottomLabels = BottomLabels(axes, layout.Plot, width - layout.MarginLeft - layout.MarginRight, line, measure,
+                                       layout.BottomTickCount);
     return layout;
 }
 

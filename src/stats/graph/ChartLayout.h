@@ -48,7 +48,7 @@ inline constexpr double AxisLabelPadding = 5.0;
 // The least of the chart's width the plot keeps beside a legend; a small chart (narrower than
 // SmallChartWidth, a quarter of the graphs window) lends its legend more.
 inline constexpr double PlotWidthShare = 0.5;
-inline constexpr double SmallPlotWidthShare = 0.4;
+inline constexpr double SmallPlotWidthShare = 0.35;
 inline constexpr double SmallChartWidth = 480.0;
 // The least of the chart's height the plot keeps over a legend under it.
 inline constexpr double PlotHeightShare = 0.5;
@@ -85,7 +85,7 @@ struct LegendLayout
 
 struct FooterLayout
 {
-    std::vector<std::string> Lines; // each centred on the chart
+    std::vector<std::string> Lines; // each centred on the area (the plot's side of a legend beside it)
     Box Area;
     double LineHeight = 0.0;
 };
