@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsLayout>
+#include <QGraphicsSceneResizeEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QValueAxis>
@@ -91,11 +92,25 @@ void ChartView::SetModel(const stats::graph::ChartModel& model)
 
 bool ChartView::eventFilter(QObject* watched, QEvent* event)
 {
-    // A new size lays the chart out at once; a request does when the layout is not yet done.
-    if (watched == chart() &&
-        (event->type() == QEvent::GraphicsSceneResize ||
-         (event->type() == QEvent::LayoutRequest && chart()->layout() != nullptr && !chart()->layout()->isActivated())))
+    if (watched != chart())
+        return QChartView::eventFilter(watched, event);
+    if (event->type() == QEvent::GraphicsSceneResize) {
+        // A chart given another size than its view's (a hidden view is told of its own only when
+        // shown) has its margins for that size before Qt Charts lays it out.
+        const QSizeF now = static_cast<QGraphicsSceneResizeEvent*>(event)->newSize();
+        if (model_.Drawable && now.toSize() != laidOut_ && !now.isEmpty()) {
+            layout_ =
+                stats::graph::LayOutChart(model_, now.width(), now.height(), AxisTextsOf(*chart()), ChartTextMeasure());
+            ApplyLayout(*chart(), layout_);
+            laidOut_ = now.toSize();
+        }
+        // A new size lays the chart out at once.
         ++passes_;
+    } else if (event->type() == QEvent::LayoutRequest && chart()->layout() != nullptr &&
+               !chart()->layout()->isActivated()) {
+        // A request does when the layout is not yet done.
+        ++passes_;
+    }
     return QChartView::eventFilter(watched, event);
 }
 
@@ -141,6 +156,7 @@ void ChartView::FitFrontPlane()
     chart()->setPlotArea(front);
     // The axes take a fixed plot area only at the next layout: until then their labels would still
     // span the whole box, up to the top of the back wall, in any picture drawn before it.
+    chart()->layout()->invalidate();
     chart()->layout()->activate();
     ++passes_;
 }

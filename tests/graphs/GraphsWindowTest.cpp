@@ -837,7 +837,8 @@ TEST_F(GraphsWindowTest, FourChartsAtTheFirstSizeNameThirtyPlayersAndReadTheirAx
     for (int n = 0; n < 4; ++n) {
         graphs::ChartView& chart = fpg.Chart(n);
         QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.viewport()->rect().center());
-        Choose(fpg.ChooseRanking, n);
+        // Kills, deaths, frags and kills again: each player has some of all.
+        Choose(fpg.ChooseRanking, n == 2 ? 3 : n % 2);
     }
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
@@ -1492,7 +1493,7 @@ TEST_F(GraphsWindowTest, FourChartsScreenshot)
         QCoreApplication::processEvents();
         for (int n = 0; n < 4; ++n) {
             QTest::mouseClick(fpg.Chart(n).viewport(), Qt::LeftButton, {}, fpg.Chart(n).viewport()->rect().center());
-            Choose(fpg.ChooseRanking, std::min(n, fpg.ChooseRanking->count() - 1));
+            Choose(fpg.ChooseRanking, n == 2 ? 3 : n % 2);
         }
         testsupport::SaveScreenshot(fpg, "graphs-four-charts-" + std::to_string(players) + "-players");
         if (players == 30) {
