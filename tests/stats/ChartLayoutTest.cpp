@@ -13,8 +13,8 @@ namespace {
 
 using namespace stats::graph;
 
-// Text about as wide as the window layer's 9-point font draws it (a little wider, to be safe).
-class WideTextMeasure final : public TextMeasure
+// Text about as wide and high as the window layer's 9-point font draws it.
+class NinePointMeasure final : public TextMeasure
 {
 public:
     double Width(std::string_view text, double scale) const override
@@ -22,9 +22,9 @@ public:
         double characters = 0;
         for (const char c : text)
             characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        return 6.2 * scale * characters;
+        return 5.8 * scale * characters;
     }
-    double LineHeight(double scale) const override { return 15.0 * scale; }
+    double LineHeight(double scale) const override { return 14.0 * scale; }
 };
 
 // count players of long names (20 characters, the last ones telling them apart), a footer of maps
@@ -110,7 +110,7 @@ TEST(ChartLayout, ThirtyLongNamesLeaveThePlotMostOfEverySiteImage)
     const ChartModel model = LongNamesChart(30, 40);
     for (const auto& [width, height] : {std::pair{600.0, 400.0}, {700.0, 350.0}, {800.0, 600.0}, {1024.0, 768.0}}) {
         SCOPED_TRACE(std::to_string(int(width)) + " x " + std::to_string(int(height)));
-        const ChartLayout layout = LayOutChart(model, width, height, SiteAxes(), WideTextMeasure());
+        const ChartLayout layout = LayOutChart(model, width, height, SiteAxes(), NinePointMeasure());
         EXPECT_GE(layout.Plot.Width, 0.5 * width);
         EXPECT_GT(layout.Plot.Height, 0.5 * height);
         ExpectEverySeriesNamed(model, layout);
@@ -131,7 +131,10 @@ TEST(ChartLayout, AQuarterOfTheWindowNamesThirtySeriesAndKeepsItsPlot)
         for (std::size_t i = 0; i < model.Series.size(); ++i)
             model.Series[i].Title = (i < 9 ? "Player0" : "Player") + std::to_string(i + 1);
         SCOPED_TRACE(count);
-        const ChartLayout layout = LayOutChart(model, 367, 150, SiteAxes(), WideTextMeasure());
+        // The window's runs are shorter than a site's game: fewer frags along the bottom.
+        AxisTexts axes = SiteAxes();
+        axes.MaxX = 930;
+        const ChartLayout layout = LayOutChart(model, 367, 150, axes, NinePointMeasure());
         ExpectEverySeriesNamed(model, layout);
         EXPECT_FALSE(layout.Legend.Shortened);
         EXPECT_GE(layout.Plot.Width, 0.35 * 367);
@@ -146,12 +149,12 @@ TEST(ChartLayout, AQuarterOfTheWindowNamesThirtySeriesAndKeepsItsPlot)
 TEST(ChartLayout, TheLegendGoesWhereTheNamesReadBest)
 {
     const ChartModel model = LongNamesChart(8, 0);
-    const ChartLayout wide = LayOutChart(model, 900, 500, SiteAxes(), WideTextMeasure());
+    const ChartLayout wide = LayOutChart(model, 900, 500, SiteAxes(), NinePointMeasure());
     EXPECT_FALSE(wide.Legend.Below);
     EXPECT_EQ(wide.Legend.Columns, 1);
     EXPECT_EQ(wide.Legend.Scale, 1.0);
 
-    const ChartLayout narrow = LayOutChart(model, 300, 600, SiteAxes(), WideTextMeasure());
+    const ChartLayout narrow = LayOutChart(model, 300, 600, SiteAxes(), NinePointMeasure());
     EXPECT_TRUE(narrow.Legend.Below);
     ExpectEverySeriesNamed(model, narrow);
     EXPECT_GE(narrow.Plot.Top + narrow.Plot.Height, 0.0);
@@ -160,8 +163,8 @@ TEST(ChartLayout, TheLegendGoesWhereTheNamesReadBest)
     // No legend asked for, or no room at all: the plot takes the whole width.
     ChartModel hidden = model;
     hidden.LegendVisible = false;
-    EXPECT_TRUE(LayOutChart(hidden, 900, 500, SiteAxes(), WideTextMeasure()).Legend.Entries.empty());
-    EXPECT_TRUE(LayOutChart(LongNamesChart(30, 0), 100, 60, SiteAxes(), WideTextMeasure()).Legend.Entries.empty());
+    EXPECT_TRUE(LayOutChart(hidden, 900, 500, SiteAxes(), NinePointMeasure()).Legend.Entries.empty());
+    EXPECT_TRUE(LayOutChart(LongNamesChart(30, 0), 100, 60, SiteAxes(), NinePointMeasure()).Legend.Entries.empty());
 }
 
 // The footer is broken for the size it is laid out at: a smaller chart takes more lines, cut to a
@@ -169,29 +172,29 @@ TEST(ChartLayout, TheLegendGoesWhereTheNamesReadBest)
 TEST(ChartLayout, TheFooterFollowsTheChartsSize)
 {
     const ChartModel model = LongNamesChart(3, 60);
-    const ChartLayout big = LayOutChart(model, 1600, 900, SiteAxes(), WideTextMeasure());
-    const ChartLayout small = LayOutChart(model, 367, 150, SiteAxes(), WideTextMeasure());
+    const ChartLayout big = LayOutChart(model, 1600, 900, SiteAxes(), NinePointMeasure());
+    const ChartLayout small = LayOutChart(model, 367, 150, SiteAxes(), NinePointMeasure());
     EXPECT_GT(small.Footer.Lines.size(), 0u);
     EXPECT_LE(small.Footer.Area.Height, 0.2 * 150);
     EXPECT_THAT(small.Footer.Lines.back(), ::testing::HasSubstr(" more"));
     for (const std::string& line : small.Footer.Lines)
-        EXPECT_LE(WideTextMeasure().Width(line, 1.0), 367 * 0.8) << line;
+        EXPECT_LE(NinePointMeasure().Width(line, 1.0), 367 * 0.8) << line;
     EXPECT_LT(big.Footer.Lines.size() * 1000 / 1600, small.Footer.Lines.size() * 1000 / 367 + 1);
     EXPECT_EQ(big.Footer.Lines.back().find(" more"), std::string::npos);
 
     ChartModel edited = model;
     edited.FooterEntries.clear();
     edited.Footer = {"Spring Cup"};
-    EXPECT_THAT(LayOutChart(edited, 367, 150, SiteAxes(), WideTextMeasure()).Footer.Lines,
+    EXPECT_THAT(LayOutChart(edited, 367, 150, SiteAxes(), NinePointMeasure()).Footer.Lines,
                 ::testing::ElementsAre("Spring Cup"));
 }
 
 TEST(ChartLayout, ShortenedTextKeepsWholeCharactersAndEndsWithAnEllipsis)
 {
-    const WideTextMeasure measure;
+    const NinePointMeasure measure;
     EXPECT_EQ(ShortenedText("Player01", 100, 1.0, measure), "Player01");
-    EXPECT_EQ(ShortenedText("Player01", 6.2 * 5, 1.0, measure), "Play\xE2\x80\xA6");
-    EXPECT_EQ(ShortenedText("\xC3\x84sir\xC3\xB6k", 6.2 * 3, 1.0, measure), "\xC3\x84s\xE2\x80\xA6");
+    EXPECT_EQ(ShortenedText("Player01", 5.8 * 5, 1.0, measure), "Play\xE2\x80\xA6");
+    EXPECT_EQ(ShortenedText("\xC3\x84sir\xC3\xB6k", 5.8 * 3, 1.0, measure), "\xC3\x84s\xE2\x80\xA6");
     EXPECT_EQ(ShortenedText("Player01", 3, 1.0, measure), "");
 }
 

@@ -207,7 +207,7 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     layout.Footer = LayOutFooter(model, width, height, measure);
 
     // The room of the axes: the value axis' labels and its turned title left of the plot, the
-    // bottom axis' labels and title under it, half a bottom label beyond each end.
+    // bottom axis' labels and title under it, half a bottom label (and its blank) beyond each end.
     const double bottomLabel = axes.Categories ? 0.0
                                                : std::max(measure.Width(BottomLabelText(axes.MinX), 1.0),
                                                           measure.Width(BottomLabelText(axes.MaxX), 1.0));
@@ -216,7 +216,7 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
         std::max(Widest(axes.LeftLabels, 1.0, measure) + 2.0 * AxisLabelPadding + leftTitle, bottomLabel / 2.0);
     const double bottomTitle = model.BottomAxis.Title.empty() ? 0.0 : line + 2.0 * AxisTitlePadding;
     const double bottomAxis = line + 2.0 * AxisLabelPadding + bottomTitle;
-    const double rightOverhang = bottomLabel / 2.0;
+    const double rightOverhang = bottomLabel / 2.0 + AxisLabelPadding;
 
     const double top = layout.MarginTop + layout.HeaderHeight;
     LegendLayout& legend = layout.Legend;
@@ -227,8 +227,7 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
         // Beside the plot, from the chart's top to its bottom (the header and the footer keep to
         // the plot's side), as wide as the plot's share leaves.
         const double besideHeight = std::max(0.0, height - 2.0 * ChartEdge);
-        const double besideWidth =
-            width - 2.0 * ChartEdge - leftAxis - std::max(plotShare * width, rightOverhang) - LegendGap;
+        const double besideWidth = width - 2.0 * ChartEdge - leftAxis - plotShare * width - rightOverhang - LegendGap;
         // Under the plot: across the chart, as high as the plot's share leaves.
         const double underWidth = width - 2.0 * ChartEdge;
         const double underHeight = height - std::max(ChartEdge, layout.Footer.Area.Height) - top - bottomAxis -
@@ -285,7 +284,8 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     if (!legend.Below)
         layout.MarginBottom = std::max(ChartEdge, layout.Footer.Area.Height);
     const double plotLeft = layout.MarginLeft + leftAxis;
-    const double plotRight = width - std::max(layout.MarginRight, ChartEdge + rightOverhang);
+    // The last bottom label stands half beyond the plot's right end, inside the margins.
+    const double plotRight = width - layout.MarginRight - rightOverhang;
     const double plotTop = top;
     const double plotBottom = height - layout.MarginBottom - bottomAxis;
     layout.Plot = {plotLeft, plotTop, std::max(0.0, plotRight - plotLeft), std::max(0.0, plotBottom - plotTop)};
