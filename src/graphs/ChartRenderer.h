@@ -1,10 +1,13 @@
 #pragma once
 // Draws a chart model with Qt Charts. The graphs window shows the charts built here and the site
-// images, saves and prints render the same charts offscreen, so all look alike: the series, axis
-// titles and header come from Qt Charts; the map footer, the map grid and the legend (in as many
-// columns as its series need) are painted over the finished chart, and so is the 3D view of a 3D
-// model (ChartPainter3D.h).
+// images, saves and prints render the same charts offscreen, so all look alike: the series, axes
+// and header come from Qt Charts (ChartPlot.cpp); where the legend and the footer go, and the room
+// they leave the plot, is laid out headless (stats::graph::LayOutChart) from the measures of their
+// texts before Qt Charts lays the chart out, and they are painted over the finished chart
+// (ChartLegend.cpp) with the map grid (ChartMapGrid.cpp) and the 3D view of a 3D model
+// (ChartPainter3D.h). Pictures and image files: ChartPictures.cpp.
 
+#include "stats/graph/ChartLayout.h"
 #include "stats/graph/ChartModel.h"
 #include "stats/graph/GraphChart.h"
 #include "stats/graph/MapGridLayout.h"
@@ -14,6 +17,7 @@
 #include <QChartView>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -24,6 +28,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class QValueAxis;
@@ -33,8 +39,21 @@ namespace graphs {
 // A model's colour as Qt's.
 QColor Colour(const stats::graph::Rgb& rgb);
 
-// The font of the chart's own texts: the footer and the map numbers.
-QFont ChartTextFont();
+// The chart's one text font (the footer, the legend, the map numbers, the axes; the header's is
+// larger), at a scale of its size.
+QFont ChartTextFont(double scale = 1.0);
+
+// The widths and heights of texts in the chart's text font, as the chart's layout needs them.
+class ChartTextMeasure final : public stats::graph::TextMeasure
+{
+public:
+    double Width(std::string_view text, double scale) const override;
+    double LineHeight(double scale) const override;
+
+private:
+    const QFontMetricsF& Metrics(double scale) const;
+    mutable std::vector<std::pair<double, QFontMetricsF>> metrics_;
+};
 
 // Sets the chart's size and the measures of its texts on options, so a drawing breaks the footer
 // for that size and keeps it to its share of the height.
@@ -49,31 +68,6 @@ QValueAxis* ValueAxisOf(const QChart& chart, Qt::Orientation orientation);
 // Builds the chart of a drawable model: one line series per line, one bar set per bar series over
 // the groups of the first bar series, value axes from the points. The caller owns the chart.
 std::unique_ptr<QChart> BuildChart(const stats::graph::ChartModel& model);
-
-// One series' line of a chart's legend, in scene coordinates.
-struct LegendEntry
-{
-    QRectF Marker;
-    QRectF Label;
-    QString Text; // the series' title, shortened with an ellipsis when its column is too narrow
-    QColor Colour;
-};
-
-// A legend to the right of the plot: its entries fill a column from the top, then the next one to
-// the right, so that every shown series is named however many there are.
-struct LegendLayout
-{
-    QFont Font;
-    int Rows = 0;
-    int Columns = 0;
-    double Width = 0.0; // what it takes off the chart's width, its gap to the plot included
-    std::vector<LegendEntry> Entries;
-};
-
-// The legend of a model for a chart whose rectangle (scene coordinates) is chart: between top and
-// bottom, right-aligned at chart.right() - rightMargin. Empty when the model shows no legend.
-LegendLayout LayOutLegend(const stats::graph::ChartModel& model, const QRectF& chart, double top, double bottom,
-                          double rightMargin);
 
 // A chart view that paints the model's footer under the plot area, the map grid over it and the
 // legend beside it.
@@ -93,7 +87,11 @@ public:
     // Ends the value axis at maximum until the model is set again (a click on the axis).
     void CapValueAxis(double maximum);
     std::optional<double> ValueAxisCap() const { return cap_; }
-    const LegendLayout& Legend() const { return legend_; }
+    // Where the legend, the footer and the plot go at the view's present size.
+    const stats::graph::ChartLayout& Layout() const { return layout_; }
+    const stats::graph::LegendLayout& Legend() const { return layout_.Legend; }
+    // How often Qt Charts has laid the chart of the present model out (a pass of its layout).
+    int LayoutPasses() const { return passes_; }
     // A hidden view of its own that shows what this one shows (model, wallpaper, a capped axis)
     // laid out at size: the picture of a save or a print.
     std::unique_ptr<ChartView> PictureOf(QSize size) const;
@@ -103,26 +101,27 @@ public:
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyWallPaper();
+    // Lays the chart out for the view's size: legend, footer and margins from the measures, then
+    // one pass of Qt Charts' layout (two in 3D, whose plot is the box's front plane).
+    void FitToSize();
     // In 3D, shrinks the plot area that Qt Charts lays out to the front plane, leaving the depth.
     void FitFrontPlane();
-    // Lays the legend out for the chart's size and takes its width off the plot.
-    void FitLegend();
-    // Both fits, after the chart's size changed.
-    void FitLayout();
 
     stats::graph::ChartModel model_;
     QImage wallPaper_;
     std::optional<double> cap_;
-    QMargins margins_; // the chart's margins before the legend's width
-    LegendLayout legend_;
-    bool fitting_ = false;
+    stats::graph::ChartLayout layout_;
+    QSize laidOut_; // the size layout_ was made for
+    int passes_ = 0;
 };
 
-// The footer's height in pixels for a model (0 when it shows no footer).
-int FooterHeight(const stats::graph::ChartModel& model);
+// A picture view (ChartView::PictureOf) drawn at its size.
+QImage RenderPicture(ChartView& picture, double pixelRatio = 1.0);
 
 // The chart of a model rendered at exactly size pixels (a null image when that much memory cannot
 // be had). An undrawable model gives the message on a white image.

@@ -49,6 +49,10 @@ constexpr int MostGraphPlayers = 30;
 // bar's value gives the count.
 int MirroredInPlayersBar(int value) { return FewestGraphPlayers + MostGraphPlayers - value; }
 
+// The size at which four charts read well, each a quarter of about 530 x 280 pixels: choosing four
+// charts enlarges a smaller window to it, as far as the screen allows.
+constexpr QSize FourChartsSize(1100, 700);
+
 QAction* Entry(QMenu* menu, const char* caption, const char* name, bool checkable = false)
 {
     QAction* action = menu->addAction(QString::fromUtf8(caption));
@@ -620,7 +624,29 @@ void FPG::SelectChartCount(int index)
 {
     if (const std::optional<std::string> caption = state_.ChooseChartCount(index))
         setWindowTitle(Text(*caption));
+    if (ChartCount() == 4)
+        EnlargeForFourCharts();
     LayOutCharts();
+}
+
+void FPG::EnlargeForFourCharts()
+{
+    const QScreen* screen = this->screen();
+    if (screen == nullptr || isMaximized() || isFullScreen())
+        return;
+    // The window's frame stays on the screen's free room.
+    const QRect room = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize wanted = size().expandedTo(FourChartsSize).boundedTo(room.size() - frame);
+    if (wanted == size())
+        return;
+    resize(wanted);
+    QRect placed = frameGeometry();
+    placed.moveRight(std::min(placed.right(), room.right()));
+    placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+    placed.moveLeft(std::max(placed.left(), room.left()));
+    placed.moveTop(std::max(placed.top(), room.top()));
+    move(placed.topLeft());
 }
 
 void FPG::SelectChart(int chart) { setWindowTitle(Text(state_.SelectChart(chart))); }

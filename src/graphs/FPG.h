@@ -134,6 +134,8 @@ private:
     void CentreOnScreen();
     void BuildMenus();
     void LayOutCharts();
+    // Four charts chosen: a window smaller than they need grows, within the screen.
+    void EnlargeForFourCharts();
     void ChooseDateClick();
     void ChooseMapClick();
     void ChooseRankingClick();

@@ -5,14 +5,21 @@
 #include "graphs/ChartPainter3D.h"
 #include "graphs/ChartRenderer.h"
 #include "stats/graph/ChartModel.h"
+#include "support/Screenshot.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,43 +57,52 @@ bool Overlap(const QRectF& a, const QRectF& b)
     return a.intersected(b).width() > 0.5 && a.intersected(b).height() > 0.5;
 }
 
-// Every shown series named once, in order, inside the chart, beside the plot (and its depth), above
-// the footer, and no entry over another.
+QRectF LegendRect(const stats::graph::Box& box) { return QRectF(box.Left, box.Top, box.Width, box.Height); }
+
+// Every shown series named once, in order, inside the chart, beside the plot (and its depth) or
+// under it, clear of the footer, and no entry over another.
 void ExpectEverySeriesNamed(const graphs::ChartView& view, const ChartModel& model, bool wholeNames)
 {
-    const graphs::LegendLayout& legend = view.Legend();
-    std::vector<const ChartSeries*> shown;
-    for (const ChartSeries& series : model.Series)
-        if (series.Visible)
-            shown.push_back(&series);
+    const stats::graph::LegendLayout& legend = view.Legend();
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < model.Series.size(); ++i)
+        if (model.Series[i].Visible)
+            shown.push_back(i);
     ASSERT_EQ(legend.Entries.size(), shown.size());
     const QRectF chart = view.chart()->mapRectToScene(view.chart()->rect());
     const QRectF plot = view.chart()->mapRectToScene(view.chart()->plotArea());
     const double boxRight = plot.right() + (model.ThreeD ? graphs::DepthOffset(plot, model.ThreeDPercent).x() : 0.0);
-    const double footerTop = chart.bottom() - graphs::FooterHeight(model);
+    const stats::graph::FooterLayout& footer = view.Layout().Footer;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE(shown[i]->Title);
-        const graphs::LegendEntry& entry = legend.Entries[i];
-        const QString title = QString::fromStdString(shown[i]->Title);
+        const ChartSeries& series = model.Series[shown[i]];
+        SCOPED_TRACE(series.Title);
+        const stats::graph::LegendSlot& entry = legend.Entries[i];
+        EXPECT_EQ(entry.Series, shown[i]);
+        const QString text = QString::fromStdString(entry.Text);
+        const QString title = QString::fromStdString(series.Title);
         if (wholeNames) {
-            EXPECT_EQ(entry.Text, title);
+            EXPECT_EQ(text, title);
         } else {
             // A shortened name keeps its start and says that it is cut.
-            EXPECT_TRUE(entry.Text == title || (entry.Text.endsWith(QChar(0x2026)) && entry.Text.size() >= 4 &&
-                                                title.startsWith(entry.Text.chopped(1))))
-                << entry.Text.toStdString();
+            EXPECT_TRUE(text == title ||
+                        (text.endsWith(QChar(0x2026)) && text.size() >= 2 && title.startsWith(text.chopped(1))))
+                << entry.Text;
         }
-        EXPECT_EQ(entry.Colour, graphs::Colour(shown[i]->Colour));
-        const QRectF whole = entry.Marker.united(entry.Label);
+        const QRectF whole = LegendRect(entry.Marker).united(LegendRect(entry.Label));
         EXPECT_TRUE(chart.contains(whole));
-        EXPECT_GE(whole.left(), boxRight);
-        EXPECT_LE(whole.bottom(), footerTop + 0.5);
+        if (legend.Below)
+            EXPECT_GE(whole.top(), plot.bottom());
+        else
+            EXPECT_GE(whole.left(), boxRight);
+        if (!footer.Lines.empty()) {
+            EXPECT_FALSE(Overlap(whole, LegendRect(footer.Area)));
+        }
         EXPECT_GE(whole.top(), chart.top());
         // The title fits its place in the font the legend uses.
-        EXPECT_LE(QFontMetricsF(legend.Font).horizontalAdvance(entry.Text), entry.Label.width() + 0.5);
+        EXPECT_LE(QFontMetricsF(graphs::ChartTextFont(legend.Scale)).horizontalAdvance(text), entry.Label.Width + 0.5);
         for (std::size_t j = 0; j < i; ++j) {
-            const graphs::LegendEntry& other = legend.Entries[j];
-            EXPECT_FALSE(Overlap(whole, other.Marker.united(other.Label))) << j;
+            const stats::graph::LegendSlot& other = legend.Entries[j];
+            EXPECT_FALSE(Overlap(whole, LegendRect(other.Marker).united(LegendRect(other.Label)))) << j;
         }
     }
 }
@@ -144,8 +160,10 @@ TEST(ChartLegend, AShownChartPaintsEachEntryAndTakesColumnsWhenItGetsShorter)
     EXPECT_GT(view.Legend().Columns, 1);
     ExpectEverySeriesNamed(view, model, true);
     const QImage image = view.grab().toImage();
-    for (const graphs::LegendEntry& entry : view.Legend().Entries)
-        EXPECT_EQ(QColor(image.pixel(entry.Marker.center().toPoint())), entry.Colour) << entry.Text.toStdString();
+    for (const stats::graph::LegendSlot& entry : view.Legend().Entries)
+        EXPECT_EQ(QColor(image.pixel(LegendRect(entry.Marker).center().toPoint())),
+                  graphs::Colour(model.Series[entry.Series].Colour))
+            << entry.Text;
 
     // A hidden series leaves the legend; a chart without a legend names none and gives the plot
     // the room.
@@ -163,3 +181,114 @@ TEST(ChartLegend, AShownChartPaintsEachEntryAndTakesColumnsWhenItGetsShorter)
 }
 
 } // namespace
+
+namespace {
+
+// The bottom axis' labels as the picture shows them, left to right: the texts under the plot.
+std::vector<std::pair<QRectF, QString>> BottomAxisLabels(const graphs::ChartView& view)
+{
+    const QRectF plot = view.chart()->mapRectToScene(view.chart()->plotArea());
+    std::vector<std::pair<QRectF, QString>> labels;
+    for (QGraphicsItem* item : view.scene()->items()) {
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (text == nullptr || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        const QRectF at = text->sceneBoundingRect();
+        if (at.top() >= plot.bottom() && at.top() < plot.bottom() + 30 && text->toPlainText() != QLatin1String("Time"))
+            labels.emplace_back(at, text->toPlainText());
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
+    return labels;
+}
+
+// The labels read whole and stand apart (their boxes include Qt Charts' blank around the text).
+void ExpectReadableBottomLabels(const graphs::ChartView& view)
+{
+    const auto labels = BottomAxisLabels(view);
+    ASSERT_GE(labels.size(), 2u);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        bool number = false;
+        labels[i].second.toDouble(&number);
+        EXPECT_TRUE(number) << labels[i].second.toStdString();
+        if (i > 0) {
+            const QFontMetricsF metrics(graphs::ChartTextFont());
+            const double leftEnd =
+                labels[i - 1].first.center().x() + metrics.horizontalAdvance(labels[i - 1].second) / 2;
+            const double rightStart = labels[i].first.center().x() - metrics.horizontalAdvance(labels[i].second) / 2;
+            EXPECT_LT(leftEnd, rightStart)
+                << labels[i - 1].second.toStdString() << " runs into " << labels[i].second.toStdString();
+        }
+    }
+}
+
+ChartModel LongNamedPlayers(int count)
+{
+    ChartModel model = Players(count, false, false);
+    for (int i = 0; i < count; ++i) {
+        model.Series[static_cast<std::size_t>(i)].Title = "[Clan]LongPlayerN" + std::to_string(100 + i);
+        for (auto& point : model.Series[static_cast<std::size_t>(i)].Points)
+            point.X = 457 + point.X * 5240;
+    }
+    model.FooterVisible = true;
+    for (int m = 1; m <= 40; ++m)
+        model.FooterEntries.push_back(" " + std::to_string(m) + ". q3dm" + std::to_string(m % 19));
+    return model;
+}
+
+} // namespace
+
+// A site's graph image of thirty players of long names: the plot keeps half the width and most of
+// the height at each size, every player is named, the time labels read apart, and the picture is
+// laid out at most twice.
+TEST(ChartLegend, ThirtyLongNamesLeaveThePlotMostOfEverySiteImage)
+{
+    for (const bool threeD : {false, true})
+        for (const QSize size : {QSize(600, 400), QSize(700, 350), QSize(800, 600), QSize(1024, 768)}) {
+            SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height() << ", 3D " << threeD);
+            ChartModel model = LongNamedPlayers(30);
+            model.ThreeD = threeD;
+            graphs::ChartView view;
+            view.SetModel(model);
+            const auto picture = view.PictureOf(size);
+            const QImage image = graphs::RenderPicture(*picture);
+            ASSERT_EQ(image.size(), size);
+            EXPECT_LE(picture->LayoutPasses(), threeD ? 3 : 2);
+            const QRectF plot = picture->chart()->mapRectToScene(picture->chart()->plotArea());
+            const double boxWidth = plot.width() + (threeD ? graphs::DepthOffset(plot, model.ThreeDPercent).x() : 0.0);
+            EXPECT_GE(boxWidth, 0.5 * size.width());
+            EXPECT_GT(plot.height(), 0.5 * size.height());
+            ExpectEverySeriesNamed(*picture, model, true);
+            ExpectReadableBottomLabels(*picture);
+        }
+}
+
+// The picture a site writes is laid out at most twice (Qt Charts lays its axes out once more when
+// their labels are made), not once more for each part that needs room; a 3D picture once more
+// for its front plane.
+TEST(ChartLegend, APictureIsLaidOutAtMostTwice)
+{
+    for (const bool threeD : {false, true}) {
+        ChartModel model = LongNamedPlayers(20);
+        model.ThreeD = threeD;
+        graphs::ChartView view;
+        view.SetModel(model);
+        const auto picture = view.PictureOf(QSize(700, 350));
+        graphs::RenderPicture(*picture);
+        QCoreApplication::processEvents();
+        EXPECT_LE(picture->LayoutPasses(), threeD ? 3 : 2) << "3D " << threeD;
+    }
+}
+
+// Site images of thirty players of long names for people to look at: site-images/players-30-*.png.
+TEST(ChartLegend, SiteImagesScreenshot)
+{
+    const auto folder = testsupport::ScreenshotFolder() / "site-images";
+    std::filesystem::create_directories(folder);
+    for (const QSize size : {QSize(600, 400), QSize(700, 350)}) {
+        const QImage image = graphs::RenderChartImage(LongNamedPlayers(30), size);
+        const std::string name =
+            "players-30-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
+        EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
+    }
+}

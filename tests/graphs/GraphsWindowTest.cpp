@@ -21,6 +21,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
@@ -203,6 +206,7 @@ protected:
         QTest::keyClick(editor.HeaderText, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor.HeaderText, text);
     }
+    static QRectF SlotRect(const stats::graph::Box& box) { return QRectF(box.Left, box.Top, box.Width, box.Height); }
     static QColor PenColour(graphs::ChartView& chart, int series)
     {
         auto* line = qobject_cast<QLineSeries*>(chart.chart()->series().at(series));
@@ -528,6 +532,55 @@ TEST_F(ManyMapsWindowTest, AGameOfManyMapsKeepsItsPlotAndSeparatesTheMapNumbers)
     }
 }
 
+// The footer and the legend follow the chart's size: restoring a maximised window and choosing
+// four charts each fit them again at once, before any new drawing.
+TEST_F(ManyMapsWindowTest, TheFooterAndLegendFollowEveryResizeAndTheNumberOfCharts)
+{
+    graphs::FPG* fpg = OpenManyMaps(90);
+    ASSERT_NE(fpg, nullptr);
+    fpg->showMaximized();
+    QCoreApplication::processEvents();
+    const auto expectFitted = [](graphs::ChartView& chart) {
+        const QRectF whole = chart.chart()->mapRectToScene(chart.chart()->rect());
+        const stats::graph::ChartLayout& layout = chart.Layout();
+        EXPECT_EQ(layout.Chart.Width, whole.width());
+        EXPECT_EQ(layout.Chart.Height, whole.height());
+        ASSERT_FALSE(layout.Footer.Lines.empty());
+        EXPECT_TRUE(whole.contains(SlotRect(layout.Footer.Area)));
+        EXPECT_LE(layout.Footer.Area.Height, whole.height() / 5.0);
+        for (const std::string& line : layout.Footer.Lines)
+            EXPECT_LE(QFontMetricsF(graphs::ChartTextFont()).horizontalAdvance(QString::fromStdString(line)),
+                      0.8 * whole.width() + 0.5)
+                << line;
+        const QRectF plot = chart.chart()->mapRectToScene(chart.chart()->plotArea());
+        EXPECT_LE(plot.bottom(), layout.Footer.Area.Top);
+        EXPECT_GE(plot.height(), 0.3 * whole.height());
+        for (const stats::graph::LegendSlot& entry : layout.Legend.Entries)
+            EXPECT_TRUE(whole.contains(SlotRect(entry.Label))) << entry.Text;
+    };
+    graphs::ChartView& chart = fpg->Chart(0);
+    const std::vector<std::string> maximised = chart.Layout().Footer.Lines;
+    {
+        SCOPED_TRACE("maximised");
+        expectFitted(chart);
+    }
+    fpg->showNormal();
+    fpg->resize(793, 416);
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("restored");
+        expectFitted(chart);
+        EXPECT_NE(chart.Layout().Footer.Lines, maximised);
+    }
+    ChooseFromMenu(fpg->mnSelNoCharts[2]);
+    fpg->resize(793, 416);
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("four charts");
+        expectFitted(chart);
+    }
+}
+
 TEST_F(ManyMapsWindowTest, Screenshot)
 {
     for (const int maps : {30, 90, 400, 1376}) {
@@ -795,24 +848,27 @@ TEST_F(GraphsWindowTest, TheLegendNamesTwentyPlayersInOneChartAndInFour)
         names.push_back((n < 10 ? "Player0" : "Player") + std::to_string(n));
     const auto expectAllNamed = [&](graphs::ChartView& chart) {
         QCoreApplication::processEvents();
-        const graphs::LegendLayout& legend = chart.Legend();
+        const stats::graph::LegendLayout& legend = chart.Legend();
         std::vector<std::string> named;
-        for (const graphs::LegendEntry& entry : legend.Entries)
-            named.push_back(entry.Text.toStdString());
+        for (const stats::graph::LegendSlot& entry : legend.Entries)
+            named.push_back(entry.Text);
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, names);
         const QRectF inside = chart.mapToScene(chart.viewport()->rect()).boundingRect();
         const QRectF plot = chart.chart()->plotArea();
         const QImage image = chart.grab().toImage();
         for (std::size_t i = 0; i < legend.Entries.size(); ++i) {
-            const graphs::LegendEntry& entry = legend.Entries[i];
-            SCOPED_TRACE(entry.Text.toStdString());
-            const QRectF whole = entry.Marker.united(entry.Label);
+            const stats::graph::LegendSlot& entry = legend.Entries[i];
+            SCOPED_TRACE(entry.Text);
+            const QRectF whole = SlotRect(entry.Marker).united(SlotRect(entry.Label));
             EXPECT_TRUE(inside.contains(whole));
-            EXPECT_GE(whole.left(), plot.right());
-            EXPECT_EQ(QColor(image.pixel(entry.Marker.center().toPoint())), entry.Colour);
+            EXPECT_TRUE(whole.left() >= plot.right() || whole.top() >= plot.bottom());
+            EXPECT_EQ(QColor(image.pixel(SlotRect(entry.Marker).center().toPoint())),
+                      graphs::Colour(chart.Model().Series[entry.Series].Colour));
             for (std::size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(whole.intersects(legend.Entries[j].Marker.united(legend.Entries[j].Label))) << j;
+                EXPECT_FALSE(
+                    whole.intersects(SlotRect(legend.Entries[j].Marker).united(SlotRect(legend.Entries[j].Label))))
+                    << j;
         }
     };
     {
@@ -830,6 +886,70 @@ TEST_F(GraphsWindowTest, TheLegendNamesTwentyPlayersInOneChartAndInFour)
         SCOPED_TRACE("chart 3 of four");
         ASSERT_TRUE(fpg.Chart(3).Model().Drawable);
         expectAllNamed(fpg.Chart(3));
+    }
+}
+
+// Each chart of four at the window's first size, with thirty players: its plot, every player
+// named, the time labels readable, the footer inside the chart.
+TEST_F(GraphsWindowTest, FourChartsAtTheFirstSizeNameThirtyPlayersAndReadTheirAxes)
+{
+    graphs::FPG& fpg = OpenGraphs({home.Write("thirty.log", testsupport::ManyPlayersLog(30))});
+    fpg.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = fpg.AdjustPlayers;
+    bar->setFocus();
+    for (int i = 0; i < 60 && bar->value() != 30; ++i)
+        QTest::keyClick(bar, Qt::Key_End);
+    ASSERT_EQ(P().Options().MaxGraphPlayer, 30);
+
+    // Four charts may grow the window, never past the screen; then the person makes it as small
+    // as it opens.
+    ChooseFromMenu(fpg.mnSelNoCharts[2]);
+    const QRect screen = fpg.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(fpg.frameGeometry())) << fpg.width() << " x " << fpg.height();
+    fpg.resize(793, 416);
+    QCoreApplication::processEvents();
+    for (int n = 0; n < 4; ++n) {
+        graphs::ChartView& chart = fpg.Chart(n);
+        QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.viewport()->rect().center());
+        // Kills, deaths, frags and kills again: each player has some of all.
+        Choose(fpg.ChooseRanking, n == 2 ? 3 : n % 2);
+    }
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        graphs::ChartView& chart = fpg.Chart(n);
+        ASSERT_TRUE(chart.Model().Drawable);
+        const QRectF whole = chart.chart()->mapRectToScene(chart.chart()->rect());
+        EXPECT_LE(whole.width(), 400);
+        const QRectF plot = chart.chart()->mapRectToScene(chart.chart()->plotArea());
+        EXPECT_GE(plot.width(), 0.3 * whole.width());
+        EXPECT_GE(plot.height(), 25);
+        // Every player named, each name whole or its start.
+        const stats::graph::LegendLayout& legend = chart.Legend();
+        ASSERT_EQ(legend.Entries.size(), 30u);
+        std::set<std::string> names;
+        for (const stats::graph::LegendSlot& entry : legend.Entries) {
+            names.insert(entry.Text);
+            EXPECT_TRUE(whole.contains(SlotRect(entry.Label))) << entry.Text;
+        }
+        EXPECT_EQ(names.size(), 30u) << "names cut so far that two read alike";
+        // The bottom axis' labels are numbers, not dots.
+        int readable = 0;
+        for (QGraphicsItem* item : chart.scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+                text != nullptr && text->isVisible() && text->sceneBoundingRect().top() >= plot.bottom()) {
+                bool number = false;
+                text->toPlainText().toDouble(&number);
+                readable += number;
+                EXPECT_FALSE(text->toPlainText().contains(QStringLiteral("..."))) << text->toPlainText().toStdString();
+            }
+        EXPECT_GE(readable, 2);
+        const stats::graph::FooterLayout& footer = chart.Layout().Footer;
+        ASSERT_FALSE(footer.Lines.empty());
+        EXPECT_TRUE(whole.contains(SlotRect(footer.Area)));
+        for (const std::string& line : footer.Lines)
+            EXPECT_LE(QFontMetricsF(graphs::ChartTextFont()).horizontalAdvance(QString::fromStdString(line)),
+                      whole.width());
     }
 }
 
@@ -1441,6 +1561,35 @@ TEST_F(GraphsWindowTest, LegendScreenshot)
         Choose(many.ChooseRanking, std::min(n, many.ChooseRanking->count() - 1));
     }
     testsupport::SaveScreenshot(many, "graphs-legend-20-players-four-charts");
+}
+
+// Four charts at the window's first size with 20 and 30 players, and one chart restored from a
+// maximised window.
+TEST_F(GraphsWindowTest, FourChartsScreenshot)
+{
+    for (const int players : {20, 30}) {
+        window.reset();
+        graphs::FPG& fpg = OpenGraphs({home.Write("many.log", testsupport::ManyPlayersLog(players))});
+        fpg.show();
+        fpg.AdjustPlayers->setValue(players);
+        ChooseFromMenu(fpg.mnSelNoCharts[2]);
+        fpg.resize(793, 416);
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 4; ++n) {
+            QTest::mouseClick(fpg.Chart(n).viewport(), Qt::LeftButton, {}, fpg.Chart(n).viewport()->rect().center());
+            Choose(fpg.ChooseRanking, n == 2 ? 3 : n % 2);
+        }
+        testsupport::SaveScreenshot(fpg, "graphs-four-charts-" + std::to_string(players) + "-players");
+        if (players == 30) {
+            ChooseFromMenu(fpg.mnSelNoCharts[0]);
+            fpg.showMaximized();
+            QCoreApplication::processEvents();
+            fpg.showNormal();
+            fpg.resize(793, 416);
+            QCoreApplication::processEvents();
+            testsupport::SaveScreenshot(fpg, "graphs-restored-from-maximised-30-players");
+        }
+    }
 }
 
 // The graphs window with its chart editor open over it, on each of the editor's pages.

@@ -33,8 +33,9 @@ inline void ExpectReadableManyMapsChart(graphs::ChartView& view, int maps, doubl
     // The footer names what it can in a fifth of the height (a chart of 300 pixels has room for
     // some lines).
     EXPECT_TRUE(model.FooterVisible);
-    EXPECT_GT(graphs::FooterHeight(model), 0);
-    EXPECT_LE(graphs::FooterHeight(model), chart.height() / 5.0);
+    const stats::graph::FooterLayout& footer = view.Layout().Footer;
+    EXPECT_GT(footer.Area.Height, 0);
+    EXPECT_LE(footer.Area.Height, chart.height() / 5.0);
 
     const stats::graph::MapGridLayout grid = graphs::MapGridOf(*view.chart(), model.MapGrid);
     // A line at every map start but the first (a start after the run's last sample has none)
@@ -63,19 +64,19 @@ inline void ExpectReadableManyMapsChart(graphs::ChartView& view, int maps, doubl
 
     // The footer names the maps in order, "1. name 2. name ...": one that could not name every map
     // ends with how many it left out.
-    ASSERT_FALSE(model.Footer.empty());
+    ASSERT_FALSE(footer.Lines.empty());
     std::size_t named = 0;
-    for (const std::string& line : model.Footer)
+    for (const std::string& line : footer.Lines)
         while (line.find(std::to_string(named + 1) + ". ") != std::string::npos)
             ++named;
     ASSERT_GT(named, 0u);
     ASSERT_LE(named, static_cast<std::size_t>(maps));
     if (named < static_cast<std::size_t>(maps)) {
         EXPECT_TRUE(
-            model.Footer.back().ends_with(stats::graph::MoreEntriesText(static_cast<std::size_t>(maps) - named)))
-            << model.Footer.back();
+            footer.Lines.back().ends_with(stats::graph::MoreEntriesText(static_cast<std::size_t>(maps) - named)))
+            << footer.Lines.back();
     } else {
-        EXPECT_EQ(model.Footer.back().find(" ... and "), std::string::npos) << model.Footer.back();
+        EXPECT_EQ(footer.Lines.back().find(" ... and "), std::string::npos) << footer.Lines.back();
     }
 }
 

@@ -86,7 +86,12 @@ struct ChartModel
 
     std::vector<std::string> Header; // one line per entry
     bool FooterVisible = false;
-    std::vector<std::string> Footer; // one line per entry, already broken to the chart's width
+    std::vector<std::string> Footer; // one line per entry, broken to the chart's width when made
+    // The list the footer names (maps, weapons): the first line's own text and the entries after
+    // it, broken again for the chart's size whenever it is laid out. None: Footer stands as it is
+    // (a footer edited by hand).
+    std::string FooterLead;
+    std::vector<std::string> FooterEntries;
     bool LegendVisible = true;
     // Behind the chart where no wallpaper is shown.
     Rgb BackgroundColour{255, 255, 255};

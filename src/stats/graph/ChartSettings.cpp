@@ -129,6 +129,8 @@ ChartModel WithSettings(ChartModel model, const ChartSettings& settings)
     if (settings.Footer != footer) {
         model.Footer = SplitLines(settings.Footer);
         model.FooterVisible = !model.Footer.empty();
+        model.FooterLead.clear();
+        model.FooterEntries.clear();
     }
     model.LegendVisible = settings.LegendVisible;
     const std::size_t count = std::min(model.Series.size(), settings.Series.size());

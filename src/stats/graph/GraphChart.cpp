@@ -321,6 +321,7 @@ ChartModel DisplayNewChart(const store::Collection& collection, const GraphRun& 
             entries.push_back(" " + std::to_string(j + 1) + ". " + run.MapStartLabels[static_cast<std::size_t>(j)]);
         model.Footer = FitFooterLines({}, entries, options);
         model.FooterVisible = !model.Footer.empty();
+        model.FooterEntries = std::move(entries);
     }
     // The map grid takes the place of the chart's own vertical grid.
     model.BottomAxis.GridVisible =
@@ -401,6 +402,8 @@ ChartModel DisplayPlayerWeaponChart(const store::Collection& collection, const G
         entries.push_back(" " + std::to_string(v) + ". " + WeaponListText(collection, static_cast<Id>(weapons[v])));
     model.Footer = FitFooterLines("0. All Frags", entries, options);
     model.FooterVisible = !model.Footer.empty();
+    model.FooterLead = "0. All Frags";
+    model.FooterEntries = std::move(entries);
     return model;
 }
 

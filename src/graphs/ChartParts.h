@@ -1,0 +1,44 @@
+#pragma once
+// The pieces of the chart renderer that its files share (ChartPlot.cpp, ChartLegend.cpp,
+// ChartMapGrid.cpp, ChartPictures.cpp, ChartRenderer.cpp); not for use outside the renderer.
+
+#include "stats/graph/ChartLayout.h"
+#include "stats/graph/ChartModel.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QChart;
+class QImage;
+class QPainter;
+class QSize;
+
+namespace graphs {
+
+class ChartView;
+
+inline QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Titles, legend entries and axis labels are rich text to Qt Charts: a name like "<Ash&Bolt>"
+// must reach it escaped to be shown as it is.
+inline QString Label(const std::string& text) { return Text(text).toHtmlEscaped(); }
+
+// What the chart's axes show before it is laid out: the value axis' labels as Qt Charts writes them
+// and the span of the bottom axis.
+stats::graph::AxisTexts AxisTextsOf(const QChart& chart);
+
+// Sets the chart's margins and the bottom axis' label count from a layout.
+void ApplyLayout(QChart& chart, const stats::graph::ChartLayout& layout);
+
+void PaintLegend(QPainter& painter, const stats::graph::LegendLayout& legend, const stats::graph::ChartModel& model);
+void PaintFooter(QPainter& painter, const stats::graph::FooterLayout& footer);
+void PaintMapGrid(QPainter& painter, const QChart& chart, const stats::graph::MapGridOverlay& grid);
+
+// A view of its own laid out at size, so that a picture never disturbs the chart on screen.
+std::unique_ptr<ChartView> PictureView(const stats::graph::ChartModel& model, QSize size, const QImage& wallPaper,
+                                       std::optional<double> cap);
+
+} // namespace graphs
