@@ -57,7 +57,10 @@ protected:
     RunOutcome RunOn(const fs::path& collection, const std::string& game)
     {
         fs::create_directories(home.path() / "html");
-        const fs::path log = home.Write("logs/" + game + ".log", ReadFileBytes(Data("mainwindow/reference.log")));
+        // Each run's log of its own: the runs record their logs by their bytes.
+        std::string bytes = ReadFileBytes(Data("mainwindow/reference.log"));
+        bytes.replace(bytes.find("\tdm1\r"), 5, "\t" + game + "\r");
+        const fs::path log = home.Write("logs/" + game + ".log", bytes);
         const fs::path autoExec = WriteAutoExec(home, {{"DatabaseFile", collection.string()},
                                                        {"LogFile", log.string()},
                                                        {"DeleteLogAfterReading", "1"},
