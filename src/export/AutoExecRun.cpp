@@ -256,7 +256,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                 const std::string already =
                     "The log " + log + " is not imported again: a run of " + stored.Record.Recorded +
                     (stored.Is == StoredPart::Kind::Whole
-                         ? " stored it whole in the collection"
+                         ? " stored it whole in the collection (read as " + stored.Record.Path + ")"
                          : " stored all of it in the collection (it is the first " + std::to_string(stored.Bytes) +
                                " of the " + std::to_string(stored.Record.Size) + " bytes of the log " +
                                stored.Record.Path + " that run read)");
@@ -275,7 +275,7 @@ void RunSteps(const std::string& commandLineFile, AutoExecRunContext& context, A
                     keep(log,
                          already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
                 else {
-                    status.Message(already + " and did not come to delete it: it is deleted now.");
+                    status.Message(already + ": it is deleted now.");
                     result.LogsAlreadyStored.push_back(log);
                 }
                 continue;

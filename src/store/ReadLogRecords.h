@@ -6,10 +6,11 @@
 // a cp, a backup put back), the record tells the next run that the collection holds its maps.
 //
 // A log is known by its bytes, wherever it lies and whatever its name or file: a record keeps the
-// log's size and digests of its first bytes, up to line ends along the log and up to its end. A
-// log whose bytes begin as the recorded ones holds the recorded maps; one that is exactly the
-// start of a recorded log (cut shorter at a line end) holds only maps the collection has. The
-// path, device and inode say where the log was; they match nothing.
+// log's size and digests of its first bytes, up to line ends spread along the log (every line end
+// of a log of few lines) and up to its end. A log whose first bytes are the recorded ones holds the
+// recorded maps (and, longer, more after them); a log that is one of those starts (the log cut
+// shorter at a line end) holds only maps the collection has. The path, device and inode say where
+// the log was, for the messages; they match nothing.
 //
 // A record counts only while the collection holds the maps its log stored: deleting a game or a
 // map drops every record none of whose maps are left, so that log, put back, is imported again.
