@@ -590,11 +590,12 @@ TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
             EXPECT_EQ(result.ExitStatus, 0) << out.str();
             EXPECT_FALSE(fs::exists(run.log));
             EXPECT_NE(out.str().find("it is deleted now."), std::string::npos) << out.str();
-            if (cut)
+            if (cut) {
                 EXPECT_NE(out.str().find("(it is the first " + std::to_string(shortened.size()) + " of the " +
                                          std::to_string(logRead.size()) + " bytes of the log " + run.log.string()),
                           std::string::npos)
                     << out.str();
+            }
             // The windows open and save a collection with records as any other, records and all.
             RecordingUserInterface ui;
             program::Program windows(run.folder.home.path(), ui);

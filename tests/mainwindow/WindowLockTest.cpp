@@ -155,6 +155,38 @@ TEST_F(WindowLockTest, ARunIsRefusedTheCollectionOfAWindowUntilTheWindowLetsItGo
     EXPECT_EQ(RunOn(copy, "cron5").ExitStatus, 1);
 }
 
+// A game deleted in the window (Edit > Delete > This Game, then File > Save) takes the records of
+// its log with it: the log, put back, is imported by the next run, not deleted unread.
+TEST_F(WindowLockTest, ALogPutBackAfterItsGameIsDeletedInTheWindowIsImportedAgain)
+{
+    MakeCollection(file, {});
+    for (const char* game : {"cron1", "cron2"}) {
+        const RunOutcome run = RunOn(file, game);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+    }
+    ASSERT_EQ(GamesInFile(file), 2);
+    Start(file.string());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const store::Collection& c = P().Collection();
+    const auto cron1 = std::find(c.GameNames.begin(), c.GameNames.end(), "cron1") - c.GameNames.begin();
+    ASSERT_LT(static_cast<std::size_t>(cron1), c.GameNames.size());
+    ClickTreeNode("g" + std::to_string(c.GameIDs[static_cast<std::size_t>(cron1)]));
+    Seam().Questions = {shared::Answer::Yes};
+    OpenMenuBarMenu(*Menus().MnEdit);
+    ChooseFromMenu(*Menus().MnEdit, *Menus().MnDel->menuAction());
+    ChooseFromMenu(*Menus().MnDel, *Menus().MnDeleteGame);
+    ASSERT_EQ(c.GameCount, 1);
+    ChooseFromMenu("MnSave0");
+    ASSERT_EQ(GamesInFile(file), 1);
+    ChooseFromMenu("MnNew");
+
+    const RunOutcome putBack = RunOn(file, "cron1");
+    EXPECT_EQ(putBack.ExitStatus, 0) << putBack.Output;
+    EXPECT_FALSE(putBack.LogKept);
+    EXPECT_EQ(GamesInFile(file), 2) << putBack.Output;
+}
+
 // A collection another Korvalo holds is opened by no way of the window: it says so, and the
 // collection open before stays open, held, and saved to its own file.
 TEST_F(WindowLockTest, AWindowOpensNoCollectionAnotherKorvaloHolds)
