@@ -355,6 +355,11 @@ private:
         LogReadResult imported = work.ImportLog(log, settings);
         storedInPart = storedInPart || imported.StoredInPart;
         if (imported.Read) {
+            if (record) {
+                record->FirstMap = imported.FirstMap;
+                record->LastMap = imported.LastMap;
+                record->Maps = imported.Maps;
+            }
             result.LogsRead.push_back({log, file.State(), std::move(imported.SkippedLines), std::move(record)});
         } else {
             if (!imported.Message.empty())
@@ -387,21 +392,19 @@ private:
     // Whether an earlier run stored the log already (whole, or its start): then it is not imported.
     bool StoredBefore(const std::string& log, RunLogFile& file)
     {
-        const StoredPart stored = FindStoredPart(records, log, file.State(), file.Fd());
-        const std::string bytes = std::to_string(stored.Record.Size);
-        if (stored.Is == StoredPart::Kind::Grown) {
-            Keep(log, "The log " + log + " is not imported: its first " + bytes +
-                          " bytes are stored in the collection already (by a run of " + stored.Record.Recorded +
-                          " that did not delete the log after its save), and more was written to it since. "
-                          "Imported whole, it would store those maps twice. To import the rest, take the first " +
-                          bytes + " bytes out of the log while no server writes to it (for instance: tail -c +" +
-                          std::to_string(stored.Record.Size + 1) + " " + log + " > " + log + ".rest && mv " + log +
-                          ".rest " + log + "), then run again.");
+        const StoredPart stored = FindStoredPart(records, file.State(), file.Fd());
+        if (const std::string why = WhyNotImportedAgain(log, stored); !why.empty()) {
+            Keep(log, why);
             return true;
         }
-        if (stored.Is == StoredPart::Kind::Whole) {
-            const std::string already = "The log " + log + " is not imported again: a run of " +
-                                        stored.Record.Recorded + " stored it whole in the collection";
+        if (stored.Is == StoredPart::Kind::Whole || stored.Is == StoredPart::Kind::Start) {
+            const std::string already =
+                "The log " + log + " is not imported again: a run of " + stored.Record.Recorded +
+                (stored.Is == StoredPart::Kind::Whole
+                     ? " stored it whole in the collection (read as " + stored.Record.Path + ")"
+                     : " stored all of it in the collection (it is the first " + std::to_string(stored.Bytes) +
+                           " of the " + std::to_string(stored.Record.Size) + " bytes of the log " +
+                           stored.Record.Path + " that run read)");
             if (!deleting) {
                 status.Message(already + "; it is kept, as this run does not save its collection.");
                 result.LogsKept.push_back(log);
@@ -416,7 +419,7 @@ private:
             else if (!fs::remove(log, ec) || ec)
                 Keep(log, already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
             else {
-                status.Message(already + " and did not come to delete it: it is deleted now.");
+                status.Message(already + ": it is deleted now.");
                 result.LogsAlreadyStored.push_back(log);
             }
             return true;

@@ -56,6 +56,10 @@ struct LogReadResult
     // (1-based, ascending): the run keeps them, whole, in a file of their own before it deletes
     // the log.
     std::vector<long long> SkippedLines = {};
+    // The maps a read log stored: MapIDs FirstMap to LastMap, Maps of them (its record's).
+    std::int64_t FirstMap = 0;
+    std::int64_t LastMap = 0;
+    std::int64_t Maps = 0;
 };
 
 // A log the run imported, as it was when the run opened it.

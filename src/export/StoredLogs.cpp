@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include <unistd.h>
 
@@ -22,6 +23,26 @@ void Mix(std::uint64_t& hash, const unsigned char* bytes, std::size_t count)
         hash ^= bytes[i];
         hash *= FnvPrime;
     }
+}
+
+// Hands the first size bytes of fd to use, block by block with their offset; false when they
+// cannot all be read.
+template <typename Use>
+bool ForEachBlock(int fd, std::int64_t size, Use use)
+{
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, LogDigestBlock)));
+    std::int64_t offset = 0;
+    while (offset < size) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, LogDigestBlock));
+        const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        use(buffer.data(), static_cast<std::size_t>(n), offset);
+        offset += n;
+    }
+    return true;
 }
 
 // Reads count bytes at offset, or says it could not.
@@ -86,28 +107,152 @@ std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const L
     const auto digest = LogDigest(fd, state.Size);
     if (!digest)
         return std::nullopt;
-    return store::ReadLogRecord{AbsolutePath(path), state.Device, state.Inode, state.Size, *digest, Now()};
+    store::ReadLogRecord record{AbsolutePath(path), state.Device, state.Inode, state.Size, *digest, Now()};
+    // A start at the first line end past each spacing bytes: a log cut at a line end is one of
+    // them exactly when its lines are longer than the spacing, and within a spacing of one else.
+    const std::int64_t spacing = std::max<std::int64_t>(1, state.Size / MaxLogStarts);
+    std::int64_t next = spacing;
+    std::uint64_t hash = FnvOffset;
+    bool afterCr = false;
+    const auto lineEnd = [&](std::int64_t at) {
+        if (at >= next && at < state.Size) {
+            record.Starts.push_back({at, hash});
+            next = at + spacing;
+        }
+    };
+    const bool read = ForEachBlock(fd, state.Size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char c = bytes[i];
+            const std::int64_t position = at + static_cast<std::int64_t>(i);
+            // A line ends at LF, or at a CR with no LF after it.
+            if (afterCr && c != '\n')
+                lineEnd(position);
+            Mix(hash, &c, 1);
+            afterCr = c == '\r';
+            if (c == '\n')
+                lineEnd(position + 1);
+        }
+    });
+    if (!read)
+        return std::nullopt;
+    record.Starts.push_back({state.Size, hash});
+    return record;
 }
 
-StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const std::string& path,
-                          const LogFileState& state, int fd)
+StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd)
 {
+    using Kind = StoredPart::Kind;
+    const std::int64_t size = state.Size;
+    const auto counts = [](const store::ReadLogRecord& r) {
+        // A record none of whose maps the collection holds any more stands for nothing.
+        return r.Size > 0 && !(r.Maps > 0 && r.MapsHeld == 0);
+    };
+    // The digests of the log's first bytes that the records' starts ask for, in one pass.
+    std::vector<std::int64_t> wanted;
+    for (const store::ReadLogRecord& r : records)
+        if (counts(r))
+            for (const store::LogStart& s : r.Starts)
+                if (s.Size > 0 && s.Size <= size)
+                    wanted.push_back(s.Size);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::map<std::int64_t, std::uint64_t> startDigests;
+    if (!wanted.empty()) {
+        std::uint64_t hash = FnvOffset;
+        auto next = wanted.begin();
+        const bool read =
+            ForEachBlock(fd, wanted.back(), [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    Mix(hash, bytes + i, 1);
+                    if (next != wanted.end() && at + static_cast<std::int64_t>(i) + 1 == *next)
+                        startDigests[*next++] = hash;
+                }
+            });
+        if (!read)
+            startDigests.clear();
+    }
+    std::map<std::int64_t, std::optional<std::uint64_t>> digests; // LogDigest by size
+    const auto digestOf = [&](std::int64_t bytes) {
+        auto found = digests.find(bytes);
+        if (found == digests.end())
+            found = digests.emplace(bytes, LogDigest(fd, bytes)).first;
+        return found->second;
+    };
+
     StoredPart found;
-    const std::string absolute = AbsolutePath(path);
-    for (const store::ReadLogRecord& r : records) {
-        // The same file, or the same name: a log copied back or moved keeps its bytes.
-        const bool sameFile = r.Device == state.Device && r.Inode == state.Inode;
-        if ((!sameFile && r.Path != absolute) || r.Size <= 0 || r.Size > state.Size)
-            continue;
-        // The largest stored part wins: it is what the collection holds last of this log.
-        if (found.Is != StoredPart::Kind::None && found.Record.Size >= r.Size)
-            continue;
-        if (const auto digest = LogDigest(fd, r.Size); digest && *digest == r.Digest) {
-            found.Is = r.Size == state.Size ? StoredPart::Kind::Whole : StoredPart::Kind::Grown;
-            found.Record = r;
+    // The log's first bytes are known as stored (Whole, Start) before any match that leaves some
+    // of it out; among those, the one that knows most of the log wins.
+    const auto rank = [](Kind k) {
+        switch (k) {
+        case Kind::Whole:
+        case Kind::Start:
+        case Kind::MapsDeleted: return 3;
+        case Kind::Grown: return 2;
+        case Kind::BeginsAs: return 1;
+        case Kind::None: return 0;
         }
+        return 0;
+    };
+    for (const store::ReadLogRecord& r : records) {
+        if (!counts(r))
+            continue;
+        StoredPart part{Kind::None, r, 0};
+        if (r.Starts.empty()) {
+            if (r.Size <= size && digestOf(r.Size) == r.Digest)
+                part = {r.Size == size ? Kind::Whole : Kind::Grown, r, r.Size};
+        } else {
+            for (auto s = r.Starts.rbegin(); s != r.Starts.rend(); ++s) {
+                const auto digest = startDigests.find(s->Size);
+                if (s->Size > size || digest == startDigests.end() || digest->second != s->Digest)
+                    continue;
+                if (s->Size == r.Size)
+                    part = {r.Size == size ? Kind::Whole : Kind::Grown, r, r.Size};
+                else if (s->Size == size)
+                    part = {Kind::Start, r, size};
+                // Only a log that is mostly what the record knows: logs of one server begin alike.
+                else if (2 * s->Size >= size)
+                    part = {Kind::BeginsAs, r, s->Size};
+                break;
+            }
+        }
+        if ((part.Is == Kind::Whole || part.Is == Kind::Start) && r.Maps > 0 && r.MapsHeld < r.Maps)
+            part.Is = Kind::MapsDeleted;
+        if (rank(part.Is) > rank(found.Is) || (rank(part.Is) == rank(found.Is) && part.Bytes > found.Bytes))
+            found = part;
     }
     return found;
+}
+
+std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored)
+{
+    const std::string bytes = std::to_string(stored.Bytes);
+    const store::ReadLogRecord& r = stored.Record;
+    switch (stored.Is) {
+    case StoredPart::Kind::Grown:
+        return "The log " + log + " is not imported: its first " + bytes +
+               " bytes are stored in the collection already (by a run of " + r.Recorded +
+               " that did not delete the log after its save), and more was written to it since. Imported whole, it "
+               "would store those maps twice. To import the rest, take the first " +
+               bytes + " bytes out of the log while no server writes to it (for instance: tail -c +" +
+               std::to_string(stored.Bytes + 1) + " " + log + " > " + log + ".rest && mv " + log + ".rest " + log +
+               "), then run again.";
+    case StoredPart::Kind::BeginsAs:
+        return "The log " + log + " is not imported: its first " + bytes + " bytes are those of the log " + r.Path +
+               " that a run of " + r.Recorded + " stored in the collection, and the rest of it cannot be told from " +
+               "that log's (a copy cut shorter, or edited?). Imported, it could store maps twice. If it is a part of " +
+               "that log, its maps are stored and it can be deleted; otherwise import it in the program's window.";
+    case StoredPart::Kind::MapsDeleted:
+        return "The log " + log + " is not imported: a run of " + r.Recorded + " stored its " + std::to_string(r.Maps) +
+               " maps, and " + std::to_string(r.Maps - r.MapsHeld) +
+               " of them have been deleted from the collection since. Imported, it would store the other " +
+               std::to_string(r.MapsHeld) +
+               " a second time; deleted, it would take the deleted ones with it. Delete the rest of its game "
+               "in the program's window to import it again, or delete the log.";
+    case StoredPart::Kind::None:
+    case StoredPart::Kind::Whole:
+    case StoredPart::Kind::Start: return {};
+    }
+    return {};
 }
 
 } // namespace exporting

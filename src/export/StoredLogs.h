@@ -1,7 +1,8 @@
 #pragma once
 // A run that deletes its logs records each in the collection with the save that stores its maps
 // (store/ReadLogRecords.h). A later run compares the logs it meets with those records before it
-// imports them, so that a log whose delete never came is not stored a second time.
+// imports them, so that a log whose delete never came, or a copy of it, is not stored a second
+// time.
 
 #include "export/RunLogFile.h"
 #include "store/ReadLogRecords.h"
@@ -19,22 +20,39 @@ inline constexpr std::int64_t LogDigestBlock = 64 * 1024;
 // A 64-bit FNV-1a digest of size and of the first and last LogDigestBlock bytes of the first size
 // bytes of the file open at fd; nothing when those bytes cannot all be read. The blocks at both
 // ends tell a log from another (a server writes a time stamp near the top of each game) without
-// reading a large log whole.
+// reading a large log whole. Records of older versions of the program hold only this one.
 std::optional<std::uint64_t> LogDigest(int fd, std::int64_t size);
 
-// The record of a log the run read, as it was when the run opened it (state and fd).
+// At most this many starts of a log are recorded before its end, so that a record stays small
+// whatever the log's length.
+inline constexpr std::int64_t MaxLogStarts = 64;
+
+// The record of a log the run read, as it was when the run opened it (state and fd): its digest,
+// and its starts at line ends spread over the log and at its end.
 std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const LogFileState& state, int fd);
 
-// What a log the run opened has in common with the recorded logs: nothing, the same bytes
-// (Whole: an earlier run stored it and did not delete it), or the recorded bytes and more after
-// them (Grown).
+// What a log the run opened has in common with the recorded logs, compared by their bytes alone:
+// - None: nothing;
+// - Whole: the recorded bytes, no more (an earlier run stored it and did not delete it, or a copy);
+// - Start: a start of the recorded bytes, ending at a recorded line end (the log cut shorter):
+//   only maps the collection holds;
+// - Grown: the recorded bytes and more after them;
+// - BeginsAs: a start of the recorded bytes (Record's, up to Bytes) and then more that the record
+//   cannot tell, so the run cannot say whether the rest is stored;
+// - MapsDeleted: Whole or Start, but some of the maps of its record were deleted from the
+//   collection since: imported, the others would be stored twice.
+// A record none of whose maps the collection holds matches nothing.
 struct StoredPart
 {
-    enum class Kind { None, Whole, Grown };
+    enum class Kind { None, Whole, Start, Grown, BeginsAs, MapsDeleted };
     Kind Is = Kind::None;
     store::ReadLogRecord Record = {}; // the record that matched
+    std::int64_t Bytes = 0;           // how many of the log's first bytes are known to be stored
 };
-StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const std::string& path,
-                          const LogFileState& state, int fd);
+StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd);
+
+// Why the log at path, of which stored is known, is kept unread: some of it is stored and some
+// may not be (Grown, BeginsAs, MapsDeleted). Empty for the other kinds.
+std::string WhyNotImportedAgain(const std::string& path, const StoredPart& stored);
 
 } // namespace exporting

@@ -101,6 +101,7 @@ ImportCounts ProgramAutoExecWork::Imported() const
 LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const exporting::AutoExecSettings& settings)
 {
     program_.Options().Quake1Or2Log = settings.Quake1Or2Log;
+    const shared::Index mapsBefore = program_.Collection().MapCount;
     const std::size_t shownBefore = status_.Messages().size();
     const auto results = program_.ImportLogs({{path}, settings.PatchName, settings.LogType, settings.DeathDataFile});
     if (results.empty())
@@ -151,6 +152,13 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
     if (read) {
         LogReadResult whole{true, {}};
         whole.SkippedLines = std::move(skippedLines);
+        const store::Collection& c = program_.Collection();
+        for (shared::Index m = mapsBefore; m < c.MapCount; ++m) {
+            const std::int64_t id = c.MapIDs[static_cast<std::size_t>(m)];
+            whole.FirstMap = whole.Maps == 0 ? id : std::min(whole.FirstMap, id);
+            whole.LastMap = std::max(whole.LastMap, id);
+            ++whole.Maps;
+        }
         return whole;
     }
     if (inPart) {

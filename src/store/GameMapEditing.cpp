@@ -2,6 +2,7 @@
 
 #include "store/Loaders.h"
 #include "store/NameFields.h"
+#include "store/ReadLogRecords.h"
 #include "store/StoreDatabase.h"
 
 #include <charconv>
@@ -24,6 +25,9 @@ dao::Status DeleteMaps(Collection& c, const std::function<bool(shared::Index)>& 
             if (doomed(i))
                 if (auto st = DelMapFromDataBase(c.DB, c.MapIDs[At(i)]); !st)
                     return st;
+        // A log none of whose maps are left is no longer stored: put back, it is imported.
+        if (auto st = DropReadLogRecordsOfDeletedMaps(c.DB); !st)
+            return st;
         return alsoInDatabase ? alsoInDatabase() : dao::Status{};
     });
     if (!stored)

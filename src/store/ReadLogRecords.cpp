@@ -2,7 +2,9 @@
 
 #include "store/StoreDatabase.h"
 
+#include <algorithm>
 #include <charconv>
+#include <sstream>
 
 namespace store {
 
@@ -19,14 +21,56 @@ bool ParseNumber(const std::string& text, T& value)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The fields a record of an older version of the program lacks.
+std::vector<dao::FieldDef> LaterFields()
+{
+    using namespace dao;
+    return {MemoField("Starts"), LongField("FirstMap"), LongField("LastMap"), LongField("MapCount")};
+}
+
+// "size:digest size:digest ..."
+std::string StartsText(const std::vector<LogStart>& starts)
+{
+    std::string text;
+    for (const LogStart& s : starts)
+        text += (text.empty() ? "" : " ") + std::to_string(s.Size) + ":" + Digits(s.Digest);
+    return text;
+}
+
+bool ParseStarts(const std::string& text, std::vector<LogStart>& starts)
+{
+    std::istringstream in(text);
+    std::string item;
+    while (in >> item) {
+        const auto colon = item.find(':');
+        LogStart s;
+        if (colon == std::string::npos || !ParseNumber(item.substr(0, colon), s.Size) ||
+            !ParseNumber(item.substr(colon + 1), s.Digest) || (!starts.empty() && s.Size <= starts.back().Size))
+            return false;
+        starts.push_back(s);
+    }
+    return true;
+}
+
+dao::Result<bool> HasLaterFields(const dao::Database& db)
+{
+    auto fields = db.Fields(ReadLogsTableName);
+    if (!fields)
+        return tl::unexpected(fields.error());
+    return std::any_of(fields->begin(), fields->end(), [](const dao::FieldDef& f) { return f.Name == "MapCount"; });
+}
+
 } // namespace
 
 dao::TableDef ReadLogsTableDef()
 {
     using namespace dao;
-    return {std::string(ReadLogsTableName),
-            {MemoField("LogPath"), TextField("Device", 20), TextField("Inode", 20), TextField("LogSize", 20),
-             TextField("Digest", 20), TextField("Recorded", 19)}};
+    TableDef def{std::string(ReadLogsTableName),
+                 {MemoField("LogPath"), TextField("Device", 20), TextField("Inode", 20), TextField("LogSize", 20),
+                  TextField("Digest", 20), TextField("Recorded", 19)}};
+    for (FieldDef& f : LaterFields())
+        def.Fields.push_back(std::move(f));
+    return def;
 }
 
 dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& db)
@@ -34,7 +78,16 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
     std::vector<ReadLogRecord> records;
     if (!db.TableExists(ReadLogsTableName))
         return records;
-    auto rows = db.Query("SELECT LogPath, Device, Inode, LogSize, Digest, Recorded FROM ReadLogs ORDER BY rowid");
+    const auto later = HasLaterFields(db);
+    if (!later)
+        return tl::unexpected(later.error());
+    const bool held = *later && db.TableExists("Maps");
+    const std::string sql =
+        std::string("SELECT LogPath, Device, Inode, LogSize, Digest, Recorded") +
+        (*later ? ", Starts, FirstMap, LastMap, MapCount" : "") +
+        (held ? ", (SELECT count(*) FROM Maps WHERE MapID BETWEEN ReadLogs.FirstMap AND ReadLogs.LastMap)" : "") +
+        " FROM ReadLogs ORDER BY rowid";
+    auto rows = db.Query(sql);
     if (!rows)
         return tl::unexpected(rows.error());
     for (const auto& row : rows->Rows) {
@@ -45,6 +98,15 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
         if (!ParseNumber(row[1].AsText(), r.Device) || !ParseNumber(row[2].AsText(), r.Inode) ||
             !ParseNumber(row[3].AsText(), r.Size) || !ParseNumber(row[4].AsText(), r.Digest) || r.Path.empty())
             continue;
+        if (*later) {
+            if (!ParseStarts(row[6].AsText(), r.Starts))
+                continue;
+            r.FirstMap = row[7].AsLong();
+            r.LastMap = row[8].AsLong();
+            r.Maps = row[9].AsLong();
+            if (r.Maps > 0 && held)
+                r.MapsHeld = row[10].AsLong();
+        }
         records.push_back(std::move(r));
     }
     return records;
@@ -55,29 +117,52 @@ dao::Status RecordReadLogs(dao::Database& db, const std::vector<ReadLogRecord>& 
     if (records.empty())
         return {};
     return InTransaction(db, [&]() -> dao::Status {
-        if (!db.TableExists(ReadLogsTableName))
+        if (!db.TableExists(ReadLogsTableName)) {
             if (auto made = db.CreateTable(ReadLogsTableDef()); !made)
                 return made;
+        } else if (const auto later = HasLaterFields(db); !later) {
+            return tl::unexpected(later.error());
+        } else if (!*later) {
+            for (const dao::FieldDef& f : LaterFields())
+                if (auto added = db.AddField(ReadLogsTableName, f); !added)
+                    return added;
+        }
         for (const ReadLogRecord& r : records) {
-            if (auto gone = db.Execute("DELETE FROM ReadLogs WHERE LogPath=?1 OR (Device=?2 AND Inode=?3)",
-                                       {dao::Value(r.Path), dao::Value(Digits(r.Device)), dao::Value(Digits(r.Inode))});
-                !gone)
-                return tl::unexpected(gone.error());
-            if (auto added = db.Execute("INSERT INTO ReadLogs(LogPath, Device, Inode, LogSize, Digest, Recorded) "
-                                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
-                                        {dao::Value(r.Path), dao::Value(Digits(r.Device)), dao::Value(Digits(r.Inode)),
-                                         dao::Value(std::to_string(r.Size)), dao::Value(Digits(r.Digest)),
-                                         dao::Value(r.Recorded)});
+            if (auto added = db.Execute(
+                    "INSERT INTO ReadLogs(LogPath, Device, Inode, LogSize, Digest, Recorded, Starts, FirstMap, "
+                    "LastMap, MapCount) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                    {dao::Value(r.Path), dao::Value(Digits(r.Device)), dao::Value(Digits(r.Inode)),
+                     dao::Value(std::to_string(r.Size)), dao::Value(Digits(r.Digest)), dao::Value(r.Recorded),
+                     dao::Value(StartsText(r.Starts)), dao::Value(r.FirstMap), dao::Value(r.LastMap),
+                     dao::Value(r.Maps)});
                 !added)
                 return tl::unexpected(added.error());
         }
+        // The records just added are of logs this run may not have deleted yet.
+        const std::size_t kept = std::max(MaxReadLogRecords, records.size());
         auto trimmed = db.Execute("DELETE FROM ReadLogs WHERE rowid NOT IN "
                                   "(SELECT rowid FROM ReadLogs ORDER BY rowid DESC LIMIT ?1)",
-                                  {dao::Value(static_cast<std::int64_t>(MaxReadLogRecords))});
+                                  {dao::Value(static_cast<std::int64_t>(kept))});
         if (!trimmed)
             return tl::unexpected(trimmed.error());
         return {};
     });
+}
+
+dao::Status DropReadLogRecordsOfDeletedMaps(dao::Database& db)
+{
+    if (!db.TableExists(ReadLogsTableName))
+        return {};
+    const auto later = HasLaterFields(db);
+    if (!later)
+        return tl::unexpected(later.error());
+    if (!*later)
+        return {};
+    auto dropped = db.Execute("DELETE FROM ReadLogs WHERE MapCount > 0 AND NOT EXISTS "
+                              "(SELECT 1 FROM Maps WHERE MapID BETWEEN ReadLogs.FirstMap AND ReadLogs.LastMap)");
+    if (!dropped)
+        return tl::unexpected(dropped.error());
+    return {};
 }
 
 } // namespace store

@@ -1,8 +1,22 @@
 #pragma once
-// The logs unattended runs read in order to delete them, remembered in the collection that holds
-// their maps. The record goes into the collection with the same save as the maps, and the run
-// deletes the log after that save: a run stopped in between, or a log written to meanwhile, leaves
-// a log whose maps the collection already holds, and the record lets the next run tell so.
+// The records of the logs unattended runs stored in order to delete them. A run saves a log's
+// maps and its record in one save, and deletes the log after it. When the log outlives that save
+// (a run stopped before its delete, a server writing to the log meanwhile, a grown log refused
+// until someone cuts it), or comes back as a copy (logrotate's copytruncate under a dated name,
+// a cp, a backup put back), the record tells the next run that the collection holds its maps.
+//
+// A log is known by its bytes, wherever it lies and whatever its name or file: a record keeps the
+// log's size and digests of its first bytes, up to line ends spread along the log (every line end
+// of a log of few lines) and up to its end. A log whose first bytes are the recorded ones holds the
+// recorded maps (and, longer, more after them); a log that is one of those starts (the log cut
+// shorter at a line end) holds only maps the collection has. The path, device and inode say where
+// the log was, for the messages; they match nothing.
+//
+// A record counts only while the collection holds the maps its log stored: deleting a game or a
+// map drops every record none of whose maps are left, so that log, put back, is imported again.
+//
+// The most recent MaxReadLogRecords records are kept, and never fewer than the run writing them
+// made: a run stopped before its deletes has a record of each of its logs.
 //
 // The records live in a table of their own, made by the first run that needs it: a collection
 // that never met such a run has none, and opens and saves as it always did.
@@ -17,6 +31,14 @@
 
 namespace store {
 
+// The digest of a log's first Size bytes (exporting::LogStartDigest).
+struct LogStart
+{
+    std::int64_t Size = 0;
+    std::uint64_t Digest = 0;
+    bool operator==(const LogStart&) const = default;
+};
+
 struct ReadLogRecord
 {
     std::string Path; // absolute
@@ -25,23 +47,33 @@ struct ReadLogRecord
     std::int64_t Size = 0;     // the bytes of the log the run read
     std::uint64_t Digest = 0;  // of those bytes' first and last blocks (exporting::LogDigest)
     std::string Recorded = {}; // when the run recorded it, local time "YYYY-MM-DD HH:MM:SS"
+    // Its first bytes up to line ends along the log, ascending, the last one up to Size; none in
+    // a record of an older version of the program, which only Digest tells.
+    std::vector<LogStart> Starts = {};
+    // The maps its import stored: their MapIDs run from FirstMap to LastMap. Maps 0: not known.
+    std::int64_t FirstMap = 0;
+    std::int64_t LastMap = 0;
+    std::int64_t Maps = 0;
+    // As loaded: how many of those maps the collection holds; -1 when Maps is not known.
+    std::int64_t MapsHeld = -1;
     bool operator==(const ReadLogRecord&) const = default;
 };
 
 inline constexpr std::string_view ReadLogsTableName = "ReadLogs";
 
-// The most records a collection keeps; past it, the oldest go. A log is recorded only until the
-// run that read it deletes it, so the oldest records are of logs long gone.
 inline constexpr std::size_t MaxReadLogRecords = 1000;
 
 dao::TableDef ReadLogsTableDef();
 
-// The records of the collection, oldest first; none when it has no table of them.
+// The records of the collection, oldest first, each with the maps it still holds; none when it has
+// no table of them.
 dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& db);
 
-// Adds the records in one transaction, making the table when it is missing. A new record takes
-// the place of any of the same path or the same file (device and inode): that file is no longer
-// the one the older record names.
+// Adds the records in one transaction, making the table (or its newer fields) when missing, then
+// lets the oldest go past MaxReadLogRecords, but none of these.
 dao::Status RecordReadLogs(dao::Database& db, const std::vector<ReadLogRecord>& records);
+
+// Drops the records none of whose maps the collection holds any more; part of deleting maps.
+dao::Status DropReadLogRecordsOfDeletedMaps(dao::Database& db);
 
 } // namespace store

@@ -5,6 +5,8 @@
 #include "program/Program.h"
 #include "logimport/StdLogReader.h"
 #include "store/DataBaseFile.h"
+#include "store/GameMapEditing.h"
+#include "store/ReadLogRecords.h"
 #include "support/RecordingUserInterface.h"
 
 #include "store/CollectionLock.h"
@@ -548,50 +550,64 @@ TEST(AutoExecEndToEnd, TheFilesColumnFlagsAreSavedWithTheCollection)
         EXPECT_EQ(shown[static_cast<std::size_t>(k)], k % 3 != 0) << "column " << k;
 }
 
+// Runs the fixture (edit changes its lines) in a child process that is killed once its save has
+// put the collection in place, before it deletes its logs.
+void RunKilledAfterItsSave(EndToEnd& run, const std::function<void(std::vector<std::string>&)>& edit = {})
+{
+    auto lines = run.folder.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[11] = "MinKillsOfPlayer=0";
+    if (edit)
+        edit(lines);
+    run.folder.home.Write("run.kvc", JoinCrLf(lines));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ostringstream out;
+        exporting::StatusSink status(out);
+        program::Program program(run.folder.home.path(), status);
+        program.LoadIni();
+        bool replaced = false;
+        program.Hooks().DataBase.BeforeReplace = [&](const fs::path&) -> store::dao::Status {
+            replaced = true;
+            return {};
+        };
+        // The caption follows the file once it is in place: the save is done.
+        program.Hooks().DataBase.SetCaption = [&](const std::string&) {
+            if (replaced)
+                ::_exit(9);
+        };
+        program.RunUnattended("run.kvc", status, false);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the run was not stopped after its save";
+}
+
 // The run is killed once its save has put the collection in place, before it deletes the log: the
 // next run finds the log recorded in the collection and stores nothing of it again. Unchanged, it
 // does the delete; written to since, it is refused until the stored part is cut off, and the rest
 // is imported then.
 TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
 {
-    for (const bool grown : {false, true}) {
-        SCOPED_TRACE(grown);
+    for (const char* kind : {"unchanged", "grown", "cut shorter"}) {
+        SCOPED_TRACE(kind);
+        const bool grown = std::string(kind) == "grown";
+        const bool cut = std::string(kind) == "cut shorter";
         EndToEnd run;
-        auto lines = run.folder.CompleteLines();
-        lines[6] = "ExportToHTML=0";
-        lines[11] = "MinKillsOfPlayer=0";
-        run.folder.home.Write("run.kvc", JoinCrLf(lines));
+        ASSERT_NO_FATAL_FAILURE(RunKilledAfterItsSave(run));
         const std::string logRead = ReadFileBytes(run.log);
-
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::ostringstream out;
-            exporting::StatusSink status(out);
-            program::Program program(run.folder.home.path(), status);
-            program.LoadIni();
-            bool replaced = false;
-            program.Hooks().DataBase.BeforeReplace = [&](const fs::path&) -> store::dao::Status {
-                replaced = true;
-                return {};
-            };
-            // The caption follows the file once it is in place: the save is done.
-            program.Hooks().DataBase.SetCaption = [&](const std::string&) {
-                if (replaced)
-                    ::_exit(9);
-            };
-            program.RunUnattended("run.kvc", status, false);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the run was not stopped after its save";
         ASSERT_TRUE(fs::exists(run.log));
         ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), 1);
 
         if (grown)
             std::ofstream(run.log, std::ios::binary | std::ios::app) << LogOfMaps(1);
+        // Its map cut off before its last kills and its end: all of it is stored.
+        const std::string shortened = logRead.substr(0, logRead.find("Visor\tRanger"));
+        if (cut)
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << shortened;
         std::ostringstream out;
         const auto result = run.Run(out);
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1) << out.str();
@@ -599,6 +615,12 @@ TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
             EXPECT_EQ(result.ExitStatus, 0) << out.str();
             EXPECT_FALSE(fs::exists(run.log));
             EXPECT_NE(out.str().find("it is deleted now."), std::string::npos) << out.str();
+            if (cut) {
+                EXPECT_NE(out.str().find("(it is the first " + std::to_string(shortened.size()) + " of the " +
+                                         std::to_string(logRead.size()) + " bytes of the log " + run.log.string()),
+                          std::string::npos)
+                    << out.str();
+            }
             // The windows open and save a collection with records as any other, records and all.
             RecordingUserInterface ui;
             program::Program windows(run.folder.home.path(), ui);
@@ -624,6 +646,98 @@ TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
         EXPECT_FALSE(fs::exists(run.log));
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2);
     }
+}
+
+// A log a killed run left recorded comes back under another name: copied, or rotated by
+// logrotate's copytruncate (a dated copy, the log cut to nothing and written on). The next run
+// over the folder stores nothing of it again and deletes it; new lines under the old name are
+// imported.
+TEST(AutoExecEndToEnd, ARecordedLogCopiedOrRotatedUnderAnotherNameIsNotStoredAgain)
+{
+    for (const bool rotated : {false, true}) {
+        SCOPED_TRACE(rotated);
+        EndToEnd run;
+        ASSERT_NO_FATAL_FAILURE(RunKilledAfterItsSave(run));
+        ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+        const fs::path logs = run.log.parent_path();
+        fs::copy_file(run.log, logs / "server1-20261216.log");
+        if (rotated)
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << LogOfMaps(2);
+        std::ostringstream out;
+        const auto result = run.Run(
+            out, false, [&](std::vector<std::string>& lines) { lines[1] = "LogFile=" + logs.string() + "/All"; });
+        EXPECT_EQ(result.ExitStatus, 0) << out.str();
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), rotated ? 3 : 1) << out.str();
+        EXPECT_EQ(result.LogsAlreadyStored.size(), rotated ? 1u : 2u) << out.str();
+        EXPECT_TRUE(fs::is_empty(logs)) << out.str();
+    }
+}
+
+// A log whose game was deleted in the windows, put back, is imported again; one of whose maps only
+// some were deleted is neither imported (the others would be stored twice) nor deleted.
+TEST(AutoExecEndToEnd, ALogPutBackAfterItsMapsWereDeletedIsImportedOrKept)
+{
+    for (const bool wholeGame : {true, false}) {
+        SCOPED_TRACE(wholeGame);
+        EndToEnd run;
+        std::ofstream(run.log, std::ios::binary | std::ios::trunc) << LogOfMaps(2);
+        std::ostringstream first;
+        ASSERT_EQ(run.Run(first).ExitStatus, 0) << first.str();
+        ASSERT_FALSE(fs::exists(run.log));
+        ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2);
+        {
+            RecordingUserInterface ui;
+            program::Program windows(run.folder.home.path(), ui);
+            ASSERT_EQ(windows.Open(run.database.string()), store::LoadResult::Opened);
+            store::Collection& c = windows.Collection();
+            ASSERT_TRUE(wholeGame ? store::DeleteGame(c, c.GameIDs[0]) : store::DeleteMap(c, c.MapIDs[0]));
+            ASSERT_TRUE(windows.SaveDataBase().has_value());
+            c.FileLock.Release();
+        }
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), wholeGame ? 0 : 1);
+
+        std::ofstream(run.log, std::ios::binary | std::ios::trunc) << LogOfMaps(2);
+        std::ostringstream out;
+        const auto result = run.Run(out);
+        if (wholeGame) {
+            EXPECT_EQ(result.ExitStatus, 0) << out.str();
+            EXPECT_FALSE(fs::exists(run.log));
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2) << out.str();
+            continue;
+        }
+        EXPECT_EQ(result.ExitStatus, 1) << out.str();
+        EXPECT_TRUE(fs::exists(run.log));
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1) << out.str();
+        EXPECT_NE(out.str().find("stored its 2 maps, and 1 of them have been deleted from the collection since"),
+                  std::string::npos)
+            << out.str();
+    }
+}
+
+// A run of more logs than the records' limit is killed before its deletes: the next run knows
+// every one of them, the first ones too.
+TEST(AutoExecEndToEnd, ARunOfMoreLogsThanTheRecordsLimitKilledBeforeItsDeletesStoresNoneTwice)
+{
+    EndToEnd run;
+    fs::remove(run.log);
+    const fs::path logs = run.log.parent_path();
+    const auto count = static_cast<long long>(store::MaxReadLogRecords) + 5;
+    for (long long i = 0; i < count; ++i) {
+        std::string log = LogOfMaps(1);
+        log.replace(log.find("map1"), 4, "map" + std::to_string(i));
+        run.folder.home.Write("logs/g" + std::to_string(i) + ".log", log);
+    }
+    const auto all = [&](std::vector<std::string>& lines) { lines[1] = "LogFile=" + logs.string() + "/All"; };
+    ASSERT_NO_FATAL_FAILURE(RunKilledAfterItsSave(run, all));
+    ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), count);
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), count);
+
+    std::ostringstream out;
+    const auto result = run.Run(out, false, all);
+    EXPECT_EQ(result.ExitStatus, 0) << out.str();
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), count);
+    EXPECT_EQ(static_cast<long long>(result.LogsAlreadyStored.size()), count);
+    EXPECT_TRUE(fs::is_empty(logs));
 }
 
 // A collection no deleting run met gains no table of records from a run that keeps its logs.

@@ -851,10 +851,10 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
     };
     const std::vector<Case> cases = {
         {"unchanged", [](AutoExecCase&) {}, false, true, 0,
-         "The log @LOG@ is not imported again: a run of 2026-12-15 23:00:00 stored it whole in the collection and "
-         "did not come to delete it: it is deleted now."},
+         "The log @LOG@ is not imported again: a run of 2026-12-15 23:00:00 stored it whole in the collection (read "
+         "as @LOG@): it is deleted now."},
         {"unchanged, in a run that does not save", [](AutoExecCase& r) { r.Set(27, "SaveDataBase=0"); }, false, false,
-         0, "stored it whole in the collection; it is kept, as this run does not save its collection."},
+         0, "stored it whole in the collection (read as @LOG@); it is kept, as this run does not save its collection."},
         {"grown", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false, false, 1,
          "The log @LOG@ is not imported: its first 3 bytes are stored in the collection already (by a run of "
          "2026-12-15 23:00:00 that did not delete the log after its save), and more was written to it since. "

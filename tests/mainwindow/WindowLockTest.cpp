@@ -57,7 +57,10 @@ protected:
     RunOutcome RunOn(const fs::path& collection, const std::string& game)
     {
         fs::create_directories(home.path() / "html");
-        const fs::path log = home.Write("logs/" + game + ".log", ReadFileBytes(Data("mainwindow/reference.log")));
+        // Each run's log of its own: the runs record their logs by their bytes.
+        std::string bytes = ReadFileBytes(Data("mainwindow/reference.log"));
+        bytes.replace(bytes.find("\tdm1\r"), 5, "\t" + game + "\r");
+        const fs::path log = home.Write("logs/" + game + ".log", bytes);
         const fs::path autoExec = WriteAutoExec(home, {{"DatabaseFile", collection.string()},
                                                        {"LogFile", log.string()},
                                                        {"DeleteLogAfterReading", "1"},
@@ -150,6 +153,38 @@ TEST_F(WindowLockTest, ARunIsRefusedTheCollectionOfAWindowUntilTheWindowLetsItGo
     EXPECT_EQ(storedAfterSaveAs.ExitStatus, 0) << storedAfterSaveAs.Output;
     EXPECT_EQ(GamesInFile(file), 3);
     EXPECT_EQ(RunOn(copy, "cron5").ExitStatus, 1);
+}
+
+// A game deleted in the window (Edit > Delete > This Game, then File > Save) takes the records of
+// its log with it: the log, put back, is imported by the next run, not deleted unread.
+TEST_F(WindowLockTest, ALogPutBackAfterItsGameIsDeletedInTheWindowIsImportedAgain)
+{
+    MakeCollection(file, {});
+    for (const char* game : {"cron1", "cron2"}) {
+        const RunOutcome run = RunOn(file, game);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+    }
+    ASSERT_EQ(GamesInFile(file), 2);
+    Start(file.string());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const store::Collection& c = P().Collection();
+    const auto cron1 = std::find(c.GameNames.begin(), c.GameNames.end(), "cron1") - c.GameNames.begin();
+    ASSERT_LT(static_cast<std::size_t>(cron1), c.GameNames.size());
+    ClickTreeNode("g" + std::to_string(c.GameIDs[static_cast<std::size_t>(cron1)]));
+    Seam().Questions = {shared::Answer::Yes};
+    OpenMenuBarMenu(*Menus().MnEdit);
+    ChooseFromMenu(*Menus().MnEdit, *Menus().MnDel->menuAction());
+    ChooseFromMenu(*Menus().MnDel, *Menus().MnDeleteGame);
+    ASSERT_EQ(c.GameCount, 1);
+    ChooseFromMenu("MnSave0");
+    ASSERT_EQ(GamesInFile(file), 1);
+    ChooseFromMenu("MnNew");
+
+    const RunOutcome putBack = RunOn(file, "cron1");
+    EXPECT_EQ(putBack.ExitStatus, 0) << putBack.Output;
+    EXPECT_FALSE(putBack.LogKept);
+    EXPECT_EQ(GamesInFile(file), 2) << putBack.Output;
 }
 
 // A collection another Korvalo holds is opened by no way of the window: it says so, and the

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,27 +52,78 @@ TEST(ReadLogRecords, TheTableIsMadeByTheFirstRecordAndKeepsEveryNumber)
     EXPECT_EQ((*loaded)[0], big);
 }
 
-// One record per log: a new record of the same path or of the same file (a renamed log) takes
-// the old one's place, and past the limit the oldest go.
-TEST(ReadLogRecords, ANewRecordReplacesThoseOfItsPathOrFileAndTheOldestGo)
+// Records are of bytes, not of names: a new record of a path or file already recorded (a log
+// rotated by copying, and written on under its name) leaves the older one standing. Past the
+// limit the oldest go, but never those of the run recording them (a run of more logs than the
+// limit, stopped before its deletes).
+TEST(ReadLogRecords, RecordsStandSideBySideAndTheLimitSparesTheRunsOwn)
 {
     testsupport::TempHome home;
     store::dao::Database db;
     ASSERT_TRUE(db.Create(home.path() / "c.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
-    ASSERT_TRUE(store::RecordReadLogs(
-        db, {LogRecord("/logs/a.log", 1, 10), LogRecord("/logs/b.log", 2, 10), LogRecord("/logs/c.log", 3, 10)}));
-    ASSERT_TRUE(store::RecordReadLogs(db, {LogRecord("/logs/a.log", 9, 20), LogRecord("/logs/moved.log", 2, 10)}));
-    EXPECT_EQ(PathsOf(db), (std::vector<std::string>{"/logs/c.log", "/logs/a.log", "/logs/moved.log"}));
-    const auto a = store::LoadReadLogRecords(db);
-    ASSERT_TRUE(a);
-    EXPECT_EQ((*a)[1].Size, 20);
+    ASSERT_TRUE(store::RecordReadLogs(db, {LogRecord("/logs/a.log", 1, 10), LogRecord("/logs/b.log", 2, 10)}));
+    ASSERT_TRUE(store::RecordReadLogs(db, {LogRecord("/logs/a.log", 1, 20)}));
+    EXPECT_EQ(PathsOf(db), (std::vector<std::string>{"/logs/a.log", "/logs/b.log", "/logs/a.log"}));
 
     std::vector<store::ReadLogRecord> many;
-    for (std::size_t i = 0; i < store::MaxReadLogRecords; ++i)
+    for (std::size_t i = 0; i < store::MaxReadLogRecords + 5; ++i)
         many.push_back(LogRecord("/logs/day" + std::to_string(i) + ".log", 100 + i, 10));
     ASSERT_TRUE(store::RecordReadLogs(db, many));
-    const auto paths = PathsOf(db);
-    ASSERT_EQ(paths.size(), store::MaxReadLogRecords);
+    auto paths = PathsOf(db);
+    ASSERT_EQ(paths.size(), store::MaxReadLogRecords + 5);
     EXPECT_EQ(paths.front(), "/logs/day0.log");
-    EXPECT_EQ(paths.back(), "/logs/day" + std::to_string(store::MaxReadLogRecords - 1) + ".log");
+
+    ASSERT_TRUE(store::RecordReadLogs(db, {LogRecord("/logs/next.log", 1, 10)}));
+    paths = PathsOf(db);
+    ASSERT_EQ(paths.size(), store::MaxReadLogRecords);
+    EXPECT_EQ(paths.front(), "/logs/day6.log");
+    EXPECT_EQ(paths.back(), "/logs/next.log");
+}
+
+// A record knows the maps its log stored and, as loaded, how many the collection still holds;
+// deleting maps drops the records none of whose maps are left. A table an older version made
+// gains the fields with the first new record, and its records come back as they were.
+TEST(ReadLogRecords, ARecordFollowsTheMapsItsLogStored)
+{
+    testsupport::TempHome home;
+    store::dao::Database db;
+    ASSERT_TRUE(db.Create(home.path() / "c.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    using namespace store::dao;
+    ASSERT_TRUE(db.CreateTable({"Maps", {CounterField("MapID"), TextField("MapName", 50)}}));
+    for (int m = 1; m <= 5; ++m)
+        ASSERT_TRUE(db.Execute("INSERT INTO Maps(MapName) VALUES('dm')"));
+    ASSERT_TRUE(db.CreateTable({std::string(store::ReadLogsTableName),
+                                {MemoField("LogPath"), TextField("Device", 20), TextField("Inode", 20),
+                                 TextField("LogSize", 20), TextField("Digest", 20), TextField("Recorded", 19)}}));
+    ASSERT_TRUE(db.Execute("INSERT INTO ReadLogs VALUES('/logs/old.log', '1', '2', '30', '4', '2026-01-01 00:00:00')"));
+
+    auto first = LogRecord("/logs/a.log", 1, 10);
+    first.Starts = {{4, 77}, {10, 99}};
+    std::tie(first.FirstMap, first.LastMap, first.Maps) = std::tuple(1, 2, 2);
+    auto second = LogRecord("/logs/b.log", 2, 10);
+    std::tie(second.FirstMap, second.LastMap, second.Maps) = std::tuple(3, 5, 3);
+    ASSERT_TRUE(store::RecordReadLogs(db, {first, second}));
+    const auto held = [&] {
+        std::vector<std::int64_t> counts;
+        const auto loaded = store::LoadReadLogRecords(db);
+        EXPECT_TRUE(loaded);
+        if (loaded)
+            for (const auto& r : *loaded)
+                counts.push_back(r.MapsHeld);
+        return counts;
+    };
+    const auto loaded = store::LoadReadLogRecords(db);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 3u);
+    EXPECT_EQ((*loaded)[0].Path, "/logs/old.log");
+    EXPECT_EQ((*loaded)[0].Size, 30);
+    first.MapsHeld = 2;
+    EXPECT_EQ((*loaded)[1], first);
+
+    ASSERT_TRUE(db.Execute("DELETE FROM Maps WHERE MapID IN (1, 4)"));
+    ASSERT_TRUE(store::DropReadLogRecordsOfDeletedMaps(db));
+    EXPECT_EQ(held(), (std::vector<std::int64_t>{-1, 1, 2}));
+    ASSERT_TRUE(db.Execute("DELETE FROM Maps WHERE MapID = 2"));
+    ASSERT_TRUE(store::DropReadLogRecordsOfDeletedMaps(db));
+    EXPECT_EQ(PathsOf(db), (std::vector<std::string>{"/logs/old.log", "/logs/b.log"}));
 }
