@@ -23,6 +23,7 @@ namespace mainwindow {
 
 class About;
 class EditorOpeners;
+class EndingSignals;
 class MainMenus;
 class ExportOpener;
 class GraphsOpener;
@@ -74,6 +75,9 @@ public:
     void mnCompressDB_Click();
     // Quit: asks about unsaved changes; false when the program goes on.
     bool MnQuit_Click();
+    // SIGTERM or SIGHUP: ends as a close does, without a question (program::EndWithoutAsking),
+    // once a running import has finished.
+    void EndWithoutAsking();
 
     // A window that holds state of the open collection (the graphs, the database information,
     // the player editor) registers here when it opens. Opening a collection closes every one
@@ -113,6 +117,7 @@ private:
     bool formEnabled_ = true;
     QPointer<QWidget> focusBeforeBusy_;
     bool quitting_ = false;
+    std::unique_ptr<EndingSignals> endingSignals_;
 
     void BindHooks();
     void ConnectMenus();
