@@ -135,7 +135,8 @@ bool RecordNames(const char* record, const char* workingCopy)
     {
     };
     return ReadRunRecord(record, device, inode) && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode) &&
-           static_cast<unsigned long long>(file.st_dev) == device && static_cast<unsigned long long>(file.st_ino) == inode;
+           static_cast<unsigned long long>(file.st_dev) == device &&
+           static_cast<unsigned long long>(file.st_ino) == inode;
 }
 
 void EmptyRecord(const char* record)
@@ -172,7 +173,6 @@ bool IsWorkingCopy(const fs::path& file)
     return fs::equivalent(file, WorkingCopyPath(), ec) && !ec;
 }
 
-
 LeftoverWorkingCopy KeepLeftoverWorkingCopy()
 {
     const fs::path workingCopy = WorkingCopyPath();
@@ -196,9 +196,10 @@ LeftoverWorkingCopy KeepLeftoverWorkingCopy()
 
 std::string LeftoverWorkingCopyMessage(const LeftoverWorkingCopy& found)
 {
-    const std::string left = "The working copy " + WorkingCopyPath().string() +
-                             " was left by a Korvalo whose windows did not end as a quit does (a crash, a kill, a shutdown) and "
-                             "may hold work that was never saved. ";
+    const std::string left =
+        "The working copy " + WorkingCopyPath().string() +
+        " was left by a Korvalo whose windows did not end as a quit does (a crash, a kill, a shutdown) and "
+        "may hold work that was never saved. ";
     switch (found.What) {
     case LeftoverWorkingCopy::Found::Kept:
         return left + "It is kept as " + found.Copy.string() +
@@ -249,8 +250,8 @@ void RecordRunsWorkingCopy(const fs::path& workingCopy)
     };
     if (::stat(workingCopy.c_str(), &file) != 0)
         return;
-    const std::string line = std::string(RunRecordWord) + std::to_string(file.st_dev) + " " +
-                             std::to_string(file.st_ino) + "\n";
+    const std::string line =
+        std::string(RunRecordWord) + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino) + "\n";
     const shared::Descriptor fd(::open(RunRecordPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     if (fd.get() < 0 || ::ftruncate(fd.get(), 0) != 0)
         return;

@@ -27,11 +27,11 @@ bool IsWorkingCopy(const std::filesystem::path& file);
 struct LeftoverWorkingCopy
 {
     enum class Found {
-        None,    // no working copy
-        InUse,   // a running Korvalo holds it, or may (another user's that cannot be read): left alone
+        None,     // no working copy
+        InUse,    // a running Korvalo holds it, or may (another user's that cannot be read): left alone
         RunsCopy, // a killed unattended run's: removed, as the next opening would
-        Kept,    // renamed to Copy
-        NotKept, // it could not be renamed or copied (Reason); it is left where it is
+        Kept,     // renamed to Copy
+        NotKept,  // it could not be renamed or copied (Reason); it is left where it is
     };
     Found What = Found::None;
     std::filesystem::path Copy;
