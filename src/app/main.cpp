@@ -150,7 +150,7 @@ int main(int argc, char** argv)
 
     shared::SingleInstanceLock lock(folder);
     if (lock.HeldByAnother()) {
-        ui.Message(std::string(shared::AlreadyRunningMessage));
+        ui.Message(lock.Message());
         return shared::FailureExitStatus;
     }
 

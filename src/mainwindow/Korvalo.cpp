@@ -4,6 +4,7 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/ExportOpener.h"
 #include "mainwindow/EditorOpeners.h"
+#include "mainwindow/EndingSignals.h"
 #include "mainwindow/GraphsOpener.h"
 #include "mainwindow/MenuOpeners.h"
 #include "realtime/RealTimeWindows.h"
@@ -37,6 +38,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 
 namespace mainwindow {
 
@@ -84,6 +86,7 @@ Korvalo::Korvalo(const std::filesystem::path& programFolder, QWidget* parent)
     graphsOpener_ = new GraphsOpener(*this);
     exportOpener_ = new ExportOpener(*this);
     editorOpeners_ = new EditorOpeners(*this);
+    endingSignals_ = std::make_unique<EndingSignals>([this] { EndWithoutAsking(); });
     Refresh();
 }
 
@@ -310,6 +313,19 @@ bool Korvalo::MnQuit_Click()
 {
     close();
     return quitting_;
+}
+
+void Korvalo::EndWithoutAsking()
+{
+    if (quitting_)
+        return;
+    if (program_->ImportRunning()) {
+        QTimer::singleShot(100, this, &Korvalo::EndWithoutAsking);
+        return;
+    }
+    program::EndWithoutAsking(*program_);
+    quitting_ = true;
+    close();
 }
 
 void Korvalo::closeEvent(QCloseEvent* event)

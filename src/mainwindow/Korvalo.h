@@ -24,6 +24,7 @@ namespace mainwindow {
 
 class About;
 class EditorOpeners;
+class EndingSignals;
 class MainMenus;
 class ExportOpener;
 class GraphsOpener;
@@ -75,6 +76,9 @@ public:
     void mnCompressDB_Click();
     // Quit: asks about unsaved changes; false when the program goes on.
     bool MnQuit_Click();
+    // SIGTERM or SIGHUP: ends as a close does, without a question (program::EndWithoutAsking),
+    // once a running import has finished.
+    void EndWithoutAsking();
 
     // A window that holds state of the open collection (the graphs, the database information,
     // the player editor) registers here when it opens. Opening a collection closes every one
@@ -117,6 +121,7 @@ private:
     // a node's table is drawn): each is given to the widget that has the focus back, in order.
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     bool quitting_ = false;
+    std::unique_ptr<EndingSignals> endingSignals_;
 
     void BindHooks();
     void ConnectMenus();

@@ -180,4 +180,10 @@ bool MnQuit_Click(Program& program)
     return true;
 }
 
+void EndWithoutAsking(Program& program)
+{
+    // Nobody is there to read a box: the INI file that cannot be written is not told of.
+    (void)program.Quit(program.Collection().DataBaseChanged);
+}
+
 } // namespace program

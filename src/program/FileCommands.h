@@ -63,4 +63,9 @@ bool mnCompressDB_Click(Program& program);
 // was cancelled or failed).
 bool MnQuit_Click(Program& program);
 
+// The session ends from outside (SIGTERM, or SIGHUP at a log-out) and nobody can be asked: as a
+// quit without the question. Unsaved work stays in the working copy, which the next start keeps
+// and tells of; without any the working copy goes.
+void EndWithoutAsking(Program& program);
+
 } // namespace program

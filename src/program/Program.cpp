@@ -64,8 +64,7 @@ store::DataBaseHooks Program::StoreHooks() const
     hooks.KorvaloIniSave = nullptr;
     // A collection that cannot be opened ends an unattended run: importing into a stand-in would
     // lose the log's maps.
-    if (autoExecRunning_)
-        hooks.StartNewUntitled = [] {};
+    hooks.UnattendedRun = autoExecRunning_;
     return hooks;
 }
 
@@ -208,6 +207,8 @@ exporting::ExportOutcome Program::Export(const ExportCall& call)
 exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecFile, exporting::StatusSink& status,
                                                     bool windowAvailable)
 {
+    // A run stopped by a signal ends as one that does not save.
+    const store::RunsWorkingCopyOnSignal removedOnSignal;
     // Whatever the run comes to, the windows get their interface back and may ask again. The run's
     // collection is let go when the run ends, unless the windows go on with it.
     struct RunScope
@@ -223,12 +224,13 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
         }
         ~RunScope()
         {
-            // A working copy left behind with nothing unsaved in it would be kept as a crash's by
-            // the next start: a scheduled run would leave a copy of the collection every time.
-            if (!keepCollection && !program.collection_.DataBaseChanged)
-                store::DeleteWorkingCopy(program.collection_);
+            // The run's import is in its logs, which a run that does not save keeps: its working
+            // copy holds nothing of its own, and one left behind would pile up with every
+            // scheduled run. Handed to the windows, it is theirs and may come to hold their work.
             if (!keepCollection)
-                program.collection_.FileLock.Release();
+                store::DeleteWorkingCopy(program.collection_);
+            else if (store::IsRunsWorkingCopy(program.collection_.WorkingDataBase))
+                store::ForgetRunsWorkingCopy();
             program.autoExecRunning_ = false;
             program.windowUi_ = nullptr;
             program.ui_.SetTarget(before);
@@ -248,11 +250,17 @@ shared::FileResult Program::WriteIni()
     return shared::KorvaloIniSave(programFolder_, ini_, hooks_.WindowRect ? hooks_.WindowRect() : ini_.Window);
 }
 
-shared::FileResult Program::Quit()
+shared::FileResult Program::Quit(bool keepWorkingCopy)
 {
     if (autoExecRunning_)
         return {};
-    store::DeleteWorkingCopy(collection_);
+    if (keepWorkingCopy) {
+        store::CloseDataBase(collection_);
+        collection_.FileLock.Release();
+        collection_.WorkingCopyHold.Release();
+    } else {
+        store::DeleteWorkingCopy(collection_);
+    }
     return WriteIni();
 }
 

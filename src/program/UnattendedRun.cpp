@@ -44,7 +44,10 @@ StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
     }
     if (opened == store::LoadResult::Refused)
         return {"The run ends before the import: the database " + path + " is left as it is, and the log is kept."};
-    // The load has said "Creating new!": the run does not, so the next line says what happens.
+    if (opened == store::LoadResult::NotADatabase)
+        return {"Error loading database! " + path +
+                " is no database Korvalo can read: no new database is created, and the run ends before the import "
+                "(the log is kept)."};
     return {"The database " + path +
             " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
 }

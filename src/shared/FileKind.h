@@ -4,12 +4,18 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace shared {
 
+inline constexpr std::string_view LinkLoopKind = "a loop of symbolic links";
+
 // "a folder", "a named pipe", "a socket" or "a device" when something other than a regular file
-// is at path (a symbolic link counts as what it points to); empty when a regular file or nothing
-// is there.
+// is at path (a symbolic link counts as what it points to), "a loop of symbolic links" when the
+// links never reach a file; empty when a regular file or nothing is there.
 std::string NonFileKind(const std::filesystem::path& path);
+
+// The name of the user of that id, else "uid <id>".
+std::string OwnerName(unsigned uid);
 
 } // namespace shared

@@ -24,13 +24,6 @@ fs::path SideFile(const fs::path& target)
     return fs::path(target.string() + "." + std::to_string(::getpid()) + ".tmp");
 }
 
-void SyncFolder(const fs::path& folder)
-{
-    const Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-}
-
 // Creates the side file, lets fill write into it, flushes and renames it over target.
 template <typename Fill>
 FileResult Replace(const fs::path& target, Fill fill)
@@ -66,6 +59,13 @@ FileResult Replace(const fs::path& target, Fill fill)
 }
 
 } // namespace
+
+void SyncFolder(const fs::path& folder)
+{
+    const Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
 
 FileResult WriteFileReplacing(const fs::path& target, std::string_view bytes)
 {

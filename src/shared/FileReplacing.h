@@ -18,6 +18,9 @@ struct FileResult
     explicit operator bool() const { return Ok; }
 };
 
+// Flushes a folder's entries (a rename or a new file in it) to the disk.
+void SyncFolder(const std::filesystem::path& folder);
+
 FileResult WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes);
 
 // Copies the whole of source over target the same way.

@@ -3,11 +3,13 @@
 // the lock when the process ends, so a crashed program never blocks the next start.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace shared {
 
 inline constexpr std::string_view AlreadyRunningMessage = "Korvalo is already running!";
+inline constexpr std::string_view InstanceLockName = "korvalo.lock";
 
 class SingleInstanceLock
 {
@@ -18,13 +20,18 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // True when another running program holds the lock. A lock file that cannot be made at all
-    // (a read-only folder) does not count as another program.
+    // True when another running program holds the lock, or may: a lock file that is there but
+    // cannot be opened (another user's) cannot tell, and a second program in the folder would
+    // take the first one's working copy. A lock file that cannot be made at all (a read-only
+    // folder) does not count as another program.
     bool HeldByAnother() const { return heldByAnother_; }
+    // What the person is told when HeldByAnother.
+    const std::string& Message() const { return message_; }
 
 private:
     int fd_ = -1;
     bool heldByAnother_ = false;
+    std::string message_;
 };
 
 } // namespace shared

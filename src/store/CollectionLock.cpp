@@ -81,11 +81,13 @@ dao::Result<WorkingCopyLock> WorkingCopyLock::Take(const std::filesystem::path& 
     return lock;
 }
 
+bool WorkingCopyLock::Covers(const std::filesystem::path& file) const { return Held() && SameFile(fd_.get(), file); }
+
 bool WorkingCopyLock::HeldByAnother(const std::filesystem::path& file)
 {
     const shared::Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return false;
+        return errno != ENOENT;
     struct flock byte = WorkingCopyByte(F_WRLCK);
     return ::fcntl(fd.get(), F_OFD_GETLK, &byte) == 0 && byte.l_type != F_UNLCK;
 }

@@ -43,12 +43,15 @@ public:
     WorkingCopyLock() = default;
 
     bool Held() const { return fd_.get() >= 0; }
+    // True when the lock is held on the file that file names now.
+    bool Covers(const std::filesystem::path& file) const;
     void Release() { fd_.Reset(); }
 
     // Locks the working copy for this program. Fails with dao::ErrorNumber::FileInUse when another
     // holds it, and with the system's reason when it cannot be locked at all.
     static dao::Result<WorkingCopyLock> Take(const std::filesystem::path& file);
-    // True when a running program holds the working copy file names.
+    // True when a running program holds the working copy file names, or may: a file that is there
+    // but cannot be opened to ask (another user's) counts as held.
     static bool HeldByAnother(const std::filesystem::path& file);
 
 private:

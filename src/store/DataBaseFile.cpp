@@ -1,6 +1,8 @@
 #include "store/DataBaseFile.h"
 
 #include "shared/Descriptor.h"
+#include "shared/FileKind.h"
+#include "shared/FileReplacing.h"
 #include "shared/ProgramFolder.h"
 #include "store/KVOptions.h"
 #include "store/Loaders.h"
@@ -32,15 +34,6 @@ void Call(const F& f, A&&... args)
         f(std::forward<A>(args)...);
 }
 
-void SyncFolder(const fs::path& folder)
-{
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The file beside target that a new version is written to before it replaces target.
 fs::path SideFile(const fs::path& target) { return fs::path(target.string() + ".tmp~"); }
 
@@ -59,7 +52,7 @@ Result<CollectionFileLock> Replace(const fs::path& finished, const fs::path& tar
     fs::rename(finished, target, ec);
     if (ec)
         return Fail(ErrorNumber::DiskError, "Could not replace " + target.string() + ": " + ec.message());
-    SyncFolder(target.parent_path());
+    shared::SyncFolder(target.parent_path());
     return lock;
 }
 
@@ -250,127 +243,7 @@ std::string ErrorText(const Error& e)
     return std::string(OpeningErrorMessage) + std::to_string(e.Number) + ": " + e.Description;
 }
 
-bool IsWorkingCopy(const fs::path& file)
-{
-    std::error_code ec;
-    return fs::equivalent(file, WorkingCopyPath(), ec) && !ec;
-}
-
-// The names a copy of the working copy takes beside it, in turn: "kvtemp copy.kvd", "kvtemp copy
-// 2.kvd", ...
-fs::path WorkingCopyCopy(const fs::path& folder, int n)
-{
-    return folder / (std::string(WorkingCopyCopyName) + (n == 1 ? "" : " " + std::to_string(n)) + ".kvd");
-}
-
-constexpr int WorkingCopyCopyNames = 1000;
-
-Result<fs::path> NoNameLeft(const fs::path& folder)
-{
-    return Fail(ErrorNumber::DatabaseExists, "Every name for a copy of it in " + folder.string() + " is taken.");
-}
-
-// Copies file to copy, which must not exist yet: nothing is written over a file that came
-// meanwhile.
-Status CopyFileTo(const fs::path& file, const fs::path& copy)
-{
-    std::error_code ec;
-    fs::copy_file(file, copy, fs::copy_options::none, ec);
-    Status made =
-        ec ? Fail(ErrorNumber::DiskError, "Could not copy " + file.string() + ": " + ec.message()) : SyncFile(copy);
-    if (!made)
-        fs::remove(copy, ec);
-    return made;
-}
-
-// Places a copy under the first name of a copy no file has yet. place returns no status when the
-// name was taken meanwhile, and the next name is tried.
-template <typename Place>
-Result<fs::path> AtFirstFreeCopyName(const fs::path& folder, Place place)
-{
-    for (int n = 1; n <= WorkingCopyCopyNames; ++n) {
-        const fs::path copy = WorkingCopyCopy(folder, n);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(copy, ec)))
-            continue;
-        const std::optional<Status> placed = place(copy);
-        if (!placed)
-            continue;
-        if (!*placed)
-            return tl::unexpected(placed->error());
-        return copy;
-    }
-    return NoNameLeft(folder);
-}
-
-// A copy of the working copy beside it, under a name no file has yet. The open collection's own
-// working copy is copied through its database, which holds changes not yet in the file.
-Result<fs::path> CopyOfWorkingCopy(const Collection& c, const fs::path& workingCopy)
-{
-    return AtFirstFreeCopyName(workingCopy.parent_path(), [&](const fs::path& copy) -> std::optional<Status> {
-        return c.DB.IsOpen() && IsWorkingCopy(c.DB.Name()) ? c.DB.CopyTo(copy) : CopyFileTo(workingCopy, copy);
-    });
-}
-
-// Gives the working copy the first free name of a copy: renamed in one step where the file system
-// can refuse to replace a file, else copied and then removed.
-Result<fs::path> MoveWorkingCopyAside(const fs::path& workingCopy)
-{
-    const fs::path folder = workingCopy.parent_path();
-    return AtFirstFreeCopyName(folder, [&](const fs::path& copy) -> std::optional<Status> {
-        if (::renameat2(AT_FDCWD, workingCopy.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0) {
-            SyncFolder(folder);
-            return Status{};
-        }
-        const int error = errno;
-        if (error == EEXIST)
-            return std::nullopt;
-        if (error != EINVAL && error != ENOSYS)
-            return Fail(ErrorNumber::DiskError, "Could not rename " + workingCopy.string() + " to " + copy.string() +
-                                                    ": " + std::strerror(error));
-        if (auto st = CopyFileTo(workingCopy, copy); !st)
-            return st;
-        std::error_code ec;
-        fs::remove(workingCopy, ec);
-        return Status{};
-    });
-}
-
 } // namespace
-
-fs::path WorkingCopyPath() { return shared::ProgramFolder() / WorkingCopyName; }
-
-LeftoverWorkingCopy KeepLeftoverWorkingCopy()
-{
-    const fs::path workingCopy = WorkingCopyPath();
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(workingCopy, ec)))
-        return {};
-    if (WorkingCopyLock::HeldByAnother(workingCopy))
-        return {LeftoverWorkingCopy::Found::InUse, {}, {}};
-    auto moved = MoveWorkingCopyAside(workingCopy);
-    if (!moved)
-        return {LeftoverWorkingCopy::Found::NotKept, {}, moved.error().Description};
-    return {LeftoverWorkingCopy::Found::Kept, *moved, {}};
-}
-
-std::string LeftoverWorkingCopyMessage(const LeftoverWorkingCopy& found)
-{
-    const std::string left = "The working copy " + WorkingCopyPath().string() +
-                             " was left by a Korvalo that did not end (a crash, or a run that could not save) and "
-                             "may hold work that was never saved. ";
-    switch (found.What) {
-    case LeftoverWorkingCopy::Found::Kept:
-        return left + "It is kept as " + found.Copy.string() +
-               ": open that file with File > Open to see the work, and save it under a name of your own to keep it.";
-    case LeftoverWorkingCopy::Found::NotKept:
-        return left + "It could not be kept under another name: " + found.Reason +
-               " Copy it to another name before the next opening of a database replaces it.";
-    case LeftoverWorkingCopy::Found::None:
-    case LeftoverWorkingCopy::Found::InUse: break;
-    }
-    return {};
-}
 
 bool IsUntitledFile(const std::string& path) { return fs::path(path).filename() == UntitledName; }
 
@@ -380,17 +253,6 @@ void CloseDataBase(Collection& c)
                           &c.RsFormulars, &c.RsFElements, &c.RsMapFrags})
         rs->Close();
     c.DB.Close();
-}
-
-void DeleteWorkingCopy(Collection& c)
-{
-    CloseDataBase(c);
-    c.FileLock.Release();
-    c.WorkingCopyHold.Release();
-    if (!c.WorkingDataBase.empty()) {
-        std::error_code ec;
-        fs::remove(c.WorkingDataBase, ec);
-    }
 }
 
 Status OpenTableRecordsets(Collection& c)
@@ -422,6 +284,10 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     };
     ui.Progress(0, 100);
     std::error_code ec;
+    if (const std::string kind = shared::NonFileKind(c.DataBaseFileName); kind == shared::LinkLoopKind) {
+        ui.Message("The database " + c.DataBaseFileName + " is " + kind + ": no file is opened.");
+        return leaveAsItWas(LoadResult::FileMissing);
+    }
     if (c.DataBaseFileName.empty() || !fs::is_regular_file(c.DataBaseFileName, ec)) {
         ui.Message(std::string(CouldNotFindDataBaseMessage));
         return leaveAsItWas(LoadResult::FileMissing);
@@ -434,6 +300,10 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
                    unfinished +
                    "). Both files are left as they are; open the database with that program once, or remove " +
                    unfinished + " if you know the change can go.");
+        return leaveAsItWas(LoadResult::Refused);
+    }
+    if (const std::string held = WorkingCopyHeldElsewhere(c); !held.empty()) {
+        ui.Message(held);
         return leaveAsItWas(LoadResult::Refused);
     }
     // Every opening makes the working copy anew from the file opened: the working copy itself (what
@@ -484,13 +354,12 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     // already the opening of a replacement, a new untitled one is started.
     auto giveUp = [&](LoadResult result) {
         ResetCollection(c);
-        std::error_code rmError;
-        fs::remove(c.WorkingDataBase, rmError);
+        DeleteWorkingCopy(c);
         c.DataBaseFileName.clear();
         Call(hooks.DisableEnableForm, true);
         ui.Progress(0, 0);
         Call(hooks.SetBusyState, 1);
-        if (c.OpeningDepth <= 1) {
+        if (c.OpeningDepth <= 1 && !hooks.UnattendedRun) {
             if (hooks.StartNewUntitled)
                 hooks.StartNewUntitled();
             else
@@ -513,6 +382,7 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
         if (ec)
             return fail(Error{ErrorNumber::DiskError, "Could not remove " + stale + ": " + ec.message()});
     }
+    ForgetRunsWorkingCopy();
     fs::copy_file(c.DataBaseFileName, c.WorkingDataBase, ec);
     if (ec)
         return fail(Error{ErrorNumber::DiskError, "Could not copy " + c.DataBaseFileName + ": " + ec.message()});
@@ -522,12 +392,15 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     // the opening goes on all the same.
     auto hold = WorkingCopyLock::Take(c.WorkingDataBase);
     c.WorkingCopyHold = hold ? std::move(*hold) : WorkingCopyLock();
+    if (hooks.UnattendedRun)
+        RecordRunsWorkingCopy(c.WorkingDataBase);
 
     if (auto st = c.DB.Open(c.WorkingDataBase); !st) {
         if (st.error().Number != ErrorNumber::UnrecognizedFormat)
             return fail(st.error());
         Call(hooks.StopSplashTimer);
-        ui.Message(std::string(NotADataBaseMessage));
+        if (!hooks.UnattendedRun)
+            ui.Message(std::string(NotADataBaseMessage));
         return giveUp(LoadResult::NotADatabase);
     }
     Call(hooks.SetBusyState, 3);
@@ -647,8 +520,13 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
         return Fail(ErrorNumber::Generic, std::string(SaveWithoutNameMessage));
     }
     std::error_code ec;
-    if (!c.DB.IsOpen() || c.WorkingDataBase.empty() || !fs::exists(c.WorkingDataBase, ec))
-        return Fail(ErrorNumber::FileNotFound, "There is no open database to save.");
+    if (!c.DB.IsOpen() || c.WorkingDataBase.empty() || !fs::exists(c.WorkingDataBase, ec)) {
+        const Error none{ErrorNumber::FileNotFound, "The database could not be saved to " + c.DataBaseFileName +
+                                                        "!\rThere is no open database to save: its working copy " +
+                                                        c.WorkingDataBase + " is gone."};
+        ui.Message(none.Description);
+        return tl::unexpected(none);
+    }
 
     SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
     const fs::path target = SavedFile(c.DataBaseFileName);

@@ -11,6 +11,7 @@
 #include "shared/Types.h"
 #include "shared/UserInterface.h"
 #include "store/Collection.h"
+#include "store/WorkingCopy.h"
 #include "store/dao/Error.h"
 
 #include <filesystem>
@@ -21,44 +22,13 @@
 
 namespace store {
 
-inline constexpr std::string_view WorkingCopyName = "~kvtemp.kvd";
 inline constexpr std::string_view UntitledName = "[Untitled].kvd";
-// What a copy of the working copy is called when the working copy is opened (a number follows
-// when the name is taken).
-inline constexpr std::string_view WorkingCopyCopyName = "kvtemp copy";
-
 inline constexpr std::string_view CouldNotFindDataBaseMessage = "Could not find Database!";
 inline constexpr std::string_view NotADataBaseMessage = "Error loading database! Creating new!";
 inline constexpr std::string_view OpeningErrorMessage = "This Error occured: ";
 inline constexpr std::string_view SaveWithoutNameMessage = "You have to save the database with a name first!";
 inline constexpr std::string_view InvalidFileNameMessage = "Invalid filename!";
 inline constexpr std::string_view NothingLoadedMessage = "No database has been created/ loaded!.";
-
-// The program folder's working copy.
-std::filesystem::path WorkingCopyPath();
-
-// What a start found of a working copy that a program which did not end (a crash, a kill, a run
-// that could not save) left in the program folder.
-struct LeftoverWorkingCopy
-{
-    enum class Found {
-        None,    // no working copy
-        InUse,   // a running Korvalo holds it: left alone
-        Kept,    // renamed to Copy
-        NotKept, // it could not be renamed or copied (Reason); it is left where it is
-    };
-    Found What = Found::None;
-    std::filesystem::path Copy;
-    std::string Reason;
-};
-
-// At a start, before the first opening makes a new working copy: a working copy that no running
-// Korvalo holds gets the first free name of a copy ("kvtemp copy.kvd", "kvtemp copy 2.kvd", ...),
-// so that the work in it is not replaced.
-LeftoverWorkingCopy KeepLeftoverWorkingCopy();
-// What the person is told of it: where it is kept, or why it could not be; "" when there is
-// nothing to tell.
-std::string LeftoverWorkingCopyMessage(const LeftoverWorkingCopy& found);
 
 // What opening and saving need of the windows. Every member may stay empty.
 struct DataBaseHooks
@@ -80,6 +50,10 @@ struct DataBaseHooks
     // Starts a new, untitled collection after an opening that could not be completed (File >
     // New). Empty: NewUntitledDataBase.
     std::function<void()> StartNewUntitled;
+    // The opening is an unattended run's: its working copy is recorded as a run's (see
+    // RecordRunsWorkingCopy), and an opening that cannot be completed starts no new collection in
+    // its place and leaves the words of that to the run.
+    bool UnattendedRun = false;
     // The Open dialog ("*.kvd", title "Choose a database ..."): the chosen path, or nothing when
     // cancelled.
     std::function<std::optional<std::string>(const std::string& initialFolder)> ChooseDataBase;
@@ -144,7 +118,5 @@ dao::Status CompressDataBase(Collection& collection, shared::TableView& currentV
 dao::Status OpenTableRecordsets(Collection& collection);
 // Closes the recordsets and the database.
 void CloseDataBase(Collection& collection);
-// At quit: closes the database, lets its file go and deletes the working copy.
-void DeleteWorkingCopy(Collection& collection);
 
 } // namespace store

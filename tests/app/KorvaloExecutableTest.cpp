@@ -485,11 +485,12 @@ TEST(KorvaloExecutable, ACollectionThatCannotBeOpenedEndsTheRunBeforeTheImport)
 
     const auto outcome = RunKorvalo(run.home, file.string());
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_NE(outcome.stderrText.find("Error loading database! Creating new!\nThe database " + database.string() +
-                                      " could not be opened: no new database is created, and the run ends before "
-                                      "the import (the log is kept).\n"),
+    EXPECT_NE(outcome.stderrText.find("Error loading database! " + database.string() +
+                                      " is no database Korvalo can read: no new database is created, and the run "
+                                      "ends before the import (the log is kept).\n"),
               std::string::npos)
         << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText.find("Creating new!"), std::string::npos) << outcome.stderrText;
     EXPECT_EQ(testsupport::ReadFileBytes(database), "this is no collection");
     EXPECT_TRUE(fs::exists(run.home.path() / "logs" / "server1.log"));
     for (const auto& entry : fs::directory_iterator(run.home.path())) {

@@ -72,32 +72,29 @@ void OnlyTheRankingSections(std::vector<std::string>& lines)
 
 } // namespace
 
-// A run that could not save leaves its work in the working copy. The next run keeps that under a
-// name of its own before its opening makes a new one, and says where in its output, which cron
-// mails; a run that leaves nothing unsaved leaves no working copy for the next one to keep.
-TEST(AutoExecEndToEnd, ARunKeepsTheWorkingCopyThatAnEarlierRunLeftUnsaved)
+// A run that does not save keeps its log, which holds all it imported: its working copy holds
+// nothing of its own, and goes with the run. The next run finds nothing to keep and says nothing of
+// it in its output, which cron mails.
+TEST(AutoExecEndToEnd, ARunThatDoesNotSaveLeavesNoWorkingCopyForTheNextRun)
 {
     EndToEnd run;
     run.watched = false;
     const fs::path working = run.folder.home.path() / std::string(store::WorkingCopyName);
-    const fs::path copy = run.folder.home.path() / "kvtemp copy.kvd";
     std::ostringstream unsaved;
     const auto first = run.Run(unsaved, false, [](std::vector<std::string>& lines) {
         lines[3] = "DeleteLogAfterReading=0";
         lines[26] = "SaveDataBase=0";
     });
     EXPECT_EQ(first.ExitStatus, 0) << unsaved.str();
-    EXPECT_EQ(Count(working, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_FALSE(fs::exists(working));
+    EXPECT_TRUE(fs::exists(run.log));
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 0);
 
     std::ostringstream out;
     const auto second = run.Run(out);
     EXPECT_EQ(second.ExitStatus, 0) << out.str();
-    EXPECT_NE(out.str().find(store::WorkingCopyPath().string() + " was left by a Korvalo that did not end"),
-              std::string::npos)
-        << out.str();
-    EXPECT_NE(out.str().find("It is kept as " + copy.string()), std::string::npos) << out.str();
-    EXPECT_EQ(Count(copy, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(out.str().find("working copy"), std::string::npos) << out.str();
+    EXPECT_FALSE(fs::exists(run.folder.home.path() / "kvtemp copy.kvd"));
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
     EXPECT_FALSE(fs::exists(run.log));
     EXPECT_FALSE(fs::exists(working));

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -138,4 +141,44 @@ TEST(SingleInstance, ASecondLockInTheSameFolderIsRefusedUntilTheFirstEnds)
     }
     shared::SingleInstanceLock again(home.path());
     EXPECT_FALSE(again.HeldByAnother());
+}
+
+// Two users share a program folder: the lock file of the one who came first (mode 0644) cannot be
+// opened by the other, whose program must not take that for "nobody runs" and work in the first
+// one's working copy.
+TEST(SingleInstance, ALockFileThisUserCannotOpenCountsAsHeldAndIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    testsupport::TempHome home;
+    fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
+    const fs::path file = home.path() / "korvalo.lock";
+    {
+        shared::SingleInstanceLock first(home.path()); // made by root; let go before the other starts
+        ASSERT_FALSE(first.HeldByAnother());
+    }
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(said[0]);
+        std::string text = "could not become nobody";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const shared::SingleInstanceLock other(home.path());
+            text = other.HeldByAnother() ? other.Message() : "not held";
+        }
+        (void)!::write(said[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(said[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(said[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(text.starts_with("Korvalo is already running! The lock file " + file.string() +
+                                 " of the program folder (root's) cannot be opened by this user (Permission denied)"))
+        << text;
 }

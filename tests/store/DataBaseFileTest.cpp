@@ -13,7 +13,9 @@
 
 #include <filesystem>
 #include <sqlite3.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -813,6 +815,122 @@ TEST_F(DataBaseFileTest, NoFileOfASaveIsOpenToMoreUsersThanTheCollection)
         }
     }
     ::umask(umaskBefore);
+}
+
+// A child process that takes the working copy's lock as a running Korvalo does and holds it until
+// it is let go.
+class WorkingCopyHolder
+{
+public:
+    explicit WorkingCopyHolder(const fs::path& file)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release_[1]);
+            auto lock = store::WorkingCopyLock::Take(file);
+            char answer = lock ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            (void)!::read(release_[0], &answer, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char answer = 'n';
+        holding_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~WorkingCopyHolder()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(release_[1]);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    WorkingCopyHolder(const WorkingCopyHolder&) = delete;
+    WorkingCopyHolder& operator=(const WorkingCopyHolder&) = delete;
+    bool Holding() const { return holding_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool holding_ = false;
+};
+
+// Two programs on one program folder (two users sharing it, or a lock file that failed): the
+// working copy the other one works in is its session; no start, opening or end here takes it.
+TEST_F(DataBaseFileTest, AWorkingCopyThatAnotherProgramHoldsIsNeverRemoved)
+{
+    const fs::path working = store::WorkingCopyPath();
+    home.Write("~kvtemp.kvd", "the other program's session");
+    WorkingCopyHolder other(working);
+    ASSERT_TRUE(other.Holding());
+
+    EXPECT_EQ(store::KeepLeftoverWorkingCopy().What, store::LeftoverWorkingCopy::Found::InUse);
+
+    const fs::path file = FromFixture("version-2.5");
+    EXPECT_EQ(Open(file), store::LoadResult::Refused);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().find("The working copy " + working.string() + " is in use by another Korvalo"),
+              std::string::npos)
+        << ui.messages.back();
+    EXPECT_FALSE(c.FileLock.Held());
+
+    // A collection that ends with that path as its working copy leaves the file too.
+    c.WorkingDataBase = working.string();
+    store::DeleteWorkingCopy(c);
+    EXPECT_EQ(testsupport::ReadFileBytes(working), "the other program's session");
+}
+
+// The other user's working copy cannot even be opened to ask whether its program runs: that
+// cannot be told, so it is left as a running program's.
+TEST_F(DataBaseFileTest, AnotherUsersWorkingCopyThatCannotBeReadIsLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    const fs::path working = store::WorkingCopyPath();
+    home.Write("~kvtemp.kvd", "root's session");
+    fs::permissions(working, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const auto found = store::KeepLeftoverWorkingCopy().What;
+        ::_exit(!dropped ? 2 : found == store::LeftoverWorkingCopy::Found::InUse ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testsupport::ReadFileBytes(working), "root's session");
+    EXPECT_FALSE(fs::exists(home.path() / "kvtemp copy.kvd"));
+}
+
+// A save that cannot be made says so: nothing of the session is let go without a word.
+TEST_F(DataBaseFileTest, ASaveWithoutItsWorkingCopySaysSo)
+{
+    const fs::path file = FromFixture("version-2.5");
+    ASSERT_EQ(Open(file), store::LoadResult::Opened);
+    fs::remove(c.WorkingDataBase);
+    ui.messages.clear();
+    EXPECT_FALSE(store::SaveDataBase(c, view, ui, hooks));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("could not be saved to " + file.string()), std::string::npos) << ui.messages[0];
+}
+
+// A collection named through a loop of symbolic links is not missing: the message says what is
+// there.
+TEST_F(DataBaseFileTest, ALoopOfSymbolicLinksIsToldAsSuch)
+{
+    const fs::path loop = home.path() / "loop.kvd";
+    fs::create_symlink(home.path() / "back.kvd", loop);
+    fs::create_symlink(loop, home.path() / "back.kvd");
+    EXPECT_EQ(Open(loop), store::LoadResult::FileMissing);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "The database " + loop.string() + " is a loop of symbolic links: no file is opened.");
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+#include "export/AutoExecFixture.h"
+#include "program/Program.h"
+#include "store/WorkingCopy.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A status that stops its own run with a signal at the first line it writes once the run has
+// made its working copy: a kill from outside in the middle of the run.
+class SignalledStatus : public exporting::StatusSink
+{
+public:
+    SignalledStatus(std::ostream& out, int signal) : exporting::StatusSink(out), signal_(signal) {}
+
+protected:
+    void Write(const std::string& text) override
+    {
+        std::error_code ec;
+        if (signal_ != 0 && fs::exists(store::WorkingCopyPath(), ec)) {
+            const int signal = signal_;
+            signal_ = 0;
+            ::raise(signal);
+        }
+        exporting::StatusSink::Write(text);
+    }
+
+private:
+    int signal_;
+};
+
+struct RunEnd
+{
+    int ExitStatus = -1; // -1 when a signal ended it
+    int Signal = 0;
+};
+
+// Runs the autoexec file as a program of its own would: in a child process, which signal (0:
+// none) stops during the run, or, with afterRun, once the run has handed its collection to the
+// windows.
+RunEnd RunInChild(const fs::path& folder, const fs::path& file, int signal, bool afterRun = false)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ostringstream out;
+        SignalledStatus status(out, afterRun ? 0 : signal);
+        testsupport::RecordingUserInterface window;
+        program::Program program(folder, window);
+        program.LoadIni();
+        const exporting::AutoExecRunResult result = program.RunUnattended(file.string(), status, afterRun);
+        if (afterRun && result.ProgramStaysOpen)
+            ::raise(signal);
+        ::_exit(result.ExitStatus);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return {};
+    if (WIFSIGNALED(status))
+        return {-1, WTERMSIG(status)};
+    return {WEXITSTATUS(status), 0};
+}
+
+// The copies of a working copy that starts kept in the folder.
+std::vector<std::string> KeptCopies(const fs::path& folder)
+{
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(store::WorkingCopyCopyName))
+            kept.push_back(entry.path().filename().string());
+    return kept;
+}
+
+// What a start finds: the messages it shows (none when there is nothing to rescue).
+std::vector<std::string> StartAfter(const fs::path& folder)
+{
+    testsupport::RecordingUserInterface ui;
+    program::Program start(folder, ui);
+    EXPECT_TRUE(start.KeepLeftoverWorkingCopy());
+    return ui.messages;
+}
+
+} // namespace
+
+TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart)
+{
+    struct Case
+    {
+        std::string what;
+        std::vector<std::pair<std::size_t, std::string>> lines;
+        bool lfLog; // the fixture with LF line ends, read as a CR LF log: it stores no map
+        int signal;
+        RunEnd end;
+    };
+    const std::vector<Case> cases = {
+        {"a run that does not save", {{26, "SaveDataBase=0"}}, false, 0, {0, 0}},
+        {"a run whose log stores no map", {}, true, 0, {1, 0}},
+        {"a run refused the save of a collection without a name", {{0, "DatabaseFile="}}, false, 0, {1, 0}},
+        {"a run stopped by SIGTERM", {}, false, SIGTERM, {-1, SIGTERM}},
+        {"a run stopped by SIGINT", {}, false, SIGINT, {-1, SIGINT}},
+        {"a run stopped by SIGHUP at a log-out", {}, false, SIGHUP, {-1, SIGHUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunFolder run;
+        const fs::path database = run.home.path() / "stats.kvd";
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+        std::string log = testsupport::Fixture("server1.log");
+        if (c.lfLog)
+            log = testsupport::ReplaceAll(log, "\r\n", "\n");
+        run.home.Write("logs/server1.log", log);
+        auto lines = run.CompleteLines();
+        lines[6] = "ExportToHTML=0";
+        for (const auto& [index, line] : c.lines)
+            lines[index] = line;
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+        const RunEnd end = RunInChild(run.home.path(), file, c.signal);
+        EXPECT_EQ(end.ExitStatus, c.end.ExitStatus);
+        EXPECT_EQ(end.Signal, c.end.Signal);
+        EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        EXPECT_EQ(StartAfter(run.home.path()), std::vector<std::string>{});
+        EXPECT_EQ(KeptCopies(run.home.path()), std::vector<std::string>{});
+    }
+}
+
+TEST(RunWorkingCopy, TheCopyOfARunKilledOutrightIsReplacedWithoutAWordButAWindowsCopyIsKept)
+{
+    struct Case
+    {
+        std::string what;
+        bool handedToTheWindows; // the run keeps the program open, the windows go on with its collection
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{"a run killed during its import", false, false},
+                                           {"windows killed after a run handed them its collection", true, true}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunFolder run;
+        const fs::path database = run.home.path() / "stats.kvd";
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+        run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
+        auto lines = run.CompleteLines();
+        lines[3] = "DeleteLogAfterReading=0";
+        lines[6] = "ExportToHTML=0";
+        lines[26] = "SaveDataBase=0";
+        lines[27] = c.handedToTheWindows ? "CloseKorvalo=0" : "CloseKorvalo=1";
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+        const RunEnd end = RunInChild(run.home.path(), file, SIGKILL, c.handedToTheWindows);
+        ASSERT_EQ(end.Signal, SIGKILL);
+        ASSERT_TRUE(fs::exists(store::WorkingCopyPath()));
+
+        const std::vector<std::string> told = StartAfter(run.home.path());
+        EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        if (c.kept) {
+            EXPECT_EQ(KeptCopies(run.home.path()), std::vector<std::string>{"kvtemp copy.kvd"});
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find("did not end"), std::string::npos) << told[0];
+        } else {
+            EXPECT_EQ(KeptCopies(run.home.path()), std::vector<std::string>{});
+            EXPECT_EQ(told, std::vector<std::string>{});
+        }
+    }
+}
