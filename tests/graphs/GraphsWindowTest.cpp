@@ -896,10 +896,7 @@ TEST_F(GraphsWindowTest, FourChartsAtTheFirstSizeNameThirtyPlayersAndReadTheirAx
     graphs::FPG& fpg = OpenGraphs({home.Write("thirty.log", testsupport::ManyPlayersLog(30))});
     fpg.show();
     QCoreApplication::processEvents();
-    QScrollBar* bar = fpg.AdjustPlayers;
-    bar->setFocus();
-    for (int i = 0; i < 60 && bar->value() != 30; ++i)
-        QTest::keyClick(bar, Qt::Key_End);
+    SetPlayersByArrows(fpg, 30);
     ASSERT_EQ(P().Options().MaxGraphPlayer, 30);
 
     // Four charts may grow the window, never past the screen; then the person makes it as small
