@@ -403,8 +403,8 @@ private:
                 (stored.Is == StoredPart::Kind::Whole
                      ? " stored it whole in the collection (read as " + stored.Record.Path + ")"
                      : " stored all of it in the collection (it is the first " + std::to_string(stored.Bytes) +
-                           " of the " + std::to_string(stored.Record.Size) + " bytes of the log " +
-                           stored.Record.Path + " that run read)");
+                           " of the " + std::to_string(stored.Record.Size) + " bytes of the log " + stored.Record.Path +
+                           " that run read)");
             if (!deleting) {
                 status.Message(already + "; it is kept, as this run does not save its collection.");
                 result.LogsKept.push_back(log);

@@ -51,8 +51,7 @@ void Install()
     // A signal the program was started to ignore (nohup) stays ignored.
     for (std::size_t k = 0; k < Ending.size(); ++k)
         installed.Taken[k] = ::sigaction(Ending[k], nullptr, &installed.Before[k]) == 0 &&
-                             installed.Before[k].sa_handler != SIG_IGN &&
-                             ::sigaction(Ending[k], &action, nullptr) == 0;
+                             installed.Before[k].sa_handler != SIG_IGN && ::sigaction(Ending[k], &action, nullptr) == 0;
 }
 
 void Uninstall()
