@@ -1568,7 +1568,7 @@ TEST_F(GraphsWindowTest, FourChartsScreenshot)
         window.reset();
         graphs::FPG& fpg = OpenGraphs({home.Write("many.log", testsupport::ManyPlayersLog(players))});
         fpg.show();
-        fpg.AdjustPlayers->setValue(players);
+        SetPlayersByArrows(fpg, players);
         ChooseFromMenu(fpg.mnSelNoCharts[2]);
         fpg.resize(793, 416);
         QCoreApplication::processEvents();
