@@ -137,6 +137,9 @@ int main(int argc, char** argv)
     // The run's progress is for a person watching its output; errors and the summary are for all.
     const bool watched = isatty(STDERR_FILENO) == 1;
     status.SetProgressWritten(watched);
+    // The report of a run (its summary, the logs left for a later run) is its output; stderr
+    // keeps what needs a person, so that cron mails only a run that did not do its work.
+    status.SetReportStream(std::cout);
     if (!screen)
         ToolkitNotes::Drop();
 
@@ -168,7 +171,7 @@ int main(int argc, char** argv)
         // With a screen, a run whose file keeps the program open goes on in the main window.
         // A display shows the run in the status window, whose account goes to stderr all the same.
         if (screen)
-            return mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr, watched);
+            return mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr, watched, &std::cout);
         graphs::ChartImageService graphImages;
         const auto result = program::RunUnattended(line.File, folder, status, false, graphImages);
         return result.ExitStatus;

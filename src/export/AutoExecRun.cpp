@@ -73,13 +73,27 @@ std::string RunSummaryLine(const AutoExecRunResult& result)
     return line;
 }
 
+std::vector<std::string> RunReportLines(const AutoExecRunResult& result)
+{
+    std::vector<std::string> lines;
+    for (const std::string& log : result.LogsWaiting)
+        lines.push_back("Left for a later run: " + log + " (a program still has it open for writing).");
+    for (const std::string& log : result.LogsEmpty)
+        lines.push_back("Nothing to import: " + log + " is empty.");
+    for (const AutoExecRunResult::LogWithoutMaps& log : result.LogsWithoutMaps)
+        lines.push_back("Stored no map: " + log.Path + " holds " + std::to_string(log.Maps) +
+                        (log.Maps == 1 ? " map" : " maps") + ", none with enough kills to be stored; it is " +
+                        (log.Deleted ? "deleted." : "kept."));
+    lines.push_back(RunSummaryLine(result));
+    return lines;
+}
+
 namespace {
 
-// Why a log that the run is to delete is not imported because a program may still write it;
-// empty when none does.
-std::string WhyLogIsHeld(const std::string& log, int fd, const WriterCheck& writers)
+// Why a log that the run is to delete is not imported because a program may still write it (as
+// the writer check answered for it); empty when none does.
+std::string WhyLogIsHeld(const std::string& log, int fd, const WritersAnswer& written)
 {
-    const WritersAnswer written = writers(fd);
     if (written.Answer == OpenForWriting::No)
         return {};
     if (written.Answer == OpenForWriting::Yes)
@@ -271,8 +285,8 @@ private:
         if (settings.AllLogs == -1) {
             logs = LogsOfFolder(settings.LogPath);
             if (logs.empty())
-                status.Message("The folder " + settings.LogPath +
-                               " holds no log to import (no file ending in \".log\").");
+                status.Report("The folder " + settings.LogPath +
+                              " holds no log to import (no file ending in \".log\").");
             DropLinksToListedLogs();
         } else {
             logs.push_back(settings.LogPath);
@@ -297,8 +311,8 @@ private:
             const auto named = ownNames.find({file.st_dev, file.st_ino});
             if (named == ownNames.end())
                 return false;
-            status.Message("The log " + log + " is not imported: it is a symbolic link to " + named->second +
-                           ", which the run takes under its own name.");
+            status.Report("The log " + log + " is not imported: it is a symbolic link to " + named->second +
+                          ", which the run takes under its own name.");
             return true;
         });
     }
@@ -334,8 +348,13 @@ private:
         // One file is one log, whatever names it has in the run (hard links, or links elsewhere).
         const LogFileState& state = file.State();
         if (const auto [taken, first] = takenFiles.emplace(std::pair{state.Device, state.Inode}, log); !first) {
-            status.Message("The log " + log + " is not imported: it is the same file as " + taken->second +
-                           " (another name of it), which the run has taken already.");
+            status.Report("The log " + log + " is not imported: it is the same file as " + taken->second +
+                          " (another name of it), which the run has taken already.");
+            return;
+        }
+        // An empty log holds nothing to import; it stays for its program to write on.
+        if (state.Size == 0) {
+            result.LogsEmpty.push_back(log);
             return;
         }
         if (deleting && !CanDelete(log, file))
@@ -354,6 +373,11 @@ private:
         }
         LogReadResult imported = work.ImportLog(log, settings);
         storedInPart = storedInPart || imported.StoredInPart;
+        if (imported.Read && imported.StoredNoMap) {
+            // Nothing of it is in the collection: there is nothing to record.
+            record.reset();
+            result.LogsWithoutMaps.push_back({log, imported.MapsFound});
+        }
         if (imported.Read) {
             if (record) {
                 record->FirstMap = imported.FirstMap;
@@ -380,7 +404,14 @@ private:
                           "), and the next run would import it again.");
             return false;
         }
-        if (const std::string why = WhyLogIsHeld(log, file.Fd(), context.Writers); !why.empty()) {
+        const WritersAnswer written = context.Writers(file.Fd());
+        if (const std::string why = WhyLogIsHeld(log, file.Fd(), written); !why.empty()) {
+            // In a folder the server's current log waits beside the closed ones, which the run
+            // takes; a later run takes it once the server has closed it.
+            if (settings.AllLogs == -1 && written.Answer == OpenForWriting::Yes) {
+                result.LogsWaiting.push_back(log);
+                return false;
+            }
             Keep(log, why);
             if (settings.AllLogs != -1 && IsNewestLogLine(settings.LogFile))
                 TellClosedLogsLeft(log, context.Writers, status);
@@ -578,7 +609,8 @@ private:
         }
         if (!result.Saved) {
             for (const ReadLog& log : result.LogsRead)
-                status.Message(std::string(LogKeptUnsavedMessage) + log.Path);
+                if (!WithoutMaps(log.Path))
+                    status.Report(std::string(LogKeptUnsavedMessage) + log.Path);
             return;
         }
         for (std::size_t i = 0; i < result.SkippedLineFiles.size(); ++i)
@@ -603,7 +635,18 @@ private:
             // A log left behind would be imported a second time by the next run.
             if (!fs::remove(log, ec) || ec)
                 Fail("Could not delete the log " + log + (ec ? ": " + ec.message() : std::string()));
+            else if (AutoExecRunResult::LogWithoutMaps* without = WithoutMaps(log))
+                without->Deleted = true;
         }
+    }
+
+    // The entry of a log that was read without storing a map; none for another log.
+    AutoExecRunResult::LogWithoutMaps* WithoutMaps(const std::string& log)
+    {
+        for (AutoExecRunResult::LogWithoutMaps& without : result.LogsWithoutMaps)
+            if (without.Path == log)
+                return &without;
+        return nullptr;
     }
 
     void StayOpenOrEnd()
@@ -613,7 +656,7 @@ private:
         if (context.WindowAvailable)
             result.ProgramStaysOpen = true;
         else
-            status.Message("No window can be shown here, so the program ends after the run.");
+            status.Report("No window can be shown here, so the program ends after the run.");
     }
 };
 
@@ -630,7 +673,8 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
         result.Imported = work.Imported();
     if (result.ExitStatus == 0 && result.Imported.SkippedLines > 0)
         result.ExitStatus = shared::SkippedLinesExitStatus;
-    status.Note(RunSummaryLine(result));
+    for (const std::string& line : RunReportLines(result))
+        status.Report(line);
     return result;
 }
 

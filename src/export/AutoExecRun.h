@@ -40,8 +40,9 @@ struct ImportCounts
 
 struct LogReadResult
 {
-    // The log was read as its kind and stored at least one map. A log that stores nothing is not
-    // read: it is kept, so that a run with the right settings can still import it.
+    // The log was read whole as its kind: it stored at least one map, or it holds maps none of
+    // which had enough kills to be stored (StoredNoMap). A log in which nothing of its kind was
+    // found is not read: it is kept, so that a run with the right settings can still import it.
     bool Read = false;
     // Why it was not read; empty when it was, or when the reader has shown every reason itself.
     std::string Message;
@@ -60,6 +61,10 @@ struct LogReadResult
     std::int64_t FirstMap = 0;
     std::int64_t LastMap = 0;
     std::int64_t Maps = 0;
+    // Read, and none of its MapsFound maps was stored: nothing of it is in the collection, and
+    // nothing is lost when it goes.
+    bool StoredNoMap = false;
+    std::int64_t MapsFound = 0;
 };
 
 // A log the run imported, as it was when the run opened it.
@@ -136,6 +141,19 @@ struct AutoExecRunResult
     std::vector<std::string> LogsKept; // failed, kept for another run
     // Not imported: an earlier run stored them whole and was stopped before it deleted them.
     std::vector<std::string> LogsAlreadyStored;
+    // Not imported, and kept for a later run: in folder mode a program still writes them.
+    std::vector<std::string> LogsWaiting;
+    // Not imported: they are empty, there is nothing to import.
+    std::vector<std::string> LogsEmpty;
+    // Read whole, but none of their maps was stored (each is in LogsRead as well while the run
+    // may delete it).
+    struct LogWithoutMaps
+    {
+        std::string Path;
+        std::int64_t Maps = 0;
+        bool Deleted = false;
+    };
+    std::vector<LogWithoutMaps> LogsWithoutMaps;
     // The files of the program folder that keep the lines the readers could not use of the logs
     // the run deleted; a log that stays keeps them itself.
     std::vector<std::string> SkippedLineFiles;
@@ -174,12 +192,16 @@ inline constexpr std::string_view LogKeptUnsavedMessage =
     "The log is kept because the run does not save its collection (SaveDataBase=0): ";
 
 // The whole run for the autoexec file named on the command line (looked for as given, then in the
-// program folder). Its last line on the status sink is RunSummaryLine of its result.
+// program folder). It ends with its report on the status sink: RunReportLines of its result.
 AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunContext& context, AutoExecWork& work,
                               StatusSink& status);
 
 // One line that says what a run did: its collection, what it imported and where the site went.
 std::string RunSummaryLine(const AutoExecRunResult& result);
+
+// The report of a run: one line for each log it left for a later run, found empty or read without
+// storing a map, then its summary line.
+std::vector<std::string> RunReportLines(const AutoExecRunResult& result);
 
 // The logs of a folder that a run imports in folder mode: its "*.log" files in name order.
 std::vector<std::string> LogsOfFolder(const std::string& folder);

@@ -20,9 +20,9 @@ std::string StatusLines(std::string text)
     return out;
 }
 
-StatusSink::StatusSink(std::ostream& out) : out_(&out) {}
+StatusSink::StatusSink(std::ostream& out) : out_(&out), report_(&out) {}
 
-StatusSink::StatusSink() : out_(&std::cerr) {}
+StatusSink::StatusSink() : out_(&std::cerr), report_(&std::cerr) {}
 
 void StatusSink::Write(const std::string& text)
 {
@@ -48,6 +48,17 @@ void StatusSink::AppendTaskLine(const std::string& line)
 
 void StatusSink::Note(const std::string& text) { Write(StatusLines(text)); }
 
+void StatusSink::Report(const std::string& text)
+{
+    reports_.push_back(StatusLines(text));
+    if (report_ == out_) {
+        Write(reports_.back());
+        return;
+    }
+    *report_ << reports_.back() << '\n';
+    report_->flush();
+}
+
 void StatusSink::EscapePressed()
 {
     abortExport_ = true;
@@ -65,8 +76,9 @@ shared::Answer StatusSink::Ask(const std::string& text, shared::QuestionButtons 
 {
     const shared::Answer answer =
         buttons == shared::QuestionButtons::YesNo ? shared::Answer::No : shared::Answer::Cancel;
-    Write(StatusLines(text) + (answer == shared::Answer::No ? " - answered No: nobody is there to answer."
-                                                            : " - cancelled: nobody is there to answer."));
+    // The safe answer needs nobody: it goes with the report. What it leaves undone, its caller says.
+    Report(StatusLines(text) + (answer == shared::Answer::No ? " - answered No: nobody is there to answer."
+                                                             : " - cancelled: nobody is there to answer."));
     return answer;
 }
 

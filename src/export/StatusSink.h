@@ -2,9 +2,10 @@
 // The status of work that runs without the main window in front (an unattended run, a template
 // export): a caption, the line of the current task, a progress bar, and Escape to ask the template
 // writer to stop. Every message and task line is also written to a text stream (stderr by
-// default), so a run without any window leaves its account there. Nothing here ever waits for a
-// person: a question is answered at once with its safe answer and the answer is written down.
-// The status window of the window layer shows the same state.
+// default), so a run without any window leaves its account there; the report of a run (its
+// summary and its plain notes) goes to a stream of its own (stdout for the program). Nothing here
+// ever waits for a person: a question is answered at once with its safe answer and the answer is
+// written down. The status window of the window layer shows the same state.
 
 #include "shared/UserInterface.h"
 
@@ -51,16 +52,24 @@ public:
     void ClearAbortExport() { abortExport_ = false; }
 
     const std::vector<std::string>& Messages() const { return messages_; }
+    const std::vector<std::string>& Reports() const { return reports_; }
     long long ProgressValue() const { return progress_; }
     long long ProgressMax() const { return progressMax_; }
 
-    // A line for the record only (the paths a message looked for, the summary of a run): written
-    // to the stream, never shown as a message.
+    // A line for the record only (the paths a message looked for): written to the stream, never
+    // shown as a message.
     void Note(const std::string& text);
+
+    // Where the report goes; by default the stream of the messages. The program sends it to
+    // stdout, so that the messages stream (stderr) holds only what needs a person.
+    void SetReportStream(std::ostream& report) { report_ = &report; }
+    // A line of the report of a run: its summary, and what it did that needs nobody (a log left
+    // for a later run, a log with nothing to import). Never shown as a message.
+    void Report(const std::string& text);
 
     void Message(const std::string& text, const std::string& title = {}) override;
     // Never waits: answers No to a yes/no question and Cancel otherwise, so nothing is
-    // overwritten, deleted or opened without a person.
+    // overwritten, deleted or opened without a person. The question and its answer go to the report.
     shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override;
     void StatusText(const std::string& text) override;
     void Progress(long long value, long long max) override;
@@ -77,9 +86,11 @@ private:
     void WriteProgress(const std::string& text);
 
     std::ostream* out_;
+    std::ostream* report_;
     std::string caption_;
     std::string curTask_;
     std::vector<std::string> messages_;
+    std::vector<std::string> reports_;
     long long progress_ = 0;
     long long progressMax_ = 0;
     bool cancelVisible_ = false;

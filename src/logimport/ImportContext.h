@@ -90,6 +90,9 @@ struct LogImportResult
     // could not be used: the run must end.
     bool EndProgram = false;
     shared::Index MapsStored = 0;
+    // The maps the reader met in the log (a standard log's map lines, a Quake III log's InitGame
+    // lines), stored or not.
+    shared::Index MapsFound = 0;
     // What could not be stored although it was read (a map, a player, the game, a weapon): the
     // collection holds the log only in part.
     shared::Index StoreFailures = 0;

@@ -106,6 +106,8 @@ struct ImportState
     shared::Index LogMapFragCount = 0;
     // Maps stored by this import.
     shared::Index LogMapsSavedCount = 0;
+    // Map lines met by this import, whether their maps were stored or not.
+    shared::Index LogMapsFound = 0;
     // Set once an invalid frag line was met.
     bool LogBadLine = false;
     // Lines dropped because the open map held ImportSettings::MaxOpenMapRows rows already.

@@ -464,6 +464,8 @@ std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, 
         return Q3LogKill(state, parts.Arguments, parts.Time);
     if (parts.Keyword == "ClientUserinfoChanged")
         return Q3LogClientUserinfoChanged(state, parts.Arguments, parts.Time);
+    if (parts.Keyword == "InitGame")
+        ++state.Q3MapsFound;
     if (parts.Keyword == "InitGame" || parts.Keyword == "Exit")
         Q3MapChange(state, parts.Arguments, storeMap);
     return {};
@@ -693,6 +695,7 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
 
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
+    result.MapsFound = q3->Q3MapsFound;
     result.StoreFailures = static_cast<shared::Index>(storeFailures.size()) + (log.ReadError() != 0 ? 1 : 0);
     // Handed over, not copied: the next import starts them afresh.
     result.Warnings = std::exchange(state.Warnings, {});

@@ -174,6 +174,7 @@ struct Q3ArenaLogState
     // only) and the last name announced for it. A client number past the end was never announced.
     std::vector<Q3Client> Q3Clients;
     std::int64_t Q3MapNumber = 0; // counts the maps of this import
+    std::int64_t Q3MapsFound = 0; // the InitGame lines of this import
 
     // Entry m + 1 belongs to means of death m; entries beyond the named ones have no weapon.
     std::array<Q3WeaponEntry, Q3MaxMeansOfDeath + 2> Q3MeansOfDeath;

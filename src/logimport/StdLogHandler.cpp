@@ -267,6 +267,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
     }
     switch (keyword) {
     case Keyword::Map: {
+        ++state.LogMapsFound;
         ReportMapProgress(context);
         EndMapIfItQualifies(context);
         if (f[3].empty()) {

@@ -76,10 +76,12 @@ int RunAutoExecInWindow(Korvalo& window, const std::string& autoExecFile, export
 }
 
 int RunAutoExecWithStatusWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
-                                std::ostream& account, bool progressToAccount)
+                                std::ostream& account, bool progressToAccount, std::ostream* report)
 {
     dialogs::AutoExecStatus status(account);
     status.SetProgressWritten(progressToAccount);
+    if (report != nullptr)
+        status.SetReportStream(*report);
     status.show();
     status.ProcessEvents();
     return RunAutoExecWithWindow(programFolder, autoExecFile, status);

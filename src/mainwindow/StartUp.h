@@ -35,7 +35,8 @@ int RunAutoExecInWindow(Korvalo& window, const std::string& autoExecFile, export
 
 // The same with the status window as the run's status: it shows the run's caption, task lines and
 // progress while they are written to account too (the task lines only when progressToAccount).
+// The run's report (its summary) goes to report, when given, else to account.
 int RunAutoExecWithStatusWindow(const std::filesystem::path& programFolder, const std::string& autoExecFile,
-                                std::ostream& account, bool progressToAccount = true);
+                                std::ostream& account, bool progressToAccount = true, std::ostream* report = nullptr);
 
 } // namespace mainwindow

@@ -3,6 +3,7 @@
 #include "logimport/ImportDriver.h"
 #include "program/FileCommands.h"
 #include "store/CategoryFlags.h"
+#include "store/GameMapEditing.h"
 #include "store/ReadLogRecords.h"
 
 #include <algorithm>
@@ -92,6 +93,23 @@ ImportCounts CountNewMaps(const store::Collection& c, shared::Index firstMap)
     return counts;
 }
 
+// Deletes the games of the collection that are not in before and hold no map: an import that
+// stored no map leaves no game behind. Returns why one could not be deleted; empty when all went.
+std::string DropNewEmptyGames(store::Collection& c, const std::set<shared::Id>& before)
+{
+    std::set<shared::Id> withMaps(c.MapGameIDs.begin(), c.MapGameIDs.begin() + static_cast<std::ptrdiff_t>(c.MapCount));
+    std::vector<shared::Id> empty;
+    for (shared::Index g = 0; g < c.GameCount; ++g) {
+        const shared::Id id = c.GameIDs[static_cast<std::size_t>(g)];
+        if (!before.contains(id) && !withMaps.contains(id))
+            empty.push_back(id);
+    }
+    for (const shared::Id id : empty)
+        if (const store::dao::Status deleted = store::DeleteGame(c, id); !deleted)
+            return deleted.error().Description;
+    return {};
+}
+
 } // namespace
 
 ImportCounts ProgramAutoExecWork::Imported() const
@@ -105,6 +123,9 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
 {
     program_.Options().Quake1Or2Log = settings.Quake1Or2Log;
     const shared::Index mapsBefore = program_.Collection().MapCount;
+    const std::set<shared::Id> gamesBefore(program_.Collection().GameIDs.begin(),
+                                           program_.Collection().GameIDs.begin() +
+                                               static_cast<std::ptrdiff_t>(program_.Collection().GameCount));
     const std::size_t shownBefore = status_.Messages().size();
     const auto results = program_.ImportLogs({{path}, settings.PatchName, settings.LogType, settings.DeathDataFile});
     if (results.empty())
@@ -114,8 +135,15 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
     skippedLines_ += skipped;
     for (const std::string& line : logimport::WarningLines(result, ShownWarnings))
         status_.Message(line);
-    // A log that stores no map is not read either: it stays for a run with the right settings.
-    const bool stored = result.HeaderFound && !result.Aborted && !result.EndProgram && result.MapsStored > 0;
+    // A log read whole as its kind whose maps all stored nothing is read all the same: nothing of
+    // it is lost when it goes. One in which nothing of its kind was found (not a single map) stays
+    // for a run with the right settings.
+    const bool asItsKind = result.HeaderFound && !result.Aborted && !result.EndProgram;
+    const bool stored = asItsKind && result.MapsStored > 0;
+    // The game it was to be stored under holds nothing: it goes with the import.
+    std::string gameLeft;
+    if (result.MapsStored == 0)
+        gameLeft = DropNewEmptyGames(program_.Collection(), gamesBefore);
     // The lines the reader could not use are kept by the run, whole, when it can find them in
     // the log by their numbers; those of a file made from the log (a client log's converted
     // form) it cannot.
@@ -137,6 +165,8 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
     // read as a whole.
     const bool inPart = stored && (result.StoreFailures > 0 || !linesKeepable);
     const bool read = stored && !inPart;
+    const bool noMap = asItsKind && result.MapsStored == 0 && result.MapsFound > 0 && result.StoreFailures == 0 &&
+                       linesKeepable && gameLeft.empty();
     // Some readers show a refusal on the status window themselves: show only what they did not.
     const std::vector<std::string> shown(status_.Messages().begin() + static_cast<std::ptrdiff_t>(shownBefore),
                                          status_.Messages().end());
@@ -149,8 +179,15 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
         }
         if (stored)
             status_.Message(message);
-        else
+        else if (!noMap)
             why += (why.empty() ? "" : "\n") + message;
+    }
+    if (noMap) {
+        LogReadResult nothing{true, {}};
+        nothing.StoredNoMap = true;
+        nothing.MapsFound = result.MapsFound;
+        nothing.SkippedLines = std::move(skippedLines);
+        return nothing;
     }
     if (read) {
         LogReadResult whole{true, {}};
@@ -177,10 +214,12 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
         partial.StoredInPart = true;
         return partial;
     }
+    if (!gameLeft.empty())
+        why += (why.empty() ? "" : "\n") +
+               ("The empty game of the log " + path + " could not be taken out of the collection again: " + gameLeft);
     if (why.empty() && !anyShown)
-        why = (result.HeaderFound && !result.Aborted && !result.EndProgram ? "The log stored no map: "
-                                                                           : "Could not read the log ") +
-              path;
+        why = (asItsKind ? "The log " + path + " holds no map: nothing in it is of its kind (is the log type right?)"
+                         : "Could not read the log " + path);
     return {false, why, anyShown};
 }
 

@@ -1,4 +1,5 @@
 #include "export/AutoExecFixture.h"
+#include "export/FileHolder.h"
 #include "shared/SingleInstance.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
@@ -12,7 +13,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
+#include <fcntl.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -183,10 +186,11 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Players"), 3);
     // The fixture's one map: three players; its frag rows are the game start, three connects and
     // four kills.
-    EXPECT_EQ(LastLine(outcome.stderrText),
-              "Summary: collection " + database.string() +
-                  " (saved); imported games 1, maps 1, players 3, frag rows 8, skipped lines 0; "
-                  "no site written");
+    // The summary is the run's output; nothing needs the operator.
+    EXPECT_EQ(outcome.stdoutText, "Summary: collection " + database.string() +
+                                      " (saved); imported games 1, maps 1, players 3, frag rows 8, skipped lines 0; "
+                                      "no site written\n");
+    EXPECT_EQ(outcome.stderrText, "");
 
     // A log that cannot be read is kept, the collection stays as it was, and the run fails.
     run.home.Write("logs/server1.log", "no standard log here\r\n");
@@ -197,9 +201,9 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_EQ(testsupport::ReadFileBytes(database), before);
 }
 
-// With a display the run shows its status window; its account goes to stderr all the same, and
+// With a display the run shows its status window; its summary goes to stdout all the same, and
 // nothing waits for a person.
-TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsAccountToStderr)
+TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed: no display to run with";
@@ -214,16 +218,17 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsAccountToStderr)
 
     const auto outcome = RunKorvaloWith(run.home, {file.string()}, {}, "timeout 120 xvfb-run -a");
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
-    // stderr is a file here, so the account keeps to the summary.
-    EXPECT_EQ(outcome.stderrText, "Summary: collection " + database.string() +
+    // stderr is a file here, so it keeps to what needs the operator: nothing.
+    EXPECT_EQ(outcome.stdoutText, "Summary: collection " + database.string() +
                                       " (saved); imported games 1, maps 1, players 3, frag rows 8, "
                                       "skipped lines 0; no site written\n");
+    EXPECT_EQ(outcome.stderrText, "");
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
-// A run started by cron mails whatever it writes: without a terminal it writes its errors and the
-// one summary line, never its progress nor the toolkit's notes (Qt's own note on a missing runtime
-// folder among them). A person at a terminal sees the progress as well.
+// A run started by cron mails whatever it writes: without a terminal it writes its summary to
+// stdout and its errors to stderr, never its progress nor the toolkit's notes (Qt's own note on a
+// missing runtime folder among them). A person at a terminal sees the progress as well.
 TEST(KorvaloExecutable, AScheduledRunWritesOnlyItsErrorsAndSummary)
 {
     testsupport::RunFolder run;
@@ -250,18 +255,20 @@ TEST(KorvaloExecutable, AScheduledRunWritesOnlyItsErrorsAndSummary)
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     EXPECT_EQ(scheduled(), 0);
-    EXPECT_EQ(testsupport::ReadFileBytes(errors), summary + "\n");
-    EXPECT_EQ(testsupport::ReadFileBytes(output), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(errors), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(output), summary + "\n");
 
-    // A failing run writes its error before the summary, and fails.
+    // A failing run writes its error to stderr and its summary to stdout, and fails.
     run.home.Write("logs/server1.log", "no standard log here\r\n");
     const int failed =
         std::system((program + " </dev/null >" + Quoted(output.string()) + " 2>" + Quoted(errors.string())).c_str());
     EXPECT_NE(WIFEXITED(failed) ? WEXITSTATUS(failed) : 0, 0);
     const std::string failedText = testsupport::ReadFileBytes(errors);
     EXPECT_NE(failedText.find("The log is kept: " + log.string() + "\n"), std::string::npos) << failedText;
-    EXPECT_TRUE(LastLine(failedText).starts_with("Summary: collection " + database.string() + " (not saved)"))
-        << failedText;
+    EXPECT_EQ(failedText.find("Summary:"), std::string::npos) << failedText;
+    EXPECT_TRUE(
+        testsupport::ReadFileBytes(output).starts_with("Summary: collection " + database.string() + " (not saved)"))
+        << testsupport::ReadFileBytes(output);
     EXPECT_EQ(failedText.find("Loading database!"), std::string::npos) << failedText;
     EXPECT_EQ(failedText.find("QStandardPaths"), std::string::npos) << failedText;
 
@@ -437,10 +444,10 @@ TEST(KorvaloExecutable, NoLogIsLostWhenTheRunStoresOrSavesNothing)
         bool lfLineEnds; // the fixture as a standard log read with CR LF line ends (type 1) stores nothing
         std::string saveLine;
         int exitStatus;
-        std::string said;
+        std::string said; // on stderr when the run fails, else on stdout
     };
     const std::vector<Case> cases = {
-        {"a log that stores no map", true, "SaveDataBase=1", 1,
+        {"a log in which no map is found", true, "SaveDataBase=1", 1,
          "No data was saved! Check option setting and log type!"},
         {"a run that does not save", false, "SaveDataBase=0", 0,
          "The log is kept because the run does not save its collection (SaveDataBase=0): "},
@@ -466,10 +473,81 @@ TEST(KorvaloExecutable, NoLogIsLostWhenTheRunStoresOrSavesNothing)
         EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.stderrText;
         EXPECT_EQ(testsupport::ReadFileBytes(logFile), log);
         EXPECT_EQ(testsupport::ReadFileBytes(database), before);
-        EXPECT_NE(outcome.stderrText.find(c.said), std::string::npos) << outcome.stderrText;
+        const std::string& said = c.exitStatus == 0 ? outcome.stdoutText : outcome.stderrText;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(outcome.stderrText.empty(), c.exitStatus == 0) << outcome.stderrText;
         EXPECT_TRUE(
-            LastLine(outcome.stderrText).starts_with("Summary: collection " + database.string() + " (not saved)"))
-            << outcome.stderrText;
+            LastLine(outcome.stdoutText).starts_with("Summary: collection " + database.string() + " (not saved)"))
+            << outcome.stdoutText;
+    }
+}
+
+// Run from cron over the server's log folder: a log the server still writes, an empty log (the
+// server's log after logrotate's copytruncate) and a log of maps without kills need nobody. The
+// run takes the closed log beside them, says in one line of its output what it did with each,
+// writes nothing to stderr and succeeds. A log of the wrong type needs the operator.
+TEST(KorvaloExecutable, AFolderRunThatDidAllItCanSucceedsWithItsReportOnStdout)
+{
+    enum class Kind { Live, Empty, NoKills, WrongType };
+    struct Case
+    {
+        std::string what;
+        Kind kind;
+        int exitStatus;
+        std::string reported; // stdout before the summary (@LOG@ the log)
+        bool logStays;
+    };
+    const std::vector<Case> cases = {
+        {"a log the server still writes", Kind::Live, 0,
+         "Left for a later run: @LOG@ (a program still has it open for writing).\n", true},
+        {"an empty log", Kind::Empty, 0, "Nothing to import: @LOG@ is empty.\n", true},
+        {"a log of maps without kills", Kind::NoKills, 0,
+         "Stored no map: @LOG@ holds 2 maps, none with enough kills to be stored; it is deleted.\n", false},
+        {"a log of the wrong type", Kind::WrongType, 1, "", true},
+    };
+    const std::string idle =
+        "\t\tStdLog\t1.22\r\n"
+        "\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\tRanger\t\t1\r\n\t\tGameEnd\r\n"
+        "\t\tMap\tq2dm2\r\n\t\tGameStart\t\t\t0\r\n\t\tGameEnd\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunFolder run;
+        const fs::path database = run.home.path() / "stats.kvd";
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+        const fs::path logs = run.home.path() / "logs";
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", logs / "server1.log",
+                      fs::copy_options::overwrite_existing);
+        const fs::path log = logs / "games.log";
+        const std::string bytes = c.kind == Kind::Empty       ? ""
+                                  : c.kind == Kind::NoKills   ? idle
+                                  : c.kind == Kind::WrongType ? "no standard log here\r\n"
+                                                              : testsupport::Fixture("server1.log");
+        run.home.Write("logs/games.log", bytes);
+        std::optional<testsupport::FileHolder> server;
+        if (c.kind == Kind::Live)
+            server.emplace(log, O_WRONLY | O_APPEND);
+        auto lines = run.CompleteLines(); // type 1, deletes the logs, saves and closes
+        lines[1] = "LogFile=" + logs.string() + "/All";
+        lines[6] = "ExportToHTML=0";
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+        const auto outcome = RunKorvalo(run.home, file.string());
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.stderrText;
+        EXPECT_EQ(fs::exists(log), c.logStays);
+        EXPECT_FALSE(fs::exists(logs / "server1.log"));
+        // The closed log is stored; nothing else, no game of a log that stored no map either.
+        EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 1);
+        EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps"), 1);
+        const std::string summary = "Summary: collection " + database.string() +
+                                    " (saved); imported games 1, maps 1, players 3, frag rows 8, skipped lines 0; "
+                                    "no site written\n";
+        EXPECT_EQ(outcome.stdoutText, testsupport::ReplaceAll(c.reported, "@LOG@", log.string()) + summary);
+        if (c.exitStatus == 0) {
+            EXPECT_EQ(outcome.stderrText, "");
+        } else {
+            EXPECT_NE(outcome.stderrText.find("The log is kept: " + log.string() + "\n"), std::string::npos)
+                << outcome.stderrText;
+        }
     }
 }
 
@@ -541,7 +619,7 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
     EXPECT_TRUE(fs::is_regular_file(site / "indmain.html")) << outcome.stderrText;
     EXPECT_TRUE(fs::is_regular_file(site / "rank0.html")) << outcome.stderrText;
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
-    const std::string summary = LastLine(outcome.stderrText);
+    const std::string summary = LastLine(outcome.stdoutText);
     EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 1, maps "))
         << summary;
     EXPECT_TRUE(summary.ends_with("; site written to " + site.string() + "/")) << summary;

@@ -36,6 +36,8 @@ struct EndToEnd
     fs::path database = folder.home.path() / "stats.kvd";
     // Somebody watches the run's progress (stderr is a terminal); a run from cron: false.
     bool watched = true;
+    // Where the run's report goes, when not to the stream of its messages.
+    std::ostream* report = nullptr;
 
     explicit EndToEnd(std::int16_t useTemplate = 1)
     {
@@ -56,6 +58,8 @@ struct EndToEnd
         folder.home.Write("run.kvc", JoinCrLf(lines));
         exporting::StatusSink status(out);
         status.SetProgressWritten(watched);
+        if (report != nullptr)
+            status.SetReportStream(*report);
         return program::RunUnattended("run.kvc", folder.home.path(), status, false);
     }
 };
@@ -418,6 +422,71 @@ TEST(AutoExecEndToEnd, ACutLastLineInOneLogOfAFolderStopsNoRun)
     EXPECT_EQ(ReadFileBytes(result.SkippedLineFiles[0]), cut);
     EXPECT_NE(out.str().find("skipped lines 1 (kept in " + result.SkippedLineFiles[0] + ")"), std::string::npos)
         << out.str();
+}
+
+namespace {
+
+// A Quake III Arena server log of the games given, each "map:kills" (kills of Ann by Bob).
+std::string Q3GamesLog(const std::vector<std::pair<std::string, int>>& games)
+{
+    const std::string separator = "  0:00 ------------------------------------------------------------\n";
+    std::string log;
+    for (const auto& [map, kills] : games) {
+        log += separator + "  0:00 InitGame: \\sv_hostname\\Test\\g_gametype\\0\\mapname\\" + map + "\n" +
+               "  0:01 ClientUserinfoChanged: 0 n\\Ann\\t\\0\n  0:01 ClientUserinfoChanged: 1 n\\Bob\\t\\0\n";
+        for (int k = 0; k < kills; ++k)
+            log += "  0:0" + std::to_string(k + 2) + " Kill: 1 0 10: Bob killed Ann by MOD_RAILGUN\n";
+        log += "  1:00 ShutdownGame:\n" + separator;
+    }
+    return log;
+}
+
+} // namespace
+
+// A Quake III log of warm-ups and idle cycles (maps without kills) has nothing to store and nothing
+// to lose: a deleting run deletes it, adds no game for it to the collection (nor a page to the
+// site), and succeeds. A log in which nothing of its kind is found is kept, and the run fails.
+TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseMapsStoredNothingLeavesNoGameBehind)
+{
+    struct Case
+    {
+        std::string what;
+        std::string bytes;
+        int exitStatus;
+        bool kept;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"idle cycles", Q3GamesLog({{"q3dm17", 0}, {"q3dm6", 1}, {"q3tourney2", 0}}), 0, false,
+         "Stored no map: @LOG@ holds 3 maps, none with enough kills to be stored; it is deleted.\n"},
+        {"a separator and no game", "  0:00 ------------------------------------------------------------\n", 1, true,
+         "The log @LOG@ holds no map: nothing in it is of its kind (is the log type right?)\n"},
+        {"a standard log", LogOfMaps(1), 1, true, "is not a Quake III Arena server log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        run.watched = false;
+        fs::remove(run.log);
+        const fs::path logs = run.log.parent_path();
+        const fs::path log = run.folder.home.Write("logs/a.log", c.bytes);
+        run.folder.home.Write("logs/b.log", Q3GamesLog({{"q3dm1", 3}}));
+        std::ostringstream out;
+        std::ostringstream report;
+        run.report = &report;
+        const auto result = run.Run(out, false, [&](std::vector<std::string>& lines) {
+            lines[1] = "LogFile=" + logs.string() + "/All";
+            lines[2] = "LogType=5";
+        });
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str() << report.str();
+        EXPECT_EQ(fs::exists(log), c.kept);
+        EXPECT_FALSE(fs::exists(logs / "b.log"));
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Games"), 1);
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+        const std::string told = ReplaceAll(c.told, "@LOG@", log.string());
+        EXPECT_NE((c.exitStatus == 0 ? report : out).str().find(told), std::string::npos) << out.str() << report.str();
+        EXPECT_EQ(out.str().empty(), c.exitStatus == 0) << out.str();
+    }
 }
 
 // A collection another run (of any program folder) holds is not opened; a run holds its own from

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -342,12 +343,13 @@ TEST(AutoExecRun, FolderModeTakesAFileWithTwoNamesOnce)
         EXPECT_EQ(run.work.calls,
                   (std::vector<std::string>{"open " + run.Db(), "import " + dir + c.imported + " 1 CTF 4.2",
                                             "save " + run.Db()}));
-        EXPECT_EQ(run.status.Messages(),
-                  std::vector<std::string>{"The log " + dir + c.skipped + " is not imported: " + c.told + dir +
-                                           c.imported +
-                                           (c.symbolic ? ", which the run takes under its own name."
-                                                       : " (another name of it), which the run has taken "
-                                                         "already.")});
+        // Nothing is lost: a line of the run's report, nothing for the operator.
+        EXPECT_TRUE(run.status.Messages().empty()) << run.out.str();
+        EXPECT_EQ(run.status.Reports().front(), "The log " + dir + c.skipped + " is not imported: " + c.told + dir +
+                                                    c.imported +
+                                                    (c.symbolic ? ", which the run takes under its own name."
+                                                                : " (another name of it), which the run has taken "
+                                                                  "already."));
         EXPECT_FALSE(fs::exists(dir + c.imported));
         EXPECT_EQ(fs::is_symlink(dir + c.skipped), c.symbolic);
         if (c.symbolic)
@@ -405,8 +407,8 @@ TEST(AutoExecRun, ALogIsDeletedOnlyOnceItsCollectionIsSaved)
     EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
     EXPECT_FALSE(result.Saved);
     EXPECT_TRUE(fs::exists(run.Log()));
-    EXPECT_EQ(run.status.Messages(),
-              std::vector<std::string>{std::string(exporting::LogKeptUnsavedMessage) + run.Log()});
+    EXPECT_TRUE(run.status.Messages().empty()) << run.out.str();
+    EXPECT_EQ(run.status.Reports().front(), std::string(exporting::LogKeptUnsavedMessage) + run.Log());
 }
 
 TEST(AutoExecRun, KeepingTheProgramOpenNeedsAWindow)
@@ -418,7 +420,8 @@ TEST(AutoExecRun, KeepingTheProgramOpenNeedsAWindow)
         const auto result = run.Go();
         EXPECT_EQ(result.ExitStatus, 0);
         EXPECT_EQ(result.ProgramStaysOpen, window);
-        EXPECT_EQ(run.status.Messages().size(), window ? 0u : 1u);
+        EXPECT_TRUE(run.status.Messages().empty()) << run.out.str();
+        EXPECT_EQ(run.status.Reports().front().starts_with("No window can be shown here"), !window);
         EXPECT_FALSE(fs::exists(run.Log())); // saved and deleted all the same
     }
 }
@@ -668,6 +671,90 @@ TEST(AutoExecRun, LastWithItsNewestLogWrittenNamesTheClosedLogsLeftWaiting)
     fs::last_write_time(closed.folder.dir + "/logs/monday.log", old);
     EXPECT_EQ(closed.Go().ExitStatus, 0) << closed.out.str();
     EXPECT_EQ(closed.out.str().find("closed log"), std::string::npos) << closed.out.str();
+}
+
+// A log the run cannot take now is no failure when nothing is lost by waiting: the server's
+// current log in a folder, an empty log, a log whose maps had too few kills to be stored. The run
+// says so in one line of its report, before its summary, and nothing for the operator; the other
+// logs of the folder are taken as usual. A log a program writes where the file names only that
+// one, and a log of the wrong type, need the operator.
+TEST(AutoExecRun, WhatCannotBeTakenNowIsReportedAndOnlyWhatNeedsTheOperatorFails)
+{
+    enum class Kind { Live, Empty, NoMap, WrongType };
+    struct Case
+    {
+        std::string what;
+        Kind kind;
+        bool folder;
+        bool deleting;
+        int exitStatus;
+        std::string reported; // the report line before the summary (@LOG@ the log); empty: none
+        std::string told;     // on the messages stream; empty: nothing
+        bool logStays;
+    };
+    const std::string live = "Left for a later run: @LOG@ (a program still has it open for writing).";
+    const std::string empty = "Nothing to import: @LOG@ is empty.";
+    const std::vector<Case> cases = {
+        {"the server's log in a folder", Kind::Live, true, true, 0, live, "", true},
+        {"the one log of the file, written by its server", Kind::Live, false, true, 1, "",
+         "The log @LOG@ is not imported: another program has it open for writing", true},
+        {"an empty log in a folder", Kind::Empty, true, true, 0, empty, "", true},
+        {"an empty log named alone", Kind::Empty, false, true, 0, empty, "", true},
+        {"an empty log of a run that keeps its logs", Kind::Empty, true, false, 0, empty, "", true},
+        {"a log of idle maps in a folder", Kind::NoMap, true, true, 0,
+         "Stored no map: @LOG@ holds 3 maps, none with enough kills to be stored; it is deleted.", "", false},
+        {"a log of idle maps named alone", Kind::NoMap, false, true, 0,
+         "Stored no map: @LOG@ holds 3 maps, none with enough kills to be stored; it is deleted.", "", false},
+        {"a log of idle maps of a run that keeps its logs", Kind::NoMap, true, false, 0,
+         "Stored no map: @LOG@ holds 3 maps, none with enough kills to be stored; it is kept.", "", true},
+        {"a log of the wrong type", Kind::WrongType, true, true, 1, "", "Wrong log type, check autoexec!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        const std::string dir = run.folder.dir + "/logs/";
+        const std::string log = c.folder ? dir + "games.log" : run.Log();
+        if (c.folder) {
+            fs::remove(run.Log());
+            run.folder.home.Write("logs/a.log", "a closed log");
+            run.Set(2, "LogFile=" + dir + "All");
+        }
+        run.Set(4, c.deleting ? "DeleteLogAfterReading=1" : "DeleteLogAfterReading=0");
+        run.folder.home.Write(log.substr(run.folder.dir.size() + 1), c.kind == Kind::Empty ? "" : "some lines");
+        if (c.kind == Kind::NoMap)
+            run.work.storedNoMap[log] = 3;
+        if (c.kind == Kind::WrongType)
+            run.work.importFailures[log] = "Wrong log type, check autoexec!";
+        std::optional<testsupport::FileHolder> server;
+        if (c.kind == Kind::Live)
+            server.emplace(log, O_WRONLY | O_APPEND);
+
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << run.out.str();
+        EXPECT_EQ(fs::exists(log), c.logStays);
+        const std::vector<std::string>& reports = run.status.Reports();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(reports.back().starts_with("Summary: collection " + run.Db())) << reports.back();
+        const std::vector<std::string> before(reports.begin(), reports.end() - 1);
+        EXPECT_EQ(before, c.reported.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{ReplaceAll(c.reported, "@LOG@", log)});
+        if (c.told.empty()) {
+            EXPECT_TRUE(run.status.Messages().empty()) << run.out.str();
+        } else {
+            ASSERT_FALSE(run.status.Messages().empty());
+            EXPECT_TRUE(run.status.Messages()[0].starts_with(ReplaceAll(c.told, "@LOG@", log)))
+                << run.status.Messages()[0];
+        }
+        // The folder's other log is taken whatever this one comes to.
+        if (c.folder) {
+            EXPECT_NE(std::find(run.work.calls.begin(), run.work.calls.end(), "import " + dir + "a.log 1 CTF 4.2"),
+                      run.work.calls.end());
+            EXPECT_EQ(fs::exists(dir + "a.log"), !c.deleting);
+        }
+        const bool imported = std::find(run.work.calls.begin(), run.work.calls.end(), "import " + log + " 1 CTF 4.2") !=
+                              run.work.calls.end();
+        EXPECT_EQ(imported, c.kind == Kind::NoMap || c.kind == Kind::WrongType);
+    }
 }
 
 // A log the run could not delete would be imported again by every later run: it is refused before

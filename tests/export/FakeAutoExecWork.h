@@ -19,6 +19,7 @@ public:
     std::string openMessage, newMessage, exportMessage, saveMessage;
     std::map<std::string, std::string> importFailures;          // log path -> message
     std::set<std::string> storedInPart;                         // logs of which only some maps were stored
+    std::map<std::string, std::int64_t> storedNoMap;            // log path -> its maps, none of which was stored
     std::map<std::string, std::vector<long long>> skippedLines; // log path -> lines its reader left out
     std::function<void()> onSave;                               // runs as the save does
     std::function<void()> onExport;                             // runs as the export does
@@ -59,6 +60,12 @@ public:
             exporting::LogReadResult partial{false, "The log " + path + " was stored only in part."};
             partial.StoredInPart = true;
             return partial;
+        }
+        if (const auto none = storedNoMap.find(path); none != storedNoMap.end()) {
+            exporting::LogReadResult read{true, {}};
+            read.StoredNoMap = true;
+            read.MapsFound = none->second;
+            return read;
         }
         const auto failure = importFailures.find(path);
         if (failure == importFailures.end()) {

@@ -60,3 +60,22 @@ TEST(StatusSink, WithoutProgressOnlyMessagesAnswersAndNotesAreWritten)
                          "Overwrite? - answered No: nobody is there to answer.\n"
                          "Summary: no collection was opened\n");
 }
+
+// The program writes the report of a run (its summary, the answers nobody gave, what needs nobody)
+// to stdout and keeps stderr for what needs a person, so that cron mails only what does.
+TEST(StatusSink, TheReportHasAStreamOfItsOwn)
+{
+    std::ostringstream errors;
+    std::ostringstream report;
+    exporting::StatusSink sink(errors);
+    sink.SetReportStream(report);
+    sink.StatusText("Loading database!");
+    sink.Message("Could not read the log /logs/a.log");
+    sink.Note("Looked for: /logs/a.log");
+    sink.Ask("Overwrite?", QuestionButtons::YesNo, Answer::Yes);
+    sink.Report("Nothing to import: /logs/b.log is empty.\rSummary: no collection was opened");
+    EXPECT_EQ(errors.str(), "Loading database!\nCould not read the log /logs/a.log\nLooked for: /logs/a.log\n");
+    EXPECT_EQ(report.str(), "Overwrite? - answered No: nobody is there to answer.\n"
+                            "Nothing to import: /logs/b.log is empty.\nSummary: no collection was opened\n");
+    EXPECT_EQ(sink.Messages(), std::vector<std::string>{"Could not read the log /logs/a.log"});
+}
