@@ -193,7 +193,7 @@ private:
     // The records of the logs this run has imported, each with all its maps held: a log of the
     // same bytes later in the run (a copy beside it, a copy grown since) is known by them as by
     // the records of earlier runs.
-    std::vector<store::ReadLogRecord> taken;
+    std::vector<store::ReadLogRecord> takenRecords;
 
     void Fail(const std::string& message)
     {
@@ -362,8 +362,8 @@ private:
                 record->LastMap = imported.LastMap;
                 record->Maps = imported.Maps;
                 NoteFirstStoredLine(*record, file.Fd(), settings.LogType, imported.FirstStoredLine);
-                taken.push_back(*record);
-                taken.back().MapsHeld = record->Maps > 0 ? record->Maps : -1;
+                takenRecords.push_back(*record);
+                takenRecords.back().MapsHeld = record->Maps > 0 ? record->Maps : -1;
             }
             result.LogsRead.push_back({log, file.State(), std::move(imported.SkippedLines), std::move(record)});
         } else {
@@ -398,7 +398,7 @@ private:
     // start) of that log goes with it; one that holds more is kept, as against a record.
     bool TakenInThisRun(const std::string& log, const RunLogFile& file)
     {
-        StoredPart part = FindStoredPart(taken, file.State(), file.Fd());
+        StoredPart part = FindStoredPart(takenRecords, file.State(), file.Fd());
         // The logs taken are at hand: a log that is one of them, or their start cut anywhere, is
         // known by its bytes themselves.
         for (const ReadLog& read : result.LogsRead) {
