@@ -399,18 +399,17 @@ private:
     bool TakenInThisRun(const std::string& log, const RunLogFile& file)
     {
         StoredPart part = FindStoredPart(takenRecords, file.State(), file.Fd());
-        // The logs taken are at hand: a log that is one of them, or their start cut anywhere, is
-        // known by its bytes themselves.
+        // The log taken is at hand: a log that begins as it may be it cut anywhere, which its
+        // bytes themselves tell.
         for (const ReadLog& read : result.LogsRead) {
-            if (!read.Record || file.State().Size == 0 || read.State.Size < file.State().Size)
+            if (part.Is != StoredPart::Kind::BeginsAs || !read.Record || read.Record->Path != part.Record.Path ||
+                read.Record->Digest != part.Record.Digest)
                 continue;
             const RunLogFile earlier(read.Path);
-            if (earlier.Error().empty() && earlier.State() == read.State &&
-                IsStartOfFile(file.Fd(), file.State().Size, earlier.Fd())) {
-                const bool whole = read.State.Size == file.State().Size;
-                part = {whole ? StoredPart::Kind::Whole : StoredPart::Kind::Start, *read.Record, file.State().Size};
-                break;
-            }
+            if (earlier.Error().empty() && earlier.State() == read.State && read.State.Size > file.State().Size &&
+                IsStartOfFile(file.Fd(), file.State().Size, earlier.Fd()))
+                part = {StoredPart::Kind::Start, *read.Record, file.State().Size};
+            break;
         }
         if (part.Is == StoredPart::Kind::None)
             return false;

@@ -895,6 +895,10 @@ TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
         {"a log, then a copy of it cut shorter", LogOfMaps(3), LogOfMaps(2), 0, 3, false,
          "The log @B@ is not imported: it is the first " + std::to_string(LogOfMaps(2).size()) + " of the " +
              std::to_string(LogOfMaps(3).size()) + " bytes of the log @A@, which this run imports"},
+        {"a log, then a copy of it cut within its last line", LogOfMaps(3),
+         LogOfMaps(3).substr(0, LogOfMaps(3).size() - 5), 0, 3, false,
+         "The log @B@ is not imported: it is the first " + std::to_string(LogOfMaps(3).size() - 5) + " of the " +
+             std::to_string(LogOfMaps(3).size()) + " bytes of the log @A@, which this run imports"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
