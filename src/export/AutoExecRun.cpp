@@ -204,6 +204,10 @@ private:
     bool storedInPart = false;
     // The file (device and inode) of each log the run has opened, with the name it took it by.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> takenFiles;
+    // The records of the logs this run has imported, each with all its maps held: a log of the
+    // same bytes later in the run (a copy beside it, a copy grown since) is known by them as by
+    // the records of earlier runs.
+    std::vector<store::ReadLogRecord> takenRecords;
 
     void Fail(const std::string& message)
     {
@@ -361,10 +365,8 @@ private:
             return;
         std::optional<store::ReadLogRecord> record;
         if (settings.DeleteLogAfterReading == 1) {
-            if (StoredBefore(log, file))
+            if (TakenInThisRun(log, file) || StoredBefore(log, file))
                 return;
-        }
-        if (deleting) {
             record = RecordOfLog(log, file.State(), file.Fd());
             if (!record) {
                 Keep(log, "Could not read the log " + log + ": its bytes could not be read again to record it.");
@@ -383,6 +385,9 @@ private:
                 record->FirstMap = imported.FirstMap;
                 record->LastMap = imported.LastMap;
                 record->Maps = imported.Maps;
+                NoteFirstStoredLine(*record, file.Fd(), settings.LogType, imported.FirstStoredLine);
+                takenRecords.push_back(*record);
+                takenRecords.back().MapsHeld = record->Maps > 0 ? record->Maps : -1;
             }
             result.LogsRead.push_back({log, file.State(), std::move(imported.SkippedLines), std::move(record)});
         } else {
@@ -417,6 +422,40 @@ private:
                 TellClosedLogsLeft(log, context.Writers, status);
             return false;
         }
+        return true;
+    }
+
+    // Whether the log holds bytes of a log this run imports: then it is not imported. A copy (or a
+    // start) of that log goes with it; one that holds more is kept, as against a record.
+    bool TakenInThisRun(const std::string& log, const RunLogFile& file)
+    {
+        StoredPart part = FindStoredPart(takenRecords, file.State(), file.Fd());
+        // The log taken is at hand: a log that begins as it may be it cut anywhere, which its
+        // bytes themselves tell.
+        for (const ReadLog& read : result.LogsRead) {
+            if (part.Is != StoredPart::Kind::BeginsAs || !read.Record || read.Record->Path != part.Record.Path ||
+                read.Record->Digest != part.Record.Digest)
+                continue;
+            const RunLogFile earlier(read.Path);
+            if (earlier.Error().empty() && earlier.State() == read.State && read.State.Size > file.State().Size &&
+                IsStartOfFile(file.Fd(), file.State().Size, earlier.Fd()))
+                part = {StoredPart::Kind::Start, *read.Record, file.State().Size};
+            break;
+        }
+        if (part.Is == StoredPart::Kind::None)
+            return false;
+        if (part.Is != StoredPart::Kind::Whole && part.Is != StoredPart::Kind::Start) {
+            Keep(log, WhyNotImportedAgain(log, part, true));
+            return true;
+        }
+        status.Message("The log " + log + " is not imported: " +
+                       (part.Is == StoredPart::Kind::Whole
+                            ? "it holds the same bytes as the log " + part.Record.Path
+                            : "it is the first " + std::to_string(part.Bytes) + " of the " +
+                                  std::to_string(part.Record.Size) + " bytes of the log " + part.Record.Path) +
+                       ", which this run imports; it is kept or deleted as the logs this run reads are.");
+        // Checked and deleted after the save as the logs read are, and kept where they are kept.
+        result.LogsRead.push_back({log, file.State(), {}, std::nullopt});
         return true;
     }
 

@@ -65,6 +65,10 @@ struct LogReadResult
     // nothing is lost when it goes.
     bool StoredNoMap = false;
     std::int64_t MapsFound = 0;
+    // The line of the log (numbered as SkippedLines) that gave the first of those maps its first
+    // row of a player; 0 when it stored no map; -1 when the reader cannot tell (a log converted
+    // before it is read).
+    long long FirstStoredLine = -1;
 };
 
 // A log the run imported, as it was when the run opened it.
@@ -137,7 +141,8 @@ struct AutoExecRunResult
     // can be shown).
     bool ProgramStaysOpen = false;
     AutoExecSettings Settings;
-    std::vector<ReadLog> LogsRead;     // imported (and deleted when the file asked for it)
+    // Imported, or a copy of a log imported in this run (and deleted when the file asked for it).
+    std::vector<ReadLog> LogsRead;
     std::vector<std::string> LogsKept; // failed, kept for another run
     // Not imported: an earlier run stored them whole and was stopped before it deleted them.
     std::vector<std::string> LogsAlreadyStored;

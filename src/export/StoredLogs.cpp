@@ -1,5 +1,7 @@
 #include "export/StoredLogs.h"
 
+#include "logimport/LogKinds.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -79,6 +81,20 @@ std::string Now()
     return stamp;
 }
 
+// Whether the first bytes of a log (of size bytes) that are the recorded log's hold a line of a
+// map that log stored. A start past the record's first stored line holds it (the record has a
+// start at its end, so a log that holds that line matches there or later). A record that does not
+// know where that line ends takes the start as holding one when it is at least half the log:
+// logs of one server begin alike.
+bool HoldsAStoredLine(const store::ReadLogRecord& r, std::int64_t bytes, std::int64_t size)
+{
+    if (r.FirstStoredLineEnd == 0)
+        return false;
+    if (r.FirstStoredLineEnd > 0)
+        return bytes >= r.FirstStoredLineEnd;
+    return 2 * bytes >= size;
+}
+
 } // namespace
 
 std::optional<std::uint64_t> LogDigest(int fd, std::int64_t size)
@@ -137,6 +153,85 @@ std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const L
         return std::nullopt;
     record.Starts.push_back({state.Size, hash});
     return record;
+}
+
+void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long long line)
+{
+    record.FirstStoredLineEnd = -1;
+    if (line == 0)
+        record.FirstStoredLineEnd = 0;
+    if (line <= 0)
+        return;
+    // The lines as the reader counted them: at LF, or for a standard log at CR, with an LF right
+    // after it part of the same line end.
+    const bool endsAtLf = logType != logimport::LogKindCode(shared::LogType::Standard);
+    long long lines = 0;
+    std::int64_t end = -1;
+    std::int64_t lastEnd = 0;
+    std::uint64_t hash = FnvOffset;
+    bool afterCr = false;
+    // hash is that of the bytes before at.
+    const auto ended = [&](std::int64_t at) {
+        lastEnd = at;
+        if (++lines == line)
+            end = at;
+    };
+    const bool read =
+        ForEachBlock(fd, record.Size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
+            for (std::size_t i = 0; i < count && end < 0; ++i) {
+                const unsigned char c = bytes[i];
+                const std::int64_t position = at + static_cast<std::int64_t>(i);
+                if (afterCr) {
+                    afterCr = false;
+                    if (c == '\n') {
+                        Mix(hash, &c, 1);
+                        ended(position + 1);
+                        continue;
+                    }
+                    ended(position);
+                    if (end >= 0)
+                        break;
+                }
+                Mix(hash, &c, 1);
+                if (endsAtLf && c == '\n')
+                    ended(position + 1);
+                else if (!endsAtLf && c == '\r')
+                    afterCr = true;
+            }
+        });
+    // The last line may end at the log's last byte, a CR, or have no line end at all.
+    if (read && end < 0 && afterCr)
+        ended(record.Size);
+    else if (read && end < 0 && lines + 1 == line && lastEnd < record.Size)
+        end = record.Size;
+    if (!read || end <= 0)
+        return;
+    record.FirstStoredLineEnd = end;
+    const auto at = std::lower_bound(record.Starts.begin(), record.Starts.end(), end,
+                                     [](const store::LogStart& s, std::int64_t size) { return s.Size < size; });
+    if (at == record.Starts.end() || at->Size != end)
+        record.Starts.insert(at, {end, hash});
+}
+
+bool IsStartOfFile(int fd, std::int64_t size, int other)
+{
+    std::vector<unsigned char> theirs(static_cast<std::size_t>(std::min<std::int64_t>(size, LogDigestBlock)));
+    bool same = true;
+    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
+        if (!same)
+            return;
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::pread(other, theirs.data() + got, count - got, static_cast<off_t>(at) + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        same = got == count && std::equal(bytes, bytes + count, theirs.begin());
+    });
+    return read && same;
 }
 
 StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd)
@@ -209,12 +304,14 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
                     part = {r.Size == size ? Kind::Whole : Kind::Grown, r, r.Size};
                 else if (s->Size == size)
                     part = {Kind::Start, r, size};
-                // Only a log that is mostly what the record knows: logs of one server begin alike.
-                else if (2 * s->Size >= size)
+                else if (HoldsAStoredLine(r, s->Size, size))
                     part = {Kind::BeginsAs, r, s->Size};
                 break;
             }
         }
+        // Bytes that stored no map cannot store one twice.
+        if (part.Is == Kind::Grown && r.FirstStoredLineEnd == 0)
+            part = {Kind::None, r, 0};
         if ((part.Is == Kind::Whole || part.Is == Kind::Start) && r.Maps > 0 && r.MapsHeld < r.Maps)
             part.Is = Kind::MapsDeleted;
         if (rank(part.Is) > rank(found.Is) || (rank(part.Is) == rank(found.Is) && part.Bytes > found.Bytes))
@@ -223,24 +320,42 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
     return found;
 }
 
-std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored)
+std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored, bool thisRun)
 {
     const std::string bytes = std::to_string(stored.Bytes);
     const store::ReadLogRecord& r = stored.Record;
     switch (stored.Is) {
     case StoredPart::Kind::Grown:
         return "The log " + log + " is not imported: its first " + bytes +
-               " bytes are stored in the collection already (by a run of " + r.Recorded +
-               " that did not delete the log after its save), and more was written to it since. Imported whole, it "
-               "would store those maps twice. To import the rest, take the first " +
-               bytes + " bytes out of the log while no server writes to it (for instance: tail -c +" +
-               std::to_string(stored.Bytes + 1) + " " + log + " > " + log + ".rest && mv " + log + ".rest " + log +
-               "), then run again.";
-    case StoredPart::Kind::BeginsAs:
-        return "The log " + log + " is not imported: its first " + bytes + " bytes are those of the log " + r.Path +
-               " that a run of " + r.Recorded + " stored in the collection, and the rest of it cannot be told from " +
-               "that log's (a copy cut shorter, or edited?). Imported, it could store maps twice. If it is a part of " +
-               "that log, its maps are stored and it can be deleted; otherwise import it in the program's window.";
+               (thisRun ? " bytes are those of the log " + r.Path +
+                              ", which this run imports, and more was written after them. Imported whole, it would "
+                              "store that log's maps twice. To import the rest once this run has saved, take the "
+                              "first " +
+                              bytes + " bytes out of the log"
+                        : " bytes are stored in the collection already (by a run of " + r.Recorded +
+                              " that did not delete the log after its save), and more was written to it since. "
+                              "Imported whole, it would store those maps twice. To import the rest, take the first " +
+                              bytes + " bytes out of the log") +
+               " while no server writes to it (for instance: tail -c +" + std::to_string(stored.Bytes + 1) + " " + log +
+               " > " + log + ".rest && mv " + log + ".rest " + log + "), then run again.";
+    case StoredPart::Kind::BeginsAs: {
+        const std::string recorded =
+            thisRun ? "the log " + r.Path + ", which this run imports"
+                    : "the log " + r.Path + " that a run of " + r.Recorded + " stored in the collection";
+        // Nothing here proves the log's maps stored: the operator is never told to delete it.
+        const std::string tail = " Imported, it could store a map twice, so every run keeps it: compare its games "
+                                 "with those of the collection in the program's window before importing it there.";
+        if (r.FirstStoredLineEnd > 0)
+            return "The log " + log + " is not imported: its first " + bytes + " bytes are those of " + recorded +
+                   ", lines of a map stored from it included, and the rest of it cannot be told from that log's (a "
+                   "copy cut shorter, or edited?)." +
+                   tail;
+        return "The log " + log + " is not imported: its first " + bytes + " bytes are those of " + recorded +
+               ", and the rest of it cannot be told from that log's (a copy cut shorter, or edited?). The record of "
+               "that log does not say where its stored maps begin (it was made by an earlier version of Korvalo, "
+               "or the log was converted before its import), so the run cannot tell whether those bytes hold one." +
+               tail;
+    }
     case StoredPart::Kind::MapsDeleted:
         return "The log " + log + " is not imported: a run of " + r.Recorded + " stored its " + std::to_string(r.Maps) +
                " maps, and " + std::to_string(r.Maps - r.MapsHeld) +

@@ -31,6 +31,12 @@ inline constexpr std::int64_t MaxLogStarts = 64;
 // and its starts at line ends spread over the log and at its end.
 std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const LogFileState& state, int fd);
 
+// Notes in the record of the log open at fd where the first line that gave a stored map a
+// player's row ends, with a start there: line is that line's number as the reader of logType
+// counted the lines, 0 when the import stored no map, -1 when the reader cannot tell. A line the
+// log does not hold (or bytes that cannot be read) leaves it not known.
+void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long long line);
+
 // What a log the run opened has in common with the recorded logs, compared by their bytes alone:
 // - None: nothing;
 // - Whole: the recorded bytes, no more (an earlier run stored it and did not delete it, or a copy);
@@ -38,7 +44,11 @@ std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const L
 //   only maps the collection holds;
 // - Grown: the recorded bytes and more after them;
 // - BeginsAs: a start of the recorded bytes (Record's, up to Bytes) and then more that the record
-//   cannot tell, so the run cannot say whether the rest is stored;
+//   cannot tell, where that start holds a line of a map the recorded log stored: imported, the
+//   log could store that map twice. A log that shares with the recorded one only lines before its
+//   first stored map (a server's start-up lines, maps nobody played) is None. A record that does
+//   not know where its stored maps begin (of an older version, or of a log converted before its
+//   import) counts a start as holding them when it is at least half the log;
 // - MapsDeleted: Whole or Start, but some of the maps of its record were deleted from the
 //   collection since: imported, the others would be stored twice.
 // A record none of whose maps the collection holds matches nothing.
@@ -51,8 +61,13 @@ struct StoredPart
 };
 StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd);
 
+// Whether the first size bytes of the file open at fd are the first bytes of the file open at
+// other (all of them when as long).
+bool IsStartOfFile(int fd, std::int64_t size, int other);
+
 // Why the log at path, of which stored is known, is kept unread: some of it is stored and some
-// may not be (Grown, BeginsAs, MapsDeleted). Empty for the other kinds.
-std::string WhyNotImportedAgain(const std::string& path, const StoredPart& stored);
+// may not be (Grown, BeginsAs, MapsDeleted). Empty for the other kinds. thisRun: the record is of
+// a log this run has taken already, whose maps its save is to store.
+std::string WhyNotImportedAgain(const std::string& path, const StoredPart& stored, bool thisRun = false);
 
 } // namespace exporting

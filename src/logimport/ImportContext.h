@@ -97,6 +97,12 @@ struct LogImportResult
     // collection holds the log only in part.
     shared::Index StoreFailures = 0;
     shared::Index LinesRead = 0;
+    // The line of FirstStoredLineFile (numbered as the warnings' lines) that gave the first map
+    // the import stored its first row of a player: the lines before it belong to no stored map,
+    // whatever maps without frags they open. 0 when no map was stored. The file is the one the
+    // reader read: for a log converted first, not the log.
+    shared::Index FirstStoredLine = 0;
+    std::string FirstStoredLineFile;
     // The messages of the import, in order: what was shown (in an unattended run, what would
     // have been shown).
     std::vector<std::string> Messages;

@@ -104,6 +104,11 @@ struct ImportState
 
     // Frag and capture rows of the open map: what the minimum-kills rule tests.
     shared::Index LogMapFragCount = 0;
+    // The line (LogLineNumber) that gave the open map its first row of a player (a connect, a
+    // frag, a score: any row but the map's start), and that line of the first map this import
+    // stored; 0 when there is none.
+    shared::Index OpenMapFirstPlayerLine = 0;
+    shared::Index FirstStoredMapLine = 0;
     // Maps stored by this import.
     shared::Index LogMapsSavedCount = 0;
     // Map lines met by this import, whether their maps were stored or not.

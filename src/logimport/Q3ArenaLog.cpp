@@ -449,6 +449,7 @@ void Q3MapChange(Q3ArenaLogState& state, std::string_view arguments, const Q3Sto
     state.Q3MapName = std::string(Q3GetInfoValue("mapname", arguments));
     state.Q3MapKills = 0;
     state.Q3Events.clear();
+    state.Q3FirstEventLine = 0;
     state.Q3Players.resize(1);
     ++state.Q3MapNumber;
 }
@@ -594,6 +595,8 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
         return "The map \"" + map.MapName + "\" was not stored: " + stored.Error;
     ++context.State.LogMapsSavedCount;
     context.State.LogMapsSaved = true;
+    if (context.State.FirstStoredMapLine == 0)
+        context.State.FirstStoredMapLine = q3.Q3FirstEventLine;
     SelectStoredMap(context.State, context.Collection, stored.Id);
     return {};
 }
@@ -662,6 +665,8 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
         state.LogReadPosition = log.Position();
         const std::string_view problem =
             log.LastLineTooLong() ? std::string_view() : Q3HandleLogLine(*q3, line, storeMap);
+        if (q3->Q3FirstEventLine == 0 && !q3->Q3Events.empty())
+            q3->Q3FirstEventLine = state.LogLineNumber;
         if (log.LastLineTooLong())
             state.Warnings.push_back({state.LogPath, state.LogLineNumber, StdLogText::LineTooLong});
         else if (!problem.empty())
@@ -696,6 +701,8 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
     result.MapsFound = q3->Q3MapsFound;
+    result.FirstStoredLine = state.FirstStoredMapLine;
+    result.FirstStoredLineFile = state.LogPath;
     result.StoreFailures = static_cast<shared::Index>(storeFailures.size()) + (log.ReadError() != 0 ? 1 : 0);
     // Handed over, not copied: the next import starts them afresh.
     result.Warnings = std::exchange(state.Warnings, {});

@@ -175,6 +175,9 @@ struct Q3ArenaLogState
     std::vector<Q3Client> Q3Clients;
     std::int64_t Q3MapNumber = 0; // counts the maps of this import
     std::int64_t Q3MapsFound = 0; // the InitGame lines of this import
+    // The line that gave the open map its first event (a player's connect, item or kill); 0 while
+    // it has none.
+    std::int64_t Q3FirstEventLine = 0;
 
     // Entry m + 1 belongs to means of death m; entries beyond the named ones have no weapon.
     std::array<Q3WeaponEntry, Q3MaxMeansOfDeath + 2> Q3MeansOfDeath;

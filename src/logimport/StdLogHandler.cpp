@@ -144,6 +144,10 @@ std::string_view TrimTrailingBlanks(std::string_view text)
 void AddRow(ImportState& state, shared::Id killer, shared::Id target, shared::Index weapon, shared::Index art,
             double score, long long time)
 {
+    if (state.TempFragCount == 0)
+        state.OpenMapFirstPlayerLine = 0;
+    if (state.OpenMapFirstPlayerLine == 0 && art != shared::EventCode::GameStart)
+        state.OpenMapFirstPlayerLine = state.LogLineNumber;
     LogScoreToTempList(state, state.TempFragCount, killer, target, weapon, art, score, time, 0);
     ++state.TempFragCount;
 }
@@ -209,7 +213,12 @@ bool EndMapIfItQualifies(ImportContext& context)
         state.TempFragCount > 0) {
         const std::string mapName = state.LogMapName;
         const shared::Index line = state.LogLineNumber;
+        const shared::Index firstPlayerLine = state.OpenMapFirstPlayerLine;
         const StoreOutcome outcome = context.Store.TransferMapToDataBase(context.Collection, state);
+        // A map whose rows are still being written counts as stored: should it fail, the import
+        // is not a whole one.
+        if ((outcome.Pending || outcome.Ok()) && state.FirstStoredMapLine == 0)
+            state.FirstStoredMapLine = firstPlayerLine;
         if (outcome.Pending)
             return true;
         RecordMapOutcome(state, context.Collection, mapName, outcome, line);

@@ -233,6 +233,8 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     context.Store.SettleMaps();
     result.MapsStored = state.LogMapsSavedCount;
     result.MapsFound = state.LogMapsFound;
+    result.FirstStoredLine = state.FirstStoredMapLine;
+    result.FirstStoredLineFile = state.LogPath;
     result.StoreFailures = static_cast<shared::Index>(state.StoreErrors.size());
     // Handed over, not copied: the next import starts them afresh.
     result.Warnings = std::exchange(state.Warnings, {});

@@ -199,6 +199,10 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
             whole.LastMap = std::max(whole.LastMap, id);
             ++whole.Maps;
         }
+        // Known where the reader's lines are the log's own.
+        if (result.FirstStoredLine > 0 && result.FirstStoredLineFile == path &&
+            exporting::CanKeepLinesOfLogType(settings.LogType))
+            whole.FirstStoredLine = result.FirstStoredLine;
         return whole;
     }
     if (inPart) {

@@ -21,12 +21,16 @@ bool ParseNumber(const std::string& text, T& value)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// The fields a record of an older version of the program lacks.
+// The fields a record of an older version of the program lacks, in the order they came.
 std::vector<dao::FieldDef> LaterFields()
 {
     using namespace dao;
-    return {MemoField("Starts"), LongField("FirstMap"), LongField("LastMap"), LongField("MapCount")};
+    return {MemoField("Starts"), LongField("FirstMap"), LongField("LastMap"), LongField("MapCount"),
+            TextField("StoredLineEnd", 20)};
 }
+
+// "" when not known.
+std::string LineEndText(std::int64_t end) { return end < 0 ? std::string() : std::to_string(end); }
 
 // "size:digest size:digest ..."
 std::string StartsText(const std::vector<LogStart>& starts)
@@ -52,12 +56,23 @@ bool ParseStarts(const std::string& text, std::vector<LogStart>& starts)
     return true;
 }
 
-dao::Result<bool> HasLaterFields(const dao::Database& db)
+// Which fields the table has of those an older version lacked: the maps (Starts to MapCount,
+// which came together) and where the first stored line ends.
+struct LaterFieldsHeld
+{
+    bool Maps = false;
+    bool LineEnd = false;
+};
+
+dao::Result<LaterFieldsHeld> HasLaterFields(const dao::Database& db)
 {
     auto fields = db.Fields(ReadLogsTableName);
     if (!fields)
         return tl::unexpected(fields.error());
-    return std::any_of(fields->begin(), fields->end(), [](const dao::FieldDef& f) { return f.Name == "MapCount"; });
+    const auto has = [&](std::string_view name) {
+        return std::any_of(fields->begin(), fields->end(), [&](const dao::FieldDef& f) { return f.Name == name; });
+    };
+    return LaterFieldsHeld{has("MapCount"), has("StoredLineEnd")};
 }
 
 } // namespace
@@ -81,10 +96,12 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
     const auto later = HasLaterFields(db);
     if (!later)
         return tl::unexpected(later.error());
-    const bool held = *later && db.TableExists("Maps");
+    const bool maps = later->Maps;
+    const bool lineEnd = maps && later->LineEnd;
+    const bool held = maps && db.TableExists("Maps");
     const std::string sql =
         std::string("SELECT LogPath, Device, Inode, LogSize, Digest, Recorded") +
-        (*later ? ", Starts, FirstMap, LastMap, MapCount" : "") +
+        (maps ? ", Starts, FirstMap, LastMap, MapCount" : "") + (lineEnd ? ", StoredLineEnd" : "") +
         (held ? ", (SELECT count(*) FROM Maps WHERE MapID BETWEEN ReadLogs.FirstMap AND ReadLogs.LastMap)" : "") +
         " FROM ReadLogs ORDER BY rowid";
     auto rows = db.Query(sql);
@@ -98,14 +115,22 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
         if (!ParseNumber(row[1].AsText(), r.Device) || !ParseNumber(row[2].AsText(), r.Inode) ||
             !ParseNumber(row[3].AsText(), r.Size) || !ParseNumber(row[4].AsText(), r.Digest) || r.Path.empty())
             continue;
-        if (*later) {
+        if (maps) {
             if (!ParseStarts(row[6].AsText(), r.Starts))
                 continue;
             r.FirstMap = row[7].AsLong();
             r.LastMap = row[8].AsLong();
             r.Maps = row[9].AsLong();
+            std::size_t next = 10;
+            // Not known (an older record, or a number that cannot be read): the record counts as
+            // one that does not say where its stored maps begin.
+            if (lineEnd) {
+                const std::string end = row[next++].AsText();
+                if (!end.empty() && (!ParseNumber(end, r.FirstStoredLineEnd) || r.FirstStoredLineEnd < 0))
+                    r.FirstStoredLineEnd = -1;
+            }
             if (r.Maps > 0 && held)
-                r.MapsHeld = row[10].AsLong();
+                r.MapsHeld = row[next].AsLong();
         }
         records.push_back(std::move(r));
     }
@@ -120,21 +145,27 @@ dao::Status RecordReadLogs(dao::Database& db, const std::vector<ReadLogRecord>& 
         if (!db.TableExists(ReadLogsTableName)) {
             if (auto made = db.CreateTable(ReadLogsTableDef()); !made)
                 return made;
-        } else if (const auto later = HasLaterFields(db); !later) {
-            return tl::unexpected(later.error());
-        } else if (!*later) {
-            for (const dao::FieldDef& f : LaterFields())
-                if (auto added = db.AddField(ReadLogsTableName, f); !added)
-                    return added;
+        } else {
+            // A table an older version made gains the fields it lacks, its records kept as they are.
+            auto fields = db.Fields(ReadLogsTableName);
+            if (!fields)
+                return tl::unexpected(fields.error());
+            for (const dao::FieldDef& f : LaterFields()) {
+                const bool held = std::any_of(fields->begin(), fields->end(),
+                                              [&](const dao::FieldDef& had) { return had.Name == f.Name; });
+                if (!held)
+                    if (auto added = db.AddField(ReadLogsTableName, f); !added)
+                        return added;
+            }
         }
         for (const ReadLogRecord& r : records) {
             if (auto added = db.Execute(
                     "INSERT INTO ReadLogs(LogPath, Device, Inode, LogSize, Digest, Recorded, Starts, FirstMap, "
-                    "LastMap, MapCount) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                    "LastMap, MapCount, StoredLineEnd) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                     {dao::Value(r.Path), dao::Value(Digits(r.Device)), dao::Value(Digits(r.Inode)),
                      dao::Value(std::to_string(r.Size)), dao::Value(Digits(r.Digest)), dao::Value(r.Recorded),
                      dao::Value(StartsText(r.Starts)), dao::Value(r.FirstMap), dao::Value(r.LastMap),
-                     dao::Value(r.Maps)});
+                     dao::Value(r.Maps), dao::Value(LineEndText(r.FirstStoredLineEnd))});
                 !added)
                 return tl::unexpected(added.error());
         }
@@ -156,7 +187,7 @@ dao::Status DropReadLogRecordsOfDeletedMaps(dao::Database& db)
     const auto later = HasLaterFields(db);
     if (!later)
         return tl::unexpected(later.error());
-    if (!*later)
+    if (!later->Maps)
         return {};
     auto dropped = db.Execute("DELETE FROM ReadLogs WHERE MapCount > 0 AND NOT EXISTS "
                               "(SELECT 1 FROM Maps WHERE MapID BETWEEN ReadLogs.FirstMap AND ReadLogs.LastMap)");

@@ -406,9 +406,13 @@ TEST(AutoExecEndToEnd, ACutLastLineInOneLogOfAFolderStopsNoRun)
     std::string unfinished = LogOfMaps(2);
     unfinished.erase(unfinished.rfind("\t\tGameEnd\r\n"));
     unfinished += cut;
-    run.folder.home.Write("logs/a.log", LogOfMaps(1));
+    // Three logs of their own: the same bytes twice would be one log.
+    for (const char* name : {"a", "c"}) {
+        std::string log = LogOfMaps(1);
+        log.replace(log.find("map1"), 4, std::string("map") + name);
+        run.folder.home.Write("logs/" + std::string(name) + ".log", log);
+    }
     run.folder.home.Write("logs/b.log", unfinished);
-    run.folder.home.Write("logs/c.log", LogOfMaps(1));
     std::ostringstream out;
     const auto result =
         run.Run(out, false, [&](std::vector<std::string>& lines) { lines[1] = "LogFile=" + logs.string() + "/All"; });
@@ -817,4 +821,181 @@ TEST(AutoExecEndToEnd, ARunThatKeepsItsLogsRecordsNone)
     EXPECT_TRUE(fs::exists(run.log));
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM sqlite_master WHERE name='ReadLogs'"), 0);
+}
+
+namespace {
+
+// One day of a server restarted each morning with the same first map: its maps nobody played
+// (each clock from 0:00), then one game of its own, on the map the rotation has reached. A
+// standard log (type 1) or a Quake III Arena log (type 5).
+std::string DayLog(int logType, int quietMaps, const std::string& player, int kills = 6)
+{
+    std::string log;
+    const auto map = [](int m) { return "dm" + std::to_string(m % 3 + 1); };
+    if (logType == 5) {
+        const auto start = [&](int m) {
+            return "  0:00 ------------------------------------------------------------\n  0:00 InitGame: "
+                   "\\sv_hostname\\Korvalo Test\\g_gametype\\0\\mapname\\q3" +
+                   map(m) + "\n";
+        };
+        for (int m = 0; m < quietMaps; ++m)
+            log += start(m) + " 15:00 Exit: Timelimit hit.\n 15:00 ShutdownGame:\n";
+        log += start(quietMaps) + "  0:20 ClientConnect: 0\n  0:20 ClientUserinfoChanged: 0 n\\" + player +
+               "\\t\\0\n  0:21 ClientConnect: 1\n  0:21 ClientUserinfoChanged: 1 n\\Grunt\\t\\0\n";
+        for (int k = 0; k < kills; ++k)
+            log += "  1:" + std::to_string(10 + k) + " Kill: 0 1 7: " + player + " killed Grunt by MOD_ROCKET_SPLASH\n";
+        return log + "  9:00 Exit: Fraglimit hit.\n  9:00 ShutdownGame:\n";
+    }
+    log = "\t\tStdLog\t1.22\r\n";
+    for (int m = 0; m < quietMaps; ++m)
+        log += "\t\tMap\tq2" + map(m) + "\r\n\t\tGameStart\t\t\t0\r\n\t\tGameEnd\r\n";
+    log += "\t\tMap\tq2" + map(quietMaps) + "\r\n\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\t" + player +
+           "\t\t1\r\n\t\tPlayerConnect\tGrunt\t\t2\r\n";
+    for (int k = 0; k < kills; ++k)
+        log += player + "\tGrunt\tKill\tRailgun\t1\t" + std::to_string(70 + k) + "\t50\r\n";
+    return log + "\t\tGameEnd\r\n";
+}
+
+void UseLogType(std::vector<std::string>& lines, int logType) { lines[2] = "LogType=" + std::to_string(logType); }
+
+} // namespace
+
+// A server restarted each morning writes the same quiet maps at the top of each day's log, more
+// of them on a quieter day, and one game of its own after them. Day after day, each log is
+// imported once and deleted, whatever part of it the quiet maps are: the records of the days
+// before hold no line of them that any game was stored from.
+TEST(AutoExecEndToEnd, DaysThatBeginWithTheSameQuietMapsAreEachImportedOnce)
+{
+    struct Day
+    {
+        int quietMaps;
+        const char* player;
+    };
+    const std::vector<Day> week = {{40, "Ranger"}, {44, "Visor"}, {41, "Sarge"}, {48, "Doom"}, {42, "Anarki"}};
+    for (const int logType : {1, 5}) {
+        SCOPED_TRACE(logType);
+        EndToEnd run;
+        long long maps = 0;
+        for (const Day& day : week) {
+            SCOPED_TRACE(day.player);
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << DayLog(logType, day.quietMaps, day.player);
+            std::ostringstream out;
+            const auto result = run.Run(out, false, [&](auto& lines) { UseLogType(lines, logType); });
+            EXPECT_EQ(result.ExitStatus, 0) << out.str();
+            EXPECT_FALSE(fs::exists(run.log)) << out.str();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), ++maps) << out.str();
+        }
+        EXPECT_EQ(Count(run.database, "SELECT count(DISTINCT MapName) FROM Maps"), 3);
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), static_cast<long long>(week.size()));
+    }
+}
+
+// A log whose first bytes are a recorded log's, a line of a map stored from it among them, and
+// whose rest the record cannot tell (the recorded log cut at a line end the record does not keep,
+// or edited after its first kill) may hold that map: it is refused and kept, and nothing tells
+// the operator to delete it, as nothing proves its maps stored.
+TEST(AutoExecEndToEnd, ALogThatMayHoldAStoredMapIsRefusedWithoutBeingCalledStored)
+{
+    for (const int logType : {1, 5}) {
+        for (const bool cut : {true, false}) {
+            SCOPED_TRACE(std::to_string(logType) + (cut ? " cut" : " edited"));
+            EndToEnd run;
+            const std::string day = DayLog(logType, 40, "Ranger", 30);
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << day;
+            std::ostringstream first;
+            ASSERT_EQ(run.Run(first, false, [&](auto& lines) { UseLogType(lines, logType); }).ExitStatus, 0)
+                << first.str();
+            ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+
+            std::string again;
+            if (cut) {
+                // The record keeps some of the game's line ends, not all of them.
+                store::dao::Database db;
+                ASSERT_TRUE(db.Open(run.database));
+                const auto records = store::LoadReadLogRecords(db);
+                ASSERT_TRUE(records && records->size() == 1u);
+                const auto& starts = records->front().Starts;
+                for (std::size_t at = day.find("Grunt by") == std::string::npos ? day.find("\tKill\t")
+                                                                                : day.find("Grunt by");
+                     again.empty() && at < day.size(); at = day.find('\n', at) + 1)
+                    if (day[at - 1] == '\n' &&
+                        std::none_of(starts.begin(), starts.end(),
+                                     [&](const store::LogStart& s) { return s.Size == static_cast<std::int64_t>(at); }))
+                        again = day.substr(0, at);
+                ASSERT_FALSE(again.empty());
+            } else {
+                again = day;
+                const std::size_t kill = again.rfind("Grunt");
+                again.replace(kill, 5, "Visor");
+            }
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << again;
+            std::ostringstream out;
+            const auto result = run.Run(out, false, [&](auto& lines) { UseLogType(lines, logType); });
+            EXPECT_EQ(result.ExitStatus, 1) << out.str();
+            EXPECT_TRUE(ReadFileBytes(run.log) == again);
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1) << out.str();
+            EXPECT_NE(out.str().find("lines of a map stored from it included"), std::string::npos) << out.str();
+            EXPECT_EQ(out.str().find("can be deleted"), std::string::npos) << out.str();
+        }
+    }
+}
+
+// The same bytes twice in one run's folder: two copies of a log, or a log beside a copy that has
+// grown since, either first. Each map is stored once: a copy (or the start of a log the run
+// imports) goes with the logs the run reads; a copy that holds more is refused as a grown log,
+// and its rest is imported once it is cut as the message says.
+TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
+{
+    struct Case
+    {
+        std::string what;
+        std::string a, b; // the two logs, taken in this order
+        int exitStatus;
+        long long maps; // stored by the run
+        bool bKept;
+        std::string said; // with @A@ and @B@
+    };
+    const std::vector<Case> cases = {
+        {"two copies", LogOfMaps(3), LogOfMaps(3), 0, 3, false,
+         "The log @B@ is not imported: it holds the same bytes as the log @A@, which this run imports"},
+        {"a log, then a copy grown since", LogOfMaps(2), LogOfMaps(3), 1, 2, true,
+         "The log @B@ is not imported: its first " + std::to_string(LogOfMaps(2).size()) +
+             " bytes are those of the log @A@, which this run imports, and more was written after them."},
+        {"a log, then a copy of it cut shorter", LogOfMaps(3), LogOfMaps(2), 0, 3, false,
+         "The log @B@ is not imported: it is the first " + std::to_string(LogOfMaps(2).size()) + " of the " +
+             std::to_string(LogOfMaps(3).size()) + " bytes of the log @A@, which this run imports"},
+        {"a log, then a copy of it cut within its last line", LogOfMaps(3),
+         LogOfMaps(3).substr(0, LogOfMaps(3).size() - 5), 0, 3, false,
+         "The log @B@ is not imported: it is the first " + std::to_string(LogOfMaps(3).size() - 5) + " of the " +
+             std::to_string(LogOfMaps(3).size()) + " bytes of the log @A@, which this run imports"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        fs::remove(run.log);
+        const fs::path logs = run.log.parent_path();
+        const fs::path a = logs / "a.log";
+        const fs::path b = logs / "b.log";
+        std::ofstream(a, std::ios::binary) << c.a;
+        std::ofstream(b, std::ios::binary) << c.b;
+        const auto all = [&](std::vector<std::string>& lines) { lines[1] = "LogFile=" + logs.string() + "/All"; };
+        std::ostringstream out;
+        const auto result = run.Run(out, false, all);
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), c.maps) << out.str();
+        EXPECT_FALSE(fs::exists(a));
+        EXPECT_EQ(fs::exists(b), c.bKept);
+        EXPECT_NE(out.str().find(
+                      exporting::StatusLines(ReplaceAll(ReplaceAll(c.said, "@A@", a.string()), "@B@", b.string()))),
+                  std::string::npos)
+            << out.str();
+        if (!c.bKept)
+            continue;
+        // Cut as the message says: the rest is imported, and only the rest.
+        std::ofstream(b, std::ios::binary | std::ios::trunc) << "\t\tStdLog\t1.22\r\n" + c.b.substr(c.a.size());
+        std::ostringstream rest;
+        EXPECT_EQ(run.Run(rest, false, all).ExitStatus, 0) << rest.str();
+        EXPECT_FALSE(fs::exists(b));
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << rest.str();
+    }
 }

@@ -247,7 +247,7 @@ TEST(AutoExecRun, FolderModeWithALogStoredInPartSavesNothingAndKeepsEveryLog)
     const std::string dir = run.folder.dir + "/logs/";
     fs::remove(run.Log());
     for (const char* name : {"a.log", "b.log", "c.log"})
-        run.folder.home.Write(std::string("logs/") + name, "x");
+        run.folder.home.Write(std::string("logs/") + name, name);
     run.Set(2, "LogFile=" + dir + "All");
     run.Set(7, "ExportToHTML=1");
     run.work.storedInPart.insert(dir + "b.log");
@@ -293,7 +293,7 @@ TEST(AutoExecRun, FolderModeImportsEachLogInNameOrderAndKeepsTheFailedOnes)
     const std::string dir = run.folder.dir + "/logs/";
     fs::remove(run.Log());
     for (const char* name : {"b.log", "a.log", "c.LOG", "notes.txt"})
-        run.folder.home.Write(std::string("logs/") + name, "x");
+        run.folder.home.Write(std::string("logs/") + name, name);
     run.Set(2, "LogFile=" + dir + "All");
     run.Set(3, "LogType=2");
     run.work.importFailures[dir + "b.log"] = "Wrong log type, check autoexec!";
@@ -856,7 +856,7 @@ TEST(AutoExecRun, SkippedLinesAreCopiedOnlyFromALogTheRunDeletes)
         run.work.skippedLines[run.Log()] = {9};
         if (folder) {
             run.Set(2, "LogFile=" + run.folder.dir + "/logs/All");
-            run.folder.home.Write("logs/a.log", "head\r\ncut li\r\n");
+            run.folder.home.Write("logs/a.log", "top\r\ncut li\r\n");
             run.work.skippedLines[run.folder.dir + "/logs/a.log"] = {2};
         }
         const auto result = run.Go();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -184,4 +185,146 @@ TEST(StoredLogs, ARecordCountsWhileTheCollectionHoldsItsMaps)
     EXPECT_EQ(StoredPartOf({older}, log).Is, Kind::Whole);
     WriteLogBytes(log, LogLines(600));
     EXPECT_EQ(StoredPartOf({older}, log).Is, Kind::Grown);
+}
+
+namespace {
+
+// A day of a server restarted each morning with the same first map: the maps nobody played, each
+// with its clock from 0:00, then a game of its own. Standard-log lines (CR LF).
+std::string QuietMaps(int maps)
+{
+    std::string s = "\t\tStdLog\t1.22\r\n";
+    for (int m = 0; m < maps; ++m)
+        s += "\t\tMap\tq2dm" + std::to_string(m % 3 + 1) + "\r\n\t\tGameStart\t\t\t0\r\n\t\tGameEnd\r\n";
+    return s;
+}
+
+std::string GameOn(int quietMaps, const std::string& player)
+{
+    std::string s = "\t\tMap\tq2dm" + std::to_string(quietMaps % 3 + 1) + "\r\n\t\tGameStart\t\t\t0\r\n";
+    s += "\t\tPlayerConnect\t" + player + "\t\t1\r\n\t\tPlayerConnect\tGrunt\t\t2\r\n";
+    for (int k = 0; k < 30; ++k)
+        s += player + "\tGrunt\tKill\tRailgun\t1\t" + std::to_string(10 + k) + "\t50\r\n";
+    return s + "\t\tGameEnd\r\n";
+}
+
+// The number of the line that starts at offset at of text (1-based).
+long long LineAt(const std::string& text, std::size_t at)
+{
+    return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+}
+
+} // namespace
+
+// A record notes where the first line that gave a stored map a player ends. A log that shares
+// with the recorded one only what comes before that line (a server's quiet maps, the start of the
+// map somebody joined later) is another log, however much of it that is; one that shares that
+// line may hold the stored map and is refused; a record that does not know the line keeps the
+// rule of half the log.
+TEST(StoredLogs, OnlyAShareHoldingAStoredLineMakesALogBeginAsARecordedOne)
+{
+    using Kind = exporting::StoredPart::Kind;
+    const std::string recorded = QuietMaps(40) + GameOn(40, "Ranger");
+    const std::size_t firstPlayer = recorded.find("\t\tPlayerConnect\tRanger");
+    const std::size_t firstPlayerEnd = recorded.find('\n', firstPlayer) + 1;
+    // A line end of the game that the record does not keep, and one of the quiet maps.
+    const auto notKept = [&](const store::ReadLogRecord& r, std::size_t from) {
+        for (std::size_t at = recorded.find('\n', from) + 1; at < recorded.size(); at = recorded.find('\n', at) + 1)
+            if (std::none_of(r.Starts.begin(), r.Starts.end(),
+                             [&](const store::LogStart& s) { return s.Size == static_cast<std::int64_t>(at); }))
+                return at;
+        ADD_FAILURE() << "every line end is kept";
+        return recorded.size();
+    };
+    struct Case
+    {
+        std::string what;
+        std::function<std::string(const store::ReadLogRecord&)> log;
+        long long storedLine; // as the import said; -1: not known
+        Kind expected;
+    };
+    const long long line = LineAt(recorded, firstPlayer);
+    const std::vector<Case> cases = {
+        {"the next day: more quiet maps, then its own game",
+         [](const store::ReadLogRecord&) { return QuietMaps(44) + GameOn(44, "Visor"); }, line, Kind::None},
+        {"a shorter quiet opening, then its own game",
+         [](const store::ReadLogRecord&) { return QuietMaps(38) + GameOn(38, "Visor"); }, line, Kind::None},
+        {"the recorded game's map started, nobody in it yet",
+         [&](const store::ReadLogRecord&) {
+             return recorded.substr(0, firstPlayer) + "\t\tGameEnd\r\n" + GameOn(1, "Visor");
+         },
+         line, Kind::None},
+        {"the recorded game's first player, then another game",
+         [&](const store::ReadLogRecord&) { return recorded.substr(0, firstPlayerEnd) + GameOn(1, "Visor"); }, line,
+         Kind::BeginsAs},
+        {"cut at a line end of the game that the record does not keep",
+         [&](const store::ReadLogRecord& r) { return recorded.substr(0, notKept(r, firstPlayerEnd)); }, line,
+         Kind::BeginsAs},
+        {"cut within the first line of a player",
+         [&](const store::ReadLogRecord&) { return recorded.substr(0, firstPlayerEnd - 3); }, line, Kind::None},
+        {"cut at a line end of the quiet maps that the record does not keep",
+         [&](const store::ReadLogRecord& r) { return recorded.substr(0, notKept(r, 0)); }, line, Kind::None},
+        {"grown", [&](const store::ReadLogRecord&) { return recorded + GameOn(2, "Visor"); }, line, Kind::Grown},
+        {"grown, of a log that stored no map",
+         [&](const store::ReadLogRecord&) { return recorded + GameOn(2, "Visor"); }, 0, Kind::None},
+        {"the next day, against a record that does not know its first stored line",
+         [](const store::ReadLogRecord&) { return QuietMaps(44) + GameOn(44, "Visor"); }, -1, Kind::BeginsAs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
+        auto record = RecordOfFile(log);
+        ASSERT_TRUE(record);
+        {
+            const exporting::RunLogFile file(log.string());
+            exporting::NoteFirstStoredLine(*record, file.Fd(), 1, c.storedLine);
+        }
+        const std::int64_t noted = c.storedLine > 0 ? static_cast<std::int64_t>(firstPlayerEnd) : c.storedLine;
+        EXPECT_EQ(record->FirstStoredLineEnd, noted);
+        const std::string content = c.log(*record);
+        ASSERT_NE(content, recorded);
+        const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", content));
+        EXPECT_EQ(part.Is, c.expected);
+        // Nothing proves such a log stored: no message tells to delete it.
+        const std::string why = exporting::WhyNotImportedAgain("other.log", part);
+        EXPECT_EQ(why.find("can be deleted"), std::string::npos) << why;
+        EXPECT_EQ(why.find("delete it"), std::string::npos) << why;
+    }
+}
+
+// The first stored line is found as its reader counts lines: at CR for a standard log (with an LF
+// right after it part of the line end), at LF for the others; the last line may have no end.
+TEST(StoredLogs, TheFirstStoredLineEndsWhereItsReaderEndsIt)
+{
+    struct Case
+    {
+        std::string content;
+        int logType;
+        long long line;
+        std::int64_t end; // -1: not known
+    };
+    const std::vector<Case> cases = {
+        {"a\r\nbb\r\ncc\r\n", 1, 2, 7}, {"a\rbb\rcc\r", 1, 2, 5}, {"a\r\nbb\ncc\r\n", 1, 2, 10},
+        {"a\nbb\r\ncc\n", 2, 2, 6},     {"a\nbb\ncc", 5, 3, 7},   {"a\r\nbb\r", 1, 2, 6},
+        {"a\nbb\n", 5, 3, -1},          {"a\nbb\n", 5, 0, 0},     {"a\nbb\n", 5, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content + " " + std::to_string(c.line));
+        TempHome home;
+        const fs::path log = WriteLogBytes(home.path() / "games.log", c.content);
+        auto record = RecordOfFile(log);
+        ASSERT_TRUE(record);
+        const exporting::RunLogFile file(log.string());
+        exporting::NoteFirstStoredLine(*record, file.Fd(), c.logType, c.line);
+        EXPECT_EQ(record->FirstStoredLineEnd, c.end);
+        if (c.end <= 0)
+            continue;
+        // The log cut there is a recorded start of it.
+        const fs::path cut =
+            WriteLogBytes(home.path() / "cut.log", c.content.substr(0, static_cast<std::size_t>(c.end)));
+        const auto part = StoredPartOf({*record}, cut);
+        EXPECT_TRUE(part.Is == exporting::StoredPart::Kind::Start || part.Is == exporting::StoredPart::Kind::Whole);
+        EXPECT_EQ(part.Bytes, c.end);
+    }
 }
