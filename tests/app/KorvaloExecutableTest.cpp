@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 #include <sys/wait.h>
@@ -521,28 +520,28 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
     const fs::path site = root / "site";
     fs::create_directories(site);
-    // Two logs: "Last" takes the newer one and leaves the other alone.
+    // Two closed logs, as logrotate leaves them: "All" takes both, each under its own game, and
+    // deletes them once the collection is saved.
     const fs::path examples(KORVALO_EXAMPLES_DIR);
-    const fs::path older = root / "logs" / "thursday.log";
-    const fs::path newer = root / "logs" / "friday.log";
+    const fs::path older = root / "logs" / "games-20261216.log";
+    const fs::path newer = root / "logs" / "games-20261217.log";
     fs::create_directories(older.parent_path());
     fs::copy_file(examples / "logs" / "cup-week1.log", older);
     fs::copy_file(examples / "logs" / "cup-week2.log", newer);
-    fs::last_write_time(older, fs::last_write_time(newer) - std::chrono::hours(24));
     const fs::path file = home.Write("friday.kvc", example);
 
     const auto outcome = RunKorvalo(home, file.string());
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
     EXPECT_FALSE(fs::exists(newer));
-    EXPECT_TRUE(fs::exists(older));
-    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName = 'friday'"), 1);
-    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 1);
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName IN ('games-20261216', 'games-20261217')"), 2);
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 2);
     // A new collection uses the templates: the template site's front page and its ranking.
     EXPECT_TRUE(fs::is_regular_file(site / "indmain.html")) << outcome.stderrText;
     EXPECT_TRUE(fs::is_regular_file(site / "rank0.html")) << outcome.stderrText;
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
     const std::string summary = LastLine(outcome.stderrText);
-    EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 1, maps "))
+    EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 2, maps "))
         << summary;
     EXPECT_TRUE(summary.ends_with("; site written to " + site.string() + "/")) << summary;
 }
