@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 #include <sys/wait.h>
@@ -520,28 +521,32 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
     const fs::path site = root / "site";
     fs::create_directories(site);
-    // Two closed logs, as logrotate leaves them: "All" takes both, each under its own game, and
-    // deletes them once the collection is saved.
+    // A closed log as logrotate leaves it with the guide's stanza, and one under logrotate's usual
+    // name: "All" takes the first under its own game and deletes it once the collection is saved;
+    // the other it never takes, and names.
     const fs::path examples(KORVALO_EXAMPLES_DIR);
-    const fs::path older = root / "logs" / "games-20261216.log";
-    const fs::path newer = root / "logs" / "games-20261217.log";
-    fs::create_directories(older.parent_path());
-    fs::copy_file(examples / "logs" / "cup-week1.log", older);
-    fs::copy_file(examples / "logs" / "cup-week2.log", newer);
+    const fs::path rotated = root / "logs" / "games-20261217.log";
+    const fs::path untaken = root / "logs" / "games.log.1";
+    fs::create_directories(rotated.parent_path());
+    fs::copy_file(examples / "logs" / "cup-week1.log", untaken);
+    fs::copy_file(examples / "logs" / "cup-week2.log", rotated);
     const fs::path file = home.Write("friday.kvc", example);
 
     const auto outcome = RunKorvalo(home, file.string());
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
-    EXPECT_FALSE(fs::exists(newer));
-    EXPECT_FALSE(fs::exists(older));
-    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName IN ('games-20261216', 'games-20261217')"), 2);
-    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 2);
+    EXPECT_FALSE(fs::exists(rotated));
+    EXPECT_TRUE(fs::exists(untaken));
+    EXPECT_NE((outcome.stdoutText + outcome.stderrText).find("which a run never takes: games.log.1."),
+              std::string::npos)
+        << outcome.stdoutText << outcome.stderrText;
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName = 'games-20261217'"), 1);
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 1);
     // A new collection uses the templates: the template site's front page and its ranking.
     EXPECT_TRUE(fs::is_regular_file(site / "indmain.html")) << outcome.stderrText;
     EXPECT_TRUE(fs::is_regular_file(site / "rank0.html")) << outcome.stderrText;
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
     const std::string summary = LastLine(outcome.stderrText);
-    EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 2, maps "))
+    EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 1, maps "))
         << summary;
     EXPECT_TRUE(summary.ends_with("; site written to " + site.string() + "/")) << summary;
 }
