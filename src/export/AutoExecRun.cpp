@@ -122,6 +122,43 @@ bool IsNewestLogLine(const std::string& logLine)
     return trimmed.size() >= 4 && shared::EqualsCaseBlind(std::string_view(trimmed).substr(trimmed.size() - 4), "last");
 }
 
+// The first names of a list, and how many more there are, for one line of the run's account.
+std::string SomeNames(const std::vector<std::string>& names)
+{
+    constexpr std::size_t Named = 10;
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < Named; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > Named)
+        text += " and " + std::to_string(names.size() - Named) + " more";
+    return text;
+}
+
+// Logs a run never takes, since their names do not end in ".log": those that logrotate renamed
+// ("games.log.1", "games.log-20261217") or compressed ("games.log.2.gz"), which it deletes in the
+// end. Their names, in name order.
+std::vector<std::string> UntakenLogsOfFolder(const std::string& folder)
+{
+    std::vector<std::string> untaken;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(ec) || name.front() == '.' ||
+            shared::EqualsCaseBlind(it->path().extension().string(), ".log"))
+            continue;
+        const std::string lower = shared::AsciiLower(name);
+        for (std::size_t at = lower.find(".log"); at != std::string::npos; at = lower.find(".log", at + 1)) {
+            const char next = at + 4 < lower.size() ? lower[at + 4] : '\0';
+            if (next == '.' || next == '-' || next == '_') {
+                untaken.push_back(name);
+                break;
+            }
+        }
+    }
+    std::sort(untaken.begin(), untaken.end());
+    return untaken;
+}
+
 // A log line ending in "Last" takes only the newest log of its folder: while the server holds that
 // one, the closed logs beside it wait for nobody.
 void TellClosedLogsLeft(const std::string& newest, const WriterCheck& writers, StatusSink& status)
@@ -137,12 +174,7 @@ void TellClosedLogsLeft(const std::string& newest, const WriterCheck& writers, S
     }
     if (closed.empty())
         return;
-    constexpr std::size_t Named = 10;
-    std::string names;
-    for (std::size_t i = 0; i < closed.size() && i < Named; ++i)
-        names += (i == 0 ? "" : ", ") + closed[i];
-    if (closed.size() > Named)
-        names += " and " + std::to_string(closed.size() - Named) + " more";
+    const std::string names = SomeNames(closed);
     status.Message("The folder " + folder + " holds " + std::to_string(closed.size()) +
                    (closed.size() == 1 ? " closed log" : " closed logs") +
                    " that a log line ending in \"Last\" never takes, since it takes only the newest log: " + names +
@@ -292,9 +324,25 @@ private:
                 status.Report("The folder " + settings.LogPath +
                               " holds no log to import (no file ending in \".log\").");
             DropLinksToListedLogs();
+            TellUntakenLogs(settings.LogPath);
         } else {
             logs.push_back(settings.LogPath);
+            if (IsNewestLogLine(settings.LogFile))
+                TellUntakenLogs(fs::path(settings.LogPath).parent_path().string());
         }
+    }
+
+    // Rotated and compressed logs wait in the folder for a run that never comes, until logrotate
+    // deletes them: the operator hears of them once per run, and the run goes on as it would.
+    void TellUntakenLogs(const std::string& folder)
+    {
+        const std::vector<std::string> untaken = UntakenLogsOfFolder(folder);
+        if (untaken.empty())
+            return;
+        status.Note("The folder " + folder + " holds " + std::to_string(untaken.size()) +
+                    (untaken.size() == 1 ? " log whose name does" : " logs whose names do") +
+                    " not end in \".log\" (rotated or compressed), which a run never takes: " + SomeNames(untaken) +
+                    ".");
     }
 
     // A symbolic link beside the log it names (current.log -> game-1.log) is that log: the run takes

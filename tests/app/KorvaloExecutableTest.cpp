@@ -599,21 +599,25 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
     const fs::path site = root / "site";
     fs::create_directories(site);
-    // Two logs: "Last" takes the newer one and leaves the other alone.
+    // A closed log as logrotate leaves it with the guide's stanza, and one under logrotate's usual
+    // name: "All" takes the first under its own game and deletes it once the collection is saved;
+    // the other it never takes, and names.
     const fs::path examples(KORVALO_EXAMPLES_DIR);
-    const fs::path older = root / "logs" / "thursday.log";
-    const fs::path newer = root / "logs" / "friday.log";
-    fs::create_directories(older.parent_path());
-    fs::copy_file(examples / "logs" / "cup-week1.log", older);
-    fs::copy_file(examples / "logs" / "cup-week2.log", newer);
-    fs::last_write_time(older, fs::last_write_time(newer) - std::chrono::hours(24));
+    const fs::path rotated = root / "logs" / "games-20261217.log";
+    const fs::path untaken = root / "logs" / "games.log.1";
+    fs::create_directories(rotated.parent_path());
+    fs::copy_file(examples / "logs" / "cup-week1.log", untaken);
+    fs::copy_file(examples / "logs" / "cup-week2.log", rotated);
     const fs::path file = home.Write("friday.kvc", example);
 
     const auto outcome = RunKorvalo(home, file.string());
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
-    EXPECT_FALSE(fs::exists(newer));
-    EXPECT_TRUE(fs::exists(older));
-    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName = 'friday'"), 1);
+    EXPECT_FALSE(fs::exists(rotated));
+    EXPECT_TRUE(fs::exists(untaken));
+    EXPECT_NE((outcome.stdoutText + outcome.stderrText).find("which a run never takes: games.log.1."),
+              std::string::npos)
+        << outcome.stdoutText << outcome.stderrText;
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName = 'games-20261217'"), 1);
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 1);
     // A new collection uses the templates: the template site's front page and its ranking.
     EXPECT_TRUE(fs::is_regular_file(site / "indmain.html")) << outcome.stderrText;

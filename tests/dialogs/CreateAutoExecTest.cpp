@@ -1,12 +1,14 @@
 #include "dialogs/CreateAutoExec.h"
 #include "export/AutoExecFile.h"
 #include "mainwindow/ExportOpener.h"
+#include "program/FileCommands.h"
 #include "store/FormularEditing.h"
 #include "store/KVOptions.h"
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -145,6 +147,36 @@ TEST_F(CreateAutoExecTest, ExportNowNeedsAGameAndAMap)
     // "Save Settings" and "Create Autoexec" stay usable.
     EXPECT_TRUE(dialog->cmdSaveOptions().isEnabled());
     EXPECT_TRUE(dialog->cmdSave().isEnabled());
+}
+
+// A new collection holds no game, so "Save Database As ..." is greyed out. The way to name it
+// empty: "Save Settings" in the export dialog changes it, and quitting then asks to save it and
+// opens the Save As dialog.
+TEST_F(CreateAutoExecTest, ANewEmptyCollectionIsNamedBySavingTheSettingsAndQuitting)
+{
+    Start();
+    ChooseFromMenu("MnNew");
+    EXPECT_FALSE(Action("MnSave0")->isEnabled());
+    EXPECT_FALSE(Action("MnSave1")->isEnabled());
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+
+    dialogs::frmCreateAutoExec& d = Open();
+    Press(d.cmdSaveOptions());
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    Press(d.cmdCancle());
+    Settle();
+    ASSERT_TRUE(window->isVisible());
+
+    const fs::path named = home.path() / "friday.kvd";
+    Seam().Questions = {shared::Answer::Yes};
+    Seam().Files = {named.string()};
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::SaveYourQuestion)}));
+    EXPECT_TRUE(Seam().Files.empty());
+    EXPECT_TRUE(fs::is_regular_file(named));
+    EXPECT_EQ(P().Collection().DataBaseFileName, named.string());
 }
 
 TEST_F(CreateAutoExecTest, UseTemplatesShowsTheTemplateBoxesAndHidesThePlainOnes)

@@ -398,6 +398,76 @@ TEST(AutoExecRun, FolderModeTellsAMissingFolderFromOneWithoutLogs)
     }
 }
 
+// Logs that logrotate renamed or compressed ("games.log.1", "games.log-20261217", "games.log.2.gz")
+// are never taken by a run and are deleted by logrotate in the end: a run that looks at their folder
+// names them in one line, whatever else it does, and ends as it would without them.
+TEST(AutoExecRun, RotatedOrCompressedLogsBesideTheLogsAreNamedInOneLine)
+{
+    struct Case
+    {
+        std::string what, logLine;
+        std::vector<std::string> files;
+        bool importFails;
+        std::string told; // the folder and the names, or empty when nothing is to be told
+    };
+    const std::string untaken = "games.log-20261217, games.log.1, games.log.2.gz";
+    const std::vector<std::string> rotated = {"x.log",     "games.log-20261217", "games.log.1", "games.log.2.gz",
+                                              "notes.txt", "catalog.txt",        ".games.log.3"};
+    const std::vector<Case> cases = {
+        {"all", "All", rotated, false,
+         "/ holds 3 logs whose names do not end in \".log\" (rotated or compressed), "
+         "which a run never takes: " +
+             untaken + "."},
+        {"last", "Last", rotated, false,
+         " holds 3 logs whose names do not end in \".log\" (rotated or "
+         "compressed), which a run never takes: " +
+             untaken + "."},
+        {"all, the import failing", "All", rotated, true, "/ holds 3 logs"},
+        {"one compressed log",
+         "all",
+         {"x.log", "X.LOG.GZ"},
+         false,
+         "/ holds 1 log whose name does not end in \".log\" (rotated or compressed), which a run never takes: "
+         "X.LOG.GZ."},
+        {"nothing rotated", "All", {"x.log", "notes.txt"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        const std::string dir = run.folder.dir + "/logs";
+        fs::remove(run.Log());
+        for (const std::string& name : c.files)
+            run.folder.home.Write("logs/" + name, "x");
+        const auto old = fs::last_write_time(dir + "/x.log") - std::chrono::hours(24);
+        for (const std::string& name : c.files)
+            if (name != "x.log")
+                fs::last_write_time(dir + "/" + name, old);
+        run.Set(2, "LogFile=" + dir + "/" + c.logLine);
+        if (c.importFails)
+            run.work.importFailures[dir + "/x.log"] = "Wrong log type, check autoexec!";
+        const auto result = run.Go();
+        const std::string out = run.out.str();
+        EXPECT_EQ(result.ExitStatus, c.importFails ? 1 : 0) << out;
+        EXPECT_EQ(std::count_if(run.work.calls.begin(), run.work.calls.end(),
+                                [](const std::string& call) { return call.starts_with("import"); }),
+                  1);
+        EXPECT_NE(std::find(run.work.calls.begin(), run.work.calls.end(), "import " + dir + "/x.log 1 CTF 4.2"),
+                  run.work.calls.end())
+            << ::testing::PrintToString(run.work.calls);
+        EXPECT_EQ(fs::exists(dir + "/x.log"), c.importFails);
+        std::size_t lines = 0;
+        for (std::size_t at = out.find("which a run never takes"); at != std::string::npos;
+             at = out.find("which a run never takes", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.told.empty() ? 0U : 1U) << out;
+        if (!c.told.empty())
+            EXPECT_NE(out.find("The folder " + dir + c.told), std::string::npos) << out;
+        for (const std::string& name : c.files)
+            if (name != "x.log")
+                EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
+    }
+}
+
 TEST(AutoExecRun, ALogIsDeletedOnlyOnceItsCollectionIsSaved)
 {
     AutoExecCase run;
