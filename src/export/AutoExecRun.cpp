@@ -339,10 +339,10 @@ private:
         const std::vector<std::string> untaken = UntakenLogsOfFolder(folder);
         if (untaken.empty())
             return;
-        status.Note("The folder " + folder + " holds " + std::to_string(untaken.size()) +
-                    (untaken.size() == 1 ? " log whose name does" : " logs whose names do") +
-                    " not end in \".log\" (rotated or compressed), which a run never takes: " + SomeNames(untaken) +
-                    ".");
+        status.Report("The folder " + folder + " holds " + std::to_string(untaken.size()) +
+                      (untaken.size() == 1 ? " log whose name does" : " logs whose names do") +
+                      " not end in \".log\" (rotated or compressed), which a run never takes: " + SomeNames(untaken) +
+                      ".");
     }
 
     // A symbolic link beside the log it names (current.log -> game-1.log) is that log: the run takes
@@ -496,12 +496,12 @@ private:
             Keep(log, WhyNotImportedAgain(log, part, true));
             return true;
         }
-        status.Message("The log " + log + " is not imported: " +
-                       (part.Is == StoredPart::Kind::Whole
-                            ? "it holds the same bytes as the log " + part.Record.Path
-                            : "it is the first " + std::to_string(part.Bytes) + " of the " +
-                                  std::to_string(part.Record.Size) + " bytes of the log " + part.Record.Path) +
-                       ", which this run imports; it is kept or deleted as the logs this run reads are.");
+        status.Report("The log " + log + " is not imported: " +
+                      (part.Is == StoredPart::Kind::Whole
+                           ? "it holds the same bytes as the log " + part.Record.Path
+                           : "it is the first " + std::to_string(part.Bytes) + " of the " +
+                                 std::to_string(part.Record.Size) + " bytes of the log " + part.Record.Path) +
+                      ", which this run imports; it is kept or deleted as the logs this run reads are.");
         // Checked and deleted after the save as the logs read are, and kept where they are kept.
         result.LogsRead.push_back({log, file.State(), {}, std::nullopt});
         return true;
@@ -524,7 +524,7 @@ private:
                            " of the " + std::to_string(stored.Record.Size) + " bytes of the log " + stored.Record.Path +
                            " that run read)");
             if (!deleting) {
-                status.Message(already + "; it is kept, as this run does not save its collection.");
+                status.Report(already + "; it is kept, as this run does not save its collection.");
                 result.LogsKept.push_back(log);
                 return true;
             }
@@ -537,7 +537,7 @@ private:
             else if (!fs::remove(log, ec) || ec)
                 Keep(log, already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
             else {
-                status.Message(already + ": it is deleted now.");
+                status.Report(already + ": it is deleted now.");
                 result.LogsAlreadyStored.push_back(log);
             }
             return true;
