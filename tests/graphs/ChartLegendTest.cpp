@@ -137,30 +137,40 @@ TEST(ChartLegend, NamesUpToThirtySeriesInRowsThenColumnsInEveryPicture)
                 }
 }
 
+struct ValueRange
+{
+    const char* Category;
+    double Low;
+    double High;
+};
+
+// Every category's values over a site's game as small images show them.
+const ValueRange CategoryRanges[] = {{"Rank", 1.0, 9.0},        {"Efficiency", 12.5, 87.25},
+                                     {"Suicide", 0.0, 3.0},     {"Deaths", 0.0, 20000.0},
+                                     {"Skill", -350.0, 1720.0}, {"Rel. Frags", -0.37, 0.42}};
+
+// Nine players whose values rise from the range's low end to its high one, a footer of maps.
+ChartModel CategoryChart(const ValueRange& range, bool threeD)
+{
+    ChartModel model = Players(9, threeD, true);
+    model.LeftAxis.Title = range.Category;
+    for (std::size_t i = 0; i < model.Series.size(); ++i)
+        for (std::size_t x = 0; x < model.Series[i].Points.size(); ++x)
+            model.Series[i].Points[x].Y =
+                range.Low + (range.High - range.Low) * double((x + 1) * (i + 1)) / double(30 * 9);
+    return model;
+}
+
 // The charts of the sites' images and of a quarter of the graphs window, every category's values
 // over 9 players in 2D and 3D: Qt Charts shows every axis text whole (the value axis' ends at
 // least, the titles whole or not at all), never cut to "...".
 TEST(ChartLegend, EveryCategoryReadsItsAxesWholeInEveryPicture)
 {
-    struct Range
-    {
-        const char* Category;
-        double Low;
-        double High;
-    };
-    const Range ranges[] = {{"Rank", 1.0, 9.0},       {"Efficiency", 12.5, 87.25}, {"Suicide", 0.0, 3.0},
-                            {"Deaths", 0.0, 20000.0}, {"Skill", -350.0, 1720.0},   {"Rel. Frags", -0.37, 0.42}};
     const QSize sizes[] = {QSize(385, 140), QSize(300, 110), QSize(367, 150), QSize(600, 400), QSize(700, 350)};
-    for (const Range& range : ranges)
+    for (const ValueRange& range : CategoryRanges)
         for (const bool threeD : {false, true}) {
-            ChartModel model = Players(9, threeD, true);
-            model.LeftAxis.Title = range.Category;
-            for (std::size_t i = 0; i < model.Series.size(); ++i)
-                for (std::size_t x = 0; x < model.Series[i].Points.size(); ++x)
-                    model.Series[i].Points[x].Y =
-                        range.Low + (range.High - range.Low) * double((x + 1) * (i + 1)) / double(30 * 9);
             graphs::ChartView view;
-            view.SetModel(model);
+            view.SetModel(CategoryChart(range, threeD));
             for (const QSize size : sizes) {
                 SCOPED_TRACE(::testing::Message()
                              << range.Category << (threeD ? " 3D " : " 2D ") << size.width() << " x " << size.height());
@@ -345,4 +355,19 @@ TEST(ChartLegend, SiteImagesScreenshot)
             "players-30-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
         EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
     }
+}
+
+// The small site images of each category, nine players, for people to look at.
+TEST(ChartLegend, SmallSiteImagesScreenshot)
+{
+    const auto folder = testsupport::ScreenshotFolder() / "site-images";
+    std::filesystem::create_directories(folder);
+    for (const ValueRange& range : CategoryRanges)
+        for (const QSize size : {QSize(385, 140), QSize(300, 110)}) {
+            const QImage image = graphs::RenderChartImage(CategoryChart(range, false), size);
+            std::string name = std::string(range.Category) + "-9-" + std::to_string(size.width()) + "x" +
+                               std::to_string(size.height()) + ".png";
+            std::replace(name.begin(), name.end(), ' ', '-');
+            EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
+        }
 }

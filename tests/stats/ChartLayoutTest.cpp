@@ -263,6 +263,9 @@ TEST(ChartLayout, NamesThatDifferAtTheirEndNeverReadAlike)
     }
     EXPECT_EQ(ShortenedApart({"NyxOsricPellRune", "NyxOsricPellRune"}, 5.8 * 6, 1.0, measure),
               (std::vector<std::string>(2, "NyxOs\xE2\x80\xA6")));
+    // A start another name begins with would read as that name, shown whole.
+    EXPECT_EQ(ShortenedApart({"NyxOsricPellRune", "NyxOsricPellRune2"}, 5.8 * 16, 1.0, measure),
+              (std::vector<std::string>{"NyxOsricPellRune", "NyxOsricPell\xE2\x80\xA6ne2"}));
 }
 
 // The value axis' labels for a span: free ends go out to a round step, as many labels as the room

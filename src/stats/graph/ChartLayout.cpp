@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <string_view>
 
 namespace stats::graph {
 
@@ -327,6 +328,37 @@ std::vector<std::string> ShortenedApart(const std::vector<std::string>& texts, d
         shown.push_back(ShortenedText(text, width, scale, measure));
     // The end a shortened text keeps at least, so that it reads as a name's end.
     constexpr std::size_t ReadableEnd = 3;
+    // One character more at the end than text i shares with any other text of others.
+    const auto endApart = [&](std::size_t i, const std::vector<std::size_t>& others) {
+        std::size_t need = 0;
+        for (const std::size_t j : others)
+            if (texts[j] != texts[i])
+                need = std::max(need, CommonEnd(texts[i], texts[j]) + 1);
+        return need;
+    };
+    const auto keepEnd = [&](std::size_t i, std::size_t need) {
+        std::string apart = StartAndEnd(texts[i], std::max(need, ReadableEnd), width, scale, measure);
+        if (apart.empty())
+            apart = StartAndEnd(texts[i], need, width, scale, measure);
+        if (apart.empty() || apart == shown[i])
+            return false;
+        shown[i] = std::move(apart);
+        return true;
+    };
+    // A start that another name begins with (shown whole or cut) would read as that name.
+    const std::size_t ellipsis = std::string_view(Ellipsis).size();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == texts[i] || shown[i].size() <= ellipsis)
+            continue;
+        const std::string start = shown[i].substr(0, shown[i].size() - ellipsis);
+        std::vector<std::size_t> alike;
+        for (std::size_t j = 0; j < texts.size(); ++j)
+            if (j != i && texts[j].starts_with(start))
+                alike.push_back(j);
+        if (const std::size_t need = endApart(i, alike); need > 0)
+            keepEnd(i, need);
+    }
+    // Then whatever still reads alike, until nothing changes.
     for (int round = 0; round < 3; ++round) {
         std::map<std::string, std::vector<std::size_t>> alike;
         for (std::size_t i = 0; i < shown.size(); ++i)
@@ -338,20 +370,9 @@ std::vector<std::string> ShortenedApart(const std::vector<std::string>& texts, d
             for (const std::size_t i : group) {
                 if (shown[i] == texts[i])
                     continue;
-                // One character more at the end than it shares with any other of the group.
-                std::size_t need = 0;
-                for (const std::size_t j : group)
-                    if (texts[j] != texts[i])
-                        need = std::max(need, CommonEnd(texts[i], texts[j]) + 1);
-                if (need == 0)
-                    continue; // the same name twice: nothing tells them apart
-                std::string apart = StartAndEnd(texts[i], std::max(need, ReadableEnd), width, scale, measure);
-                if (apart.empty())
-                    apart = StartAndEnd(texts[i], need, width, scale, measure);
-                if (!apart.empty() && apart != shown[i]) {
-                    shown[i] = std::move(apart);
-                    changed = true;
-                }
+                // The same name twice: nothing tells them apart.
+                if (const std::size_t need = endApart(i, group); need > 0)
+                    changed = keepEnd(i, need) || changed;
             }
         }
         if (!changed)
