@@ -297,7 +297,7 @@ bool IsRoundStep(double step)
 // The fewest decimals (up to one more than the step needs) that write every label exactly.
 int DecimalsFor(double minimum, double step, int count)
 {
-    const int most = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9))) + 1;
+    const int most = std::clamp(-static_cast<int>(std::floor(std::log10(step) + 1e-9)), 0, 9) + 1;
     for (int d = 0; d < most; ++d) {
         const double scale = std::pow(10.0, d);
         bool exact = true;
@@ -426,9 +426,12 @@ ValueSpan ValueSpanOf(const ChartModel& model)
 ValueTicks RoundTicks(const ValueSpan& span, int most)
 {
     most = std::max(most, 2);
-    const double low = span.Low;
-    const double high = span.High > span.Low ? span.High : span.Low + 1.0;
+    const bool finite = std::isfinite(span.Low) && std::isfinite(span.High);
+    const double low = finite ? span.Low : 0.0;
+    const double high = finite && span.High > span.Low ? span.High : low + 1.0;
     ValueTicks ticks;
+    ticks.Minimum = low;
+    ticks.Maximum = high;
     double step = 0.0;
     if (span.LowFixed && span.HighFixed) {
         // Evenly between the ends: the most labels a round step gives, else as many as there is room for.
@@ -450,22 +453,27 @@ ValueTicks RoundTicks(const ValueSpan& span, int most)
             ticks.Count = 2;
             step = ticks.Maximum - ticks.Minimum;
         } else {
-            for (step = RoundStepAtLeast((high - low) / (most - 1));; step = NextRoundStep(step)) {
+            // The ends alone where no round step fits (a span beyond doubles' steps).
+            ticks.Count = 2;
+            step = high - low;
+            for (double round = RoundStepAtLeast((high - low) / (most - 1)); std::isfinite(round);
+                 round = NextRoundStep(round)) {
                 const double intervals = span.LowFixed || span.HighFixed
-                                             ? std::ceil((high - low) / step - 1e-9)
-                                             : std::ceil(high / step - 1e-9) - std::floor(low / step + 1e-9);
+                                             ? std::ceil((high - low) / round - 1e-9)
+                                             : std::ceil(high / round - 1e-9) - std::floor(low / round + 1e-9);
                 if (intervals + 1.0 > most)
                     continue;
                 ticks.Count = static_cast<int>(intervals) + 1;
+                step = round;
                 if (span.LowFixed) {
                     ticks.Minimum = low;
-                    ticks.Maximum = low + intervals * step;
+                    ticks.Maximum = low + intervals * round;
                 } else if (span.HighFixed) {
                     ticks.Maximum = high;
-                    ticks.Minimum = high - intervals * step;
+                    ticks.Minimum = high - intervals * round;
                 } else {
-                    ticks.Minimum = std::floor(low / step + 1e-9) * step;
-                    ticks.Maximum = ticks.Minimum + intervals * step;
+                    ticks.Minimum = std::floor(low / round + 1e-9) * round;
+                    ticks.Maximum = ticks.Minimum + intervals * round;
                 }
                 break;
             }

@@ -82,7 +82,7 @@ struct LegendSlot
 {
     Box Marker;
     Box Label;
-    std::string Text;   // the series' title, shortened with an ellipsis when its column is too narrow
+    std::string Text;   // the series' title, shortened around an ellipsis when its column is too narrow
     std::size_t Series; // its place in the model's series
 };
 
