@@ -387,6 +387,8 @@ ValueSpan ValueSpanOf(const ChartModel& model)
                                   [](const ChartSeries& series) { return series.Kind == SeriesKind::Bar; });
     double low = bars ? 0.0 : std::numeric_limits<double>::max();
     double high = bars ? 0.0 : std::numeric_limits<double>::lowest();
+    const auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+    bool allWhole = true;
     for (const ChartSeries& series : model.Series) {
         // A hidden series does not stretch the axis; a chart of bars draws only its bars.
         if (!series.Visible || (bars && series.Kind != SeriesKind::Bar))
@@ -394,6 +396,7 @@ ValueSpan ValueSpanOf(const ChartModel& model)
         for (const ChartPoint& point : series.Points) {
             low = std::min(low, point.Y);
             high = std::max(high, point.Y);
+            allWhole = allWhole && whole(point.Y);
         }
     }
     const ChartAxis& axis = model.LeftAxis;
@@ -420,6 +423,7 @@ ValueSpan ValueSpanOf(const ChartModel& model)
     }
     span.Low = low;
     span.High = high;
+    span.Whole = allWhole && whole(low) && whole(high);
     return span;
 }
 
@@ -456,7 +460,8 @@ ValueTicks RoundTicks(const ValueSpan& span, int most)
             // The ends alone where no round step fits (a span beyond doubles' steps).
             ticks.Count = 2;
             step = high - low;
-            for (double round = RoundStepAtLeast((high - low) / (most - 1)); std::isfinite(round);
+            const double least = (high - low) / (most - 1);
+            for (double round = RoundStepAtLeast(span.Whole ? std::max(least, 1.0) : least); std::isfinite(round);
                  round = NextRoundStep(round)) {
                 const double intervals = span.LowFixed || span.HighFixed
                                              ? std::ceil((high - low) / round - 1e-9)

@@ -113,6 +113,7 @@ struct ValueSpan
     double High = 1.0;
     bool LowFixed = false;
     bool HighFixed = false;
+    bool Whole = false; // every value a whole number (counts): no step below 1
 };
 
 // The value axis' labels: Count of them evenly from Minimum (the lowest) to Maximum, each written
@@ -182,12 +183,12 @@ std::vector<std::string> ShortenedApart(const std::vector<std::string>& texts, d
                                         const TextMeasure& measure);
 
 // The span of a model's value axis: its shown points' ends (bars from 0), or the ends the model
-// fixes, widened by 1 where they meet.
+// fixes, widened by 1 where they meet; whole when every shown value and end is a whole number.
 ValueSpan ValueSpanOf(const ChartModel& model);
 
 // The value axis' labels for span, at most most of them (2 at least): a free end is moved out to a
-// multiple of a round step (1, 2 or 5 times a power of ten), as many labels as the step gives; with
-// both ends fixed, evenly between them.
+// multiple of a round step (1, 2 or 5 times a power of ten, 1 at least for whole numbers), as many
+// labels as the step gives; with both ends fixed, evenly between them.
 ValueTicks RoundTicks(const ValueSpan& span, int most);
 
 // How far the 3D view's back wall stands from the front plane (right and up) in a plot box of that
