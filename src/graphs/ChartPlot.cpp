@@ -238,6 +238,7 @@ void ApplyLayout(QChart& chart, const stats::graph::ChartLayout& layout)
         SetTicks(*left, layout.LeftTicks);
         left->setLabelsVisible(layout.LeftLabelsShown);
         left->setTitleVisible(layout.LeftTitleShown);
+        left->setTitleFont(ChartTextFont(layout.LeftTitleScale));
     }
     if (QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal); bottom != nullptr && layout.BottomTickCount >= 2)
         bottom->setTickCount(layout.BottomTickCount);

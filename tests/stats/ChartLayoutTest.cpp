@@ -369,13 +369,15 @@ TEST(ChartLayout, EveryCategoryReadsItsAxesAtEverySizeOfTheWindowAndTheSites)
                 for (const std::string& label : ticks.Labels)
                     widest = std::max(widest, measure.Width(label, 1.0));
                 EXPECT_LE(widest + 10.0, layout.Plot.Left);
+                const double titleBox = measure.LineHeight(layout.LeftTitleScale) + 1.0;
                 if (layout.LeftTitleShown) {
-                    EXPECT_LE(measure.Width(range.Category, 1.0) + 1.0, layout.Plot.Height);
+                    EXPECT_LE(measure.Width(range.Category, layout.LeftTitleScale) + 1.0, layout.Plot.Height);
+                    EXPECT_GE(layout.LeftTitleScale, SmallestLegendScale - 1e-9);
                 } else {
-                    EXPECT_GT(measure.Width(range.Category, 1.0) + 1.0, 0.8 * layout.Plot.Height);
+                    EXPECT_GT(measure.Width(range.Category, SmallestLegendScale) + 1.0, 0.8 * layout.Plot.Height);
                 }
                 // The chart library squeezes a value axis wider than 0.4 of the chart's room across.
-                const double axisWidth = widest + 1.0 + 4.0 + 2.0 + (layout.LeftTitleShown ? box + 4.0 : 0.0);
+                const double axisWidth = widest + 1.0 + 4.0 + 2.0 + (layout.LeftTitleShown ? titleBox + 4.0 : 0.0);
                 EXPECT_LE(axisWidth, 0.4 * (width - layout.MarginLeft - layout.MarginRight));
                 // And a bottom axis higher than 0.4 of the room down.
                 ASSERT_TRUE(layout.BottomLabelsShown);
@@ -384,6 +386,7 @@ TEST(ChartLayout, EveryCategoryReadsItsAxesAtEverySizeOfTheWindowAndTheSites)
                 ExpectBottomLabelsApart(layout);
                 if (width >= 520 && height >= 300) {
                     EXPECT_TRUE(layout.LeftTitleShown);
+                    EXPECT_EQ(layout.LeftTitleScale, 1.0);
                     EXPECT_TRUE(layout.BottomTitleShown);
                     EXPECT_GE(ticks.Count, 3);
                 }

@@ -185,12 +185,21 @@ AxesFit FitAxes(const ChartModel& model, double height, double top, double margi
     layout.LeftLabelsShown = fits(2);
     layout.LeftTicks = RoundTicks(span, most);
     const double widest = Widest(layout.LeftTicks.Labels, 1.0, measure);
-    // The turned title is cut where it is longer than the plot is high.
-    layout.LeftTitleShown =
-        !model.LeftAxis.Title.empty() && measure.Width(model.LeftAxis.Title, 1.0) + TextBoxMargin <= front;
-    fit.LeftTitleWidth = layout.LeftTitleShown ? box + 2.0 * AxisTitlePadding : 0.0;
+    // The turned title is cut where it is longer than the plot is high: in a smaller font before
+    // it is left out.
+    layout.LeftTitleShown = false;
+    layout.LeftTitleScale = 1.0;
+    for (double scale = 1.0; scale >= SmallestLegendScale - 1e-9 && !model.LeftAxis.Title.empty(); scale -= 0.1)
+        if (measure.Width(model.LeftAxis.Title, scale) + TextBoxMargin <= front) {
+            layout.LeftTitleShown = true;
+            layout.LeftTitleScale = scale;
+            break;
+        }
+    const double titleLine = measure.LineHeight(layout.LeftTitleScale);
+    fit.LeftTitleWidth = layout.LeftTitleShown ? titleLine + TextBoxMargin + 2.0 * AxisTitlePadding : 0.0;
     fit.LeftLibraryWidth = widest + TextBoxMargin + LibraryLabelPadding + 2.0 + fit.LeftTitleWidth;
-    fit.LeftWidth = widest + 2.0 * AxisLabelPadding + (layout.LeftTitleShown ? line + 2.0 * AxisTitlePadding : 0.0);
+    fit.LeftWidth =
+        widest + 2.0 * AxisLabelPadding + (layout.LeftTitleShown ? titleLine + 2.0 * AxisTitlePadding : 0.0);
     return fit;
 }
 

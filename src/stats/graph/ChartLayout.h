@@ -159,9 +159,11 @@ struct ChartLayout
     // least). A chart too small even for those shows none rather than cut them.
     ValueTicks LeftTicks;
     bool LeftLabelsShown = true;
-    // An axis title shows only where it fits whole: the value axis' along the plot's height, the
-    // bottom axis' with its labels under the plot.
+    // An axis title shows only where it fits whole: the value axis' along the plot's height (in a
+    // font down to SmallestLegendScale of the text font's size), the bottom axis' with its labels
+    // under the plot.
     bool LeftTitleShown = true;
+    double LeftTitleScale = 1.0;
     bool BottomTitleShown = true;
     bool BottomLabelsShown = true;
 };
