@@ -330,10 +330,10 @@ TEST(ChartLayout, EveryCategoryReadsItsAxesAtEverySizeOfTheWindowAndTheSites)
     const Range ranges[] = {{"Rank", {1.0, 30.0}},      {"Efficiency", {12.5, 87.25}}, {"Suicide", {0.0, 3.0}},
                             {"Deaths", {0.0, 20000.0}}, {"Skill", {-350.0, 1720.0}},   {"Rel. Frags", {-0.37, 0.42}},
                             {"Time", {0.0, 7260.0}}};
-    // A quarter and a half of the window at its first size, the enlarged window's quarter, and the
-    // sites' images.
-    const std::pair<double, double> sizes[] = {{367, 150}, {773, 150}, {520, 300}, {385, 140},
-                                               {300, 110}, {600, 400}, {700, 350}};
+    // A quarter and a half of the window at its first size (793 x 416) and a little smaller, the
+    // quarter of the window enlarged to 1100 x 700, and the sites' images.
+    const std::pair<double, double> sizes[] = {{385, 160}, {773, 160}, {367, 150}, {540, 300},
+                                               {385, 140}, {300, 110}, {600, 400}, {700, 350}};
     const NinePointMeasure measure;
     const double box = measure.LineHeight(1.0) + 1.0;
     for (const int players : {9, 30})
