@@ -1,6 +1,7 @@
 #include "graphs/ChartPainter3D.h"
 
 #include "graphs/ChartRenderer.h"
+#include "stats/graph/ChartLayout.h"
 #include "stats/graph/ChartSettings.h"
 
 #include <QAbstractAxis>
@@ -21,8 +22,7 @@ namespace graphs {
 
 namespace {
 
-// The back wall's offset is this share of the front plane's smaller side at 100 percent depth.
-constexpr double DepthScale = 0.5;
+using stats::graph::DepthScale;
 // A slot's series keeps this share of the slot free on either side, so neighbours stay apart.
 constexpr double SlotGap = 0.1;
 
@@ -242,10 +242,7 @@ QPointF DepthOffset(const QRectF& front, int percent)
 
 QRectF FrontPlane(const QRectF& box, int percent)
 {
-    // The offset d is a share k of the front plane's smaller side, which is the box's smaller side
-    // less d: d = k (m - d).
-    const double k = DepthScale * DepthPercent(percent) / 100.0;
-    const double d = std::max(0.0, k * std::min(box.width(), box.height()) / (1.0 + k));
+    const double d = stats::graph::FrontPlaneDepth(box.width(), box.height(), percent);
     return box.adjusted(0.0, d, -d, 0.0);
 }
 

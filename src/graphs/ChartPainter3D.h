@@ -6,6 +6,7 @@
 // a line becomes a ribbon, a bar a box. Pens, colours and visibility are read from the Qt series
 // the 2D chart built, so both views show a series alike.
 
+#include "stats/graph/ChartLayout.h"
 #include "stats/graph/ChartModel.h"
 
 #include <QColor>
@@ -18,7 +19,7 @@ class QPainter;
 namespace graphs {
 
 // The depth of a chart whose depth nobody set, in percent.
-inline constexpr int DefaultDepthPercent = 15;
+inline constexpr int DefaultDepthPercent = stats::graph::DefaultDepthPercent;
 
 // The depth in percent that a chart shows for a model's setting (0: the default), within
 // 1..MaxThreeDPercent.

@@ -26,11 +26,13 @@ inline QString Text(const std::string& text) { return QString::fromStdString(tex
 // must reach it escaped to be shown as it is.
 inline QString Label(const std::string& text) { return Text(text).toHtmlEscaped(); }
 
-// What the chart's axes show before it is laid out: the value axis' labels as Qt Charts writes them
-// and the span of the bottom axis.
-stats::graph::AxisTexts AxisTextsOf(const QChart& chart);
+// What the layout needs of the chart's axes: the value axis' span (the model's, or up to a cap
+// clicked on the axis) and the span of the bottom axis.
+stats::graph::AxisTexts AxisTextsOf(const QChart& chart, const stats::graph::ChartModel& model,
+                                    std::optional<double> cap);
 
-// Sets the chart's margins and the bottom axis' label count from a layout.
+// Sets the chart's margins, the value axis' ends and labels, the bottom axis' label count and which
+// axis labels and titles show, from a layout.
 void ApplyLayout(QChart& chart, const stats::graph::ChartLayout& layout);
 
 void PaintLegend(QPainter& painter, const stats::graph::LegendLayout& legend, const stats::graph::ChartModel& model);

@@ -24,6 +24,9 @@ using stats::graph::ChartModel;
 using stats::graph::ChartSeries;
 using stats::graph::SeriesKind;
 
+// The value axis' labels before the chart is laid out for a size.
+constexpr int DefaultLeftLabels = 5;
+
 Qt::PenStyle Style(stats::graph::PenStyle pen)
 {
     switch (pen) {
@@ -64,31 +67,30 @@ void ApplyAxis(QAbstractAxis& axis, const stats::graph::ChartAxis& model)
     axis.setGridLineVisible(model.GridVisible);
 }
 
-// The value axis from the ends of the points, or from the ends the model fixes. Round numbers are
-// taken only for an automatic maximum, and never move a fixed minimum.
-void SetRange(QValueAxis& axis, const stats::graph::ChartAxis& model, double low, double high, bool niceNumbers)
+// The bottom axis from the ends of the points, or from the ends the model fixes.
+void SetRange(QValueAxis& axis, const stats::graph::ChartAxis& model, double low, double high)
 {
     if (!model.AutomaticMinimum)
         low = model.Minimum;
     if (!model.AutomaticMaximum)
         high = model.Maximum;
-    // Points under a fixed minimum do not pull an automatic maximum below it. (A fixed maximum
-    // comes only with a fixed minimum.)
     if (!model.AutomaticMinimum && model.AutomaticMaximum)
         high = std::max(high, low);
     Widen(low, high, model);
     axis.setRange(low, high);
-    if (niceNumbers && model.AutomaticMaximum) {
-        axis.applyNiceNumbers();
-        if (!model.AutomaticMinimum)
-            axis.setMin(low);
-    }
+}
+
+// The value axis' ends and labels as the layout gives them.
+void SetTicks(QValueAxis& axis, const stats::graph::ValueTicks& ticks)
+{
+    axis.setRange(ticks.Minimum, ticks.Maximum);
+    axis.setTickCount(ticks.Count);
+    axis.setLabelFormat(QStringLiteral("%.%1f").arg(ticks.Decimals));
 }
 
 void AddLineSeries(QChart& chart, const ChartModel& model)
 {
     double minX = std::numeric_limits<double>::max(), maxX = std::numeric_limits<double>::lowest();
-    double minY = minX, maxY = maxX;
     auto* axisX = new QValueAxis;
     auto* axisY = new QValueAxis;
     ApplyAxis(*axisX, model.BottomAxis);
@@ -112,8 +114,6 @@ void AddLineSeries(QChart& chart, const ChartModel& model)
                 continue;
             minX = std::min(minX, point.X);
             maxX = std::max(maxX, point.X);
-            minY = std::min(minY, point.Y);
-            maxY = std::max(maxY, point.Y);
         }
         series->replace(points);
         chart.addSeries(series);
@@ -121,15 +121,14 @@ void AddLineSeries(QChart& chart, const ChartModel& model)
         series->attachAxis(axisY);
         series->setVisible(source.Visible);
     }
-    SetRange(*axisX, model.BottomAxis, minX, maxX, false);
-    SetRange(*axisY, model.LeftAxis, minY, maxY, true);
+    SetRange(*axisX, model.BottomAxis, minX, maxX);
+    SetTicks(*axisY, stats::graph::RoundTicks(stats::graph::ValueSpanOf(model), DefaultLeftLabels));
 }
 
 void AddBarSeries(QChart& chart, const ChartModel& model)
 {
     auto* bars = new QBarSeries;
     QStringList groups;
-    double low = 0.0, high = 0.0;
     for (const ChartSeries& source : model.Series) {
         if (source.Kind != SeriesKind::Bar)
             continue;
@@ -142,11 +141,8 @@ void AddBarSeries(QChart& chart, const ChartModel& model)
         auto* set = new QBarSet(Label(source.Title));
         set->setColor(Colour(source.Colour));
         set->setBorderColor(Colour(source.Colour).darker());
-        for (const auto& point : source.Points) {
+        for (const auto& point : source.Points)
             set->append(point.Y);
-            low = std::min(low, point.Y);
-            high = std::max(high, point.Y);
-        }
         bars->append(set);
     }
     chart.addSeries(bars);
@@ -155,7 +151,7 @@ void AddBarSeries(QChart& chart, const ChartModel& model)
     ApplyAxis(*axisX, model.BottomAxis);
     auto* axisY = new QValueAxis;
     ApplyAxis(*axisY, model.LeftAxis);
-    SetRange(*axisY, model.LeftAxis, low, high, true);
+    SetTicks(*axisY, stats::graph::RoundTicks(stats::graph::ValueSpanOf(model), DefaultLeftLabels));
     chart.addAxis(axisX, Qt::AlignBottom);
     chart.addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisX);
@@ -215,17 +211,14 @@ std::unique_ptr<QChart> BuildChart(const ChartModel& model)
     return chart;
 }
 
-stats::graph::AxisTexts AxisTextsOf(const QChart& chart)
+stats::graph::AxisTexts AxisTextsOf(const QChart& chart, const stats::graph::ChartModel& model,
+                                    std::optional<double> cap)
 {
     stats::graph::AxisTexts texts;
-    if (const QValueAxis* left = ValueAxisOf(chart, Qt::Vertical); left != nullptr && left->max() > left->min()) {
-        // As Qt Charts writes a value axis without a label format: one decimal more than the
-        // step between the labels needs.
-        const int ticks = std::max(left->tickCount(), 2);
-        const double step = (left->max() - left->min()) / (ticks - 1);
-        const int decimals = std::max(static_cast<int>(-std::floor(std::log10(step))), 0) + 1;
-        for (int i = 0; i < ticks; ++i)
-            texts.LeftLabels.push_back(QString::number(left->min() + i * step, 'f', decimals).toStdString());
+    texts.Left = stats::graph::ValueSpanOf(model);
+    // A capped axis keeps its lower end and ends at the cap.
+    if (const QValueAxis* left = ValueAxisOf(chart, Qt::Vertical); left != nullptr && cap && *cap > left->min()) {
+        texts.Left = {left->min(), *cap, true, true};
     }
     if (const QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal)) {
         texts.MinX = bottom->min();
@@ -241,8 +234,18 @@ void ApplyLayout(QChart& chart, const stats::graph::ChartLayout& layout)
     const auto px = [](double v) { return static_cast<int>(std::ceil(v)); };
     chart.setMargins(
         QMargins(px(layout.MarginLeft), px(layout.MarginTop), px(layout.MarginRight), px(layout.MarginBottom)));
+    if (QValueAxis* left = ValueAxisOf(chart, Qt::Vertical)) {
+        SetTicks(*left, layout.LeftTicks);
+        left->setLabelsVisible(layout.LeftLabelsShown);
+        left->setTitleVisible(layout.LeftTitleShown);
+        left->setTitleFont(ChartTextFont(layout.LeftTitleScale));
+    }
     if (QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal); bottom != nullptr && layout.BottomTickCount >= 2)
         bottom->setTickCount(layout.BottomTickCount);
+    if (const auto axes = chart.axes(Qt::Horizontal); !axes.isEmpty()) {
+        axes.front()->setLabelsVisible(layout.BottomLabelsShown);
+        axes.front()->setTitleVisible(layout.BottomTitleShown);
+    }
 }
 
 } // namespace graphs

@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QGraphicsLayout>
 #include <QGraphicsSceneResizeEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -80,7 +82,8 @@ void ChartView::SetModel(const stats::graph::ChartModel& model)
     // Given its margins for the view's size first, the chart is laid out once, when the view
     // takes it at that size.
     if (model_.Drawable && !size().isEmpty()) {
-        layout_ = stats::graph::LayOutChart(model_, width(), height(), AxisTextsOf(*chart), ChartTextMeasure());
+        layout_ =
+            stats::graph::LayOutChart(model_, width(), height(), AxisTextsOf(*chart, model_, cap_), ChartTextMeasure());
         ApplyLayout(*chart, layout_);
         laidOut_ = size();
     }
@@ -99,8 +102,8 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event)
         // shown) has its margins for that size before Qt Charts lays it out.
         const QSizeF now = static_cast<QGraphicsSceneResizeEvent*>(event)->newSize();
         if (model_.Drawable && now.toSize() != laidOut_ && !now.isEmpty()) {
-            layout_ =
-                stats::graph::LayOutChart(model_, now.width(), now.height(), AxisTextsOf(*chart()), ChartTextMeasure());
+            layout_ = stats::graph::LayOutChart(model_, now.width(), now.height(), AxisTextsOf(*chart(), model_, cap_),
+                                                ChartTextMeasure());
             ApplyLayout(*chart(), layout_);
             laidOut_ = now.toSize();
         }
@@ -112,6 +115,34 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event)
         ++passes_;
     }
     return QChartView::eventFilter(watched, event);
+}
+
+bool ChartView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The whole name of a legend entry shortened to its column.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::string* title = ShortenedTitleAt(mapToScene(help->pos()))) {
+            QToolTip::showText(help->globalPos(), Text(*title), viewport());
+            return true;
+        }
+        QToolTip::hideText();
+    }
+    return QChartView::viewportEvent(event);
+}
+
+const std::string* ChartView::ShortenedTitleAt(QPointF at) const
+{
+    for (const stats::graph::LegendSlot& entry : layout_.Legend.Entries) {
+        const stats::graph::Box& marker = entry.Marker;
+        const stats::graph::Box& label = entry.Label;
+        const QRectF slot = QRectF(marker.Left, marker.Top, marker.Width, marker.Height)
+                                .united(QRectF(label.Left, label.Top, label.Width, label.Height));
+        const std::string& title = model_.Series[entry.Series].Title;
+        if (slot.contains(at) && entry.Text != title)
+            return &title;
+    }
+    return nullptr;
 }
 
 void ChartView::resizeEvent(QResizeEvent* event)
@@ -127,8 +158,8 @@ void ChartView::FitToSize()
     if (now.isEmpty())
         return;
     if (model_.Drawable && now != laidOut_) {
-        layout_ =
-            stats::graph::LayOutChart(model_, now.width(), now.height(), AxisTextsOf(*chart()), ChartTextMeasure());
+        layout_ = stats::graph::LayOutChart(model_, now.width(), now.height(), AxisTextsOf(*chart(), model_, cap_),
+                                            ChartTextMeasure());
         ApplyLayout(*chart(), layout_);
         laidOut_ = now;
     }
@@ -166,8 +197,14 @@ void ChartView::CapValueAxis(double maximum)
     QValueAxis* axis = ValueAxisOf(*chart(), Qt::Vertical);
     if (axis == nullptr || maximum <= axis->min())
         return;
-    axis->setMax(maximum);
     cap_ = maximum;
+    axis->setMax(maximum);
+    // The labels again for the capped span (a 3D chart keeps its front plane).
+    if (model_.Drawable && !laidOut_.isEmpty()) {
+        layout_ = stats::graph::LayOutChart(model_, laidOut_.width(), laidOut_.height(),
+                                            AxisTextsOf(*chart(), model_, cap_), ChartTextMeasure());
+        ApplyLayout(*chart(), layout_);
+    }
 }
 
 bool ChartView::SetWallPaper(const QString& file)

@@ -84,7 +84,8 @@ public:
     bool HasWallPaper() const { return !wallPaper_.isNull(); }
     void SetWallPaperImage(const QImage& image);
     const QImage& WallPaper() const { return wallPaper_; }
-    // Ends the value axis at maximum until the model is set again (a click on the axis).
+    // Ends the value axis at maximum until the model is set again (a click on the axis); its labels
+    // are laid out again for the capped span.
     void CapValueAxis(double maximum);
     std::optional<double> ValueAxisCap() const { return cap_; }
     // Where the legend, the footer and the plot go at the view's present size.
@@ -102,10 +103,14 @@ public:
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A tooltip over a shortened legend entry gives its whole name.
+    bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyWallPaper();
+    // The whole title of the legend entry at a scene point when the legend shows it shortened.
+    const std::string* ShortenedTitleAt(QPointF at) const;
     // Lays the chart out for the view's size: legend, footer and margins from the measures, then
     // one pass of Qt Charts' layout (two in 3D, whose plot is the box's front plane).
     void FitToSize();

@@ -5,6 +5,7 @@
 #include "graphs/ChartPainter3D.h"
 #include "graphs/ChartRenderer.h"
 #include "stats/graph/ChartModel.h"
+#include "support/AxisReading.h"
 #include "support/Screenshot.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QImage>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -83,9 +85,11 @@ void ExpectEverySeriesNamed(const graphs::ChartView& view, const ChartModel& mod
         if (wholeNames) {
             EXPECT_EQ(text, title);
         } else {
-            // A shortened name keeps its start and says that it is cut.
+            // A shortened name keeps its start (and, where others start alike, its end) and says
+            // that it is cut.
+            const qsizetype at = text.indexOf(QChar(0x2026));
             EXPECT_TRUE(text == title ||
-                        (text.endsWith(QChar(0x2026)) && text.size() >= 2 && title.startsWith(text.chopped(1))))
+                        (at > 0 && title.startsWith(text.left(at)) && title.endsWith(text.mid(at + 1))))
                 << entry.Text;
         }
         const QRectF whole = LegendRect(entry.Marker).united(LegendRect(entry.Label));
@@ -103,6 +107,7 @@ void ExpectEverySeriesNamed(const graphs::ChartView& view, const ChartModel& mod
         for (std::size_t j = 0; j < i; ++j) {
             const stats::graph::LegendSlot& other = legend.Entries[j];
             EXPECT_FALSE(Overlap(whole, LegendRect(other.Marker).united(LegendRect(other.Label)))) << j;
+            EXPECT_NE(entry.Text, other.Text) << "reads like " << model.Series[other.Series].Title;
         }
     }
 }
@@ -130,6 +135,65 @@ TEST(ChartLegend, NamesUpToThirtySeriesInRowsThenColumnsInEveryPicture)
                     ExpectEverySeriesNamed(*picture, model,
                                            c.WholeNames && !(count == 30 && footer && c.Size.height() < 400));
                 }
+}
+
+struct ValueRange
+{
+    const char* Category;
+    double Low;
+    double High;
+};
+
+// Every category's values over a site's game as small images show them.
+const ValueRange CategoryRanges[] = {{"Rank", 1.0, 9.0},        {"Efficiency", 12.5, 87.25},
+                                     {"Suicide", 0.0, 3.0},     {"Deaths", 0.0, 20000.0},
+                                     {"Skill", -350.0, 1720.0}, {"Rel. Frags", -0.37, 0.42}};
+
+// Nine players whose values rise from the range's low end to its high one, a footer of maps.
+ChartModel CategoryChart(const ValueRange& range, bool threeD)
+{
+    ChartModel model = Players(9, threeD, true);
+    model.LeftAxis.Title = range.Category;
+    for (std::size_t i = 0; i < model.Series.size(); ++i)
+        for (std::size_t x = 0; x < model.Series[i].Points.size(); ++x)
+            model.Series[i].Points[x].Y =
+                range.Low + (range.High - range.Low) * double((x + 1) * (i + 1)) / double(30 * 9);
+    return model;
+}
+
+// The charts of the sites' images and of a quarter of the graphs window, every category's values
+// over 9 players in 2D and 3D: Qt Charts shows every axis text whole (the value axis' ends at
+// least, the titles whole or not at all), never cut to "...".
+TEST(ChartLegend, EveryCategoryReadsItsAxesWholeInEveryPicture)
+{
+    const QSize sizes[] = {QSize(385, 140), QSize(300, 110), QSize(367, 150), QSize(600, 400), QSize(700, 350)};
+    for (const ValueRange& range : CategoryRanges)
+        for (const bool threeD : {false, true}) {
+            graphs::ChartView view;
+            view.SetModel(CategoryChart(range, threeD));
+            for (const QSize size : sizes) {
+                SCOPED_TRACE(::testing::Message()
+                             << range.Category << (threeD ? " 3D " : " 2D ") << size.width() << " x " << size.height());
+                const auto picture = view.PictureOf(size);
+                const testsupport::ShownTexts shown = testsupport::TextsShown(*picture);
+                // A cut label is no number: it would stand among the titles.
+                for (const QString& text : shown.LeftOthers)
+                    EXPECT_EQ(text.toStdString(), range.Category);
+                for (const QString& text : shown.BottomOthers)
+                    EXPECT_EQ(text.toStdString(), "Time");
+                ASSERT_GE(shown.LeftNumbers.size(), 2u);
+                const QValueAxis* axis = graphs::ValueAxisOf(*picture->chart(), Qt::Vertical);
+                EXPECT_LE(axis->min(), range.Low);
+                EXPECT_GE(axis->max(), range.High);
+                EXPECT_NEAR(shown.LeftNumbers.front(), axis->min(), 1e-9);
+                EXPECT_NEAR(shown.LeftNumbers.back(), axis->max(), 1e-9);
+                EXPECT_GE(shown.BottomNumbers.size(), 2u);
+                if (size.height() >= 350) {
+                    EXPECT_EQ(shown.LeftOthers.size(), 1u) << "the title";
+                    EXPECT_GE(shown.LeftNumbers.size(), 3u);
+                }
+            }
+        }
 }
 
 // A chart too small for even shortened titles (the smallest picture a save draws) shows no legend
@@ -291,4 +355,19 @@ TEST(ChartLegend, SiteImagesScreenshot)
             "players-30-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
         EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
     }
+}
+
+// The small site images of each category, nine players, for people to look at.
+TEST(ChartLegend, SmallSiteImagesScreenshot)
+{
+    const auto folder = testsupport::ScreenshotFolder() / "site-images";
+    std::filesystem::create_directories(folder);
+    for (const ValueRange& range : CategoryRanges)
+        for (const QSize size : {QSize(385, 140), QSize(300, 110)}) {
+            const QImage image = graphs::RenderChartImage(CategoryChart(range, false), size);
+            std::string name = std::string(range.Category) + "-9-" + std::to_string(size.width()) + "x" +
+                               std::to_string(size.height()) + ".png";
+            std::replace(name.begin(), name.end(), ' ', '-');
+            EXPECT_TRUE(image.save(QString::fromStdString((folder / name).string())));
+        }
 }

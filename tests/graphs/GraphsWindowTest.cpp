@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QPointer>
 #include <QPrinter>
 #include <QScreen>
@@ -45,7 +46,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -950,6 +953,121 @@ TEST_F(GraphsWindowTest, FourChartsAtTheFirstSizeNameThirtyPlayersAndReadTheirAx
     }
 }
 
+// What Qt Charts shows of a drawn chart's axes: no text cut to "...", the value axis' labels
+// numbers from its lower end to its upper one (its ends at least), the titles whole or not shown,
+// the bottom axis' labels numbers.
+void ExpectAxesReadWhole(graphs::ChartView& chart, const std::string& category)
+{
+    const testsupport::ShownTexts shown = testsupport::TextsShown(chart);
+    // A cut label is no number: it would stand among the titles.
+    for (const QString& text : shown.LeftOthers)
+        EXPECT_EQ(text.toStdString(), category);
+    for (const QString& text : shown.BottomOthers)
+        EXPECT_EQ(text.toStdString(), "Time");
+    ASSERT_GE(shown.LeftNumbers.size(), 2u) << "value labels";
+    const QValueAxis* axis = graphs::ValueAxisOf(*chart.chart(), Qt::Vertical);
+    ASSERT_NE(axis, nullptr);
+    const double slack = (axis->max() - axis->min()) * 1e-3;
+    EXPECT_NEAR(shown.LeftNumbers.front(), axis->min(), slack);
+    EXPECT_NEAR(shown.LeftNumbers.back(), axis->max(), slack);
+    EXPECT_GE(shown.BottomNumbers.size(), 2u) << "time labels";
+}
+
+// A chart's legend names every player apart: each name whole, or its start and end around an
+// ellipsis, fitting its place, no two alike.
+void ExpectNamesApart(graphs::ChartView& chart)
+{
+    const stats::graph::LegendLayout& legend = chart.Legend();
+    const std::size_t players = chart.Model().Series.size();
+    ASSERT_EQ(legend.Entries.size(), players);
+    const QFontMetricsF metrics(graphs::ChartTextFont(legend.Scale));
+    std::set<std::string> texts;
+    for (const stats::graph::LegendSlot& entry : legend.Entries) {
+        const QString text = QString::fromStdString(entry.Text);
+        const QString title = QString::fromStdString(chart.Model().Series[entry.Series].Title);
+        texts.insert(entry.Text);
+        EXPECT_LE(metrics.horizontalAdvance(text), entry.Label.Width + 0.5) << entry.Text;
+        if (text != title) {
+            const qsizetype at = text.indexOf(QChar(0x2026));
+            ASSERT_GT(at, 0) << entry.Text;
+            EXPECT_TRUE(title.startsWith(text.left(at)) && title.endsWith(text.mid(at + 1))) << entry.Text;
+        }
+    }
+    EXPECT_EQ(texts.size(), players) << "two names read alike";
+}
+
+// Thirty players whose names differ only at their end, every category in one, two and four charts,
+// at the window's first size and enlarged: each chart's axes show whole labels (their ends at
+// least) and whole titles or none, and its legend tells every player from the others.
+TEST_F(GraphsWindowTest, EveryCategoryReadsItsAxesAndNamesInOneTwoAndFourCharts)
+{
+    graphs::FPG& fpg = OpenGraphs({home.Write("alike.log", testsupport::NamesAlikeLog())});
+    fpg.show();
+    QCoreApplication::processEvents();
+    SetPlayersByArrows(fpg, 30);
+    // Kill, Deaths, Suicide, Frags, Efficiency, Skill, Rel. Frags, Rank.
+    const int categories = 8;
+    ASSERT_GE(fpg.ChooseRanking->count(), categories);
+    int drawn = 0;
+    for (const QSize size : {QSize(793, 416), QSize(1100, 700)})
+        for (const int charts : {1, 2, 4}) {
+            ChooseFromMenu(fpg.mnSelNoCharts[charts == 1 ? 0 : charts == 2 ? 1 : 2]);
+            fpg.resize(size);
+            QCoreApplication::processEvents();
+            for (int category = 0; category < categories; ++category) {
+                const int n = category % charts;
+                graphs::ChartView& chart = fpg.Chart(n);
+                SCOPED_TRACE(::testing::Message()
+                             << size.width() << " x " << size.height() << ", " << charts << " charts, chart " << n
+                             << ", " << fpg.ChooseRanking->itemText(category).toStdString());
+                QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.viewport()->rect().center());
+                Choose(fpg.ChooseRanking, category);
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(chart.Model().Drawable);
+                ++drawn;
+                ExpectAxesReadWhole(chart, fpg.ChooseRanking->itemText(category).toStdString());
+                // Every player with a value of the category (a fifth of them has no suicide).
+                EXPECT_GE(chart.Model().Series.size(), 20u);
+                ExpectNamesApart(chart);
+            }
+        }
+    EXPECT_EQ(drawn, 2 * 3 * categories);
+}
+
+// A legend entry shortened to its column gives the whole name as its tooltip.
+TEST_F(GraphsWindowTest, AShortenedNameShowsWholeAsItsTooltip)
+{
+    graphs::FPG& fpg = OpenGraphs({home.Write("alike.log", testsupport::NamesAlikeLog())});
+    fpg.show();
+    QCoreApplication::processEvents();
+    SetPlayersByArrows(fpg, 30);
+    ChooseFromMenu(fpg.mnSelNoCharts[2]);
+    fpg.resize(793, 416);
+    QCoreApplication::processEvents();
+    graphs::ChartView& chart = fpg.Chart(0);
+    const auto help = [&](const QRectF& slot) {
+        const QPoint at = chart.mapFromScene(slot.center());
+        QHelpEvent event(QEvent::ToolTip, at, chart.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(chart.viewport(), &event);
+        QCoreApplication::processEvents();
+    };
+    int shortened = 0;
+    for (const stats::graph::LegendSlot& entry : chart.Legend().Entries) {
+        const std::string& title = chart.Model().Series[entry.Series].Title;
+        if (entry.Text == title)
+            continue;
+        SCOPED_TRACE(title);
+        ++shortened;
+        help(SlotRect(entry.Label));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text().toStdString(), title);
+    }
+    EXPECT_GT(shortened, 0);
+    // Over the plot, no name.
+    help(chart.chart()->mapRectToScene(chart.chart()->plotArea()));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
+
 // "Last x Maps" asks for the count, greys the game and map lists and runs over that many maps;
 // switched off it gives the lists and the other modes back.
 TEST_F(GraphsWindowTest, LastXMapsAsksForTheCountAndGreysTheGameAndMapLists)
@@ -1585,6 +1703,33 @@ TEST_F(GraphsWindowTest, FourChartsScreenshot)
             fpg.resize(793, 416);
             QCoreApplication::processEvents();
             testsupport::SaveScreenshot(fpg, "graphs-restored-from-maximised-30-players");
+        }
+    }
+}
+
+// Four and two charts at the window's first size with 9 and 30 players whose names differ at their
+// end: Deaths, Rank, Efficiency and Suicide.
+TEST_F(GraphsWindowTest, AxesAndNamesAlikeScreenshot)
+{
+    for (const int players : {9, 30}) {
+        window.reset();
+        std::vector<std::string> names = testsupport::NamesAlike();
+        names.resize(static_cast<std::size_t>(players));
+        graphs::FPG& fpg = OpenGraphs({home.Write("alike.log", testsupport::NamesAlikeLog(names))});
+        fpg.show();
+        SetPlayersByArrows(fpg, 30);
+        const int shown[] = {1, 7, 4, 2}; // Deaths, Rank, Efficiency, Suicide
+        for (const int charts : {4, 2}) {
+            ChooseFromMenu(fpg.mnSelNoCharts[charts == 4 ? 2 : 1]);
+            fpg.resize(793, 416);
+            QCoreApplication::processEvents();
+            for (int n = 0; n < charts; ++n) {
+                QTest::mouseClick(fpg.Chart(n).viewport(), Qt::LeftButton, {},
+                                  fpg.Chart(n).viewport()->rect().center());
+                Choose(fpg.ChooseRanking, shown[n]);
+            }
+            testsupport::SaveScreenshot(fpg, "graphs-axes-" + std::to_string(charts) + "-charts-" +
+                                                 std::to_string(players) + "-players");
         }
     }
 }

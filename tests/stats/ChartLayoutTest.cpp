@@ -1,6 +1,6 @@
 // The chart's layout without a window: the legend names every series beside or under the plot and
-// leaves the plot most of the chart, the footer follows the chart's size, and the bottom axis keeps
-// only as many labels as stand apart.
+// leaves the plot most of the chart, no two names alike, the footer follows the chart's size, and
+// both axes keep only as many labels as stand whole, their titles only where they fit.
 
 #include "stats/graph/ChartLayout.h"
 
@@ -50,7 +50,7 @@ ChartModel LongNamesChart(int count, int maps)
 AxisTexts SiteAxes()
 {
     AxisTexts axes;
-    axes.LeftLabels = {"0.0", "50.0", "100.0", "150.0", "200.0"};
+    axes.Left = {0.0, 187.0};
     axes.MinX = 457;
     axes.MaxX = 157768;
     return axes;
@@ -68,8 +68,22 @@ bool Inside(const Box& inner, const Box& outer)
            inner.Bottom() <= outer.Bottom() + 0.5;
 }
 
-// Every series named once in order, each name whole or its start with an ellipsis, inside the
-// chart, clear of the plot, the footer and the other names.
+constexpr const char* Ellipsis = "\xE2\x80\xA6";
+
+// text is title whole, or a start of it and an end of it around one ellipsis.
+bool WholeOrStartAndEnd(const std::string& text, const std::string& title)
+{
+    if (text == title)
+        return true;
+    const std::size_t at = text.find(Ellipsis);
+    if (at == std::string::npos || at == 0 || text.find(Ellipsis, at + 1) != std::string::npos)
+        return false;
+    const std::string start = text.substr(0, at), end = text.substr(at + 3);
+    return title.starts_with(start) && title.ends_with(end) && start.size() + end.size() < title.size();
+}
+
+// Every series named once in order, each name whole or its start and end around an ellipsis, no
+// two names alike, inside the chart, clear of the plot, the footer and the other names.
 void ExpectEverySeriesNamed(const ChartModel& model, const ChartLayout& layout)
 {
     const LegendLayout& legend = layout.Legend;
@@ -78,11 +92,9 @@ void ExpectEverySeriesNamed(const ChartModel& model, const ChartLayout& layout)
         const LegendSlot& entry = legend.Entries[i];
         SCOPED_TRACE(entry.Text);
         EXPECT_EQ(entry.Series, i);
-        const std::string& title = model.Series[i].Title;
-        if (entry.Text != title) {
-            ASSERT_TRUE(entry.Text.ends_with("\xE2\x80\xA6"));
-            EXPECT_TRUE(title.starts_with(entry.Text.substr(0, entry.Text.size() - 3)));
-        }
+        EXPECT_TRUE(WholeOrStartAndEnd(entry.Text, model.Series[i].Title)) << model.Series[i].Title;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(entry.Text, legend.Entries[j].Text) << model.Series[j].Title << " reads alike";
         EXPECT_TRUE(Inside(entry.Marker, layout.Chart));
         EXPECT_TRUE(Inside(entry.Label, layout.Chart));
         EXPECT_TRUE(Apart(entry.Label, layout.Plot));
@@ -196,6 +208,189 @@ TEST(ChartLayout, ShortenedTextKeepsWholeCharactersAndEndsWithAnEllipsis)
     EXPECT_EQ(ShortenedText("Player01", 5.8 * 5, 1.0, measure), "Play\xE2\x80\xA6");
     EXPECT_EQ(ShortenedText("\xC3\x84sir\xC3\xB6k", 5.8 * 3, 1.0, measure), "\xC3\x84s\xE2\x80\xA6");
     EXPECT_EQ(ShortenedText("Player01", 3, 1.0, measure), "");
+}
+
+// Thirty names that differ only at their end, in the room a quarter of the window leaves each:
+// shortened, each keeps its start and the end that tells it from the others.
+TEST(ChartLayout, NamesThatDifferAtTheirEndNeverReadAlike)
+{
+    std::vector<std::string> names;
+    for (int n = 1; n <= 26; ++n)
+        names.push_back("NyxOsricPellR0" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+    for (const char* name : {"NyxOsricPellRune", "NyxOsricPellRune2", "OsricPell", "OsricPell2"})
+        names.emplace_back(name);
+    ChartModel model = LongNamesChart(30, 12);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        model.Series[i].Title = names[i];
+    for (const auto& [width, height] : {std::pair{367.0, 150.0}, {385.0, 140.0}, {520.0, 300.0}}) {
+        SCOPED_TRACE(std::to_string(int(width)) + " x " + std::to_string(int(height)));
+        const ChartLayout layout = LayOutChart(model, width, height, SiteAxes(), NinePointMeasure());
+        if (width < 500) {
+            ASSERT_TRUE(layout.Legend.Shortened);
+        }
+        ExpectEverySeriesNamed(model, layout);
+    }
+
+    // The room of a few letters: each text fits, differs from the others and keeps its own start
+    // and end; a name that fits stays whole, and one name twice reads alike.
+    const NinePointMeasure measure;
+    struct Case
+    {
+        std::vector<std::string> Titles;
+        double Width;
+    };
+    const Case cases[] = {
+        {{"NyxOsricPellRune", "NyxOsricPellRune2"}, 5.8 * 9},
+        {{"OsricPell", "OsricPell2", "Osric"}, 5.8 * 6},
+        {{"[Clan]LongPlayerN100", "[Clan]LongPlayerN101", "[Clan]LongPlayerN110", "[Clan]LongPlayerN200"}, 5.8 * 8},
+        // Alike at both ends: the middle is all that tells them apart.
+        {{"Nyx_AAAA_Rune", "Nyx_BBBB_Rune"}, 5.8 * 11},
+        {{"\xC3\x84sir\xC3\xB6k\xC3\xB6k1", "\xC3\x84sir\xC3\xB6k\xC3\xB6k2"}, 5.8 * 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Titles.front());
+        const std::vector<std::string> shown = ShortenedApart(c.Titles, c.Width, 1.0, measure);
+        ASSERT_EQ(shown.size(), c.Titles.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_LE(measure.Width(shown[i], 1.0), c.Width) << shown[i];
+            EXPECT_TRUE(WholeOrStartAndEnd(shown[i], c.Titles[i])) << shown[i];
+            if (measure.Width(c.Titles[i], 1.0) <= c.Width) {
+                EXPECT_EQ(shown[i], c.Titles[i]);
+            }
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_NE(shown[i], shown[j]);
+        }
+    }
+    EXPECT_EQ(ShortenedApart({"NyxOsricPellRune", "NyxOsricPellRune"}, 5.8 * 6, 1.0, measure),
+              (std::vector<std::string>(2, "NyxOs\xE2\x80\xA6")));
+    // A start another name begins with would read as that name, shown whole.
+    EXPECT_EQ(ShortenedApart({"NyxOsricPellRune", "NyxOsricPellRune2"}, 5.8 * 16, 1.0, measure),
+              (std::vector<std::string>{"NyxOsricPellRune", "NyxOsricPell\xE2\x80\xA6ne2"}));
+}
+
+// The value axis' labels for a span: free ends go out to a round step, as many labels as the room
+// allows; fixed ends stay, and labels are written with the decimals their values need.
+TEST(ChartLayout, TheValueAxisRoundsItsFreeEndsToTheLabelsThatFit)
+{
+    struct Case
+    {
+        const char* What;
+        ValueSpan Span;
+        int Most;
+        std::vector<std::string> Labels;
+    };
+    const Case cases[] = {
+        {"deaths", {0.0, 20000.0}, 6, {"0", "5000", "10000", "15000", "20000"}},
+        {"deaths, low", {0.0, 20000.0}, 3, {"0", "10000", "20000"}},
+        {"deaths, the ends only", {0.0, 20000.0}, 2, {"0", "20000"}},
+        {"efficiency", {12.5, 87.25}, 6, {"0", "20", "40", "60", "80", "100"}},
+        {"efficiency, low", {12.5, 87.25}, 3, {"0", "50", "100"}},
+        {"rank", {1.0, 30.0}, 4, {"0", "10", "20", "30"}},
+        {"suicides", {0.0, 3.0}, 6, {"0", "1", "2", "3"}},
+        {"a fraction's span", {0.0, 1.0}, 6, {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}},
+        {"few suicides, counted whole", {0.0, 2.0, false, false, true}, 6, {"0", "1", "2"}},
+        {"one suicide", {0.0, 1.0, false, false, true}, 6, {"0", "1"}},
+        {"negative skill", {-350.0, 1720.0}, 4, {"-1000", "0", "1000", "2000"}},
+        {"rel. frags", {-0.37, 0.42}, 6, {"-0.4", "-0.2", "0.0", "0.2", "0.4", "0.6"}},
+        {"rel. frags, low", {-0.37, 0.42}, 5, {"-0.5", "0.0", "0.5"}},
+        {"rel. frags, the ends only", {-0.37, 0.42}, 2, {"-0.5", "0.5"}},
+        {"negative skill, the ends only", {-350.0, 1720.0}, 2, {"-2000", "2000"}},
+        {"bars from a fixed zero", {0.0, 17.0, true, false}, 6, {"0", "5", "10", "15", "20"}},
+        {"a fixed low end off the step", {3.5, 17.0, true, false}, 3, {"3.5", "13.5", "23.5"}},
+        {"both ends fixed, a round step", {0.0, 100.0, true, true}, 6, {"0", "20", "40", "60", "80", "100"}},
+        {"both ends fixed, capped", {0.0, 17.34, true, true}, 4, {"0.0", "5.8", "11.6", "17.3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const ValueTicks ticks = RoundTicks(c.Span, c.Most);
+        EXPECT_EQ(ticks.Labels, c.Labels);
+        EXPECT_EQ(ticks.Count, static_cast<int>(ticks.Labels.size()));
+        EXPECT_LE(ticks.Minimum, c.Span.Low);
+        EXPECT_GE(ticks.Maximum, c.Span.High);
+        if (c.Span.LowFixed) {
+            EXPECT_EQ(ticks.Minimum, c.Span.Low);
+        }
+        if (c.Span.HighFixed) {
+            EXPECT_EQ(ticks.Maximum, c.Span.High);
+        }
+    }
+}
+
+// A chart of each category's values at the sizes of four charts in the graphs window at its first
+// size and of the sites' images, with 9 and 30 players: the value axis shows as many labels as
+// stand whole one above the other as the chart library gives them room (its ends at least), the
+// bottom axis' labels stand apart, and an axis title shows only where it fits whole.
+TEST(ChartLayout, EveryCategoryReadsItsAxesAtEverySizeOfTheWindowAndTheSites)
+{
+    struct Range
+    {
+        const char* Category;
+        ValueSpan Span;
+    };
+    const Range ranges[] = {{"Rank", {1.0, 30.0}},      {"Efficiency", {12.5, 87.25}}, {"Suicide", {0.0, 3.0}},
+                            {"Deaths", {0.0, 20000.0}}, {"Skill", {-350.0, 1720.0}},   {"Rel. Frags", {-0.37, 0.42}},
+                            {"Time", {0.0, 7260.0}}};
+    // A quarter and a half of the window at its first size (793 x 416) and a little smaller, the
+    // quarter of the window enlarged to 1100 x 700, and the sites' images.
+    const std::pair<double, double> sizes[] = {{385, 160}, {773, 160}, {367, 150}, {540, 300},
+                                               {385, 140}, {300, 110}, {600, 400}, {700, 350}};
+    const NinePointMeasure measure;
+    const double box = measure.LineHeight(1.0) + 1.0;
+    for (const int players : {9, 30})
+        for (const Range& range : ranges)
+            for (const auto& [width, height] : sizes) {
+                SCOPED_TRACE(::testing::Message()
+                             << range.Category << ", " << players << " players, " << width << " x " << height);
+                ChartModel model = LongNamesChart(players, 12);
+                model.LeftAxis.Title = range.Category;
+                AxisTexts axes = SiteAxes();
+                axes.Left = range.Span;
+                const ChartLayout layout = LayOutChart(model, width, height, axes, measure);
+                const ValueTicks& ticks = layout.LeftTicks;
+                ASSERT_TRUE(layout.LeftLabelsShown);
+                ASSERT_GE(ticks.Count, 2);
+                EXPECT_LE(ticks.Minimum, axes.Left.Low);
+                EXPECT_GE(ticks.Maximum, axes.Left.High);
+                // The chart library gives each of n labels an n-th of the axis' height (down to the
+                // bottom margin) less 4 pixels above and below, and needs them apart on the plot.
+                EXPECT_GE((height - layout.MarginBottom) / ticks.Count - 8.0, box);
+                EXPECT_GE(layout.Plot.Height / (ticks.Count - 1), box);
+                // As many as stand whole: one more would not.
+                if (ticks.Count < MostLeftLabels) {
+                    const ValueTicks more = RoundTicks(axes.Left, ticks.Count + 1);
+                    if (more.Count > ticks.Count) {
+                        EXPECT_FALSE((height - layout.MarginBottom) / more.Count - 10.0 >= box &&
+                                     layout.Plot.Height / (more.Count - 1) >= box + 2.0)
+                            << more.Count << " labels would have stood";
+                    }
+                }
+                // The labels left of the plot, the title along it where it fits.
+                double widest = 0;
+                for (const std::string& label : ticks.Labels)
+                    widest = std::max(widest, measure.Width(label, 1.0));
+                EXPECT_LE(widest + 10.0, layout.Plot.Left);
+                const double titleBox = measure.LineHeight(layout.LeftTitleScale) + 1.0;
+                if (layout.LeftTitleShown) {
+                    EXPECT_LE(measure.Width(range.Category, layout.LeftTitleScale) + 1.0, layout.Plot.Height);
+                    EXPECT_GE(layout.LeftTitleScale, SmallestLegendScale - 1e-9);
+                } else {
+                    EXPECT_GT(measure.Width(range.Category, SmallestLegendScale) + 1.0, 0.8 * layout.Plot.Height);
+                }
+                // The chart library squeezes a value axis wider than 0.4 of the chart's room across.
+                const double axisWidth = widest + 1.0 + 4.0 + 2.0 + (layout.LeftTitleShown ? titleBox + 4.0 : 0.0);
+                EXPECT_LE(axisWidth, 0.4 * (width - layout.MarginLeft - layout.MarginRight));
+                // And a bottom axis higher than 0.4 of the room down.
+                ASSERT_TRUE(layout.BottomLabelsShown);
+                const double room = height - layout.MarginTop - layout.HeaderHeight - layout.MarginBottom;
+                EXPECT_LE(box + 5.0 + (layout.BottomTitleShown ? box + 4.0 : 0.0), 0.4 * room);
+                ExpectBottomLabelsApart(layout);
+                if (width >= 520 && height >= 300) {
+                    EXPECT_TRUE(layout.LeftTitleShown);
+                    EXPECT_EQ(layout.LeftTitleScale, 1.0);
+                    EXPECT_TRUE(layout.BottomTitleShown);
+                    EXPECT_GE(ticks.Count, 3);
+                }
+            }
 }
 
 } // namespace

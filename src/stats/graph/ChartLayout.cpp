@@ -1,10 +1,14 @@
 #include "stats/graph/ChartLayout.h"
 
+#include "stats/graph/ChartSettings.h"
 #include "stats/graph/GraphChart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <map>
+#include <string_view>
 
 namespace stats::graph {
 
@@ -16,6 +20,10 @@ constexpr double TitleMargin = 4.0;
 constexpr double AxisTitlePadding = 2.0;
 // The most labels the bottom axis shows, however wide the chart.
 constexpr int MostBottomLabels = 11;
+// The chart library's blank between an axis label and the plot.
+constexpr double LibraryLabelPadding = 4.0;
+// The least blank between two value labels, one above the other.
+constexpr double LeftLabelGap = 2.0;
 
 double Widest(const std::vector<std::string>& texts, double scale, const TextMeasure& measure)
 {
@@ -106,6 +114,11 @@ void PlaceEntries(LegendLayout& legend, const LegendShape& shape, const ChartMod
     legend.Scale = shape.Scale;
     legend.Rows = shape.Rows;
     legend.Columns = shape.Columns;
+    std::vector<std::string> titles;
+    for (const std::size_t i : named)
+        titles.push_back(model.Series[i].Title);
+    const std::vector<std::string> texts =
+        ShortenedApart(titles, shape.Column - shape.Marker - MarkerGap, shape.Scale, measure);
     for (std::size_t i = 0; i < named.size(); ++i) {
         const int row = legend.Below ? static_cast<int>(i) / shape.Columns : static_cast<int>(i) % shape.Rows;
         const int column = legend.Below ? static_cast<int>(i) % shape.Columns : static_cast<int>(i) / shape.Rows;
@@ -115,11 +128,79 @@ void PlaceEntries(LegendLayout& legend, const LegendShape& shape, const ChartMod
         slot.Series = named[i];
         slot.Marker = {x, y + (shape.RowHeight - shape.Marker) / 2.0, shape.Marker, shape.Marker};
         slot.Label = {x + shape.Marker + MarkerGap, y, shape.Column - shape.Marker - MarkerGap, shape.RowHeight};
-        const std::string& title = model.Series[named[i]].Title;
-        slot.Text = ShortenedText(title, slot.Label.Width, shape.Scale, measure);
-        legend.Shortened = legend.Shortened || slot.Text != title;
+        slot.Text = texts[i];
+        legend.Shortened = legend.Shortened || slot.Text != titles[i];
         legend.Entries.push_back(std::move(slot));
     }
+}
+
+// How the axes fit a chart: the room left of the plot and under it, and the value axis' labels
+// and titles decided on the layout.
+struct AxesFit
+{
+    double LeftWidth = 0.0;        // left of the plot: labels, title and their blanks
+    double LeftLibraryWidth = 0.0; // as the chart library sizes the value axis
+    double LeftTitleWidth = 0.0;   // the title's part of that
+    double BottomHeight = 0.0;     // under the plot
+    double TopOverhang = 0.0;      // half a value label above the plot
+};
+
+// The axes of a chart whose plot lies between top and the bottom margin: the bottom axis' title
+// where the chart library gives the axis room for it, the value axis' labels as many as stand
+// whole one above the other, its title where it fits along the plot's height.
+AxesFit FitAxes(const ChartModel& model, double height, double top, double marginBottom, const ValueSpan& span,
+                const TextMeasure& measure, ChartLayout& layout)
+{
+    AxesFit fit;
+    const double line = measure.LineHeight(1.0);
+    const double box = line + TextBoxMargin;
+    // The chart library sizes the bottom axis for its labels and title; one higher than its share
+    // of the chart's room is squeezed and its texts cut.
+    const double room = height - top - marginBottom;
+    const double libraryLabels = box + LibraryLabelPadding + 1.0;
+    const double libraryTitle = box + 2.0 * AxisTitlePadding;
+    layout.BottomLabelsShown = libraryLabels <= AxisRoomShare * room;
+    layout.BottomTitleShown = layout.BottomLabelsShown && !model.BottomAxis.Title.empty() &&
+                              libraryLabels + libraryTitle <= AxisRoomShare * room;
+    fit.BottomHeight = line + 2.0 * AxisLabelPadding + (layout.BottomTitleShown ? line + 2.0 * AxisTitlePadding : 0.0);
+
+    fit.TopOverhang = box / 2.0;
+    const double plotHeight = std::max(0.0, height - marginBottom - fit.BottomHeight - top - fit.TopOverhang);
+    // The labels stand on the front plane of a 3D box.
+    const double front =
+        model.ThreeD ? plotHeight - FrontPlaneDepth(plotHeight, plotHeight, model.ThreeDPercent) : plotHeight;
+    // The chart library gives each of n labels an n-th of the axis' height (from the chart's top to
+    // the bottom margin) less its blanks, cutting a label higher than that, and hides a label that
+    // runs into the one under it.
+    const double axisHeight = height - marginBottom;
+    const auto fits = [&](int n) {
+        return axisHeight / n - 2.0 * AxisLabelPadding >= box && front / (n - 1) >= box + LeftLabelGap;
+    };
+    int most = 2;
+    for (int n = MostLeftLabels; n > 2; --n)
+        if (fits(n)) {
+            most = n;
+            break;
+        }
+    layout.LeftLabelsShown = fits(2);
+    layout.LeftTicks = RoundTicks(span, most);
+    const double widest = Widest(layout.LeftTicks.Labels, 1.0, measure);
+    // The turned title is cut where it is longer than the plot is high: in a smaller font before
+    // it is left out.
+    layout.LeftTitleShown = false;
+    layout.LeftTitleScale = 1.0;
+    for (double scale = 1.0; scale >= SmallestLegendScale - 1e-9 && !model.LeftAxis.Title.empty(); scale -= 0.1)
+        if (measure.Width(model.LeftAxis.Title, scale) + TextBoxMargin <= front) {
+            layout.LeftTitleShown = true;
+            layout.LeftTitleScale = scale;
+            break;
+        }
+    const double titleLine = measure.LineHeight(layout.LeftTitleScale);
+    fit.LeftTitleWidth = layout.LeftTitleShown ? titleLine + TextBoxMargin + 2.0 * AxisTitlePadding : 0.0;
+    fit.LeftLibraryWidth = widest + TextBoxMargin + LibraryLabelPadding + 2.0 + fit.LeftTitleWidth;
+    fit.LeftWidth =
+        widest + 2.0 * AxisLabelPadding + (layout.LeftTitleShown ? titleLine + 2.0 * AxisTitlePadding : 0.0);
+    return fit;
 }
 
 // The bottom axis' labels: as many, evenly spread, as have room side by side, both on the plot
@@ -156,7 +237,281 @@ std::vector<PlacedText> BottomLabels(const AxisTexts& axes, const Box& plot, dou
     return labels;
 }
 
+// The byte offset of each character of a UTF-8 text.
+std::vector<std::size_t> CharacterStarts(const std::string& text)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    return starts;
+}
+
+// How many characters two texts share at their end.
+std::size_t CommonEnd(const std::string& a, const std::string& b)
+{
+    const std::vector<std::size_t> ca = CharacterStarts(a), cb = CharacterStarts(b);
+    std::size_t n = 0;
+    while (n < ca.size() && n < cb.size() && a.substr(ca[ca.size() - 1 - n]) == b.substr(cb[cb.size() - 1 - n]))
+        ++n;
+    return n;
+}
+
+// text's longest start that fits width before an ellipsis and its last ends characters; empty when
+// not even its first character does.
+std::string StartAndEnd(const std::string& text, std::size_t ends, double width, double scale,
+                        const TextMeasure& measure)
+{
+    const std::vector<std::size_t> starts = CharacterStarts(text);
+    if (ends + 1 >= starts.size())
+        return {};
+    const std::string end = text.substr(starts[starts.size() - ends]);
+    const auto fits = [&](std::size_t characters) {
+        return measure.Width(text.substr(0, starts[characters]) + Ellipsis + end, scale) <= width;
+    };
+    // The start of 1 to starts.size() - ends - 1 characters: [1, low] fit, (high, ...] do not.
+    std::size_t low = 0, high = starts.size() - ends - 1;
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low == 0 ? std::string() : text.substr(0, starts[low]) + Ellipsis + end;
+}
+
+// A step of 1, 2 or 5 times a power of ten, at least x.
+double RoundStepAtLeast(double x)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(x)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= x * (1.0 - 1e-9))
+            return m * power;
+    return 10.0 * power;
+}
+
+double NextRoundStep(double step) { return RoundStepAtLeast(step * 1.01); }
+
+bool IsRoundStep(double step)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double m = step / power;
+    for (const double round : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (std::abs(m - round) < 1e-6)
+            return true;
+    return false;
+}
+
+// The fewest decimals (up to one more than the step needs) that write every label exactly.
+int DecimalsFor(double minimum, double step, int count)
+{
+    const int most = std::clamp(-static_cast<int>(std::floor(std::log10(step) + 1e-9)), 0, 9) + 1;
+    for (int d = 0; d < most; ++d) {
+        const double scale = std::pow(10.0, d);
+        bool exact = true;
+        for (int i = 0; i < count && exact; ++i) {
+            const double v = (minimum + i * step) * scale;
+            exact = std::abs(v - std::round(v)) < 1e-6 * std::max(1.0, std::abs(v));
+        }
+        if (exact)
+            return d;
+    }
+    return most;
+}
+
+std::string ValueText(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
 } // namespace
+
+std::vector<std::string> ShortenedApart(const std::vector<std::string>& texts, double width, double scale,
+                                        const TextMeasure& measure)
+{
+    std::vector<std::string> shown;
+    for (const std::string& text : texts)
+        shown.push_back(ShortenedText(text, width, scale, measure));
+    // The end a shortened text keeps at least, so that it reads as a name's end.
+    constexpr std::size_t ReadableEnd = 3;
+    // One character more at the end than text i shares with any other text of others.
+    const auto endApart = [&](std::size_t i, const std::vector<std::size_t>& others) {
+        std::size_t need = 0;
+        for (const std::size_t j : others)
+            if (texts[j] != texts[i])
+                need = std::max(need, CommonEnd(texts[i], texts[j]) + 1);
+        return need;
+    };
+    const auto keepEnd = [&](std::size_t i, std::size_t need) {
+        std::string apart = StartAndEnd(texts[i], std::max(need, ReadableEnd), width, scale, measure);
+        if (apart.empty())
+            apart = StartAndEnd(texts[i], need, width, scale, measure);
+        if (apart.empty() || apart == shown[i])
+            return false;
+        shown[i] = std::move(apart);
+        return true;
+    };
+    // A start that another name begins with (shown whole or cut) would read as that name.
+    const std::size_t ellipsis = std::string_view(Ellipsis).size();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == texts[i] || shown[i].size() <= ellipsis)
+            continue;
+        const std::string start = shown[i].substr(0, shown[i].size() - ellipsis);
+        std::vector<std::size_t> alike;
+        for (std::size_t j = 0; j < texts.size(); ++j)
+            if (j != i && texts[j].starts_with(start))
+                alike.push_back(j);
+        if (const std::size_t need = endApart(i, alike); need > 0)
+            keepEnd(i, need);
+    }
+    // Then whatever still reads alike, until nothing changes.
+    for (int round = 0; round < 3; ++round) {
+        std::map<std::string, std::vector<std::size_t>> alike;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            alike[shown[i]].push_back(i);
+        bool changed = false;
+        for (const auto& [text, group] : alike) {
+            if (group.size() < 2)
+                continue;
+            for (const std::size_t i : group) {
+                if (shown[i] == texts[i])
+                    continue;
+                // The same name twice: nothing tells them apart.
+                if (const std::size_t need = endApart(i, group); need > 0)
+                    changed = keepEnd(i, need) || changed;
+            }
+        }
+        if (!changed)
+            break;
+    }
+    return shown;
+}
+
+ValueSpan ValueSpanOf(const ChartModel& model)
+{
+    const bool bars = std::any_of(model.Series.begin(), model.Series.end(),
+                                  [](const ChartSeries& series) { return series.Kind == SeriesKind::Bar; });
+    double low = bars ? 0.0 : std::numeric_limits<double>::max();
+    double high = bars ? 0.0 : std::numeric_limits<double>::lowest();
+    const auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+    bool allWhole = true;
+    for (const ChartSeries& series : model.Series) {
+        // A hidden series does not stretch the axis; a chart of bars draws only its bars.
+        if (!series.Visible || (bars && series.Kind != SeriesKind::Bar))
+            continue;
+        for (const ChartPoint& point : series.Points) {
+            low = std::min(low, point.Y);
+            high = std::max(high, point.Y);
+            allWhole = allWhole && whole(point.Y);
+        }
+    }
+    const ChartAxis& axis = model.LeftAxis;
+    ValueSpan span;
+    span.LowFixed = !axis.AutomaticMinimum;
+    span.HighFixed = !axis.AutomaticMaximum;
+    if (span.LowFixed)
+        low = axis.Minimum;
+    if (span.HighFixed)
+        high = axis.Maximum;
+    // Points under a fixed minimum do not pull a free maximum below it.
+    if (span.LowFixed && !span.HighFixed)
+        high = std::max(high, low);
+    if (low > high) {
+        low = 0.0;
+        high = 1.0;
+    }
+    // Only a free end moves, unless neither is.
+    if (low == high) {
+        if (!span.LowFixed || span.HighFixed)
+            low -= 1.0;
+        if (!span.HighFixed || span.LowFixed)
+            high += 1.0;
+    }
+    span.Low = low;
+    span.High = high;
+    span.Whole = allWhole && whole(low) && whole(high);
+    return span;
+}
+
+ValueTicks RoundTicks(const ValueSpan& span, int most)
+{
+    most = std::max(most, 2);
+    const bool finite = std::isfinite(span.Low) && std::isfinite(span.High);
+    const double low = finite ? span.Low : 0.0;
+    const double high = finite && span.High > span.Low ? span.High : low + 1.0;
+    ValueTicks ticks;
+    ticks.Minimum = low;
+    ticks.Maximum = high;
+    double step = 0.0;
+    if (span.LowFixed && span.HighFixed) {
+        // Evenly between the ends: the most labels a round step gives, else as many as there is room for.
+        ticks.Count = most;
+        for (int n = most; n >= 2; --n)
+            if (IsRoundStep((high - low) / (n - 1))) {
+                ticks.Count = n;
+                break;
+            }
+        ticks.Minimum = low;
+        ticks.Maximum = high;
+        step = (high - low) / (ticks.Count - 1);
+    } else {
+        if (!span.LowFixed && !span.HighFixed && low < 0.0 && high > 0.0 && most < 3) {
+            // Room for the ends alone across zero: both round to the same step.
+            const double round = RoundStepAtLeast(std::max(-low, high));
+            ticks.Minimum = -round * std::ceil(-low / round - 1e-9);
+            ticks.Maximum = round * std::ceil(high / round - 1e-9);
+            ticks.Count = 2;
+            step = ticks.Maximum - ticks.Minimum;
+        } else {
+            // The ends alone where no round step fits (a span beyond doubles' steps).
+            ticks.Count = 2;
+            step = high - low;
+            const double least = (high - low) / (most - 1);
+            for (double round = RoundStepAtLeast(span.Whole ? std::max(least, 1.0) : least); std::isfinite(round);
+                 round = NextRoundStep(round)) {
+                const double intervals = span.LowFixed || span.HighFixed
+                                             ? std::ceil((high - low) / round - 1e-9)
+                                             : std::ceil(high / round - 1e-9) - std::floor(low / round + 1e-9);
+                if (intervals + 1.0 > most)
+                    continue;
+                ticks.Count = static_cast<int>(intervals) + 1;
+                step = round;
+                if (span.LowFixed) {
+                    ticks.Minimum = low;
+                    ticks.Maximum = low + intervals * round;
+                } else if (span.HighFixed) {
+                    ticks.Maximum = high;
+                    ticks.Minimum = high - intervals * round;
+                } else {
+                    ticks.Minimum = std::floor(low / round + 1e-9) * round;
+                    ticks.Maximum = ticks.Minimum + intervals * round;
+                }
+                break;
+            }
+        }
+    }
+    ticks.Decimals = DecimalsFor(ticks.Minimum, step, ticks.Count);
+    // As the chart library writes them: from the lower end by equal parts of the span.
+    for (int i = 0; i < ticks.Count; ++i) {
+        double value = ticks.Minimum + i * (ticks.Maximum - ticks.Minimum) / (ticks.Count - 1);
+        if (std::abs(value) < step * 1e-9)
+            value = 0.0;
+        ticks.Labels.push_back(ValueText(value, ticks.Decimals));
+    }
+    return ticks;
+}
+
+double FrontPlaneDepth(double boxWidth, double boxHeight, int percent)
+{
+    // The depth d is a share k of the front plane's smaller side, which is the box's smaller side
+    // less d: d = k (m - d).
+    const int shown = percent <= 0 ? DefaultDepthPercent : std::min(percent, MaxThreeDPercent);
+    const double k = DepthScale * shown / 100.0;
+    return std::max(0.0, k * std::min(boxWidth, boxHeight) / (1.0 + k));
+}
 
 std::string BottomLabelText(double x)
 {
@@ -211,14 +566,13 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     const double bottomLabel = axes.Categories ? 0.0
                                                : std::max(measure.Width(BottomLabelText(axes.MinX), 1.0),
                                                           measure.Width(BottomLabelText(axes.MaxX), 1.0));
-    const double leftTitle = model.LeftAxis.Title.empty() ? 0.0 : line + 2.0 * AxisTitlePadding;
-    const double leftAxis =
-        std::max(Widest(axes.LeftLabels, 1.0, measure) + 2.0 * AxisLabelPadding + leftTitle, bottomLabel / 2.0);
-    const double bottomTitle = model.BottomAxis.Title.empty() ? 0.0 : line + 2.0 * AxisTitlePadding;
-    const double bottomAxis = line + 2.0 * AxisLabelPadding + bottomTitle;
+    const double top = layout.MarginTop + layout.HeaderHeight;
+    const AxesFit fit =
+        FitAxes(model, height, top, std::max(ChartEdge, layout.Footer.Area.Height), axes.Left, measure, layout);
+    const double leftAxis = std::max(fit.LeftWidth, bottomLabel / 2.0);
+    const double bottomAxis = fit.BottomHeight;
     const double rightOverhang = bottomLabel / 2.0 + AxisLabelPadding;
 
-    const double top = layout.MarginTop + layout.HeaderHeight;
     LegendLayout& legend = layout.Legend;
     const std::vector<std::size_t> named = model.LegendVisible ? NamedSeries(model) : std::vector<std::size_t>{};
     if (!named.empty()) {
@@ -230,8 +584,8 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
         const double besideWidth = width - 2.0 * ChartEdge - leftAxis - plotShare * width - rightOverhang - LegendGap;
         // Under the plot: across the chart, as high as the plot's share leaves.
         const double underWidth = width - 2.0 * ChartEdge;
-        const double underHeight = height - std::max(ChartEdge, layout.Footer.Area.Height) - top - bottomAxis -
-                                   PlotHeightShare * height - LegendGap;
+        const double underHeight = height - std::max(ChartEdge, layout.Footer.Area.Height) - top - fit.TopOverhang -
+                                   bottomAxis - PlotHeightShare * height - LegendGap;
         std::vector<std::string> titles;
         for (const std::size_t i : named)
             titles.push_back(model.Series[i].Title);
@@ -283,14 +637,28 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
 
     if (!legend.Below)
         layout.MarginBottom = std::max(ChartEdge, layout.Footer.Area.Height);
-    const double plotLeft = layout.MarginLeft + leftAxis;
+    // The axes again for the room the legend has left (a legend under the plot takes some height).
+    const AxesFit final = FitAxes(model, height, top, layout.MarginBottom, axes.Left, measure, layout);
+    // A value axis wider than the chart library lets it be would have its labels cut: its title
+    // goes first, then its labels.
+    const double across = width - layout.MarginLeft - layout.MarginRight;
+    if (final.LeftLibraryWidth > AxisRoomShare * across && layout.LeftTitleShown) {
+        layout.LeftTitleShown = false;
+        if (final.LeftLibraryWidth - final.LeftTitleWidth > AxisRoomShare * across)
+            layout.LeftLabelsShown = false;
+    } else if (final.LeftLibraryWidth > AxisRoomShare * across) {
+        layout.LeftLabelsShown = false;
+    }
+    const double plotLeft = layout.MarginLeft + std::max(final.LeftWidth, bottomLabel / 2.0);
     // The last bottom label stands half beyond the plot's right end, inside the margins.
     const double plotRight = width - layout.MarginRight - rightOverhang;
-    const double plotTop = top;
-    const double plotBottom = height - layout.MarginBottom - bottomAxis;
+    const double plotTop = top + final.TopOverhang;
+    const double plotBottom = height - layout.MarginBottom - final.BottomHeight;
     layout.Plot = {plotLeft, plotTop, std::max(0.0, plotRight - plotLeft), std::max(0.0, plotBottom - plotTop)};
     layout.BottomLabels = BottomLabels(axes, layout.Plot, width - layout.MarginLeft - layout.MarginRight, line, measure,
                                        layout.BottomTickCount);
+    if (!layout.BottomLabelsShown)
+        layout.BottomLabels.clear();
     return layout;
 }
 
