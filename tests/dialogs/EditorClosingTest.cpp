@@ -89,8 +89,9 @@ protected:
     std::string ShownSelection()
     {
         if (P().Selection().TreeMode)
-            return Tree().currentItem() ? Tree().currentItem()->data(0, GamesTreeWidget::KeyRole).toString().toStdString()
-                                        : "<none>";
+            return Tree().currentItem()
+                       ? Tree().currentItem()->data(0, GamesTreeWidget::KeyRole).toString().toStdString()
+                       : "<none>";
         return window->Choosers().ChooseDate().currentText().toStdString() + " / " +
                window->Choosers().ChooseMap().currentText().toStdString();
     }
@@ -141,8 +142,8 @@ TEST_F(EditorClosingTest, ClosingAnEditorFromAnySelectionModeShowsTheRankingOfTh
     const Mode modes[] = {
         {"MnAllMapStats", std::nullopt}, {"MnLastXMaps0", std::nullopt}, {"MnLastXMaps1", "1"}, {"MnLastXMaps2", "3"}};
     const char* editors[] = {"mnFormularEditor", "mnDisplayConfig"};
-    const char* viewEntries[] = {"ViewTable0",    "ViewTable1",   "ViewTable2",   "ViewTable3",
-                                 "ViewTable4",    "ViewTable5",   "ViewTable6",   "MnAllMapStats",
+    const char* viewEntries[] = {"ViewTable0",   "ViewTable1",   "ViewTable2",  "ViewTable3",
+                                 "ViewTable4",   "ViewTable5",   "ViewTable6",  "MnAllMapStats",
                                  "MnLastXMaps0", "MnLastXMaps1", "MnLastXMaps2"};
 
     for (const bool treeMode : {true, false}) {
