@@ -3,7 +3,7 @@
 #include "store/DisplayConfig.h"
 #include "views/CategoryMenus.h"
 #include "views/DisplayConfigGrid.h"
-#include "views/DisplayHub.h"
+#include "views/MapStatsView.h"
 #include "widgets/Conversions.h"
 #include "widgets/GridView.h"
 
@@ -179,8 +179,7 @@ void frmConfigDisplay::Form_Unload()
     views::CheckDisplayCategoryMenu(program_.View());
     // The columns, their order and the rows within the limits are settled by a calculation: the
     // Ranking view that follows draws them.
-    program_.RecalculateAndDisplay(true, false);
-    views::ViewTable_Click(program_.View(), static_cast<int>(shared::TableView::Ranking));
+    views::ShowRankingAfterEditor(program_.View());
     if (OnClosed)
         OnClosed();
 }

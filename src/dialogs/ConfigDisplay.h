@@ -4,7 +4,8 @@
 // asks for the limit, "Up" and "Down" move the selected category; each change is stored at once.
 //
 // Closing stores the whole configuration once more, marks the collection changed and shows the
-// Ranking view. Closed while another collection is being opened, it only goes: its changes are
+// Ranking view of what the tree or the choosers choose, leaving Map Statistics or a map selection
+// mode. Closed while another collection is being opened, it only goes: its changes are
 // stored already.
 
 #include "program/Program.h"

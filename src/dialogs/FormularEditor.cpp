@@ -3,7 +3,7 @@
 #include "stats/eval/FormularSyntax.h"
 #include "store/FormularEditing.h"
 #include "views/CategoryMenus.h"
-#include "views/DisplayHub.h"
+#include "views/MapStatsView.h"
 #include "views/FormularEditorLists.h"
 #include "widgets/Conversions.h"
 
@@ -377,8 +377,7 @@ void frmFormularEditor::Form_Unload()
     if (program_.Collection().OpeningDepth > 0)
         return;
     views::InitCategoryAndSortByMenu(program_.View());
-    program_.RecalculateAndDisplay(true, false);
-    views::ViewTable_Click(program_.View(), static_cast<int>(shared::TableView::Ranking));
+    views::ShowRankingAfterEditor(program_.View());
     if (OnClosed)
         OnClosed();
 }

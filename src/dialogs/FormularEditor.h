@@ -4,7 +4,8 @@
 // changes nothing); the lists are filled again from the collection afterwards.
 //
 // Closing rebuilds the category menus, recalculates the table (formulas included) and shows the
-// Ranking view. Closed while another collection is being opened, it only goes: its changes are
+// Ranking view of what the tree or the choosers choose, leaving Map Statistics or a map selection
+// mode. Closed while another collection is being opened, it only goes: its changes are
 // stored already, and the collection it showed is on its way out.
 
 #include "program/Program.h"

@@ -160,6 +160,8 @@ void FPG::BuildChoosers()
     AdjustPlayers = new QScrollBar(Qt::Vertical, this);
     AdjustPlayers->setObjectName(QStringLiteral("AdjustPlayers"));
     AdjustPlayers->setFixedHeight(24);
+    // Reached by Tab after the lists, or by a click on it; then its keys move the count.
+    AdjustPlayers->setFocusPolicy(Qt::StrongFocus);
 
     connect(ChooseDate, &QComboBox::activated, this, [this] { ChooseDateClick(); });
     connect(ChooseMap, &QComboBox::activated, this, [this] { ChooseMapClick(); });
@@ -405,7 +407,10 @@ stats::graph::ChartOptions FPG::Options() const
 void FPG::DisplayData()
 {
     const stats::graph::GraphChoices choices = state_.RunChoices(ChooseRanking->currentIndex(), width());
-    // The window waits with the hourglass while the run replays the frags.
+    // The window waits with the hourglass while the run replays the frags. Disabling takes the
+    // focus from the control the person used (the players' bar, a list): it gets it back, so its
+    // keys go on working.
+    const QPointer<QWidget> focused = focusWidget();
     setEnabled(false);
     widgets::BusyCursor busy;
     RunInterface ui(program_.Ui(), *progress_);
@@ -413,6 +418,8 @@ void FPG::DisplayData()
     progress_->hide();
     busy.Release();
     setEnabled(true);
+    if (focused && focused->isVisible() && focused->isEnabled())
+        focused->setFocus();
     state_.TakeRun(*run_);
     ShowState();
     DisplayNewChart();
@@ -427,6 +434,7 @@ void FPG::DisplayNewChart()
         return;
     stats::graph::ChartModel model = stats::graph::DrawGraph(program_.Collection(), *run_, Options());
     const auto n = static_cast<std::size_t>(SelectedChart());
+    chartCategory_[n] = run_->Choices.TypeOfScoreId;
     if (model.ThreeDPercent > 0)
         depthPercent_[n] = model.ThreeDPercent;
     model.ThreeDPercent = DepthPercent(depthPercent_[n]);
@@ -626,6 +634,9 @@ void FPG::SelectChartCount(int index)
         setWindowTitle(Text(*caption));
     if (ChartCount() == 4)
         EnlargeForFourCharts();
+    else
+        UndoEnlargeForFourCharts();
+    ShowSelectedChartsCategory();
     LayOutCharts();
 }
 
@@ -640,6 +651,8 @@ void FPG::EnlargeForFourCharts()
     const QSize wanted = size().expandedTo(FourChartsSize).boundedTo(room.size() - frame);
     if (wanted == size())
         return;
+    // Places are the frame's, as move() takes them.
+    const QRect before(pos(), size());
     resize(wanted);
     QRect placed = frameGeometry();
     placed.moveRight(std::min(placed.right(), room.right()));
@@ -647,9 +660,38 @@ void FPG::EnlargeForFourCharts()
     placed.moveLeft(std::max(placed.left(), room.left()));
     placed.moveTop(std::max(placed.top(), room.top()));
     move(placed.topLeft());
+    enlarged_ = Enlargement{before, QRect(pos(), size())};
 }
 
-void FPG::SelectChart(int chart) { setWindowTitle(Text(state_.SelectChart(chart))); }
+void FPG::UndoEnlargeForFourCharts()
+{
+    if (!enlarged_)
+        return;
+    const Enlargement enlarged = *enlarged_;
+    enlarged_.reset();
+    if (isMaximized() || isFullScreen() || size() != enlarged.After.size())
+        return;
+    const bool inPlace = pos() == enlarged.After.topLeft();
+    resize(enlarged.Before.size());
+    if (inPlace)
+        move(enlarged.Before.topLeft());
+}
+
+void FPG::SelectChart(int chart)
+{
+    setWindowTitle(Text(state_.SelectChart(chart)));
+    ShowSelectedChartsCategory();
+}
+
+void FPG::ShowSelectedChartsCategory()
+{
+    const shared::Id category = chartCategory_[static_cast<std::size_t>(SelectedChart())];
+    if (category == 0)
+        return;
+    const int entry = ChooseRanking->findData(QVariant::fromValue<qlonglong>(category));
+    if (entry >= 0)
+        ChooseRanking->setCurrentIndex(entry);
+}
 
 void FPG::LayOutCharts()
 {

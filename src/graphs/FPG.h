@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 
 #include <array>
 #include <functional>
@@ -136,6 +137,12 @@ private:
     void LayOutCharts();
     // Four charts chosen: a window smaller than they need grows, within the screen.
     void EnlargeForFourCharts();
+    // One or two charts again: a window still as the enlargement left it gets its size (and place)
+    // from before back; one the person has resized or moved since keeps theirs.
+    void UndoEnlargeForFourCharts();
+    // The category list shows the category drawn on the selected chart (as it stands when that
+    // chart shows nothing yet).
+    void ShowSelectedChartsCategory();
     void ChooseDateClick();
     void ChooseMapClick();
     void ChooseRankingClick();
@@ -185,6 +192,15 @@ private:
     QPointer<ChartEditor> editor_;
     // Each chart's last depth a drawing set, for its later drawings that set none; 0: none yet.
     std::array<int, 4> depthPercent_{};
+    // The category each chart was last drawn with; 0: none yet.
+    std::array<shared::Id, 4> chartCategory_{};
+    // The window as it was before four charts enlarged it, and as the enlargement left it.
+    struct Enlargement
+    {
+        QRect Before;
+        QRect After;
+    };
+    std::optional<Enlargement> enlarged_;
 };
 
 } // namespace graphs

@@ -244,16 +244,7 @@ void MnLastXMaps_Click(ViewContext& context, int index)
         return context.Hooks.InputBox ? context.Hooks.InputBox(context, prompt) : std::nullopt;
     };
     if (wasChecked) {
-        selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
-        menus.TreeView1Enabled = true;
-        if (selection.TreeMode) {
-            if (context.Hooks.UpdateTreeView)
-                context.Hooks.UpdateTreeView(context, "Normal");
-        } else {
-            menus.ChooseDateVisible = true;
-            menus.ChooseMapVisible = true;
-            menus.ChooseMapForMapVisible = false;
-        }
+        BackToTreeOrChoosers(context);
     } else {
         menus.MnLastXMaps[static_cast<std::size_t>(index)] = true;
         if (index == LastXMapsItem::ScoresByMaps) {

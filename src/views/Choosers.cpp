@@ -235,7 +235,10 @@ void ShowMapNameList(ViewContext& context)
             chooser.AddItem(std::move(entry));
         chooser.ListIndex = chooser.ListCount() > 0 ? 0 : -1;
         context.Selection.ChooseMapForMapText = chooser.Text();
-        ChooseMapForMap_Click(context);
+        // Map Statistics fills the list as the first step of its own calculation: a display asked
+        // from here would run that calculation again, and so on without end.
+        if (context.Selection.SelectionMode != shared::DataSelectionMode::MapStatistics)
+            ChooseMapForMap_Click(context);
         return;
     }
     TreeModel& tree = context.Controls.TreeView1;

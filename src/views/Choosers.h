@@ -53,8 +53,8 @@ void ChooseWeapon_Click(ViewContext& context);
 void WeaponsList_Click(ViewContext& context);
 
 // The map-name list (DisplayState::MapNameList) into the chooser (chooser mode; the first entry
-// is chosen) or as the tree's nodes "m1", "m2", ... (tree mode; the first is selected, nothing is
-// recalculated). The display hook UpDateChooseMapForMap.
+// is chosen, and recalculated in "Scores by Maps") or as the tree's nodes "m1", "m2", ... (tree
+// mode; the first is selected, nothing is recalculated). The display hook UpDateChooseMapForMap.
 void ShowMapNameList(ViewContext& context);
 void ChooseMapForMap_Click(ViewContext& context);
 

@@ -289,24 +289,53 @@ void MnAllMapStats_Click(ViewContext& context)
         menus.TreeView1Enabled = false;
         DisplayData(context, true, true);
     } else {
+        BackToTreeOrChoosers(context);
+        DisplayData(context, true, true);
+    }
+    if (context.Hooks.FormResize)
+        context.Hooks.FormResize(context);
+}
+
+void BackToTreeOrChoosers(ViewContext& context)
+{
+    DisplayState& display = context.Display;
+    MenuState& menus = display.Menus;
+    shared::SelectionState& selection = context.Selection;
+    if (selection.SelectionMode == shared::DataSelectionMode::TreeOrChoosers && !menus.MnAllMapStats)
+        return;
+    if (menus.MnAllMapStats) {
         DisableMenuesForMapStats(context, true);
-        menus.TreeView1Enabled = true;
         menus.MnAllMapStats = false;
-        selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
-        // The map selection items matched the mode that was left behind; they do not any more.
-        menus.MnLastXMaps.fill(false);
         selection.CurrentView = shared::TableView::Ranking;
         for (std::size_t v = 0; v < display.ViewTable.size(); ++v)
             if (display.ViewTable[v]) {
                 selection.CurrentView = static_cast<shared::TableView>(v);
                 break;
             }
+    }
+    // Map Statistics may have been entered from a map selection mode: its item goes off as well.
+    menus.MnLastXMaps.fill(false);
+    selection.LastXMaps = -1;
+    selection.LastXKills = -1;
+    selection.TreeSelKey.clear();
+    selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
+    menus.TreeView1Enabled = true;
+    if (selection.TreeMode) {
         if (context.Hooks.UpdateTreeView)
             context.Hooks.UpdateTreeView(context, "Normal");
-        DisplayData(context, true, true);
+    } else {
+        // The game and map choosers kept their entries, and the selection kept them.
+        menus.ChooseDateVisible = true;
+        menus.ChooseMapVisible = true;
+        menus.ChooseMapForMapVisible = false;
     }
-    if (context.Hooks.FormResize)
-        context.Hooks.FormResize(context);
+}
+
+void ShowRankingAfterEditor(ViewContext& context)
+{
+    BackToTreeOrChoosers(context);
+    DisplayData(context, true, false);
+    ViewTable_Click(context, static_cast<int>(shared::TableView::Ranking));
 }
 
 } // namespace views

@@ -37,9 +37,22 @@ void CalculateTotOfMapStats(ViewContext& context);
 void DisplayMapStats(ViewContext& context);
 
 // View > Table > "Map Statistics": switches the mode on (menus disabled, tree disabled, all names
-// recalculated and drawn) or off (the checked view again, selection mode 1, the tree rebuilt,
-// recalculated and drawn).
+// recalculated and drawn) or off (BackToTreeOrChoosers, then recalculated and drawn).
 void MnAllMapStats_Click(ViewContext& context);
+
+// Back to choosing by the tree or the choosers (selection mode 1) from Map Statistics or a map
+// selection mode ("Scores by Maps", "Last x Maps", "Last x Kills"): the mode's check marks off,
+// the menus it disabled enabled again by the window's rules, the "Last x" counts unused; in tree
+// mode the tree enabled and rebuilt with all games chosen, in chooser mode the game and map
+// choosers shown again with the game and map they hold. Leaving Map Statistics makes the view
+// whose View > Table item is checked current (Ranking when none is). Nothing is recalculated; in
+// selection mode 1 nothing changes.
+void BackToTreeOrChoosers(ViewContext& context);
+
+// A category editor (formulas, display configuration) closed: whatever mode the window was in,
+// it shows the Ranking of what the tree or the choosers choose, recalculated with the edited
+// categories.
+void ShowRankingAfterEditor(ViewContext& context);
 
 // The menu state of the mode: with enable false, the window's own menu rules run and then every
 // view item, popup view item and map selection item is disabled; with enable true they are

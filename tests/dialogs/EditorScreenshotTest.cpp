@@ -54,5 +54,29 @@ TEST_F(EditorScreenshotTest, ScreenshotsOfTheCalculationEditorAndTheDisplayConfi
     Save(*window, "main-window-after-editors");
 }
 
+// Map Statistics, then each editor opened and closed through the menus: the main window after
+// each close, back in the Ranking with its tree.
+TEST_F(EditorScreenshotTest, ScreenshotsOfMapStatisticsAndTheWindowAfterEachEditor)
+{
+    const fs::path file = home.path() / "screenshots.kvd";
+    MakeScreenshotCollection(file);
+    if (HasFatalFailure())
+        return;
+    Start(file.string());
+    for (const char* editor : {"mnFormularEditor", "mnDisplayConfig"}) {
+        ChooseFromMenu("MnAllMapStats");
+        ASSERT_EQ(P().Selection().CurrentView, shared::TableView::MapStatistics);
+        Save(*window, "main-window-map-statistics");
+        ChooseFromMenu(editor);
+        QWidget* open = std::string(editor) == "mnFormularEditor"
+                            ? static_cast<QWidget*>(window->Editors().FormularEditor())
+                            : static_cast<QWidget*>(window->Editors().DisplayConfig());
+        ASSERT_NE(open, nullptr);
+        open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Save(*window, std::string("main-window-after-") + editor + "-from-map-statistics");
+    }
+}
+
 } // namespace
 } // namespace mainwindowtest

@@ -796,9 +796,10 @@ TEST_F(GraphsWindowTest, ThePlayersBarsUpArrowDrawsMorePlayersEachInItsOwnColour
         int players;
     };
     QScrollBar* bar = fpg.AdjustPlayers;
+    // The keys go where the focus is: on the bar since the click on its arrow.
     const auto key = [&](Qt::Key k) {
-        bar->setFocus();
-        QTest::keyClick(bar, k);
+        ASSERT_EQ(QApplication::focusWidget(), bar);
+        QTest::keyClick(QApplication::focusWidget(), k);
         QCoreApplication::processEvents();
     };
     const auto wheel = [&](int angle) {
@@ -834,6 +835,131 @@ TEST_F(GraphsWindowTest, ThePlayersBarsUpArrowDrawsMorePlayersEachInItsOwnColour
     for (std::size_t i = 0; i < colours.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_GE(testsupport::ColourDifference(colours[i], colours[j]), 20.0) << "series " << j << " and " << i;
+}
+
+// The players' bar at the window's first size, reached as people reach it: by Tab from the lists,
+// or by a click on its arrow. Then the keys move the count and the bar keeps the focus through
+// every drawing they cause.
+TEST_F(GraphsWindowTest, ThePlayersBarTakesTheFocusByTabOrByAClickAndThenItsKeys)
+{
+    struct Route
+    {
+        const char* what;
+        std::function<void(graphs::FPG&)> reach;
+        int players; // after reaching the bar
+    };
+    const auto tabs = [](graphs::FPG& fpg) {
+        for (int i = 0; i < 7 && QApplication::focusWidget() != fpg.AdjustPlayers; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused != nullptr ? focused : &fpg, Qt::Key_Tab);
+        }
+    };
+    const Route routes[] = {
+        {"Tab", tabs, 20},
+        {"a click on the up arrow", [](graphs::FPG& fpg) { ClickPlayersArrow(fpg, QStyle::SC_ScrollBarSubLine); }, 21}};
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        window.reset();
+        graphs::FPG& fpg = OpenGraphs({home.Write("thirty.log", testsupport::ManyPlayersLog(30))});
+        fpg.resize(793, 416);
+        fpg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fpg));
+        ASSERT_EQ(P().Options().MaxGraphPlayer, 20);
+
+        route.reach(fpg);
+        ASSERT_EQ(QApplication::focusWidget(), fpg.AdjustPlayers);
+        EXPECT_EQ(P().Options().MaxGraphPlayer, route.players);
+
+        const std::pair<Qt::Key, int> keys[] = {
+            {Qt::Key_Up, route.players + 1}, {Qt::Key_Down, route.players}, {Qt::Key_PageUp, 30}, {Qt::Key_Down, 29}};
+        for (const auto& [key, players] : keys) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(P().Options().MaxGraphPlayer, players) << key;
+            EXPECT_EQ(fpg.lblPlayers->text(), QString::number(players));
+            EXPECT_EQ(fpg.Chart(0).chart()->series().size(), players);
+            EXPECT_EQ(QApplication::focusWidget(), fpg.AdjustPlayers) << key;
+        }
+    }
+}
+
+// Four charts enlarge a window of the first size; one or two charts give it its size (and place)
+// back, unless the person has resized it meanwhile. A move alone keeps the person's place.
+TEST_F(GraphsWindowTest, BackFromFourChartsTheWindowGetsItsSizeBackUnlessThePersonResizedIt)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    struct Case
+    {
+        const char* what;
+        int back; // the "Number of Graphs" entry chosen after "4"
+        std::function<void()> meanwhile;
+        bool sizeBack;
+        bool placeBack;
+    };
+    const Case cases[] = {
+        {"one chart", 0, [] {}, true, true},
+        {"two charts", 1, [] {}, true, true},
+        {"moved meanwhile", 0, [&fpg] { fpg.move(fpg.pos() + QPoint(3, 2)); }, true, false},
+        {"resized meanwhile", 0, [&fpg] { fpg.resize(fpg.size() - QSize(40, 30)); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fpg.resize(793, 416);
+        fpg.move(20, 30);
+        QCoreApplication::processEvents();
+        ChooseFromMenu(fpg.mnSelNoCharts[2]);
+        ASSERT_GT(fpg.width() * fpg.height(), 793 * 416) << "four charts enlarge the window";
+        const QRect screen = fpg.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(fpg.frameGeometry()));
+        c.meanwhile();
+        const QSize chosenSize = fpg.size();
+        const QPoint chosenPlace = fpg.pos();
+
+        ChooseFromMenu(fpg.mnSelNoCharts[static_cast<std::size_t>(c.back)]);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fpg.size(), c.sizeBack ? QSize(793, 416) : chosenSize);
+        EXPECT_EQ(fpg.pos(), c.placeBack ? QPoint(20, 30) : chosenPlace);
+        // The charts fill the window they are in.
+        const QWidget* area = fpg.Chart(0).parentWidget();
+        EXPECT_NEAR(fpg.Chart(c.back).geometry().bottom(), area->height(), 4);
+    }
+}
+
+// The category list names the category of the selected chart: a click on a chart shows its own,
+// and "2" (which selects chart 0) shows chart 0's, not that of the chart drawn last.
+TEST_F(GraphsWindowTest, TheCategoryListShowsTheSelectedChartsCategory)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    fpg.resize(793, 416);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fpg.ChooseRanking->currentText(), QStringLiteral("Kill"));
+    ChooseFromMenu(fpg.mnSelNoCharts[2]);
+    const auto click = [&fpg](int n) {
+        QTest::mouseClick(fpg.Chart(n).viewport(), Qt::LeftButton, {}, fpg.Chart(n).viewport()->rect().center());
+        QCoreApplication::processEvents();
+    };
+    click(3);
+    // The next category by the keyboard on the closed list.
+    fpg.ChooseRanking->setFocus();
+    QTest::keyClick(fpg.ChooseRanking, Qt::Key_Down);
+    ASSERT_EQ(fpg.ChooseRanking->currentText(), QStringLiteral("Deaths"));
+    ASSERT_EQ(fpg.LastRun()->Choices.TypeOfScoreId, shared::TypeOfScoreId::Deaths);
+    ASSERT_TRUE(fpg.Chart(3).Model().Drawable);
+    click(0);
+    EXPECT_EQ(fpg.ChooseRanking->currentText(), QStringLiteral("Kill"));
+    click(3);
+    EXPECT_EQ(fpg.ChooseRanking->currentText(), QStringLiteral("Deaths"));
+    // Chart 2 shows nothing yet: the list stays.
+    click(2);
+    EXPECT_EQ(fpg.ChooseRanking->currentText(), QStringLiteral("Deaths"));
+
+    click(3);
+    ChooseFromMenu(fpg.mnSelNoCharts[1]);
+    ASSERT_EQ(fpg.SelectedChart(), 0);
+    EXPECT_EQ(fpg.ChooseRanking->currentText(), QStringLiteral("Kill"));
+    // The next run keeps chart 0's category.
+    Choose(fpg.ChooseDate, 1);
+    EXPECT_EQ(fpg.LastRun()->Choices.TypeOfScoreId, shared::TypeOfScoreId::Kill);
 }
 
 // Twenty players with the players' bar at 20: each chart names all twenty, as one chart and as
