@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -545,4 +546,45 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
     EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 1, maps "))
         << summary;
     EXPECT_TRUE(summary.ends_with("; site written to " + site.string() + "/")) << summary;
+}
+
+// A service user's program folder where root tried the autoexec file once (with sudo): root's run
+// leaves its own files there, the lock file among them. The user's scheduled runs go on as before:
+// the next one imports, exports, saves and deletes its log, and nothing of root's stops it.
+TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    testsupport::RunFolder run;
+    const fs::path folder = run.home.path();
+    const fs::path database = folder / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    const fs::path log = folder / "logs" / "server1.log";
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes
+    lines[11] = "MinKillsOfPlayer=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+
+    const auto roots = RunKorvalo(run.home, file.string());
+    ASSERT_EQ(roots.exitStatus, 0) << roots.stderrText;
+    ASSERT_FALSE(fs::exists(log));
+
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "two-maps-crlf.log", log);
+    ASSERT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+    const auto users =
+        RunKorvaloWith(run.home, {file.string()}, {}, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(users.exitStatus, 0) << users.stderrText;
+    EXPECT_EQ(users.stderrText, "Summary: collection " + database.string() +
+                                    " (saved); imported games 1, maps 2, players 6, frag rows 21, skipped lines 0; "
+                                    "site written to " +
+                                    (folder / "html").string() + "/\n");
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps"), 3);
+    EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
 }
