@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -238,6 +239,16 @@ void Korvalo::OpenPopUp(const QPoint& globalPos)
 
 void Korvalo::Form_Load(const std::string& dataBase)
 {
+    loading_ = true;
+    LoadCollection(dataBase);
+    loading_ = false;
+    // The signal's end waited for the load: nothing is half open now.
+    if (endAfterLoad_)
+        EndWithoutAsking();
+}
+
+void Korvalo::LoadCollection(const std::string& dataBase)
+{
     program::Program& p = *program_;
     const shared::IniLoadOutcome ini = p.LoadIni();
     shared::SetOptionsToVariables(p.Ini(), *this);
@@ -246,6 +257,9 @@ void Korvalo::Form_Load(const std::string& dataBase)
     // Before the first opening makes the working copy anew: a crash's may hold the only copy of
     // its session's work.
     p.KeepLeftoverWorkingCopy();
+    // Ended while its message was open: nothing is opened that the end would only close again.
+    if (endAfterLoad_)
+        return;
 
     // The collection to start with: the command line's, else the INI file's last one (a damaged
     // INI file names none), else a new untitled one.
@@ -319,6 +333,14 @@ void Korvalo::EndWithoutAsking()
 {
     if (quitting_)
         return;
+    if (loading_) {
+        // The load's message waits for nobody now; the load ends the program once it is through.
+        endAfterLoad_ = true;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+        QTimer::singleShot(100, this, &Korvalo::EndWithoutAsking);
+        return;
+    }
     if (program_->ImportRunning()) {
         QTimer::singleShot(100, this, &Korvalo::EndWithoutAsking);
         return;

@@ -63,7 +63,11 @@ public:
 
     // The window's load: the INI file and its window rectangle, then the collection named by
     // dataBase (else the INI file's last one, else a new untitled one) with its stored view.
+    // SIGTERM or SIGHUP meanwhile closes the message the load shows, and the load then ends the
+    // program as a close does (Ended()): before it opens a collection when it has not begun to.
     void Form_Load(const std::string& dataBase = {});
+    // True once the window has ended (Quit, a close, SIGTERM or SIGHUP): the program goes no further.
+    bool Ended() const { return quitting_; }
     // After an unattended run on this window's program that keeps the program open: the
     // category menus and the table for the run's collection, as the run left it.
     void ShowAfterUnattendedRun();
@@ -121,9 +125,14 @@ private:
     // a node's table is drawn): each is given to the widget that has the focus back, in order.
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     bool quitting_ = false;
+    // Form_Load is running; a signal came meanwhile, whose end waits for the load.
+    bool loading_ = false;
+    bool endAfterLoad_ = false;
     std::unique_ptr<EndingSignals> endingSignals_;
 
     void BindHooks();
+    // Form_Load's work: the INI file, the leftover working copy, the collection to start with.
+    void LoadCollection(const std::string& dataBase);
     void ConnectMenus();
     void ConnectTable();
     void SyncBusyCursor();

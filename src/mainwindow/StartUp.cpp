@@ -46,6 +46,10 @@ int RunWindows(const std::filesystem::path& programFolder, const std::string& da
     about.SetMainWindow(&window);
     about.ShowAsSplash();
     window.Form_Load(dataBase);
+    // A SIGTERM or SIGHUP during the load ended the program as a close does: the windows never
+    // come up, and no event loop waits for a quit that has been.
+    if (window.Ended())
+        return 0;
     about.MainWindowLoaded();
     return QApplication::exec();
 }

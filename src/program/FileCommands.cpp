@@ -122,9 +122,17 @@ bool MnNew_Click(Program& program)
     if (!SaveChangesFirst(program, SaveCurrentQuestion))
         return false;
     store::Collection& c = program.Collection();
+    const bool changed = c.DataBaseChanged;
     c.DataBaseChanged = false;
     program.Controls().Players.Reset();
     const bool made = program.New().has_value();
+    if (!made && c.DB.IsOpen()) {
+        // Refused before anything was closed (a file holding work stands where the new one would
+        // go): the collection open goes on as it was.
+        c.DataBaseChanged = changed;
+        program.Display().ResultsStale = true;
+        views::ViewTable_Click(program.View(), static_cast<int>(program.Selection().CurrentView));
+    }
     if (made && program.Hooks().DataBase.SetCaption)
         program.Hooks().DataBase.SetCaption(c.DataBaseFileName);
     views::MnControl(program.View());

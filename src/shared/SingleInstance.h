@@ -21,9 +21,11 @@ public:
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
     // True when another running program holds the lock, or may: a lock file that is there but
-    // cannot be opened (another user's) cannot tell, and a second program in the folder would
-    // take the first one's working copy. A lock file that cannot be made at all (a read-only
-    // folder) does not count as another program.
+    // cannot even be read (another user's, made under a strict umask) cannot tell, and a second
+    // program in the folder would take the first one's working copy. A lock file this user may
+    // read but not write (root's after a run tried as root) is locked through a read-only
+    // descriptor, so it tells as well as the user's own. A lock file that cannot be made at all (a
+    // read-only folder) does not count as another program.
     bool HeldByAnother() const { return heldByAnother_; }
     // What the person is told when HeldByAnother.
     const std::string& Message() const { return message_; }

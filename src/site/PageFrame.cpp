@@ -1,6 +1,7 @@
 #include "site/PageFrame.h"
 
 #include "shared/Descriptor.h"
+#include "shared/FileKind.h"
 #include "shared/NumberFormat.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace site {
@@ -280,6 +282,16 @@ bool PublishStagedPages(PageWriting& writing)
         fs::rename(from, to, error);
         if (error) {
             writing.FirstFailure = "The file " + to.string() + " could not be put in place: " + error.message() + ".";
+            // A folder another user made (root's export tried once) is said to be theirs.
+            struct stat folder
+            {
+            };
+            if (error == std::errc::permission_denied && ::stat(to.parent_path().c_str(), &folder) == 0 &&
+                folder.st_uid != ::geteuid())
+                writing.FirstFailure += " The folder " + to.parent_path().string() + " is " +
+                                        shared::OwnerName(folder.st_uid) +
+                                        "'s, and this user may not write in it: give it to this user (chown), or "
+                                        "remove it, and the next export writes it anew.";
             writing.PublishedInPart = true;
             ok = false;
             break;

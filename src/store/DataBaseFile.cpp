@@ -502,14 +502,43 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
     }
 }
 
+namespace {
+
+// What a collection file holds: its games and maps; nothing when it is no collection that can be
+// read.
+std::optional<std::pair<long long, long long>> GamesAndMapsIn(const fs::path& file)
+{
+    Database db;
+    if (!db.OpenForReading(file))
+        return std::nullopt;
+    auto counts = db.Query("SELECT (SELECT count(*) FROM Games), (SELECT count(*) FROM Maps)");
+    if (!counts || counts->Rows.empty())
+        return std::nullopt;
+    return std::pair{counts->Rows.front()[0].AsLong(), counts->Rows.front()[1].AsLong()};
+}
+
+} // namespace
+
 Status NewUntitledDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui,
                            const DataBaseHooks& hooks)
 {
-    c.DataBaseChanged = false;
     std::string folder = c.KVOptions.DataDir.empty() ? AppDir() : c.KVOptions.DataDir;
     if (folder.back() != '/')
         folder += '/';
-    c.DataBaseFileName = folder + std::string(UntitledName);
+    const std::string untitled = folder + std::string(UntitledName);
+    // A new collection is made over the untitled file, which holds nobody's work, unless somebody
+    // saved work under that name: that stays, and so does the collection open now.
+    if (const auto held = GamesAndMapsIn(untitled); held && held->first > 0) {
+        const std::string why = "The file " + untitled + " holds a collection (games " + std::to_string(held->first) +
+                                ", maps " + std::to_string(held->second) +
+                                ") saved under the name a new database takes: it is left as it is, and no new "
+                                "database is created. Give that file a name of its own (rename it, or open it and use "
+                                "File > Save Database As); then a new database can be made.";
+        ui.Message(why);
+        return Fail(ErrorNumber::DatabaseExists, why);
+    }
+    c.DataBaseChanged = false;
+    c.DataBaseFileName = untitled;
     return NewDataBase(c, currentView, ui, hooks);
 }
 

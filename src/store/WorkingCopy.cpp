@@ -8,6 +8,7 @@
 #include "store/DataBaseFile.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -102,14 +103,20 @@ fs::path RunRecordPath() { return shared::ProgramFolder() / shared::InstanceLock
 // The record's one line: "run <device> <inode>" of the run's working copy.
 constexpr std::string_view RunRecordWord = "run ";
 
-// Reads the device and inode the record names, without allocating: the signal handler calls it.
-bool ReadRunRecord(const char* record, unsigned long long& device, unsigned long long& inode)
+// Reads the device and inode the record names, and the record file's owner, without allocating:
+// the signal handler calls it.
+bool ReadRunRecord(const char* record, unsigned long long& device, unsigned long long& inode, uid_t& owner)
 {
     const int fd = ::open(record, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat file
+    {
+    };
+    const bool known = ::fstat(fd, &file) == 0;
+    owner = file.st_uid;
     char text[64];
-    const ssize_t length = ::read(fd, text, sizeof text);
+    const ssize_t length = known ? ::read(fd, text, sizeof text) : -1;
     ::close(fd);
     const auto wordLength = static_cast<ssize_t>(RunRecordWord.size());
     if (length <= wordLength || std::memcmp(text, RunRecordWord.data(), RunRecordWord.size()) != 0)
@@ -127,16 +134,39 @@ bool ReadRunRecord(const char* record, unsigned long long& device, unsigned long
     return number(inode);
 }
 
+// The record counts only for a working copy of the record file's owner. Only that owner's
+// programs write and forget the record (another user may read the file but not write it), so a
+// record they could not forget, naming a file long gone, never makes another user's working copy
+// that took the same inode pass for a run's.
 bool RecordNames(const char* record, const char* workingCopy)
 {
     unsigned long long device = 0;
     unsigned long long inode = 0;
+    uid_t owner = 0;
     struct stat file
     {
     };
-    return ReadRunRecord(record, device, inode) && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode) &&
-           static_cast<unsigned long long>(file.st_dev) == device &&
+    return ReadRunRecord(record, device, inode, owner) && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode) &&
+           file.st_uid == owner && static_cast<unsigned long long>(file.st_dev) == device &&
            static_cast<unsigned long long>(file.st_ino) == inode;
+}
+
+// The same record kept in this program, for where the record file cannot be written (a lock file
+// another user made): the program itself still knows its run's working copy when a signal ends
+// it. Lock-free, so that the signal handler may read it.
+std::atomic<bool> keptValid{false};
+std::atomic<unsigned long long> keptDevice{0};
+std::atomic<unsigned long long> keptInode{0};
+static_assert(std::atomic<unsigned long long>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+bool KeptRecordNames(const char* workingCopy)
+{
+    struct stat file
+    {
+    };
+    return keptValid.load() && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode) &&
+           static_cast<unsigned long long>(file.st_dev) == keptDevice.load() &&
+           static_cast<unsigned long long>(file.st_ino) == keptInode.load();
 }
 
 void EmptyRecord(const char* record)
@@ -248,8 +278,12 @@ void RecordRunsWorkingCopy(const fs::path& workingCopy)
     struct stat file
     {
     };
+    keptValid = false;
     if (::stat(workingCopy.c_str(), &file) != 0)
         return;
+    keptDevice = static_cast<unsigned long long>(file.st_dev);
+    keptInode = static_cast<unsigned long long>(file.st_ino);
+    keptValid = true;
     const std::string line =
         std::string(RunRecordWord) + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino) + "\n";
     const shared::Descriptor fd(::open(RunRecordPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
@@ -258,11 +292,15 @@ void RecordRunsWorkingCopy(const fs::path& workingCopy)
     (void)!::write(fd.get(), line.data(), line.size());
 }
 
-void ForgetRunsWorkingCopy() { EmptyRecord(RunRecordPath().c_str()); }
+void ForgetRunsWorkingCopy()
+{
+    keptValid = false;
+    EmptyRecord(RunRecordPath().c_str());
+}
 
 bool IsRunsWorkingCopy(const fs::path& workingCopy)
 {
-    return RecordNames(RunRecordPath().c_str(), workingCopy.c_str());
+    return KeptRecordNames(workingCopy.c_str()) || RecordNames(RunRecordPath().c_str(), workingCopy.c_str());
 }
 
 namespace {
@@ -291,7 +329,9 @@ bool CopyPath(std::array<char, 4096>& to, const std::string& path)
 extern "C" void RemoveRunsCopyAndEnd(int signal)
 {
     const int error = errno;
-    if (RecordNames(signalPaths.Record.data(), signalPaths.WorkingCopy.data())) {
+    // An empty record path: the paths did not fit, and nothing is known to be the run's.
+    if (signalPaths.Record[0] != '\0' && (KeptRecordNames(signalPaths.WorkingCopy.data()) ||
+                                          RecordNames(signalPaths.Record.data(), signalPaths.WorkingCopy.data()))) {
         ::unlink(signalPaths.WorkingCopy.data());
         ::unlink(signalPaths.Journal.data());
         EmptyRecord(signalPaths.Record.data());

@@ -17,6 +17,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -627,4 +628,58 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
     EXPECT_TRUE(summary.starts_with("Summary: collection " + database.string() + " (saved); imported games 1, maps "))
         << summary;
     EXPECT_TRUE(summary.ends_with("; site written to " + site.string() + "/")) << summary;
+}
+
+// A service user's program folder where root tried the autoexec file once (with sudo): root's run
+// leaves its own files there, the lock file among them. The user's scheduled runs go on as before:
+// the next one imports, saves and deletes its log, and nothing of root's in the program folder
+// stops it. The site's images folder that root's export made is not the user's to write: the
+// user's export says whose it is and what to do.
+TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    testsupport::RunFolder run;
+    const fs::path folder = run.home.path();
+    const fs::path database = folder / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    const fs::path log = folder / "logs" / "server1.log";
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes
+    lines[11] = "MinKillsOfPlayer=0";
+    const fs::path exporting = run.home.Write("export.kvc", testsupport::JoinCrLf(lines));
+    lines[6] = "ExportToHTML=0";
+    const fs::path importing = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+
+    const auto roots = RunKorvalo(run.home, exporting.string());
+    ASSERT_EQ(roots.exitStatus, 0) << roots.stderrText;
+    ASSERT_FALSE(fs::exists(log));
+
+    const auto usersRun = [&](const char* fixture, const fs::path& file) {
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / fixture, log);
+        EXPECT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+        return RunKorvaloWith(run.home, {file.string()}, {}, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    };
+    const auto users = usersRun("logimport/two-maps-crlf.log", importing);
+    EXPECT_EQ(users.exitStatus, 0) << users.stderrText;
+    EXPECT_EQ(users.stderrText, "Summary: collection " + database.string() +
+                                    " (saved); imported games 1, maps 2, players 5, frag rows 16, skipped lines 0; "
+                                    "no site written\n");
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps"), 3);
+    EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+
+    const auto exported = usersRun("export/ctf-teams.log", exporting);
+    EXPECT_NE(exported.stderrText.find("The folder " + (folder / "html" / "images").string() +
+                                       " is root's, and this user may not write in it: give it to this user (chown), "
+                                       "or remove it, and the next export writes it anew."),
+              std::string::npos)
+        << exported.stderrText;
+    EXPECT_NE(exported.stderrText.find(" (saved); "), std::string::npos) << exported.stderrText;
 }

@@ -1,7 +1,12 @@
 #include "support/EventPump.h"
 #include "support/MainWindowFixture.h"
 
+#include "mainwindow/StartUp.h"
+#include "shared/ProgramIni.h"
 #include "store/WorkingCopy.h"
+
+#include <QMessageBox>
+#include <QTimer>
 
 #include <csignal>
 
@@ -51,6 +56,55 @@ TEST_F(EndingSignalTest, ASignalEndsTheWindowsAsACloseWithoutAQuestion)
             EXPECT_EQ(found.What, store::LeftoverWorkingCopy::Found::None);
         }
     }
+}
+
+// A shutdown while the start's message about a working copy it kept still waits for its OK: the
+// message goes and the program ends as a close does, without a question, before it opens the
+// collection and before its windows come up. The start returns at once with the status a close
+// gives; it never goes on into windows that took the signal for done and would quit unasked.
+TEST_F(EndingSignalTest, ASignalWhileTheStartsMessageIsOpenEndsTheProgram)
+{
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    shared::ProgramIni ini;
+    ini.DataBaseFileName = file.string();
+    ASSERT_TRUE(shared::KorvaloIniSave(folder, ini, ini.Window));
+    // Windows killed with unsaved work left their working copy.
+    fs::copy_file(file, store::WorkingCopyPath());
+    const fs::path kept = folder / "kvtemp copy.kvd";
+
+    bool signalled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (signalled || box == nullptr || !box->text().contains(QString::fromStdString(kept.string())))
+            return;
+        signalled = true;
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    });
+    watch.start(20);
+    // Where the signal does not end the start, its windows would wait for somebody: this ends
+    // them, and tells.
+    bool stillThere = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stillThere = true;
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+        QCoreApplication::quit();
+    });
+    guard.start(8000);
+
+    EXPECT_EQ(mainwindow::RunWindows(folder, std::string()), 0);
+    guard.stop();
+    watch.stop();
+    EXPECT_TRUE(signalled);
+    EXPECT_FALSE(stillThere);
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+    shared::ProgramIni after;
+    ASSERT_EQ(shared::KorvaloIniLoad(folder, after), shared::IniLoadOutcome::Read);
+    EXPECT_EQ(after.DataBaseFileName, file.string());
 }
 
 } // namespace mainwindowtest

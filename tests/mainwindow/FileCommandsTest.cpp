@@ -140,6 +140,37 @@ TEST_F(FileCommandsTest, AFileThatIsNoDatabaseIsLeftAsItWas)
         EXPECT_NE(recent->data().toString().toStdString(), notes.string());
 }
 
+// File > New where somebody saved work as "[Untitled].kvd", the name a new collection takes: that
+// file is not made anew, and the collection open goes on with its unsaved import, which Quit still
+// asks about.
+TEST_F(FileCommandsTest, NewLeavesAnUntitledFileHoldingGamesAndTheOpenCollectionAsTheyAre)
+{
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {});
+    const fs::path untitled = folder / store::UntitledName;
+    MakeCollection(untitled, {Data("mainwindow/reference.log")});
+    const std::string before = ReadFileBytes(untitled);
+    Start(file.string());
+    ImportReference();
+    ASSERT_TRUE(P().Collection().DataBaseChanged);
+
+    Seam().Questions = {shared::Answer::No};
+    ChooseFromMenu(Action("MnNew"));
+    EXPECT_EQ(ReadFileBytes(untitled), before);
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_NE(Seam().Messages[0].find("The file " + untitled.string() + " holds a collection (games 1, maps 1)"),
+              std::string::npos)
+        << Seam().Messages[0];
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + file.string());
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+
+    Seam().Questions = {shared::Answer::No};
+    window->close();
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::SaveCurrentQuestion),
+                                                               std::string(program::SaveYourQuestion)}));
+}
+
 // The working copy is what a person opens to get lost work back: it must not be deleted by the
 // opening, which makes the working copy anew.
 TEST_F(FileCommandsTest, OpeningTheWorkingCopyOpensACopyWithItsWork)

@@ -193,3 +193,48 @@ TEST(ProgramSession, AnUnattendedRunThatKeepsTheProgramOpenLeavesItsCollectionTo
     ASSERT_TRUE(program.Save().has_value());
     EXPECT_EQ(testsupport::Count(database, "SELECT count(*) FROM Maps"), 1);
 }
+
+// Somebody saved work under the name a new collection takes. A run with an empty line 1 makes no
+// new collection over it: the file stays as it was, byte for byte and with its permissions, and
+// the run ends non-zero saying why, and keeps its log.
+TEST(ProgramSession, ARunMakesNoNewCollectionOverAnUntitledFileHoldingGames)
+{
+    testsupport::RunFolder run;
+    const fs::path folder = run.home.path();
+    const fs::path untitled = folder / store::UntitledName;
+    {
+        testsupport::RecordingUserInterface ui;
+        program::Program earlier(folder, ui);
+        ASSERT_TRUE(earlier.New().has_value());
+        earlier.ImportLogs(
+            {{Data("logimport/two-maps-crlf.log").string(), Data("export/server1.log").string()}, "", 1, std::nullopt});
+        ASSERT_EQ(earlier.Collection().MapCount, 3);
+        ASSERT_TRUE(earlier.SaveAs(untitled.string()).has_value());
+        store::DeleteWorkingCopy(earlier.Collection());
+    }
+    fs::permissions(untitled, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    const std::string before = ReadFileBytes(untitled);
+
+    const fs::path log = run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
+    auto lines = run.CompleteLines();
+    lines[0] = "DatabaseFile=";
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    std::ostringstream out;
+    exporting::StatusSink status(out);
+    testsupport::RecordingUserInterface window;
+    program::Program program(folder, window);
+    program.LoadIni();
+    const exporting::AutoExecRunResult result = program.RunUnattended(file.string(), status, false);
+
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_NE(out.str().find("No new database could be created: The file " + untitled.string() +
+                             " holds a collection (games 2, maps 3) saved under the name a new database takes"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(ReadFileBytes(untitled), before);
+    EXPECT_EQ(fs::status(untitled).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(fs::exists(log));
+    EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+}

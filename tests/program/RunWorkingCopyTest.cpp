@@ -1,5 +1,6 @@
 #include "export/AutoExecFixture.h"
 #include "program/Program.h"
+#include "shared/SingleInstance.h"
 #include "store/WorkingCopy.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,10 +54,14 @@ struct RunEnd
 // Runs the autoexec file as a program of its own would: in a child process, which signal (0:
 // none) stops during the run, or, with afterRun, once the run has handed its collection to the
 // windows.
-RunEnd RunInChild(const fs::path& folder, const fs::path& file, int signal, bool afterRun = false)
+// A child runs as the user of that id when as is given.
+RunEnd RunInChild(const fs::path& folder, const fs::path& file, int signal, bool afterRun = false,
+                  uid_t as = static_cast<uid_t>(-1))
 {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (as != static_cast<uid_t>(-1) && (::setgroups(0, nullptr) != 0 || ::setgid(as) != 0 || ::setuid(as) != 0))
+            ::_exit(99);
         std::ostringstream out;
         SignalledStatus status(out, afterRun ? 0 : signal);
         testsupport::RecordingUserInterface window;
@@ -90,6 +97,36 @@ std::vector<std::string> StartAfter(const fs::path& folder)
     program::Program start(folder, ui);
     EXPECT_TRUE(start.KeepLeftoverWorkingCopy());
     return ui.messages;
+}
+
+constexpr uid_t Nobody = 65534;
+
+// The same start as nobody, in a child: how many messages it showed, -1 when it failed.
+int StartAsNobodyAfter(const fs::path& folder)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(99);
+        testsupport::RecordingUserInterface ui;
+        program::Program start(folder, ui);
+        ::_exit(start.KeepLeftoverWorkingCopy() ? static_cast<int>(ui.messages.size()) : 98);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) >= 98)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A program folder of nobody's whose lock file is root's, as a run tried once with sudo leaves
+// it: readable by nobody, not writable.
+void GiveToNobodyWithRootsLockFile(const fs::path& folder)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), Nobody, Nobody), 0) << entry.path();
+    ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+    const shared::SingleInstanceLock roots(folder);
+    ASSERT_FALSE(roots.HeldByAnother());
 }
 
 } // namespace
@@ -172,5 +209,62 @@ TEST(RunWorkingCopy, TheCopyOfARunKilledOutrightIsReplacedWithoutAWordButAWindow
             EXPECT_EQ(KeptCopies(run.home.path()), std::vector<std::string>{});
             EXPECT_EQ(told, std::vector<std::string>{});
         }
+    }
+}
+
+// Where the lock file is root's, the folder's user cannot write the record of its run's working
+// copy, nor forget an old one. Its run still removes its copy when a signal stops it; a copy killed
+// outright is kept at the next start rather than removed; and a record nobody could forget never
+// makes the user's own working copy that took the recorded inode pass for a run's.
+TEST(RunWorkingCopy, UnderRootsLockFileTheUsersWorkingCopyIsNeverTakenForARunsUnasked)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    struct Case
+    {
+        std::string what;
+        int signal; // 0: no run; the user's window copy is named by root's old record
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{"the user's run stopped by SIGTERM", SIGTERM, false},
+                                           {"the user's run killed outright", SIGKILL, true},
+                                           {"the user's window copy at an inode root's record names", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunFolder run;
+        const fs::path folder = run.home.path();
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(folder / "stats.kvd"));
+        run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
+        auto lines = run.CompleteLines();
+        lines[3] = "DeleteLogAfterReading=0";
+        lines[6] = "ExportToHTML=0";
+        lines[26] = "SaveDataBase=0";
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+        if (c.signal == 0) {
+            // A window of nobody's crashed with its work in the working copy; root's lock file still
+            // holds the record of a copy of root's that had the same inode.
+            fs::copy_file(folder / "stats.kvd", store::WorkingCopyPath());
+        }
+        ASSERT_NO_FATAL_FAILURE(GiveToNobodyWithRootsLockFile(folder));
+        const fs::path lockFile = folder / shared::InstanceLockName;
+        if (c.signal == 0) {
+            struct stat copy
+            {
+            };
+            ASSERT_EQ(::stat(store::WorkingCopyPath().c_str(), &copy), 0);
+            std::ofstream(lockFile) << "run " << copy.st_dev << ' ' << copy.st_ino << '\n';
+        } else {
+            const RunEnd end = RunInChild(folder, file, c.signal, false, Nobody);
+            ASSERT_EQ(end.Signal, c.signal);
+        }
+        struct stat lock
+        {
+        };
+        ASSERT_EQ(::stat(lockFile.c_str(), &lock), 0);
+        ASSERT_EQ(lock.st_uid, 0u);
+
+        EXPECT_EQ(StartAsNobodyAfter(folder), c.kept ? 1 : 0);
+        EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        EXPECT_EQ(KeptCopies(folder),
+                  c.kept ? std::vector<std::string>{"kvtemp copy.kvd"} : std::vector<std::string>{});
     }
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -143,30 +146,20 @@ TEST(SingleInstance, ASecondLockInTheSameFolderIsRefusedUntilTheFirstEnds)
     EXPECT_FALSE(again.HeldByAnother());
 }
 
-// Two users share a program folder: the lock file of the one who came first (mode 0644) cannot be
-// opened by the other, whose program must not take that for "nobody runs" and work in the first
-// one's working copy.
-TEST(SingleInstance, ALockFileThisUserCannotOpenCountsAsHeldAndIsNamed)
+namespace {
+
+// What check gives when it runs as nobody, in a child process.
+std::string AsNobody(const std::function<std::string()>& check)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as a second user";
-    testsupport::TempHome home;
-    fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
-    const fs::path file = home.path() / "korvalo.lock";
-    {
-        shared::SingleInstanceLock first(home.path()); // made by root; let go before the other starts
-        ASSERT_FALSE(first.HeldByAnother());
-    }
     int said[2];
-    ASSERT_EQ(::pipe(said), 0);
+    if (::pipe(said) != 0)
+        return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(said[0]);
         std::string text = "could not become nobody";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            const shared::SingleInstanceLock other(home.path());
-            text = other.HeldByAnother() ? other.Message() : "not held";
-        }
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            text = check();
         (void)!::write(said[1], text.data(), text.size());
         ::_exit(0);
     }
@@ -178,7 +171,68 @@ TEST(SingleInstance, ALockFileThisUserCannotOpenCountsAsHeldAndIsNamed)
     ::close(said[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(text.starts_with("Korvalo is already running! The lock file " + file.string() +
-                                 " of the program folder (root's) cannot be opened by this user (Permission denied)"))
-        << text;
+    return text;
+}
+
+} // namespace
+
+// Two users share a program folder, and the lock file is the other's (root's, after a run tried
+// once with sudo). Locking needs no write access: a lock file this user may read tells whether
+// that one's Korvalo runs, and only one that cannot even be read counts as held, with a message
+// that says when the file may go. A lock file that root makes under a strict umask stays
+// readable for the folder's user.
+TEST(SingleInstance, ALockFileOfAnotherUserTellsWhetherItsKorvaloRuns)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    struct Case
+    {
+        std::string what;
+        mode_t umaskOfRoot;
+        std::optional<mode_t> modeAfter; // the file's mode set afterwards
+        bool rootRuns;
+        std::string seen; // "free", or how the message starts
+    };
+    const std::vector<Case> cases = {
+        {"root's lock file, nothing runs", 022, std::nullopt, false, "free"},
+        {"root's lock file made under umask 077, nothing runs", 077, std::nullopt, false, "free"},
+        {"root's Korvalo runs", 022, std::nullopt, true, "Korvalo is already running!"},
+        {"a lock file only root may read", 022, 0600, false,
+         "Korvalo is already running! The lock file @FILE@ of the program folder (root's) cannot be opened by this "
+         "user (Permission denied), so a Korvalo of root may be running in this folder. Once none runs there, the "
+         "file may be removed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
+        const fs::path file = home.path() / "korvalo.lock";
+        std::optional<shared::SingleInstanceLock> root;
+        {
+            const mode_t before = ::umask(c.umaskOfRoot);
+            root.emplace(home.path());
+            ::umask(before);
+        }
+        ASSERT_FALSE(root->HeldByAnother());
+        if (!c.rootRuns)
+            root.reset();
+        if (c.modeAfter)
+            ASSERT_EQ(::chmod(file.c_str(), *c.modeAfter), 0);
+
+        const std::string seen = AsNobody([&] {
+            const shared::SingleInstanceLock other(home.path());
+            if (other.HeldByAnother())
+                return other.Message();
+            // Taken: a second start is refused while this one runs.
+            const shared::SingleInstanceLock second(home.path());
+            return std::string(second.HeldByAnother() ? "free" : "taken twice");
+        });
+        std::string expected = c.seen;
+        if (const auto at = expected.find("@FILE@"); at != std::string::npos)
+            expected.replace(at, 6, file.string());
+        if (expected == "free" || expected == std::string(shared::AlreadyRunningMessage))
+            EXPECT_EQ(seen, expected);
+        else
+            EXPECT_TRUE(seen.starts_with(expected)) << seen;
+    }
 }

@@ -75,20 +75,27 @@ TEST(SiteFolderLock, ASiteFolderIsHeldByOneExportAtATime)
 
 // An export killed as another user leaves its lock file behind, which this user may not write,
 // or, made under a strict umask by an older build, not even read: neither stops an export, and
-// the lock still keeps a second export out. The export runs as nobody in a child, the file is
-// root's.
+// the lock still keeps a second export out; in a sticky folder, where the file cannot be taken
+// away, it is locked as it stands. The export runs as nobody in a child, the file is root's.
 TEST(SiteFolderLock, ALockFileLeftByAnotherUserStopsNoExport)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as a second user needs root";
-    for (const mode_t mode : {mode_t{0644}, mode_t{0600}}) {
-        SCOPED_TRACE("lock file mode " + std::to_string(mode));
+    struct Case
+    {
+        mode_t mode;
+        bool sticky;
+    };
+    for (const Case c : {Case{0644, false}, Case{0600, false}, Case{0644, true}}) {
+        const mode_t mode = c.mode;
+        SCOPED_TRACE("lock file mode " + std::to_string(mode) + (c.sticky ? " in a sticky folder" : ""));
         testsupport::TempHome home;
         const auto site = home.path() / "site";
         std::filesystem::create_directories(site);
         std::filesystem::permissions(home.path(), std::filesystem::perms::others_exec,
                                      std::filesystem::perm_options::add);
-        std::filesystem::permissions(site, std::filesystem::perms::all);
+        std::filesystem::permissions(site, std::filesystem::perms::all | (c.sticky ? std::filesystem::perms::sticky_bit
+                                                                                   : std::filesystem::perms::none));
         const auto lockFile = site / site::SiteLockFileName;
         std::ofstream(lockFile).put('\n');
         ASSERT_EQ(::chmod(lockFile.c_str(), mode), 0);
@@ -114,8 +121,39 @@ TEST(SiteFolderLock, ALockFileLeftByAnotherUserStopsNoExport)
         ASSERT_EQ(::waitpid(other, &status, 0), other);
         ASSERT_TRUE(WIFEXITED(status));
         // 1: refused; 2: a second export let in; 3: the lock file stayed after the export.
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // In the sticky folder nobody may not remove root's file: it stays.
+        EXPECT_EQ(WEXITSTATUS(status), c.sticky ? 3 : 0);
     }
+}
+
+// While an export of another user (root's) writes the site, its lock file is not this user's to
+// write, yet it keeps this user's export out: that one is refused, and the lock file stays.
+TEST(SiteFolderLock, AnotherUsersExportKeepsThisUsersOut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    testsupport::TempHome home;
+    const auto site = home.path() / "site";
+    std::filesystem::create_directories(site);
+    std::filesystem::permissions(home.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(site, std::filesystem::perms::all);
+    const site::SiteFolderLock roots = site::SiteFolderLock::Take(site);
+    ASSERT_TRUE(roots.Held()) << roots.Refusal();
+
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        const site::SiteFolderLock lock = site::SiteFolderLock::Take(site);
+        ::_exit(lock.Held() ? 1 : lock.Refusal() == site::SiteInUseMessage(site.string()) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1: let in beside root's export; 2: refused for another reason.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(site / site::SiteLockFileName));
 }
 
 } // namespace

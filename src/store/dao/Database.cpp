@@ -315,6 +315,22 @@ Status Database::Open(const fs::path& path)
     return {};
 }
 
+Status Database::OpenForReading(const fs::path& path)
+{
+    Close();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return Fail(ErrorNumber::FileNotFound, "Could not find file " + path.string() + ".");
+    if (auto st = OpenHandle(*conn_, path, SQLITE_OPEN_READONLY, "Opening " + path.string()); !st)
+        return st;
+    auto id = RunQuery(*conn_, "PRAGMA application_id", {});
+    if (!id || id->Rows.empty() || id->Rows.front().front().AsLong() != CollectionApplicationId) {
+        conn_->Close();
+        return Fail(ErrorNumber::UnrecognizedFormat, "Unrecognized database format '" + path.string() + "'.");
+    }
+    return {};
+}
+
 namespace {
 // The level of the innermost open transaction, 0 for the outermost; CommitWithoutBegin when none is.
 Result<int> InnermostLevel(const std::shared_ptr<Connection>& c)

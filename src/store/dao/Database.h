@@ -186,6 +186,9 @@ public:
     Status Create(const std::filesystem::path& path, std::string_view locale);
     // Opens an existing collection file for reading and writing.
     Status Open(const std::filesystem::path& path);
+    // Opens an existing collection file for reading only, to look into it: nothing is written to
+    // it, not even its settings.
+    Status OpenForReading(const std::filesystem::path& path);
     // Rolls back an open transaction and closes; recordsets on it become unusable.
     void Close();
     bool IsOpen() const;
