@@ -460,11 +460,14 @@ TEST(AutoExecRun, RotatedOrCompressedLogsBesideTheLogsAreNamedInOneLine)
              at = out.find("which a run never takes", at + 1))
             ++lines;
         EXPECT_EQ(lines, c.told.empty() ? 0U : 1U) << out;
-        if (!c.told.empty())
+        if (!c.told.empty()) {
             EXPECT_NE(out.find("The folder " + dir + c.told), std::string::npos) << out;
-        for (const std::string& name : c.files)
-            if (name != "x.log")
+        }
+        for (const std::string& name : c.files) {
+            if (name != "x.log") {
                 EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
+            }
+        }
     }
 }
 

@@ -216,8 +216,9 @@ TEST(SingleInstance, ALockFileOfAnotherUserTellsWhetherItsKorvaloRuns)
         ASSERT_FALSE(root->HeldByAnother());
         if (!c.rootRuns)
             root.reset();
-        if (c.modeAfter)
+        if (c.modeAfter) {
             ASSERT_EQ(::chmod(file.c_str(), *c.modeAfter), 0);
+        }
 
         const std::string seen = AsNobody([&] {
             const shared::SingleInstanceLock other(home.path());
