@@ -54,6 +54,8 @@ struct DataBaseHooks
     // RecordRunsWorkingCopy), and an opening that cannot be completed starts no new collection in
     // its place and leaves the words of that to the run.
     bool UnattendedRun = false;
+    // Runs as soon as the opening has made the working copy, before it locks and records it.
+    std::function<void()> WorkingCopyMade;
     // The Open dialog ("*.kvd", title "Choose a database ..."): the chosen path, or nothing when
     // cancelled.
     std::function<std::optional<std::string>(const std::string& initialFolder)> ChooseDataBase;

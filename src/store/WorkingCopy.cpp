@@ -8,6 +8,7 @@
 #include "store/DataBaseFile.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -258,7 +259,32 @@ void RecordRunsWorkingCopy(const fs::path& workingCopy)
     (void)!::write(fd.get(), line.data(), line.size());
 }
 
-void ForgetRunsWorkingCopy() { EmptyRecord(RunRecordPath().c_str()); }
+namespace {
+
+// Set from just before a run makes its working copy until its record is forgotten: the working
+// copy there is this run's. No other Korvalo of the program folder runs meanwhile, and one made
+// there before is removed first, or the making fails. Lock-free, so that the signal handler may
+// read it.
+std::atomic<bool> makingRunsCopy{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+bool MakesRunsCopy(const char* workingCopy)
+{
+    struct stat file
+    {
+    };
+    return makingRunsCopy.load() && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode);
+}
+
+} // namespace
+
+void ExpectRunsWorkingCopy() { makingRunsCopy = true; }
+
+void ForgetRunsWorkingCopy()
+{
+    makingRunsCopy = false;
+    EmptyRecord(RunRecordPath().c_str());
+}
 
 bool IsRunsWorkingCopy(const fs::path& workingCopy)
 {
@@ -291,7 +317,8 @@ bool CopyPath(std::array<char, 4096>& to, const std::string& path)
 extern "C" void RemoveRunsCopyAndEnd(int signal)
 {
     const int error = errno;
-    if (RecordNames(signalPaths.Record.data(), signalPaths.WorkingCopy.data())) {
+    if (MakesRunsCopy(signalPaths.WorkingCopy.data()) ||
+        RecordNames(signalPaths.Record.data(), signalPaths.WorkingCopy.data())) {
         ::unlink(signalPaths.WorkingCopy.data());
         ::unlink(signalPaths.Journal.data());
         EmptyRecord(signalPaths.Record.data());

@@ -68,9 +68,14 @@ std::string WorkingCopyHeldElsewhere(const Collection& collection);
 void RecordRunsWorkingCopy(const std::filesystem::path& workingCopy);
 void ForgetRunsWorkingCopy();
 bool IsRunsWorkingCopy(const std::filesystem::path& workingCopy);
+// A run's opening calls it just before it makes the working copy: until the record is forgotten,
+// the signals below take the working copy there for this run's, also in the moment before the
+// record names it.
+void ExpectRunsWorkingCopy();
 
 // While it lives, SIGTERM, SIGINT and SIGHUP remove the run's working copy (the one the record
-// names) before they end the program as they would have without it. One at a time.
+// names, or the one this run is making) before they end the program as they would have without
+// it. One at a time.
 class RunsWorkingCopyOnSignal
 {
 public:

@@ -50,15 +50,19 @@ struct RunEnd
 
 // Runs the autoexec file as a program of its own would: in a child process, which signal (0:
 // none) stops during the run, or, with afterRun, once the run has handed its collection to the
-// windows.
-RunEnd RunInChild(const fs::path& folder, const fs::path& file, int signal, bool afterRun = false)
+// windows, or, with atCopyMade, the moment the run's opening has made its working copy, before
+// it is recorded as the run's.
+RunEnd RunInChild(const fs::path& folder, const fs::path& file, int signal, bool afterRun = false,
+                  bool atCopyMade = false)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         std::ostringstream out;
-        SignalledStatus status(out, afterRun ? 0 : signal);
+        SignalledStatus status(out, afterRun || atCopyMade ? 0 : signal);
         testsupport::RecordingUserInterface window;
         program::Program program(folder, window);
+        if (atCopyMade)
+            program.Hooks().DataBase.WorkingCopyMade = [signal] { ::raise(signal); };
         program.LoadIni();
         const exporting::AutoExecRunResult result = program.RunUnattended(file.string(), status, afterRun);
         if (afterRun && result.ProgramStaysOpen)
@@ -103,6 +107,7 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
         bool lfLog; // the fixture with LF line ends, read as a CR LF log: it stores no map
         int signal;
         RunEnd end;
+        bool atCopyMade = false;
     };
     const std::vector<Case> cases = {
         {"a run that does not save", {{26, "SaveDataBase=0"}}, false, 0, {0, 0}},
@@ -111,6 +116,7 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
         {"a run stopped by SIGTERM", {}, false, SIGTERM, {-1, SIGTERM}},
         {"a run stopped by SIGINT", {}, false, SIGINT, {-1, SIGINT}},
         {"a run stopped by SIGHUP at a log-out", {}, false, SIGHUP, {-1, SIGHUP}},
+        {"a run stopped by SIGTERM as it makes its working copy", {}, false, SIGTERM, {-1, SIGTERM}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,7 +133,7 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
             lines[index] = line;
         const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
 
-        const RunEnd end = RunInChild(run.home.path(), file, c.signal);
+        const RunEnd end = RunInChild(run.home.path(), file, c.signal, false, c.atCopyMade);
         EXPECT_EQ(end.ExitStatus, c.end.ExitStatus);
         EXPECT_EQ(end.Signal, c.end.Signal);
         EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
