@@ -3,10 +3,12 @@
 #include "logimport/ImportDriver.h"
 #include "program/FileCommands.h"
 #include "store/CategoryFlags.h"
+#include "store/DataBaseFile.h"
 #include "store/GameMapEditing.h"
 #include "store/ReadLogRecords.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <set>
 #include <vector>
@@ -53,12 +55,32 @@ StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
             " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
 }
 
+bool RemoveIfAsMade(const MadeFile& made)
+{
+    struct stat now
+    {
+    };
+    if (::lstat(made.Path.c_str(), &now) != 0 || now.st_dev != made.Made.st_dev || now.st_ino != made.Made.st_ino ||
+        now.st_size != made.Made.st_size || now.st_mtim.tv_sec != made.Made.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != made.Made.st_mtim.tv_nsec)
+        return false;
+    return ::unlink(made.Path.c_str()) == 0;
+}
+
 StepResult ProgramAutoExecWork::NewDataBase()
 {
     if (!program_.KeepLeftoverWorkingCopy())
         return {std::string(LeftoverNotKeptMessage)};
+    // Only a file this run makes where none was may go at its end: one there before is somebody's.
+    const std::string untitled = store::UntitledFileName(program_.Collection());
+    struct stat before
+    {
+    };
+    const bool wasThere = ::lstat(untitled.c_str(), &before) == 0 || errno != ENOENT;
     if (const store::dao::Status made = program_.New(); !made)
         return {"No new database could be created: " + made.error().Description};
+    if (MadeFile made{untitled, {}}; !wasThere && ::lstat(untitled.c_str(), &made.Made) == 0)
+        madeUntitled_ = made;
     firstImportedMap_ = program_.Collection().MapCount;
     return {};
 }

@@ -247,6 +247,14 @@ std::string ErrorText(const Error& e)
 
 bool IsUntitledFile(const std::string& path) { return fs::path(path).filename() == UntitledName; }
 
+std::string UntitledFileName(const Collection& c)
+{
+    std::string folder = c.KVOptions.DataDir.empty() ? AppDir() : c.KVOptions.DataDir;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + std::string(UntitledName);
+}
+
 void CloseDataBase(Collection& c)
 {
     for (Recordset* rs : {&c.RsPlayers, &c.RsClans, &c.RsMaps, &c.RsGames, &c.RsWeapon, &c.RsTypeOfScore,

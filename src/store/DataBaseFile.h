@@ -78,6 +78,9 @@ enum class LoadResult {
 // True for the name the program gives a new collection ("[Untitled].kvd" in any folder): a file
 // that nobody has named yet.
 bool IsUntitledFile(const std::string& path);
+// Where a new untitled collection goes: "[Untitled].kvd" in the data folder (the program's folder
+// while none is set).
+std::string UntitledFileName(const Collection& c);
 
 // Opens path through a fresh working copy: the schema checks, the table recordsets, the in-memory
 // tables, the options. Messages go through ui. path becomes DataBaseFileName, except on
