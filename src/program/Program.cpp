@@ -228,6 +228,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
             // The run's import is in its logs, which a run that does not save keeps: its working
             // copy holds nothing of its own, and one left behind would pile up with every
             // scheduled run. Handed to the windows, it is theirs and may come to hold their work.
+            store::ForgetMadeFileOnSignal();
             if (!keepCollection) {
                 store::DeleteWorkingCopy(program.collection_);
                 // A new untitled collection the run made and did not save into holds nothing; the

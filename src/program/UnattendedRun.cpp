@@ -6,6 +6,7 @@
 #include "store/DataBaseFile.h"
 #include "store/GameMapEditing.h"
 #include "store/ReadLogRecords.h"
+#include "store/WorkingCopy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,9 +61,7 @@ bool RemoveIfAsMade(const MadeFile& made)
     struct stat now
     {
     };
-    if (::lstat(made.Path.c_str(), &now) != 0 || now.st_dev != made.Made.st_dev || now.st_ino != made.Made.st_ino ||
-        now.st_size != made.Made.st_size || now.st_mtim.tv_sec != made.Made.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != made.Made.st_mtim.tv_nsec)
+    if (::lstat(made.Path.c_str(), &now) != 0 || !store::StillAsMade(now, made.Made))
         return false;
     return ::unlink(made.Path.c_str()) == 0;
 }
@@ -77,10 +76,18 @@ StepResult ProgramAutoExecWork::NewDataBase()
     {
     };
     const bool wasThere = ::lstat(untitled.c_str(), &before) == 0 || errno != ENOENT;
-    if (const store::dao::Status made = program_.New(); !made)
+    if (!wasThere)
+        store::RemoveMadeFileOnSignal(untitled);
+    const store::dao::Status made = program_.New();
+    MadeFile file{untitled, {}};
+    if (!wasThere && ::lstat(untitled.c_str(), &file.Made) == 0) {
+        madeUntitled_ = file;
+        store::MadeFileOnSignalIs(file.Made);
+    } else {
+        store::ForgetMadeFileOnSignal();
+    }
+    if (!made)
         return {"No new database could be created: " + made.error().Description};
-    if (MadeFile made{untitled, {}}; !wasThere && ::lstat(untitled.c_str(), &made.Made) == 0)
-        madeUntitled_ = made;
     firstImportedMap_ = program_.Collection().MapCount;
     return {};
 }

@@ -314,6 +314,25 @@ bool CopyPath(std::array<char, 4096>& to, const std::string& path)
     return true;
 }
 
+// The file the run made that a signal removes too: its path and lstat are written before the flag
+// is set, and read by the handler only once it is.
+std::array<char, 4096> madeFile{};
+struct stat madeFileStat
+{
+};
+std::atomic<bool> madeFileSet{false};
+std::atomic<bool> madeFileMade{false};
+
+void RemoveMadeFileIfAsMade()
+{
+    struct stat now
+    {
+    };
+    if (madeFileSet.load() && ::lstat(madeFile.data(), &now) == 0 &&
+        (madeFileMade.load() ? StillAsMade(now, madeFileStat) : S_ISREG(now.st_mode)))
+        ::unlink(madeFile.data());
+}
+
 extern "C" void RemoveRunsCopyAndEnd(int signal)
 {
     const int error = errno;
@@ -323,12 +342,37 @@ extern "C" void RemoveRunsCopyAndEnd(int signal)
         ::unlink(signalPaths.Journal.data());
         EmptyRecord(signalPaths.Record.data());
     }
+    RemoveMadeFileIfAsMade();
     errno = error;
     // The handler was reset to the default on entry: the signal ends the program once this returns.
     ::raise(signal);
 }
 
 } // namespace
+
+void RemoveMadeFileOnSignal(const fs::path& file)
+{
+    madeFileSet = false;
+    madeFileMade = false;
+    if (CopyPath(madeFile, file.string()))
+        madeFileSet = true;
+}
+
+void MadeFileOnSignalIs(const struct stat& made)
+{
+    madeFileMade = false;
+    madeFileStat = made;
+    madeFileMade = true;
+}
+
+void ForgetMadeFileOnSignal() { madeFileSet = false; }
+
+bool StillAsMade(const struct stat& now, const struct stat& made)
+{
+    return S_ISREG(now.st_mode) && now.st_dev == made.st_dev && now.st_ino == made.st_ino &&
+           now.st_size == made.st_size && now.st_mtim.tv_sec == made.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == made.st_mtim.tv_nsec;
+}
 
 RunsWorkingCopyOnSignal::RunsWorkingCopyOnSignal()
 {
@@ -352,6 +396,7 @@ RunsWorkingCopyOnSignal::RunsWorkingCopyOnSignal()
 
 RunsWorkingCopyOnSignal::~RunsWorkingCopyOnSignal()
 {
+    ForgetMadeFileOnSignal();
     for (std::size_t k = 0; k < EndingSignals.size(); ++k) {
         if (installed[k])
             ::sigaction(EndingSignals[k], &before[k], nullptr);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace store {
 
 inline constexpr std::string_view WorkingCopyName = "~kvtemp.kvd";
@@ -76,6 +78,18 @@ void ExpectRunsWorkingCopy();
 // While it lives, SIGTERM, SIGINT and SIGHUP remove the run's working copy (the one the record
 // names, or the one this run is making) before they end the program as they would have without
 // it. One at a time.
+//
+// They also remove a file that the run makes where no file was and that holds nothing of its own
+// (its new untitled collection): while it is being made, whatever file is there, and once
+// MadeFileOnSignalIs names it (its lstat), only that file, unchanged. One such file at a time;
+// forgotten when the run lets it be.
+void RemoveMadeFileOnSignal(const std::filesystem::path& file);
+void MadeFileOnSignalIs(const struct stat& made);
+void ForgetMadeFileOnSignal();
+// True when now (a file's lstat) is the file whose lstat was made, unchanged since: the same inode,
+// size and time of change.
+bool StillAsMade(const struct stat& now, const struct stat& made);
+
 class RunsWorkingCopyOnSignal
 {
 public:

@@ -149,20 +149,23 @@ TEST(RunWorkingCopy, ANewUntitledCollectionARunMadeAndDidNotSaveIntoGoesWithTheR
         std::string what;
         std::string save;
         bool untitledBefore; // an empty untitled collection is there before the run
-        int exitStatus;
+        int signal;
+        RunEnd end;
         bool untitledAfter;
     };
     const std::vector<Case> cases = {
-        {"a run that does not save", "SaveDataBase=0", false, 0, false},
-        {"a run refused the save without a display", "SaveDataBase=1", false, 1, false},
-        {"a run over an untitled file that was there before", "SaveDataBase=0", true, 0, true},
+        {"a run that does not save", "SaveDataBase=0", false, 0, {0, 0}, false},
+        {"a run refused the save without a display", "SaveDataBase=1", false, 0, {1, 0}, false},
+        {"a run stopped by SIGTERM", "SaveDataBase=0", false, SIGTERM, {-1, SIGTERM}, false},
+        {"a run over an untitled file that was there before", "SaveDataBase=0", true, 0, {0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::RunFolder run;
         const fs::path untitled = run.home.path() / "[Untitled].kvd";
-        if (c.untitledBefore)
+        if (c.untitledBefore) {
             ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(untitled));
+        }
         run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
         auto lines = run.CompleteLines();
         lines[0] = "DatabaseFile=";
@@ -170,8 +173,9 @@ TEST(RunWorkingCopy, ANewUntitledCollectionARunMadeAndDidNotSaveIntoGoesWithTheR
         lines[26] = c.save;
         const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
 
-        const RunEnd end = RunInChild(run.home.path(), file, 0);
-        EXPECT_EQ(end.ExitStatus, c.exitStatus);
+        const RunEnd end = RunInChild(run.home.path(), file, c.signal);
+        EXPECT_EQ(end.ExitStatus, c.end.ExitStatus);
+        EXPECT_EQ(end.Signal, c.end.Signal);
         EXPECT_EQ(fs::exists(untitled), c.untitledAfter);
         EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
         // What the run imported is still in its log.
