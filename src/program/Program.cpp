@@ -216,6 +216,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
         Program& program;
         shared::UserInterface& before;
         bool keepCollection = false;
+        std::optional<MadeFile> madeUntitled;
         RunScope(Program& p, shared::UserInterface& status) : program(p), before(p.ui_.Target())
         {
             program.windowUi_ = &before;
@@ -227,9 +228,14 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
             // The run's import is in its logs, which a run that does not save keeps: its working
             // copy holds nothing of its own, and one left behind would pile up with every
             // scheduled run. Handed to the windows, it is theirs and may come to hold their work.
-            if (!keepCollection)
+            store::ForgetMadeFileOnSignal();
+            if (!keepCollection) {
                 store::DeleteWorkingCopy(program.collection_);
-            else if (store::IsRunsWorkingCopy(program.collection_.WorkingDataBase))
+                // A new untitled collection the run made and did not save into holds nothing; the
+                // file would pile up in the data folder.
+                if (madeUntitled)
+                    RemoveIfAsMade(*madeUntitled);
+            } else if (store::IsRunsWorkingCopy(program.collection_.WorkingDataBase))
                 store::ForgetRunsWorkingCopy();
             program.autoExecRunning_ = false;
             program.windowUi_ = nullptr;
@@ -241,6 +247,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
     ProgramAutoExecWork work(*this, status, windowAvailable);
     exporting::AutoExecRunResult result = exporting::RunAutoExec(autoExecFile, context, work, status);
     scope.keepCollection = result.ProgramStaysOpen;
+    scope.madeUntitled = work.MadeUntitled();
     ini_ = std::move(context.Ini);
     return result;
 }

@@ -3,10 +3,13 @@
 #include "logimport/ImportDriver.h"
 #include "program/FileCommands.h"
 #include "store/CategoryFlags.h"
+#include "store/DataBaseFile.h"
 #include "store/GameMapEditing.h"
 #include "store/ReadLogRecords.h"
+#include "store/WorkingCopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <set>
 #include <vector>
@@ -53,11 +56,37 @@ StepResult ProgramAutoExecWork::OpenDataBase(const std::string& path)
             " could not be opened: no new database is created, and the run ends before the import (the log is kept)."};
 }
 
+bool RemoveIfAsMade(const MadeFile& made)
+{
+    struct stat now
+    {
+    };
+    if (::lstat(made.Path.c_str(), &now) != 0 || !store::StillAsMade(now, made.Made))
+        return false;
+    return ::unlink(made.Path.c_str()) == 0;
+}
+
 StepResult ProgramAutoExecWork::NewDataBase()
 {
     if (!program_.KeepLeftoverWorkingCopy())
         return {std::string(LeftoverNotKeptMessage)};
-    if (const store::dao::Status made = program_.New(); !made)
+    // Only a file this run makes where none was may go at its end: one there before is somebody's.
+    const std::string untitled = store::UntitledFileName(program_.Collection());
+    struct stat before
+    {
+    };
+    const bool wasThere = ::lstat(untitled.c_str(), &before) == 0 || errno != ENOENT;
+    if (!wasThere)
+        store::RemoveMadeFileOnSignal(untitled);
+    const store::dao::Status made = program_.New();
+    MadeFile file{untitled, {}};
+    if (!wasThere && ::lstat(untitled.c_str(), &file.Made) == 0) {
+        madeUntitled_ = file;
+        store::MadeFileOnSignalIs(file.Made);
+    } else {
+        store::ForgetMadeFileOnSignal();
+    }
+    if (!made)
         return {"No new database could be created: " + made.error().Description};
     firstImportedMap_ = program_.Collection().MapCount;
     return {};

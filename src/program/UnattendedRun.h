@@ -6,10 +6,27 @@
 #include "export/StatusSink.h"
 #include "program/Program.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace program {
+
+// A file a run made, as it made it.
+struct MadeFile
+{
+    std::filesystem::path Path;
+    struct stat Made
+    {
+    };
+};
+
+// Removes the file unless it is no longer the one made, as made: another file in its place, or
+// written since (a save into it replaces it). Returns whether it went.
+bool RemoveIfAsMade(const MadeFile& made);
 
 class ProgramAutoExecWork : public exporting::AutoExecWork
 {
@@ -36,6 +53,10 @@ public:
     exporting::StepResult LoadLogRecords(std::vector<store::ReadLogRecord>& records) override;
     exporting::StepResult RecordLogs(const std::vector<store::ReadLogRecord>& records) override;
 
+    // The file of the new untitled collection the run made where no file was; nothing when it
+    // made none.
+    const std::optional<MadeFile>& MadeUntitled() const { return madeUntitled_; }
+
 private:
     Program& program_;
     exporting::StatusSink& status_;
@@ -43,6 +64,7 @@ private:
     // The maps from this index on came in by this run's imports.
     shared::Index firstImportedMap_ = 0;
     long long skippedLines_ = 0;
+    std::optional<MadeFile> madeUntitled_;
 };
 
 } // namespace program

@@ -54,6 +54,8 @@ struct DataBaseHooks
     // RecordRunsWorkingCopy), and an opening that cannot be completed starts no new collection in
     // its place and leaves the words of that to the run.
     bool UnattendedRun = false;
+    // Runs as soon as the opening has made the working copy, before it locks and records it.
+    std::function<void()> WorkingCopyMade;
     // The Open dialog ("*.kvd", title "Choose a database ..."): the chosen path, or nothing when
     // cancelled.
     std::function<std::optional<std::string>(const std::string& initialFolder)> ChooseDataBase;
@@ -76,6 +78,9 @@ enum class LoadResult {
 // True for the name the program gives a new collection ("[Untitled].kvd" in any folder): a file
 // that nobody has named yet.
 bool IsUntitledFile(const std::string& path);
+// Where a new untitled collection goes: "[Untitled].kvd" in the data folder (the program's folder
+// while none is set).
+std::string UntitledFileName(const Collection& c);
 
 // Opens path through a fresh working copy: the schema checks, the table recordsets, the in-memory
 // tables, the options. Messages go through ui. path becomes DataBaseFileName, except on

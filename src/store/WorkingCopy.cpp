@@ -292,9 +292,31 @@ void RecordRunsWorkingCopy(const fs::path& workingCopy)
     (void)!::write(fd.get(), line.data(), line.size());
 }
 
+namespace {
+
+// Set from just before a run makes its working copy until its record is forgotten: the working
+// copy there is this run's. No other Korvalo of the program folder runs meanwhile, and one made
+// there before is removed first, or the making fails. Lock-free, so that the signal handler may
+// read it.
+std::atomic<bool> makingRunsCopy{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+bool MakesRunsCopy(const char* workingCopy)
+{
+    struct stat file
+    {
+    };
+    return makingRunsCopy.load() && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode);
+}
+
+} // namespace
+
+void ExpectRunsWorkingCopy() { makingRunsCopy = true; }
+
 void ForgetRunsWorkingCopy()
 {
     keptValid = false;
+    makingRunsCopy = false;
     EmptyRecord(RunRecordPath().c_str());
 }
 
@@ -326,22 +348,68 @@ bool CopyPath(std::array<char, 4096>& to, const std::string& path)
     return true;
 }
 
+// The file the run made that a signal removes too: its path and lstat are written before the flag
+// is set, and read by the handler only once it is.
+std::array<char, 4096> madeFile{};
+struct stat madeFileStat
+{
+};
+std::atomic<bool> madeFileSet{false};
+std::atomic<bool> madeFileMade{false};
+
+void RemoveMadeFileIfAsMade()
+{
+    struct stat now
+    {
+    };
+    if (madeFileSet.load() && ::lstat(madeFile.data(), &now) == 0 &&
+        (madeFileMade.load() ? StillAsMade(now, madeFileStat) : S_ISREG(now.st_mode)))
+        ::unlink(madeFile.data());
+}
+
 extern "C" void RemoveRunsCopyAndEnd(int signal)
 {
     const int error = errno;
-    // An empty record path: the paths did not fit, and nothing is known to be the run's.
-    if (signalPaths.Record[0] != '\0' && (KeptRecordNames(signalPaths.WorkingCopy.data()) ||
-                                          RecordNames(signalPaths.Record.data(), signalPaths.WorkingCopy.data()))) {
+    // An empty record path: the paths did not fit, and nothing is known to be the run's by its
+    // record.
+    if (MakesRunsCopy(signalPaths.WorkingCopy.data()) ||
+        (signalPaths.Record[0] != '\0' && (KeptRecordNames(signalPaths.WorkingCopy.data()) ||
+                                           RecordNames(signalPaths.Record.data(), signalPaths.WorkingCopy.data())))) {
         ::unlink(signalPaths.WorkingCopy.data());
         ::unlink(signalPaths.Journal.data());
         EmptyRecord(signalPaths.Record.data());
     }
+    RemoveMadeFileIfAsMade();
     errno = error;
     // The handler was reset to the default on entry: the signal ends the program once this returns.
     ::raise(signal);
 }
 
 } // namespace
+
+void RemoveMadeFileOnSignal(const fs::path& file)
+{
+    madeFileSet = false;
+    madeFileMade = false;
+    if (CopyPath(madeFile, file.string()))
+        madeFileSet = true;
+}
+
+void MadeFileOnSignalIs(const struct stat& made)
+{
+    madeFileMade = false;
+    madeFileStat = made;
+    madeFileMade = true;
+}
+
+void ForgetMadeFileOnSignal() { madeFileSet = false; }
+
+bool StillAsMade(const struct stat& now, const struct stat& made)
+{
+    return S_ISREG(now.st_mode) && now.st_dev == made.st_dev && now.st_ino == made.st_ino &&
+           now.st_size == made.st_size && now.st_mtim.tv_sec == made.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == made.st_mtim.tv_nsec;
+}
 
 RunsWorkingCopyOnSignal::RunsWorkingCopyOnSignal()
 {
@@ -365,6 +433,7 @@ RunsWorkingCopyOnSignal::RunsWorkingCopyOnSignal()
 
 RunsWorkingCopyOnSignal::~RunsWorkingCopyOnSignal()
 {
+    ForgetMadeFileOnSignal();
     for (std::size_t k = 0; k < EndingSignals.size(); ++k) {
         if (installed[k])
             ::sigaction(EndingSignals[k], &before[k], nullptr);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace store {
 
 inline constexpr std::string_view WorkingCopyName = "~kvtemp.kvd";
@@ -68,9 +70,26 @@ std::string WorkingCopyHeldElsewhere(const Collection& collection);
 void RecordRunsWorkingCopy(const std::filesystem::path& workingCopy);
 void ForgetRunsWorkingCopy();
 bool IsRunsWorkingCopy(const std::filesystem::path& workingCopy);
+// A run's opening calls it just before it makes the working copy: until the record is forgotten,
+// the signals below take the working copy there for this run's, also in the moment before the
+// record names it.
+void ExpectRunsWorkingCopy();
 
 // While it lives, SIGTERM, SIGINT and SIGHUP remove the run's working copy (the one the record
-// names) before they end the program as they would have without it. One at a time.
+// names, or the one this run is making) before they end the program as they would have without
+// it. One at a time.
+//
+// They also remove a file that the run makes where no file was and that holds nothing of its own
+// (its new untitled collection): while it is being made, whatever file is there, and once
+// MadeFileOnSignalIs names it (its lstat), only that file, unchanged. One such file at a time;
+// forgotten when the run lets it be.
+void RemoveMadeFileOnSignal(const std::filesystem::path& file);
+void MadeFileOnSignalIs(const struct stat& made);
+void ForgetMadeFileOnSignal();
+// True when now (a file's lstat) is the file whose lstat was made, unchanged since: the same inode,
+// size and time of change.
+bool StillAsMade(const struct stat& now, const struct stat& made);
+
 class RunsWorkingCopyOnSignal
 {
 public:

@@ -53,19 +53,22 @@ struct RunEnd
 
 // Runs the autoexec file as a program of its own would: in a child process, which signal (0:
 // none) stops during the run, or, with afterRun, once the run has handed its collection to the
-// windows.
+// windows, or, with atCopyMade, the moment the run's opening has made its working copy, before
+// it is recorded as the run's.
 // A child runs as the user of that id when as is given.
 RunEnd RunInChild(const fs::path& folder, const fs::path& file, int signal, bool afterRun = false,
-                  uid_t as = static_cast<uid_t>(-1))
+                  uid_t as = static_cast<uid_t>(-1), bool atCopyMade = false)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         if (as != static_cast<uid_t>(-1) && (::setgroups(0, nullptr) != 0 || ::setgid(as) != 0 || ::setuid(as) != 0))
             ::_exit(99);
         std::ostringstream out;
-        SignalledStatus status(out, afterRun ? 0 : signal);
+        SignalledStatus status(out, afterRun || atCopyMade ? 0 : signal);
         testsupport::RecordingUserInterface window;
         program::Program program(folder, window);
+        if (atCopyMade)
+            program.Hooks().DataBase.WorkingCopyMade = [signal] { ::raise(signal); };
         program.LoadIni();
         const exporting::AutoExecRunResult result = program.RunUnattended(file.string(), status, afterRun);
         if (afterRun && result.ProgramStaysOpen)
@@ -140,6 +143,7 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
         bool lfLog; // the fixture with LF line ends, read as a CR LF log: it stores no map
         int signal;
         RunEnd end;
+        bool atCopyMade = false;
     };
     const std::vector<Case> cases = {
         {"a run that does not save", {{26, "SaveDataBase=0"}}, false, 0, {0, 0}},
@@ -148,6 +152,7 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
         {"a run stopped by SIGTERM", {}, false, SIGTERM, {-1, SIGTERM}},
         {"a run stopped by SIGINT", {}, false, SIGINT, {-1, SIGINT}},
         {"a run stopped by SIGHUP at a log-out", {}, false, SIGHUP, {-1, SIGHUP}},
+        {"a run stopped by SIGTERM as it makes its working copy", {}, false, SIGTERM, {-1, SIGTERM}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,12 +169,53 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
             lines[index] = line;
         const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
 
-        const RunEnd end = RunInChild(run.home.path(), file, c.signal);
+        const RunEnd end = RunInChild(run.home.path(), file, c.signal, false, static_cast<uid_t>(-1), c.atCopyMade);
         EXPECT_EQ(end.ExitStatus, c.end.ExitStatus);
         EXPECT_EQ(end.Signal, c.end.Signal);
         EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
         EXPECT_EQ(StartAfter(run.home.path()), std::vector<std::string>{});
         EXPECT_EQ(KeptCopies(run.home.path()), std::vector<std::string>{});
+    }
+}
+
+TEST(RunWorkingCopy, ANewUntitledCollectionARunMadeAndDidNotSaveIntoGoesWithTheRun)
+{
+    struct Case
+    {
+        std::string what;
+        std::string save;
+        bool untitledBefore; // an empty untitled collection is there before the run
+        int signal;
+        RunEnd end;
+        bool untitledAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a run that does not save", "SaveDataBase=0", false, 0, {0, 0}, false},
+        {"a run refused the save without a display", "SaveDataBase=1", false, 0, {1, 0}, false},
+        {"a run stopped by SIGTERM", "SaveDataBase=0", false, SIGTERM, {-1, SIGTERM}, false},
+        {"a run over an untitled file that was there before", "SaveDataBase=0", true, 0, {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunFolder run;
+        const fs::path untitled = run.home.path() / "[Untitled].kvd";
+        if (c.untitledBefore) {
+            ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(untitled));
+        }
+        run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
+        auto lines = run.CompleteLines();
+        lines[0] = "DatabaseFile=";
+        lines[6] = "ExportToHTML=0";
+        lines[26] = c.save;
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+        const RunEnd end = RunInChild(run.home.path(), file, c.signal);
+        EXPECT_EQ(end.ExitStatus, c.end.ExitStatus);
+        EXPECT_EQ(end.Signal, c.end.Signal);
+        EXPECT_EQ(fs::exists(untitled), c.untitledAfter);
+        EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        // What the run imported is still in its log.
+        EXPECT_TRUE(fs::exists(run.home.path() / "logs/server1.log"));
     }
 }
 
