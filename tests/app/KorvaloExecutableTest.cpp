@@ -668,7 +668,8 @@ TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
     };
     const auto users = usersRun("logimport/two-maps-crlf.log", importing);
     EXPECT_EQ(users.exitStatus, 0) << users.stderrText;
-    EXPECT_EQ(users.stderrText, "Summary: collection " + database.string() +
+    EXPECT_EQ(users.stderrText, "");
+    EXPECT_EQ(users.stdoutText, "Summary: collection " + database.string() +
                                     " (saved); imported games 1, maps 2, players 5, frag rows 16, skipped lines 0; "
                                     "no site written\n");
     EXPECT_FALSE(fs::exists(log));
@@ -681,5 +682,6 @@ TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
                                        "or remove it, and the next export writes it anew."),
               std::string::npos)
         << exported.stderrText;
-    EXPECT_NE(exported.stderrText.find(" (saved); "), std::string::npos) << exported.stderrText;
+    EXPECT_NE(exported.exitStatus, 0);
+    EXPECT_NE(exported.stdoutText.find(" (saved); "), std::string::npos) << exported.stdoutText;
 }
