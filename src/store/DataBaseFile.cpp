@@ -549,7 +549,18 @@ Status NewUntitledDataBase(Collection& c, shared::TableView& currentView, shared
                                 ") saved under the name a new database takes: it is left as it is, and no new "
                                 "database is created. Give that file a name of its own (rename it, or open it and use "
                                 "File > Save Database As); then a new database can be made.";
-        ui.Message(why);
+        if (!hooks.UnattendedRun)
+            ui.Message(why);
+        return Fail(ErrorNumber::DatabaseExists, why);
+    } else if (std::error_code ec; !held && fs::file_size(untitled, ec) > 0 && !ec) {
+        // Work that cannot be read now (a damaged file, one another program writes) is not
+        // made into a new collection either.
+        const std::string why = "The file " + untitled +
+                                " cannot be read as a collection, so whether it holds saved work is not known: it "
+                                "is left as it is, and no new database is created. Move it aside (or open it to see "
+                                "what it holds); then a new database can be made.";
+        if (!hooks.UnattendedRun)
+            ui.Message(why);
         return Fail(ErrorNumber::DatabaseExists, why);
     }
     c.DataBaseChanged = false;

@@ -233,8 +233,41 @@ TEST(ProgramSession, ARunMakesNoNewCollectionOverAnUntitledFileHoldingGames)
                              " holds a collection (games 2, maps 3) saved under the name a new database takes"),
               std::string::npos)
         << out.str();
+    // Told once, by the run.
+    const std::string told = out.str();
+    EXPECT_EQ(told.find("holds a collection"), told.rfind("holds a collection")) << told;
     EXPECT_EQ(ReadFileBytes(untitled), before);
     EXPECT_EQ(fs::status(untitled).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(fs::exists(log));
     EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+}
+
+// An untitled file that cannot be read as a collection may still be somebody's work: it is not
+// replaced either.
+TEST(ProgramSession, ARunMakesNoNewCollectionOverAnUntitledFileItCannotRead)
+{
+    testsupport::RunFolder run;
+    const fs::path folder = run.home.path();
+    const fs::path untitled = folder / store::UntitledName;
+    const std::string damaged = "SQLite format 3" + std::string(4096, '\x5a');
+    run.home.Write(std::string(store::UntitledName), damaged);
+
+    const fs::path log = run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
+    auto lines = run.CompleteLines();
+    lines[0] = "DatabaseFile=";
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    std::ostringstream out;
+    exporting::StatusSink status(out);
+    testsupport::RecordingUserInterface window;
+    program::Program program(folder, window);
+    program.LoadIni();
+    const exporting::AutoExecRunResult result = program.RunUnattended(file.string(), status, false);
+
+    EXPECT_NE(result.ExitStatus, 0);
+    EXPECT_NE(out.str().find("The file " + untitled.string() + " cannot be read as a collection"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(ReadFileBytes(untitled), damaged);
+    EXPECT_TRUE(fs::exists(log));
 }
