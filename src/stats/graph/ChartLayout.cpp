@@ -141,6 +141,8 @@ struct AxesFit
     double LeftWidth = 0.0;        // left of the plot: labels, title and their blanks
     double LeftLibraryWidth = 0.0; // as the chart library sizes the value axis
     double LeftTitleWidth = 0.0;   // the title's part of that
+    double LeftLabelsPart = 0.0;   // the labels' part of LeftWidth
+    double LeftTitlePart = 0.0;    // the title's part of LeftWidth
     double BottomHeight = 0.0;     // under the plot
     double TopOverhang = 0.0;      // half a value label above the plot
 };
@@ -198,8 +200,9 @@ AxesFit FitAxes(const ChartModel& model, double height, double top, double margi
     const double titleLine = measure.LineHeight(layout.LeftTitleScale);
     fit.LeftTitleWidth = layout.LeftTitleShown ? titleLine + TextBoxMargin + 2.0 * AxisTitlePadding : 0.0;
     fit.LeftLibraryWidth = widest + TextBoxMargin + LibraryLabelPadding + 2.0 + fit.LeftTitleWidth;
-    fit.LeftWidth =
-        widest + 2.0 * AxisLabelPadding + (layout.LeftTitleShown ? titleLine + 2.0 * AxisTitlePadding : 0.0);
+    fit.LeftLabelsPart = widest + 2.0 * AxisLabelPadding;
+    fit.LeftTitlePart = layout.LeftTitleShown ? titleLine + 2.0 * AxisTitlePadding : 0.0;
+    fit.LeftWidth = fit.LeftLabelsPart + fit.LeftTitlePart;
     return fit;
 }
 
@@ -649,7 +652,10 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     } else if (final.LeftLibraryWidth > AxisRoomShare * across) {
         layout.LeftLabelsShown = false;
     }
-    const double plotLeft = layout.MarginLeft + std::max(final.LeftWidth, bottomLabel / 2.0);
+    // What was left out takes no room beside the plot.
+    const double leftWidth =
+        (layout.LeftLabelsShown ? final.LeftLabelsPart : 0.0) + (layout.LeftTitleShown ? final.LeftTitlePart : 0.0);
+    const double plotLeft = layout.MarginLeft + std::max(leftWidth, bottomLabel / 2.0);
     // The last bottom label stands half beyond the plot's right end, inside the margins.
     const double plotRight = width - layout.MarginRight - rightOverhang;
     const double plotTop = top + final.TopOverhang;
