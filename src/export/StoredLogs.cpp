@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -28,10 +29,12 @@ void Mix(std::uint64_t& hash, const unsigned char* bytes, std::size_t count)
 }
 
 // Hands the first size bytes of fd to use, block by block with their offset; false when they
-// cannot all be read.
+// cannot all be read. A use that returns false has what it wanted: the rest is not read.
 template <typename Use>
 bool ForEachBlock(int fd, std::int64_t size, Use use)
 {
+    constexpr bool mayStop =
+        std::is_same_v<std::invoke_result_t<Use, const unsigned char*, std::size_t, std::int64_t>, bool>;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, LogDigestBlock)));
     std::int64_t offset = 0;
     while (offset < size) {
@@ -41,7 +44,12 @@ bool ForEachBlock(int fd, std::int64_t size, Use use)
             continue;
         if (n <= 0)
             return false;
-        use(buffer.data(), static_cast<std::size_t>(n), offset);
+        if constexpr (mayStop) {
+            if (!use(buffer.data(), static_cast<std::size_t>(n), offset))
+                return true;
+        } else {
+            use(buffer.data(), static_cast<std::size_t>(n), offset);
+        }
         offset += n;
     }
     return true;
@@ -198,6 +206,7 @@ void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long
                 else if (!endsAtLf && c == '\r')
                     afterCr = true;
             }
+            return end < 0;
         });
     // The last line may end at the log's last byte, a CR, or have no line end at all.
     if (read && end < 0 && afterCr)
@@ -218,8 +227,6 @@ bool IsStartOfFile(int fd, std::int64_t size, int other)
     std::vector<unsigned char> theirs(static_cast<std::size_t>(std::min<std::int64_t>(size, LogDigestBlock)));
     bool same = true;
     const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
-        if (!same)
-            return;
         std::size_t got = 0;
         while (got < count) {
             const ssize_t n = ::pread(other, theirs.data() + got, count - got, static_cast<off_t>(at) + got);
@@ -230,6 +237,7 @@ bool IsStartOfFile(int fd, std::int64_t size, int other)
             got += static_cast<std::size_t>(n);
         }
         same = got == count && std::equal(bytes, bytes + count, theirs.begin());
+        return same;
     });
     return read && same;
 }

@@ -615,9 +615,9 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
     EXPECT_FALSE(fs::exists(rotated));
     EXPECT_TRUE(fs::exists(untaken));
-    EXPECT_NE((outcome.stdoutText + outcome.stderrText).find("which a run never takes: games.log.1."),
-              std::string::npos)
-        << outcome.stdoutText << outcome.stderrText;
+    EXPECT_NE(outcome.stdoutText.find("which a run never takes: games.log.1."), std::string::npos)
+        << outcome.stdoutText;
+    EXPECT_EQ(outcome.stderrText, "");
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Games WHERE GameName = 'games-20261217'"), 1);
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Games"), 1);
     // A new collection uses the templates: the template site's front page and its ranking.
