@@ -12,8 +12,8 @@ namespace shared {
 
 struct OpenedLockFile
 {
-    Descriptor Fd;     // none when the file could not be opened
-    int Error = 0;     // why not (an errno value)
+    Descriptor Fd; // none when the file could not be opened
+    int Error = 0; // why not (an errno value)
     bool ReadOnly = false;
 };
 

@@ -252,8 +252,10 @@ TEST(RunWorkingCopy, TheCopyOfARunKilledOutrightIsReplacedWithoutAWordButAWindow
         std::string what;
         bool handedToTheWindows; // the run keeps the program open, the windows go on with its collection
         bool kept;
+        bool atCopyMade = false;
     };
     for (const Case& c : std::vector<Case>{{"a run killed during its import", false, false},
+                                           {"a run killed the moment its working copy is made", false, false, true},
                                            {"windows killed after a run handed them its collection", true, true}}) {
         SCOPED_TRACE(c.what);
         testsupport::RunFolder run;
@@ -267,7 +269,8 @@ TEST(RunWorkingCopy, TheCopyOfARunKilledOutrightIsReplacedWithoutAWordButAWindow
         lines[27] = c.handedToTheWindows ? "CloseKorvalo=0" : "CloseKorvalo=1";
         const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
 
-        const RunEnd end = RunInChild(run.home.path(), file, SIGKILL, c.handedToTheWindows);
+        const RunEnd end =
+            RunInChild(run.home.path(), file, SIGKILL, c.handedToTheWindows, static_cast<uid_t>(-1), c.atCopyMade);
         ASSERT_EQ(end.Signal, SIGKILL);
         ASSERT_TRUE(fs::exists(store::WorkingCopyPath()));
 

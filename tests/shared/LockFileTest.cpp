@@ -95,22 +95,27 @@ TEST(LockFile, IsOpenedForWritingElseForReadingAndNeverThroughALink)
     };
     const std::vector<Case> cases = {
         {"no lock file yet", [](const fs::path&, const fs::path&) {}, false, {1, 0, 0, 1, 0}},
-        {"the user's own lock file", [](const fs::path&, const fs::path& file) { std::ofstream{file}; }, false,
+        {"the user's own lock file",
+         [](const fs::path&, const fs::path& file) { std::ofstream{file}; },
+         false,
          {1, 0, 0, 1, 0}},
         {"another user's lock file this user may read",
          [](const fs::path&, const fs::path& file) {
              std::ofstream{file};
              fs::permissions(file, fs::perms(0644), fs::perm_options::replace);
          },
-         true, {1, 0, 1, 1, 0}},
+         true,
+         {1, 0, 1, 1, 0}},
         {"another user's lock file this user may not read",
          [](const fs::path&, const fs::path& file) {
              std::ofstream{file};
              fs::permissions(file, fs::perms(0600), fs::perm_options::replace);
          },
-         true, {0, EACCES, 0, 0, 1}},
+         true,
+         {0, EACCES, 0, 0, 1}},
         {"a symbolic link to a file that is not there",
-         [](const fs::path& folder, const fs::path& file) { fs::create_symlink(folder / "elsewhere", file); }, false,
+         [](const fs::path& folder, const fs::path& file) { fs::create_symlink(folder / "elsewhere", file); },
+         false,
          {0, ELOOP, 0, 0, 1}},
         {"a symbolic link to another user's file this user may read",
          [](const fs::path& folder, const fs::path& file) {
@@ -118,8 +123,11 @@ TEST(LockFile, IsOpenedForWritingElseForReadingAndNeverThroughALink)
              fs::permissions(folder / "elsewhere", fs::perms(0644), fs::perm_options::replace);
              fs::create_symlink(folder / "elsewhere", file);
          },
-         true, {0, ELOOP, 0, 0, 1}},
-        {"a folder in its place", [](const fs::path&, const fs::path& file) { fs::create_directory(file); }, false,
+         true,
+         {0, ELOOP, 0, 0, 1}},
+        {"a folder in its place",
+         [](const fs::path&, const fs::path& file) { fs::create_directory(file); },
+         false,
          {0, EISDIR, 0, 0, 1}},
     };
     for (const bool programFolder : {true, false}) {
