@@ -142,8 +142,11 @@ Status CopyInto(const fs::path& source, int to)
     };
     if (from.get() < 0 || ::fstat(from.get(), &st) != 0)
         return failed(errno);
-    if (!S_ISREG(st.st_mode))
-        return failed(EINVAL);
+    if (!S_ISREG(st.st_mode)) {
+        const std::string kind = shared::NonFileKind(source);
+        return Fail(ErrorNumber::DiskError, "Could not copy " + source.string() + ": it is " +
+                                                (kind.empty() ? std::string("no file") : kind) + ".");
+    }
     bool inKernel = true;
     std::vector<char> buffer;
     for (;;) {
