@@ -1,59 +1,40 @@
 #include "shared/SingleInstance.h"
 
 #include "shared/FileKind.h"
+#include "shared/LockFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace shared {
-
-namespace {
-
-// The lock file, opened for reading and writing where this user may, else for reading only: flock
-// needs no write access, so a lock file that another user made (root trying a run once) tells as
-// well whether a Korvalo runs. The file made here is readable by everyone whatever the umask (it
-// holds nothing private), so that it never shuts another user of the folder out.
-int OpenLockFile(const std::filesystem::path& file)
-{
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            // The first try's reason tells more than "not found" from the second.
-            errno = errno == ENOENT ? error : errno;
-            return -1;
-        }
-        return fd;
-    }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0444) != 0444)
-        (void)::fchmod(fd, (st.st_mode | 0444) & 07777);
-    return fd;
-}
-
-} // namespace
 
 SingleInstanceLock::SingleInstanceLock(const std::filesystem::path& programFolder)
 {
     const std::filesystem::path file = programFolder / InstanceLockName;
-    const int fd = OpenLockFile(file);
-    if (fd < 0) {
-        const int error = errno;
+    OpenedLockFile opened = OpenLockFile(file);
+    if (opened.Fd.get() < 0) {
+        const int error = opened.Error;
         struct stat there
         {
         };
         const bool seen = ::lstat(file.c_str(), &there) == 0;
         if (!seen && errno == ENOENT)
             return;
-        const std::string owner = seen ? OwnerName(there.st_uid) : std::string("another user");
         heldByAnother_ = true;
+        if (seen && !S_ISREG(there.st_mode)) {
+            std::string kind = S_ISLNK(there.st_mode) ? std::string("a symbolic link (which Korvalo does not follow)")
+                                                      : NonFileKind(file);
+            message_ = std::string(AlreadyRunningMessage) + " The lock file " + file.string() +
+                       " of the program folder is not a file but " + (kind.empty() ? "something else" : kind) +
+                       ", so Korvalo cannot tell whether another Korvalo runs in this folder. Remove it (that needs "
+                       "write permission on the folder only), and Korvalo starts again and makes the file anew.";
+            return;
+        }
+        const std::string owner = seen ? OwnerName(there.st_uid) : std::string("another user");
         message_ = std::string(AlreadyRunningMessage) + " The lock file " + file.string() + " of the program folder" +
                    (seen ? " (" + owner + "'s)" : std::string()) + " cannot be opened by this user (" +
                    std::strerror(error) + "), so a Korvalo of " + owner +
@@ -62,19 +43,14 @@ SingleInstanceLock::SingleInstanceLock(const std::filesystem::path& programFolde
                    "folder of their own (KORVALO_HOME).";
         return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(opened.Fd.get(), LOCK_EX | LOCK_NB) != 0) {
         heldByAnother_ = errno == EWOULDBLOCK;
         message_ = std::string(AlreadyRunningMessage);
-        ::close(fd);
         return;
     }
-    fd_ = fd;
+    fd_ = std::move(opened.Fd);
 }
 
-SingleInstanceLock::~SingleInstanceLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+SingleInstanceLock::~SingleInstanceLock() = default;
 
 } // namespace shared

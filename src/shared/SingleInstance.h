@@ -2,6 +2,8 @@
 // One running program per program folder: a lock on a file in that folder. The system releases
 // the lock when the process ends, so a crashed program never blocks the next start.
 
+#include "shared/Descriptor.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,13 +27,14 @@ public:
     // program in the folder would take the first one's working copy. A lock file this user may
     // read but not write (root's after a run tried as root) is locked through a read-only
     // descriptor, so it tells as well as the user's own. A lock file that cannot be made at all (a
-    // read-only folder) does not count as another program.
+    // read-only folder) does not count as another program; something else in its place (a folder,
+    // a symbolic link, which is not followed) does, with a message that says what to remove.
     bool HeldByAnother() const { return heldByAnother_; }
     // What the person is told when HeldByAnother.
     const std::string& Message() const { return message_; }
 
 private:
-    int fd_ = -1;
+    Descriptor fd_;
     bool heldByAnother_ = false;
     std::string message_;
 };

@@ -1,39 +1,17 @@
 #include "site/SiteFolderLock.h"
 
+#include "shared/LockFile.h"
+
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace site {
 namespace {
-
-// The lock file, opened for reading and writing where the user may, else for reading only: flock
-// needs neither on a local file system, and a file that another user's export left behind is
-// seldom this user's to write. The file made here is readable by everyone (it holds nothing),
-// whatever the umask, so that no other user's export finds it in its way.
-int OpenLockFile(const std::filesystem::path& file)
-{
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EACCES) {
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) {
-            // The error of the first try tells more than "not found" from the second.
-            errno = errno == ENOENT ? EACCES : errno;
-            return -1;
-        }
-    }
-    struct stat st
-    {
-    };
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0444) != 0444)
-        (void)::fchmod(fd, (st.st_mode | 0444) & 07777);
-    return fd;
-}
 
 bool NamesTheFile(int fd, const std::filesystem::path& file)
 {
@@ -60,9 +38,10 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
     // The export holding it removes the file as it lets go: a lock taken on the file just removed
     // holds nothing, so it counts only when the name still gives the file locked.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = OpenLockFile(file);
+        shared::OpenedLockFile opened = shared::OpenLockFile(file);
+        const int fd = opened.Fd.get();
         if (fd < 0) {
-            const int error = errno;
+            const int error = opened.Error;
             // A file that cannot even be read was not left by an export of this program, which
             // makes its lock file readable to all: it is only in the way.
             if (error == EACCES && ::unlink(file.c_str()) == 0)
@@ -72,7 +51,7 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
-            ::close(fd);
+            opened.Fd.Reset();
             // EBADF: a network file system that locks only what it may write.
             if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EBADF) {
                 // Nobody can hold it there: the file is only in the way.
@@ -86,29 +65,28 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
             return lock;
         }
         if (NamesTheFile(fd, file)) {
-            lock.fd_ = fd;
+            lock.fd_ = std::move(opened.Fd);
             lock.file_ = file;
             return lock;
         }
-        ::close(fd);
     }
     lock.refusal_ = SiteInUseMessage(htmlFolder.string());
     return lock;
 }
 
 SiteFolderLock::SiteFolderLock(SiteFolderLock&& other) noexcept
-    : fd_(other.fd_), file_(std::move(other.file_)), refusal_(std::move(other.refusal_)), note_(std::move(other.note_))
+    : fd_(std::move(other.fd_)), file_(std::move(other.file_)), refusal_(std::move(other.refusal_)),
+      note_(std::move(other.note_))
 {
-    other.fd_ = -1;
 }
 
 SiteFolderLock::~SiteFolderLock()
 {
-    if (fd_ < 0)
+    if (fd_.get() < 0)
         return;
     // Removed while still locked, so that no other export locks the file on its way out.
     ::unlink(file_.c_str());
-    ::close(fd_);
+    fd_.Reset();
 }
 
 std::string SiteInUseMessage(const std::string& htmlFolder)

@@ -4,6 +4,8 @@
 // exports at once would share the staging folder, each clearing it at its start and end, and
 // publish a mix.
 
+#include "shared/Descriptor.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,13 +34,13 @@ public:
     SiteFolderLock& operator=(const SiteFolderLock&) = delete;
     ~SiteFolderLock();
 
-    bool Held() const { return fd_ >= 0 || !note_.empty(); }
+    bool Held() const { return fd_.get() >= 0 || !note_.empty(); }
     const std::string& Refusal() const { return refusal_; }
     const std::string& Note() const { return note_; }
 
 private:
     SiteFolderLock() = default;
-    int fd_ = -1;
+    shared::Descriptor fd_;
     std::filesystem::path file_;
     std::string refusal_;
     std::string note_;

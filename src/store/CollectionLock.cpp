@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace store {
 
@@ -66,17 +67,24 @@ dao::Result<CollectionFileLock> CollectionFileLock::Take(const std::filesystem::
 
 dao::Result<WorkingCopyLock> WorkingCopyLock::Take(const std::filesystem::path& file)
 {
-    WorkingCopyLock lock(::open(file.c_str(), O_RDWR | O_CLOEXEC));
-    if (!lock.Held())
+    shared::Descriptor fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0)
         return dao::Fail(dao::ErrorNumber::CannotOpenFile,
                          "Could not open " + file.string() + " to lock it: " + std::strerror(errno));
+    return Take(std::move(fd), file);
+}
+
+dao::Result<WorkingCopyLock> WorkingCopyLock::Take(shared::Descriptor file, const std::filesystem::path& name)
+{
+    WorkingCopyLock lock(-1);
+    lock.fd_ = std::move(file);
     struct flock byte = WorkingCopyByte(F_WRLCK);
     if (::fcntl(lock.fd_.get(), F_OFD_SETLK, &byte) != 0) {
         const int error = errno;
         if (error == EAGAIN || error == EACCES)
-            return dao::Fail(dao::ErrorNumber::FileInUse, file.string() + " is in use by a running Korvalo.");
+            return dao::Fail(dao::ErrorNumber::FileInUse, name.string() + " is in use by a running Korvalo.");
         return dao::Fail(dao::ErrorNumber::CannotOpenFile,
-                         "Could not lock " + file.string() + ": " + std::strerror(error));
+                         "Could not lock " + name.string() + ": " + std::strerror(error));
     }
     return lock;
 }

@@ -50,6 +50,9 @@ public:
     // Locks the working copy for this program. Fails with dao::ErrorNumber::FileInUse when another
     // holds it, and with the system's reason when it cannot be locked at all.
     static dao::Result<WorkingCopyLock> Take(const std::filesystem::path& file);
+    // The same for a working copy open as file (for reading and writing): held from the moment
+    // it is made.
+    static dao::Result<WorkingCopyLock> Take(shared::Descriptor file, const std::filesystem::path& name);
     // True when a running program holds the working copy file names, or may: a file that is there
     // but cannot be opened to ask (another user's) counts as held.
     static bool HeldByAnother(const std::filesystem::path& file);

@@ -391,24 +391,26 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
             return fail(Error{ErrorNumber::DiskError, "Could not remove " + stale + ": " + ec.message()});
     }
     ForgetRunsWorkingCopy();
-    // A run's copy is its own from the moment it is made: a signal then removes it, and the record
-    // follows at once, for a start after a kill.
-    if (hooks.UnattendedRun)
-        ExpectRunsWorkingCopy();
-    fs::copy_file(c.DataBaseFileName, c.WorkingDataBase, ec);
-    if (ec) {
-        ForgetRunsWorkingCopy();
-        return fail(Error{ErrorNumber::DiskError, "Could not copy " + c.DataBaseFileName + ": " + ec.message()});
+    if (hooks.UnattendedRun) {
+        // A run's copy is its own from the moment it is made: a signal then removes it, and it says
+        // whose it is to a start after a kill.
+        auto made = MakeRunsWorkingCopy(c.DataBaseFileName, c.WorkingDataBase);
+        if (!made)
+            return fail(made.error());
+        c.WorkingCopyHold = std::move(*made);
+        Call(hooks.WorkingCopyMade);
+    } else {
+        fs::copy_file(c.DataBaseFileName, c.WorkingDataBase, ec);
+        if (ec)
+            return fail(Error{ErrorNumber::DiskError, "Could not copy " + c.DataBaseFileName + ": " + ec.message()});
+        Call(hooks.WorkingCopyMade);
+        // The copy takes the modes of a read-only file; the working copy is ours to change.
+        fs::permissions(c.WorkingDataBase, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        // Without the lock another start could not tell this program's working copy from a crash's;
+        // the opening goes on all the same.
+        auto hold = WorkingCopyLock::Take(c.WorkingDataBase);
+        c.WorkingCopyHold = hold ? std::move(*hold) : WorkingCopyLock();
     }
-    Call(hooks.WorkingCopyMade);
-    if (hooks.UnattendedRun)
-        RecordRunsWorkingCopy(c.WorkingDataBase);
-    // The copy takes the modes of a read-only file; the working copy is ours to change.
-    fs::permissions(c.WorkingDataBase, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-    // Without the lock another start could not tell this program's working copy from a crash's;
-    // the opening goes on all the same.
-    auto hold = WorkingCopyLock::Take(c.WorkingDataBase);
-    c.WorkingCopyHold = hold ? std::move(*hold) : WorkingCopyLock();
 
     if (auto st = c.DB.Open(c.WorkingDataBase); !st) {
         if (st.error().Number != ErrorNumber::UnrecognizedFormat)

@@ -50,11 +50,11 @@ struct DataBaseHooks
     // Starts a new, untitled collection after an opening that could not be completed (File >
     // New). Empty: NewUntitledDataBase.
     std::function<void()> StartNewUntitled;
-    // The opening is an unattended run's: its working copy is recorded as a run's (see
-    // RecordRunsWorkingCopy), and an opening that cannot be completed starts no new collection in
+    // The opening is an unattended run's: its working copy is made as a run's (see
+    // MakeRunsWorkingCopy), and an opening that cannot be completed starts no new collection in
     // its place and leaves the words of that to the run.
     bool UnattendedRun = false;
-    // Runs as soon as the opening has made the working copy, before it locks and records it.
+    // Runs as soon as the opening has made the working copy (a window's before it locks it).
     std::function<void()> WorkingCopyMade;
     // The Open dialog ("*.kvd", title "Choose a database ..."): the chosen path, or nothing when
     // cancelled.

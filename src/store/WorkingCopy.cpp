@@ -4,7 +4,6 @@
 #include "shared/FileKind.h"
 #include "shared/FileReplacing.h"
 #include "shared/ProgramFolder.h"
-#include "shared/SingleInstance.h"
 #include "store/DataBaseFile.h"
 
 #include <array>
@@ -18,6 +17,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -98,84 +98,79 @@ Result<fs::path> MoveWorkingCopyAside(const fs::path& workingCopy)
     });
 }
 
-fs::path RunRecordPath() { return shared::ProgramFolder() / shared::InstanceLockName; }
-
-// The record's one line: "run <device> <inode>" of the run's working copy.
-constexpr std::string_view RunRecordWord = "run ";
-
-// Reads the device and inode the record names, and the record file's owner, without allocating:
-// the signal handler calls it.
-bool ReadRunRecord(const char* record, unsigned long long& device, unsigned long long& inode, uid_t& owner)
-{
-    const int fd = ::open(record, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat file
-    {
-    };
-    const bool known = ::fstat(fd, &file) == 0;
-    owner = file.st_uid;
-    char text[64];
-    const ssize_t length = known ? ::read(fd, text, sizeof text) : -1;
-    ::close(fd);
-    const auto wordLength = static_cast<ssize_t>(RunRecordWord.size());
-    if (length <= wordLength || std::memcmp(text, RunRecordWord.data(), RunRecordWord.size()) != 0)
-        return false;
-    ssize_t at = wordLength;
-    auto number = [&](unsigned long long& value) {
-        value = 0;
-        const ssize_t first = at;
-        while (at < length && text[at] >= '0' && text[at] <= '9')
-            value = value * 10 + static_cast<unsigned long long>(text[at++] - '0');
-        return at > first;
-    };
-    if (!number(device) || at >= length || text[at++] != ' ')
-        return false;
-    return number(inode);
-}
-
-// The record counts only for a working copy of the record file's owner. Only that owner's
-// programs write and forget the record (another user may read the file but not write it), so a
-// record they could not forget, naming a file long gone, never makes another user's working copy
-// that took the same inode pass for a run's.
-bool RecordNames(const char* record, const char* workingCopy)
-{
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    uid_t owner = 0;
-    struct stat file
-    {
-    };
-    return ReadRunRecord(record, device, inode, owner) && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode) &&
-           file.st_uid == owner && static_cast<unsigned long long>(file.st_dev) == device &&
-           static_cast<unsigned long long>(file.st_ino) == inode;
-}
-
-// The same record kept in this program, for where the record file cannot be written (a lock file
-// another user made): the program itself still knows its run's working copy when a signal ends
-// it. Lock-free, so that the signal handler may read it.
-std::atomic<bool> keptValid{false};
-std::atomic<unsigned long long> keptDevice{0};
-std::atomic<unsigned long long> keptInode{0};
+// The run's working copy as this program made it, from the moment its first name is there: for
+// the signal handler, and for a file system without hard links, where the copy has no second name.
+// Lock-free, so that the signal handler may read it.
+std::atomic<bool> ownValid{false};
+std::atomic<unsigned long long> ownDevice{0};
+std::atomic<unsigned long long> ownInode{0};
 static_assert(std::atomic<unsigned long long>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-bool KeptRecordNames(const char* workingCopy)
+// True when path is the run's working copy that this program made (either of its names).
+bool IsOwnRunsCopy(const char* path)
 {
     struct stat file
     {
     };
-    return keptValid.load() && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode) &&
-           static_cast<unsigned long long>(file.st_dev) == keptDevice.load() &&
-           static_cast<unsigned long long>(file.st_ino) == keptInode.load();
+    return ownValid.load() && ::lstat(path, &file) == 0 && S_ISREG(file.st_mode) &&
+           static_cast<unsigned long long>(file.st_dev) == ownDevice.load() &&
+           static_cast<unsigned long long>(file.st_ino) == ownInode.load();
 }
 
-void EmptyRecord(const char* record)
+bool SameRegularFile(const fs::path& one, const fs::path& other)
 {
-    const int fd = ::open(record, O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::ftruncate(fd, 0);
-        ::close(fd);
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
+    return ::lstat(one.c_str(), &a) == 0 && ::lstat(other.c_str(), &b) == 0 && S_ISREG(a.st_mode) &&
+           S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Copies the contents of source into to, which is open for writing at its start, and gives it
+// source's modes with the owner's reading and writing: the working copy is ours to change.
+Status CopyInto(const fs::path& source, int to)
+{
+    const auto failed = [&](int error) {
+        return Fail(ErrorNumber::DiskError, "Could not copy " + source.string() + ": " + std::strerror(error));
+    };
+    const shared::Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    if (from.get() < 0 || ::fstat(from.get(), &st) != 0)
+        return failed(errno);
+    if (!S_ISREG(st.st_mode)) {
+        const std::string kind = shared::NonFileKind(source);
+        return Fail(ErrorNumber::DiskError, "Could not copy " + source.string() + ": it is " +
+                                                (kind.empty() ? std::string("no file") : kind) + ".");
     }
+    bool inKernel = true;
+    std::vector<char> buffer;
+    for (;;) {
+        ssize_t moved = 0;
+        if (inKernel) {
+            moved = ::copy_file_range(from.get(), nullptr, to, nullptr, std::size_t{1} << 30, 0);
+            if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            buffer.resize(std::size_t{1} << 20);
+            moved = shared::ReadSome(from.get(), buffer.data(), buffer.size());
+            if (moved > 0 && !shared::WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(moved))))
+                return failed(errno);
+        }
+        if (moved == 0)
+            break;
+        if (moved < 0 && errno != EINTR)
+            return failed(errno);
+    }
+    if (::fchmod(to, (st.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0)
+        return failed(errno);
+    return {};
 }
 
 // Removes the working copy at path unless another program holds it: a running program's work is
@@ -186,11 +181,9 @@ void RemoveUnlessHeld(const std::string& path, const WorkingCopyLock& own)
         return;
     if (!own.Covers(path) && WorkingCopyLock::HeldByAnother(path))
         return;
-    const bool runs = IsRunsWorkingCopy(path);
     std::error_code ec;
     fs::remove(path, ec);
-    if (runs)
-        ForgetRunsWorkingCopy();
+    ForgetRunsWorkingCopy();
 }
 
 } // namespace
@@ -207,8 +200,11 @@ LeftoverWorkingCopy KeepLeftoverWorkingCopy()
 {
     const fs::path workingCopy = WorkingCopyPath();
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(workingCopy, ec)))
+    if (!fs::exists(fs::symlink_status(workingCopy, ec))) {
+        // A run killed while it made its copy left only the copy's second name.
+        ForgetRunsWorkingCopy();
         return {};
+    }
     if (WorkingCopyLock::HeldByAnother(workingCopy))
         return {LeftoverWorkingCopy::Found::InUse, {}, {}};
     if (IsRunsWorkingCopy(workingCopy)) {
@@ -218,6 +214,8 @@ LeftoverWorkingCopy KeepLeftoverWorkingCopy()
             return {LeftoverWorkingCopy::Found::RunsCopy, {}, {}};
         }
     }
+    // A second name left beside a window's copy names another file: it goes.
+    ForgetRunsWorkingCopy();
     auto moved = MoveWorkingCopyAside(workingCopy);
     if (!moved)
         return {LeftoverWorkingCopy::Found::NotKept, {}, moved.error().Description};
@@ -273,56 +271,74 @@ std::string WorkingCopyHeldElsewhere(const Collection& c)
            "each user a program folder of their own (KORVALO_HOME).";
 }
 
-void RecordRunsWorkingCopy(const fs::path& workingCopy)
+fs::path RunsWorkingCopyName(const fs::path& workingCopy)
 {
-    struct stat file
-    {
-    };
-    keptValid = false;
-    if (::stat(workingCopy.c_str(), &file) != 0)
-        return;
-    keptDevice = static_cast<unsigned long long>(file.st_dev);
-    keptInode = static_cast<unsigned long long>(file.st_ino);
-    keptValid = true;
-    const std::string line =
-        std::string(RunRecordWord) + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino) + "\n";
-    const shared::Descriptor fd(::open(RunRecordPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0 || ::ftruncate(fd.get(), 0) != 0)
-        return;
-    (void)!::write(fd.get(), line.data(), line.size());
+    return workingCopy.string() + std::string(RunsWorkingCopySuffix);
 }
 
-namespace {
-
-// Set from just before a run makes its working copy until its record is forgotten: the working
-// copy there is this run's. No other Korvalo of the program folder runs meanwhile, and one made
-// there before is removed first, or the making fails. Lock-free, so that the signal handler may
-// read it.
-std::atomic<bool> makingRunsCopy{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-bool MakesRunsCopy(const char* workingCopy)
+Result<WorkingCopyLock> MakeRunsWorkingCopy(const fs::path& source, const fs::path& workingCopy)
 {
-    struct stat file
+    const fs::path runsName = RunsWorkingCopyName(workingCopy);
+    ForgetRunsWorkingCopy();
+    // The copy is the run's from the moment it has a name: a signal between the making and the
+    // note would leave it behind.
+    sigset_t ending;
+    sigset_t before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+    shared::Descriptor fd(::open(runsName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const int openError = errno;
+    struct stat made
     {
     };
-    return makingRunsCopy.load() && ::lstat(workingCopy, &file) == 0 && S_ISREG(file.st_mode);
+    if (fd.get() >= 0 && ::fstat(fd.get(), &made) == 0) {
+        ownDevice = static_cast<unsigned long long>(made.st_dev);
+        ownInode = static_cast<unsigned long long>(made.st_ino);
+        ownValid = true;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (fd.get() < 0)
+        return Fail(ErrorNumber::DiskError,
+                    "Could not copy " + source.string() + " to " + runsName.string() + ": " + std::strerror(openError));
+    const auto undo = [&](const Error& e) -> Result<WorkingCopyLock> {
+        ::unlink(runsName.c_str());
+        ownValid = false;
+        return tl::unexpected(e);
+    };
+    // Held from the start, so that no start takes it for a killed run's while it is being made.
+    auto lock = WorkingCopyLock::Take(shared::Descriptor(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0)), runsName);
+    if (auto copied = CopyInto(source, fd.get()); !copied)
+        return undo(copied.error());
+    if (::link(runsName.c_str(), workingCopy.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return undo(Error{ErrorNumber::DiskError, "Could not copy " + source.string() + ": " +
+                                                          workingCopy.string() + " is there already."});
+        // A file system without hard links: the copy takes the working copy's name alone.
+        if (::renameat2(AT_FDCWD, runsName.c_str(), AT_FDCWD, workingCopy.c_str(), RENAME_NOREPLACE) != 0 &&
+            ((errno != EINVAL && errno != ENOSYS) || ::rename(runsName.c_str(), workingCopy.c_str()) != 0))
+            return undo(Error{ErrorNumber::DiskError, "Could not copy " + source.string() + " to " +
+                                                          workingCopy.string() + ": " + std::strerror(errno)});
+    }
+    // Without the lock another start could not tell this program's working copy from a crash's;
+    // the opening goes on all the same.
+    return lock ? std::move(*lock) : WorkingCopyLock();
 }
-
-} // namespace
-
-void ExpectRunsWorkingCopy() { makingRunsCopy = true; }
 
 void ForgetRunsWorkingCopy()
 {
-    keptValid = false;
-    makingRunsCopy = false;
-    EmptyRecord(RunRecordPath().c_str());
+    const fs::path runsName = RunsWorkingCopyName(WorkingCopyPath());
+    // One that another running program holds is that one's copy in the making.
+    if (IsOwnRunsCopy(runsName.c_str()) || !WorkingCopyLock::HeldByAnother(runsName))
+        ::unlink(runsName.c_str());
+    ownValid = false;
 }
 
 bool IsRunsWorkingCopy(const fs::path& workingCopy)
 {
-    return KeptRecordNames(workingCopy.c_str()) || RecordNames(RunRecordPath().c_str(), workingCopy.c_str());
+    return IsOwnRunsCopy(workingCopy.c_str()) || SameRegularFile(workingCopy, RunsWorkingCopyName(workingCopy));
 }
 
 namespace {
@@ -331,8 +347,8 @@ namespace {
 // handler has no other way to its data than a variable of the file.
 struct SignalPaths
 {
-    std::array<char, 4096> Record{};
     std::array<char, 4096> WorkingCopy{};
+    std::array<char, 4096> RunsName{};
     std::array<char, 4096> Journal{};
 };
 SignalPaths signalPaths;
@@ -370,14 +386,14 @@ void RemoveMadeFileIfAsMade()
 extern "C" void RemoveRunsCopyAndEnd(int signal)
 {
     const int error = errno;
-    // An empty record path: the paths did not fit, and nothing is known to be the run's by its
-    // record.
-    if (MakesRunsCopy(signalPaths.WorkingCopy.data()) ||
-        (signalPaths.Record[0] != '\0' && (KeptRecordNames(signalPaths.WorkingCopy.data()) ||
-                                           RecordNames(signalPaths.Record.data(), signalPaths.WorkingCopy.data())))) {
-        ::unlink(signalPaths.WorkingCopy.data());
-        ::unlink(signalPaths.Journal.data());
-        EmptyRecord(signalPaths.Record.data());
+    // An empty path: the paths did not fit, and nothing is removed by them.
+    if (signalPaths.WorkingCopy[0] != '\0') {
+        if (IsOwnRunsCopy(signalPaths.WorkingCopy.data())) {
+            ::unlink(signalPaths.WorkingCopy.data());
+            ::unlink(signalPaths.Journal.data());
+        }
+        if (IsOwnRunsCopy(signalPaths.RunsName.data()))
+            ::unlink(signalPaths.RunsName.data());
     }
     RemoveMadeFileIfAsMade();
     errno = error;
@@ -414,9 +430,9 @@ bool StillAsMade(const struct stat& now, const struct stat& made)
 RunsWorkingCopyOnSignal::RunsWorkingCopyOnSignal()
 {
     const std::string copy = WorkingCopyPath().string();
-    if (!CopyPath(signalPaths.Record, RunRecordPath().string()) || !CopyPath(signalPaths.WorkingCopy, copy) ||
-        !CopyPath(signalPaths.Journal, copy + "-journal"))
-        signalPaths.Record[0] = '\0';
+    if (!CopyPath(signalPaths.RunsName, RunsWorkingCopyName(copy).string()) ||
+        !CopyPath(signalPaths.Journal, copy + "-journal") || !CopyPath(signalPaths.WorkingCopy, copy))
+        signalPaths.WorkingCopy[0] = '\0';
     struct sigaction action
     {
     };

@@ -4,6 +4,7 @@
 // opened without touching it; the program that made it removes it when it ends.
 
 #include "store/Collection.h"
+#include "store/CollectionLock.h"
 #include "store/dao/Error.h"
 
 #include <filesystem>
@@ -63,21 +64,34 @@ void DeleteWorkingCopy(Collection& collection);
 // file and its owner.
 std::string WorkingCopyHeldElsewhere(const Collection& collection);
 
-// The program folder's lock file records which working copy an unattended run made. A run's import
-// is in its logs, which a run that does not save keeps, so the copy holds no work of its own: a
-// run removes it when it ends, and a start removes one that a killed run left, without a word.
-// Every opening forgets the record before it makes a copy; only a run's opening writes it.
-void RecordRunsWorkingCopy(const std::filesystem::path& workingCopy);
-void ForgetRunsWorkingCopy();
-bool IsRunsWorkingCopy(const std::filesystem::path& workingCopy);
-// A run's opening calls it just before it makes the working copy: until the record is forgotten,
-// the signals below take the working copy there for this run's, also in the moment before the
-// record names it.
-void ExpectRunsWorkingCopy();
+// A working copy that an unattended run makes is the run's: the run's import is in its logs, which
+// a run that does not save keeps, so the copy holds no work of its own. The run removes it when it
+// ends, and a start removes one that a killed run left, without a word. The copy says itself that
+// it is a run's: it is made under a second name, the working copy's own followed by
+// RunsWorkingCopySuffix, and given the working copy's name as a second link, so that both names
+// are the one file (no second file's worth of room) from the moment it has either. It is locked
+// (WorkingCopyLock) from the moment the second name is made, and both names go together. Nothing is
+// written into a file another user may own (the program folder's lock file), and a window's copy,
+// which never has the second name, is never taken for a run's.
+inline constexpr std::string_view RunsWorkingCopySuffix = "-run";
+std::filesystem::path RunsWorkingCopyName(const std::filesystem::path& workingCopy);
 
-// While it lives, SIGTERM, SIGINT and SIGHUP remove the run's working copy (the one the record
-// names, or the one this run is making) before they end the program as they would have without
-// it. One at a time.
+// Makes the working copy of source for an unattended run, locked for this program. Fails with the
+// reason when the copy cannot be made; then neither name is left. On a file system without hard
+// links the copy is given the working copy's name alone: this program still knows it for its
+// own (the signals below remove it), but a start after a kill outright takes it for a window's.
+dao::Result<WorkingCopyLock> MakeRunsWorkingCopy(const std::filesystem::path& source,
+                                                 const std::filesystem::path& workingCopy);
+// The working copy is no longer a run's (the run handed it to the windows, or removed it): the
+// second name goes, unless another running program holds it.
+void ForgetRunsWorkingCopy();
+// True when the working copy at workingCopy is a run's: it has the run's second name, or this
+// program made it for its run.
+bool IsRunsWorkingCopy(const std::filesystem::path& workingCopy);
+
+// While it lives, SIGTERM, SIGINT and SIGHUP remove the run's working copy (both its names, also
+// while it is being made) before they end the program as they would have without it. One at a
+// time.
 //
 // They also remove a file that the run makes where no file was and that holds nothing of its own
 // (its new untitled collection): while it is being made, whatever file is there, and once

@@ -1,4 +1,5 @@
 #include "export/AutoExecFixture.h"
+#include "export/StatusSink.h"
 #include "program/Program.h"
 #include "shared/SingleInstance.h"
 #include "store/WorkingCopy.h"
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,8 +55,7 @@ struct RunEnd
 
 // Runs the autoexec file as a program of its own would: in a child process, which signal (0:
 // none) stops during the run, or, with afterRun, once the run has handed its collection to the
-// windows, or, with atCopyMade, the moment the run's opening has made its working copy, before
-// it is recorded as the run's.
+// windows, or, with atCopyMade, the moment the run's opening has made its working copy.
 // A child runs as the user of that id when as is given.
 RunEnd RunInChild(const fs::path& folder, const fs::path& file, int signal, bool afterRun = false,
                   uid_t as = static_cast<uid_t>(-1), bool atCopyMade = false)
@@ -104,21 +105,46 @@ std::vector<std::string> StartAfter(const fs::path& folder)
 
 constexpr uid_t Nobody = 65534;
 
-// The same start as nobody, in a child: how many messages it showed, -1 when it failed.
-int StartAsNobodyAfter(const fs::path& folder)
+struct NextRun
 {
+    int ExitStatus = -1;
+    std::string Errors; // what it writes on standard error; its report goes to standard output
+};
+
+// The next run of the autoexec file as nobody, in a child, as cron starts it.
+NextRun NextRunAsNobody(const fs::path& folder, const fs::path& file)
+{
+    int said[2];
+    if (::pipe(said) != 0)
+        return {};
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(said[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
             ::_exit(99);
-        testsupport::RecordingUserInterface ui;
-        program::Program start(folder, ui);
-        ::_exit(start.KeepLeftoverWorkingCopy() ? static_cast<int>(ui.messages.size()) : 98);
+        std::ostringstream errors;
+        std::ostringstream report;
+        exporting::StatusSink status(errors);
+        status.SetProgressWritten(false);
+        status.SetReportStream(report);
+        testsupport::RecordingUserInterface window;
+        program::Program program(folder, window);
+        program.LoadIni();
+        const exporting::AutoExecRunResult result = program.RunUnattended(file.string(), status, false);
+        const std::string text = errors.str();
+        (void)!::write(said[1], text.data(), text.size());
+        ::_exit(result.ExitStatus);
     }
+    ::close(said[1]);
+    NextRun next;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        next.Errors.append(buffer, static_cast<std::size_t>(n));
+    ::close(said[0]);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) >= 98)
-        return -1;
-    return WEXITSTATUS(status);
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        next.ExitStatus = WEXITSTATUS(status);
+    return next;
 }
 
 // A program folder of nobody's whose lock file is root's, as a run tried once with sudo leaves
@@ -226,8 +252,10 @@ TEST(RunWorkingCopy, TheCopyOfARunKilledOutrightIsReplacedWithoutAWordButAWindow
         std::string what;
         bool handedToTheWindows; // the run keeps the program open, the windows go on with its collection
         bool kept;
+        bool atCopyMade = false;
     };
     for (const Case& c : std::vector<Case>{{"a run killed during its import", false, false},
+                                           {"a run killed the moment its working copy is made", false, false, true},
                                            {"windows killed after a run handed them its collection", true, true}}) {
         SCOPED_TRACE(c.what);
         testsupport::RunFolder run;
@@ -241,7 +269,8 @@ TEST(RunWorkingCopy, TheCopyOfARunKilledOutrightIsReplacedWithoutAWordButAWindow
         lines[27] = c.handedToTheWindows ? "CloseKorvalo=0" : "CloseKorvalo=1";
         const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
 
-        const RunEnd end = RunInChild(run.home.path(), file, SIGKILL, c.handedToTheWindows);
+        const RunEnd end =
+            RunInChild(run.home.path(), file, SIGKILL, c.handedToTheWindows, static_cast<uid_t>(-1), c.atCopyMade);
         ASSERT_EQ(end.Signal, SIGKILL);
         ASSERT_TRUE(fs::exists(store::WorkingCopyPath()));
 
@@ -258,23 +287,26 @@ TEST(RunWorkingCopy, TheCopyOfARunKilledOutrightIsReplacedWithoutAWordButAWindow
     }
 }
 
-// Where the lock file is root's, the folder's user cannot write the record of its run's working
-// copy, nor forget an old one. Its run still removes its copy when a signal stops it; a copy killed
-// outright is kept at the next start rather than removed; and a record nobody could forget never
-// makes the user's own working copy that took the recorded inode pass for a run's.
-TEST(RunWorkingCopy, UnderRootsLockFileTheUsersWorkingCopyIsNeverTakenForARunsUnasked)
+// Where the lock file is root's (a run tried once with sudo), the folder's user cannot write into
+// it. Its run's working copy says itself that it is a run's: the next run removes the copy of a run
+// killed at any moment without a word and exits 0, as where the user owns the lock file, while a
+// window's copy is still kept and offered, whatever an old record in the lock file names.
+TEST(RunWorkingCopy, UnderRootsLockFileAKilledRunsCopyGoesQuietlyAndAWindowsCopyIsKept)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as a second user needs root";
     struct Case
     {
         std::string what;
-        int signal; // 0: no run; the user's window copy is named by root's old record
+        int signal; // 0: no run; the user's window crashed with its work in the working copy
+        bool atCopyMade;
         bool kept;
     };
-    for (const Case& c : std::vector<Case>{{"the user's run stopped by SIGTERM", SIGTERM, false},
-                                           {"the user's run killed outright", SIGKILL, true},
-                                           {"the user's window copy at an inode root's record names", 0, true}}) {
+    for (const Case& c : std::vector<Case>{
+             {"the user's run stopped by SIGTERM", SIGTERM, false, false},
+             {"the user's run killed outright during its import", SIGKILL, false, false},
+             {"the user's run killed outright the moment its copy is made", SIGKILL, true, false},
+             {"the user's window copy at an inode an old record in root's lock file names", 0, false, true}}) {
         SCOPED_TRACE(c.what);
         testsupport::RunFolder run;
         const fs::path folder = run.home.path();
@@ -285,11 +317,8 @@ TEST(RunWorkingCopy, UnderRootsLockFileTheUsersWorkingCopyIsNeverTakenForARunsUn
         lines[6] = "ExportToHTML=0";
         lines[26] = "SaveDataBase=0";
         const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
-        if (c.signal == 0) {
-            // A window of nobody's crashed with its work in the working copy; root's lock file still
-            // holds the record of a copy of root's that had the same inode.
+        if (c.signal == 0)
             fs::copy_file(folder / "stats.kvd", store::WorkingCopyPath());
-        }
         ASSERT_NO_FATAL_FAILURE(GiveToNobodyWithRootsLockFile(folder));
         const fs::path lockFile = folder / shared::InstanceLockName;
         if (c.signal == 0) {
@@ -299,7 +328,7 @@ TEST(RunWorkingCopy, UnderRootsLockFileTheUsersWorkingCopyIsNeverTakenForARunsUn
             ASSERT_EQ(::stat(store::WorkingCopyPath().c_str(), &copy), 0);
             std::ofstream(lockFile) << "run " << copy.st_dev << ' ' << copy.st_ino << '\n';
         } else {
-            const RunEnd end = RunInChild(folder, file, c.signal, false, Nobody);
+            const RunEnd end = RunInChild(folder, file, c.signal, false, Nobody, c.atCopyMade);
             ASSERT_EQ(end.Signal, c.signal);
         }
         struct stat lock
@@ -308,8 +337,15 @@ TEST(RunWorkingCopy, UnderRootsLockFileTheUsersWorkingCopyIsNeverTakenForARunsUn
         ASSERT_EQ(::stat(lockFile.c_str(), &lock), 0);
         ASSERT_EQ(lock.st_uid, 0u);
 
-        EXPECT_EQ(StartAsNobodyAfter(folder), c.kept ? 1 : 0);
+        const NextRun next = NextRunAsNobody(folder, file);
+        EXPECT_EQ(next.ExitStatus, 0) << next.Errors;
+        if (c.kept) {
+            EXPECT_NE(next.Errors.find("did not end"), std::string::npos) << next.Errors;
+        } else {
+            EXPECT_EQ(next.Errors, "");
+        }
         EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        EXPECT_FALSE(fs::exists(store::RunsWorkingCopyName(store::WorkingCopyPath())));
         EXPECT_EQ(KeptCopies(folder),
                   c.kept ? std::vector<std::string>{"kvtemp copy.kvd"} : std::vector<std::string>{});
     }

@@ -909,6 +909,81 @@ TEST_F(DataBaseFileTest, AnotherUsersWorkingCopyThatCannotBeReadIsLeftAlone)
     EXPECT_FALSE(fs::exists(home.path() / "kvtemp copy.kvd"));
 }
 
+// A run's working copy has a second name, the same file, from the moment it is made, so that a start
+// after a kill at any moment tells it from a window's without any record elsewhere: the run's goes
+// without a word, a window's is kept, and whatever a running program holds is left alone.
+TEST_F(DataBaseFileTest, AStartRemovesWhatAKilledRunLeftAndKeepsAWindowsCopy)
+{
+    using Found = store::LeftoverWorkingCopy::Found;
+    const fs::path working = store::WorkingCopyPath();
+    const fs::path runsName = store::RunsWorkingCopyName(working);
+    const fs::path kept = home.path() / "kvtemp copy.kvd";
+
+    // What a run's opening makes, and its end takes.
+    hooks.UnattendedRun = true;
+    ASSERT_EQ(Open(FromFixture("version-2.5")), store::LoadResult::Opened);
+    struct stat copy
+    {
+    };
+    ASSERT_EQ(::stat(working.c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_nlink, 2u);
+    EXPECT_TRUE(store::IsRunsWorkingCopy(working));
+    EXPECT_EQ(store::KeepLeftoverWorkingCopy().What, Found::InUse);
+    store::DeleteWorkingCopy(c);
+    EXPECT_FALSE(fs::exists(working));
+    EXPECT_FALSE(fs::exists(runsName));
+
+    enum class Second { None, SameFile, OtherFile };
+    struct Case
+    {
+        std::string what;
+        bool copy;     // a working copy with work in it is there
+        Second second; // the run's second name
+        bool held;     // a running program holds the copy, or its second name where it is alone
+        Found found;
+        bool copyAfter;
+        bool secondAfter;
+        bool keptAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a run killed as it copied: only its second name", false, Second::OtherFile, false, Found::None, false, false,
+         false},
+        {"a run killed once its copy was made", true, Second::SameFile, false, Found::RunsCopy, false, false, false},
+        {"a window killed with its work", true, Second::None, false, Found::Kept, false, false, true},
+        {"a window killed with its work beside a second name a killed run left", true, Second::OtherFile, false,
+         Found::Kept, false, false, true},
+        {"a running run's copy", true, Second::SameFile, true, Found::InUse, true, true, false},
+        {"a running run making its copy", false, Second::OtherFile, true, Found::None, false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.copy)
+            home.Write(working.filename().string(), "work");
+        if (k.second == Second::SameFile)
+            fs::create_hard_link(working, runsName);
+        else if (k.second == Second::OtherFile)
+            home.Write(runsName.filename().string(), "a copy in the making");
+        std::optional<WorkingCopyHolder> holder;
+        if (k.held) {
+            holder.emplace(k.copy ? working : runsName);
+            ASSERT_TRUE(holder->Holding());
+        }
+
+        const store::LeftoverWorkingCopy found = store::KeepLeftoverWorkingCopy();
+        EXPECT_EQ(found.What, k.found) << found.Reason;
+        EXPECT_EQ(store::LeftoverWorkingCopyMessage(found).empty(), !k.keptAfter);
+        EXPECT_EQ(fs::exists(working), k.copyAfter);
+        EXPECT_EQ(fs::exists(runsName), k.secondAfter);
+        EXPECT_EQ(fs::exists(kept), k.keptAfter);
+        if (k.keptAfter) {
+            EXPECT_EQ(testsupport::ReadFileBytes(kept), "work");
+        }
+        holder.reset();
+        for (const fs::path& file : {working, runsName, kept})
+            fs::remove(file);
+    }
+}
+
 // A save that cannot be made says so: nothing of the session is let go without a word.
 TEST_F(DataBaseFileTest, ASaveWithoutItsWorkingCopySaysSo)
 {

@@ -1,0 +1,167 @@
+#include "shared/LockFile.h"
+#include "shared/SingleInstance.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What opening a lock file gave: whether it opened, the reason, read-only, and whether a lock could
+// be taken on it; and what a start in the folder made of it.
+struct LockFileSeen
+{
+    int Opened = -1;
+    int Error = 0;
+    int ReadOnly = 0;
+    int Locked = 0;
+    int StartRefused = 0;
+    bool operator==(const LockFileSeen&) const = default;
+};
+
+LockFileSeen SeeLockFile(const fs::path& file)
+{
+    LockFileSeen seen;
+    {
+        const shared::OpenedLockFile opened = shared::OpenLockFile(file);
+        seen.Opened = opened.Fd.get() >= 0 ? 1 : 0;
+        seen.Error = opened.Error;
+        seen.ReadOnly = opened.ReadOnly ? 1 : 0;
+        seen.Locked = seen.Opened == 1 && ::flock(opened.Fd.get(), LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+    }
+    if (file.filename() == shared::InstanceLockName) {
+        const shared::SingleInstanceLock start(file.parent_path());
+        seen.StartRefused = start.HeldByAnother() ? 1 : 0;
+    }
+    return seen;
+}
+
+// The same as nobody, in a child process.
+LockFileSeen SeeLockFileAsNobody(const fs::path& file)
+{
+    int said[2];
+    if (::pipe(said) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(said[0]);
+        LockFileSeen seen;
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            seen = SeeLockFile(file);
+        (void)!::write(said[1], &seen, sizeof seen);
+        ::_exit(0);
+    }
+    ::close(said[1]);
+    LockFileSeen seen;
+    if (::read(said[0], &seen, sizeof seen) != static_cast<ssize_t>(sizeof seen))
+        seen = {};
+    ::close(said[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return seen;
+}
+
+} // namespace
+
+// Both locks of the program (one Korvalo per program folder, one export per site folder) open their
+// file alike: for reading and writing, for reading only where only the permission to write is
+// missing (flock needs no more), and nothing else; a symbolic link is not followed, so nothing is
+// made or changed where it points, and a start in a folder whose lock file is one is refused.
+TEST(LockFile, IsOpenedForWritingElseForReadingAndNeverThroughALink)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(const fs::path& folder, const fs::path& file)> make;
+        bool asNobody; // root made the file; nobody opens it
+        LockFileSeen seen;
+    };
+    const std::vector<Case> cases = {
+        {"no lock file yet", [](const fs::path&, const fs::path&) {}, false, {1, 0, 0, 1, 0}},
+        {"the user's own lock file",
+         [](const fs::path&, const fs::path& file) { std::ofstream{file}; },
+         false,
+         {1, 0, 0, 1, 0}},
+        {"another user's lock file this user may read",
+         [](const fs::path&, const fs::path& file) {
+             std::ofstream{file};
+             fs::permissions(file, fs::perms(0644), fs::perm_options::replace);
+         },
+         true,
+         {1, 0, 1, 1, 0}},
+        {"another user's lock file this user may not read",
+         [](const fs::path&, const fs::path& file) {
+             std::ofstream{file};
+             fs::permissions(file, fs::perms(0600), fs::perm_options::replace);
+         },
+         true,
+         {0, EACCES, 0, 0, 1}},
+        {"a symbolic link to a file that is not there",
+         [](const fs::path& folder, const fs::path& file) { fs::create_symlink(folder / "elsewhere", file); },
+         false,
+         {0, ELOOP, 0, 0, 1}},
+        {"a symbolic link to another user's file this user may read",
+         [](const fs::path& folder, const fs::path& file) {
+             std::ofstream{folder / "elsewhere"};
+             fs::permissions(folder / "elsewhere", fs::perms(0644), fs::perm_options::replace);
+             fs::create_symlink(folder / "elsewhere", file);
+         },
+         true,
+         {0, ELOOP, 0, 0, 1}},
+        {"a folder in its place",
+         [](const fs::path&, const fs::path& file) { fs::create_directory(file); },
+         false,
+         {0, EISDIR, 0, 0, 1}},
+    };
+    for (const bool programFolder : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + (programFolder ? " (program folder)" : " (site folder)"));
+            if (c.asNobody && ::geteuid() != 0)
+                continue; // acting as a second user needs root
+
+            testsupport::TempHome home;
+            fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
+            const fs::path file = home.path() / (programFolder ? "korvalo.lock" : ".korvalo-export.lock");
+            c.make(home.path(), file);
+            const fs::path elsewhere = home.path() / "elsewhere";
+            const bool elsewhereBefore = fs::exists(fs::symlink_status(elsewhere));
+            const mode_t before = ::umask(077);
+            LockFileSeen seen = c.asNobody ? SeeLockFileAsNobody(file) : SeeLockFile(file);
+            ::umask(before);
+            LockFileSeen expected = c.seen;
+            if (!programFolder)
+                expected.StartRefused = 0;
+            EXPECT_EQ(seen.Opened, expected.Opened);
+            EXPECT_EQ(seen.Error, expected.Error) << std::strerror(seen.Error);
+            EXPECT_EQ(seen.ReadOnly, expected.ReadOnly);
+            EXPECT_EQ(seen.Locked, expected.Locked);
+            EXPECT_EQ(seen.StartRefused, expected.StartRefused);
+            // Nothing is made where a link points.
+            EXPECT_EQ(fs::exists(fs::symlink_status(elsewhere)), elsewhereBefore);
+            struct stat st
+            {
+            };
+            if (seen.Opened == 1 && ::lstat(file.c_str(), &st) == 0 && st.st_uid == ::geteuid()) {
+                // Readable by all, whatever the umask: it never shuts another user out.
+                EXPECT_EQ(st.st_mode & 0444, 0444u);
+            }
+        }
+    }
+}
