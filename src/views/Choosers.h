@@ -64,6 +64,11 @@ void ChooseMapForMap_Click(ViewContext& context);
 // collection's option.
 void FillSelectionControls(ViewContext& context);
 
+// All games chosen, nothing recalculated: the tree rebuilt with its root selected, the game and
+// map choosers at "All Games" and "All Maps" (the map chooser listing every map), the selection
+// all games. The patch stays as chosen.
+void ChooseAllGames(ViewContext& context);
+
 // What the Edit menu's "&Delete" and "&Rename" act on: the choosers' entries in chooser mode; in
 // tree mode the highlighted node stands in for them (the root as "All Games" and "All Maps", a game
 // as that game with "All Maps", a map as that map of its game).
