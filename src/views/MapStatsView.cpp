@@ -356,10 +356,9 @@ void ShowRankingOfTreeOrChoosers(ViewContext& context)
     // The Ranking is drawn without the weapon filter: results counted with one are of no use.
     if (context.Selection.WeaponFilter != 0)
         display.ResultsStale = true;
+    // The display of a recalculation refills the weapon list; without one it lists the weapons of
+    // this selection already.
     ViewTable_Click(context, static_cast<int>(shared::TableView::Ranking));
-    // Also when nothing was recalculated: the list shows "All Weapons" chosen, as the table counts.
-    if (context.Hooks.UpdateChooseWeapon)
-        context.Hooks.UpdateChooseWeapon(context);
 }
 
 void ShowRankingAfterEditor(ViewContext& context)
