@@ -179,9 +179,8 @@ TEST_F(RankingRoutesTest, ScreenshotsOfTheRankingAfterEachRouteFromMapStatistics
         for (const Route& route : Routes()) {
             EnterMode(SelectionModes[0]);
             route.take();
-            EXPECT_FALSE(testsupport::SaveScreenshot(
-                             *window, std::string("main-ranking-after-map-statistics-") + route.name +
-                                          (treeMode ? "-tree" : "-choosers"))
+            EXPECT_FALSE(testsupport::SaveScreenshot(*window, std::string("main-ranking-after-map-statistics-") +
+                                                                  route.name + (treeMode ? "-tree" : "-choosers"))
                              .empty());
         }
     }

@@ -43,8 +43,8 @@ struct SelectionModeEntry
 inline const SelectionModeEntry SelectionModes[] = {
     {"MnAllMapStats", std::nullopt}, {"MnLastXMaps0", std::nullopt}, {"MnLastXMaps1", "1"}, {"MnLastXMaps2", "3"}};
 
-inline const char* const ViewEntries[] = {"ViewTable0", "ViewTable1",    "ViewTable2",   "ViewTable3",
-                                          "ViewTable4", "ViewTable5",    "ViewTable6",   "MnAllMapStats",
+inline const char* const ViewEntries[] = {"ViewTable0",   "ViewTable1",   "ViewTable2",  "ViewTable3",
+                                          "ViewTable4",   "ViewTable5",   "ViewTable6",  "MnAllMapStats",
                                           "MnLastXMaps0", "MnLastXMaps1", "MnLastXMaps2"};
 
 class SelectionModeTest : public WindowTest
