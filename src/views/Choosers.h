@@ -54,7 +54,9 @@ void WeaponsList_Click(ViewContext& context);
 
 // The map-name list (DisplayState::MapNameList) into the chooser (chooser mode; the first entry
 // is chosen, and recalculated in "Scores by Maps") or as the tree's nodes "m1", "m2", ... (tree
-// mode; the first is selected, nothing is recalculated). The display hook UpDateChooseMapForMap.
+// mode; the node of MapNameForMapMode is selected when the list holds that name, else the first,
+// and MapNameForMapMode becomes the selected entry's text; nothing is recalculated). The display
+// hook UpDateChooseMapForMap.
 void ShowMapNameList(ViewContext& context);
 void ChooseMapForMap_Click(ViewContext& context);
 
