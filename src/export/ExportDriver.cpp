@@ -11,7 +11,7 @@
 #include "site/RankingPages.h"
 #include "site/SiteFolderLock.h"
 #include "site/TeamDebriefPages.h"
-#include "views/GamesTree.h"
+#include "views/Choosers.h"
 
 #include <set>
 
@@ -50,12 +50,12 @@ void CleanUp(ExportRequest& request)
         ResetForSection(selection);
         // The sections leave the results of their last map or name, and the template site's
         // ranking by map name leaves the tree holding the map-name list: where a person goes on
-        // with the windows, the tree is built again with All Games chosen and the results are
-        // marked stale, so that the Ranking view recalculates them once and draws the table the
-        // tree and the choosers say.
+        // with the windows, the tree and the choosers show All Games chosen again and the results
+        // are marked stale, so that the Ranking view recalculates them once and draws the table
+        // the tree and the choosers say.
         const bool windowsGoOn = request.Mode == ExportRunMode::Interactive || request.Options.ExCloseKorvalo == 0;
         if (request.View != nullptr && windowsGoOn) {
-            views::BuildTreeNodes(*request.View, "Normal");
+            views::ChooseAllGames(*request.View);
             request.View->Display.ResultsStale = true;
         }
         Call(request.Windows.ShowRankingView);

@@ -146,12 +146,10 @@ void Korvalo::BindHooks()
     };
     p.Hooks().WindowRect = [this] { return Rect(); };
 
-    // An export runs with the working area off and ends in the Ranking view, drawn from the
-    // results as its last section left them.
+    // An export runs with the working area off and ends in the Ranking view of all games, out of
+    // any selection mode the window was in before.
     p.Hooks().Export.EnableWindows = [this](bool enable) { DisableEnableForm(enable); };
-    p.Hooks().Export.ShowRankingView = [this] {
-        Do([this] { views::ViewTable_Click(program_->View(), static_cast<int>(shared::TableView::Ranking)); });
-    };
+    p.Hooks().Export.ShowRankingView = [this] { Do([this] { views::ShowRankingOfTreeOrChoosers(program_->View()); }); };
 
     views::DisplayHooks& view = p.View().Hooks;
     view.DisableEnableForm = [this](views::ViewContext&, bool enable) { DisableEnableForm(enable); };

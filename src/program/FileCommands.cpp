@@ -4,6 +4,7 @@
 
 #include "store/CategoryFlags.h"
 #include "views/CategoryMenus.h"
+#include "views/MapStatsView.h"
 #include "views/MenuRules.h"
 
 #include <system_error>
@@ -91,6 +92,11 @@ void Opened(Program& program)
     shared::UpdateLastDataBases(program.Ini().RecentDatabases, c.DataBaseFileName);
     views::InitCategoryAndSortByMenu(program.View());
     program.Selection().NewGameImported = false;
+    // A selection mode of the collection before ends; the tree and the choosers are built anew
+    // below, and the view is the one stored with the collection.
+    const shared::TableView stored = program.Selection().CurrentView;
+    views::LeaveSelectionMode(program.View());
+    program.Selection().CurrentView = stored;
     views::FillSelectionControls(program.View());
     // The results belong to the collection before: the view is drawn from a fresh calculation.
     program.Display().ResultsStale = true;
@@ -147,7 +153,7 @@ bool MnLoad_Click(Program& program)
     if (disableEnable)
         disableEnable(false);
     const store::LoadResult result = program.OpenChosen();
-    views::ViewTable_Click(program.View(), static_cast<int>(shared::TableView::Ranking));
+    views::ShowRankingOfTreeOrChoosers(program.View());
     if (disableEnable)
         disableEnable(true);
     return result == store::LoadResult::Opened;

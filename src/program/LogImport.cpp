@@ -6,6 +6,7 @@
 #include "logimport/ImportDriver.h"
 #include "views/CategoryMenus.h"
 #include "views/DisplayHub.h"
+#include "views/MapStatsView.h"
 #include "views/MenuRules.h"
 #include "store/Loaders.h"
 
@@ -56,6 +57,9 @@ std::vector<logimport::LogImportResult> ImportSelectedLogs(Program& program, con
 void RefreshAfterImport(Program& program)
 {
     views::ViewContext& view = program.View();
+    // The tree or the choosers show the games again, with the new one chosen: a selection mode
+    // ends, as they are built below.
+    views::LeaveSelectionMode(view);
     views::InitCategoryAndSortByMenu(view);
     views::CheckCateAndSortByMenus(view);
     shared::SelectionState& s = view.Selection;
@@ -83,6 +87,8 @@ void RefreshAfterRealTimeRun(Program& program, bool ranRun)
     if (const store::dao::Status loaded = store::LoadTypeOfScore(program.Collection(), program.Ui()); !loaded)
         program.Ui().Message("The types of score could not be read again: " + loaded.error().Description);
     views::ViewContext& view = program.View();
+    // The games tree or the game chooser is built anew below: a selection mode ends.
+    views::LeaveSelectionMode(view);
     views::InitCategoryAndSortByMenu(view);
     views::CheckCateAndSortByMenus(view);
     if (ranRun) {

@@ -54,6 +54,18 @@ void FillWeapons(ViewContext& context, ListBoxModel& list)
         list.ListIndex = 0;
 }
 
+// The map chooser with every map, at "All Maps".
+void FillAllMaps(ViewContext& context)
+{
+    const store::Collection& c = context.Collection;
+    ListBoxModel& maps = context.Controls.ChooseMap;
+    maps.Clear();
+    maps.AddItem(std::string(AllMapsEntry), -1);
+    for (Index m = 0; m < c.MapCount && m < static_cast<Index>(c.MapNames.size()); ++m)
+        maps.AddItem(c.MapNames[At(m)], m);
+    maps.ListIndex = 0;
+}
+
 } // namespace
 
 bool ChooseDateShown(const ViewContext& context)
@@ -246,7 +258,14 @@ void ShowMapNameList(ViewContext& context)
     for (std::size_t k = 0; k < list.size(); ++k)
         tree.Nodes.push_back(
             TreeNode{"m" + std::to_string(k + 1), list[k].EntryText(), "", std::string(TreeImage::Normal), ""});
-    tree.Selected = tree.Nodes.empty() ? -1 : 0;
+    // The name Scores by Maps counts is the one highlighted: the name last chosen when the list
+    // holds it, else the first (a game's text, say, names no map).
+    std::string& chosen = context.Selection.MapNameForMapMode;
+    const store::MapNameEntry* entry = store::FindMapNameEntry(list, chosen);
+    if (entry == nullptr && !list.empty())
+        entry = &list.front();
+    tree.Selected = entry == nullptr ? -1 : static_cast<int>(entry - list.data());
+    chosen = entry == nullptr ? std::string() : entry->EntryText();
     SyncMarkedMapIDs(context);
 }
 
@@ -277,17 +296,30 @@ void FillSelectionControls(ViewContext& context)
     s.SelectedMapID = -1;
     s.SelectedMapIndex = -1;
     s.WeaponFilter = 0;
+    // The selection is all games, as the choosers show: the newest game of an import is left for
+    // the tree's next build to choose.
+    const bool newGame = s.NewGameImported;
+    s.NewGameImported = false;
     BuildTreeNodes(context, "Update");
+    s.NewGameImported = newGame;
     controls.ChooseDate.Clear();
     controls.ChooseDate.AddItem(std::string(AllGamesEntry), -1);
     for (Index g = 0; g < c.GameCount && g < static_cast<Index>(c.GameIDs.size()); ++g)
         controls.ChooseDate.AddItem(c.GameNames[At(g)], c.GameIDs[At(g)]);
     controls.ChooseDate.ListIndex = 0;
-    controls.ChooseMap.Clear();
-    controls.ChooseMap.AddItem(std::string(AllMapsEntry), -1);
-    for (Index m = 0; m < c.MapCount && m < static_cast<Index>(c.MapNames.size()); ++m)
-        controls.ChooseMap.AddItem(c.MapNames[At(m)], m);
-    controls.ChooseMap.ListIndex = 0;
+    FillAllMaps(context);
+}
+
+void ChooseAllGames(ViewContext& context)
+{
+    BuildTreeNodes(context, "Normal");
+    ListBoxModel& games = context.Controls.ChooseDate;
+    games.ListIndex = games.ListCount() > 0 ? 0 : -1;
+    FillAllMaps(context);
+    shared::SelectionState& s = context.Selection;
+    s.SelectedGameID = -1;
+    s.SelectedMapID = -1;
+    s.SelectedMapIndex = -1;
 }
 
 store::EditSelection EditSelectionNow(const ViewContext& context)

@@ -54,7 +54,9 @@ void WeaponsList_Click(ViewContext& context);
 
 // The map-name list (DisplayState::MapNameList) into the chooser (chooser mode; the first entry
 // is chosen, and recalculated in "Scores by Maps") or as the tree's nodes "m1", "m2", ... (tree
-// mode; the first is selected, nothing is recalculated). The display hook UpDateChooseMapForMap.
+// mode; the node of MapNameForMapMode is selected when the list holds that name, else the first,
+// and MapNameForMapMode becomes the selected entry's text; nothing is recalculated). The display
+// hook UpDateChooseMapForMap.
 void ShowMapNameList(ViewContext& context);
 void ChooseMapForMap_Click(ViewContext& context);
 
@@ -63,6 +65,11 @@ void ChooseMapForMap_Click(ViewContext& context);
 // and "All Maps"; the selection is all games. The "Sort Games Alpha" mark follows the
 // collection's option.
 void FillSelectionControls(ViewContext& context);
+
+// All games chosen, nothing recalculated: the tree rebuilt with its root selected, the game and
+// map choosers at "All Games" and "All Maps" (the map chooser listing every map), the selection
+// all games. The patch stays as chosen.
+void ChooseAllGames(ViewContext& context);
 
 // What the Edit menu's "&Delete" and "&Rename" act on: the choosers' entries in chooser mode; in
 // tree mode the highlighted node stands in for them (the root as "All Games" and "All Maps", a game

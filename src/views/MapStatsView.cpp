@@ -296,13 +296,23 @@ void MnAllMapStats_Click(ViewContext& context)
         context.Hooks.FormResize(context);
 }
 
-void BackToTreeOrChoosers(ViewContext& context)
+bool SelectionModeOn(const ViewContext& context)
 {
+    const MenuState& menus = context.Display.Menus;
+    // An export puts SelectionMode back to 1 for its pages and leaves the marks to the end: the
+    // marks and the disabled tree count as much as the mode itself.
+    return context.Selection.SelectionMode != shared::DataSelectionMode::TreeOrChoosers || menus.MnAllMapStats ||
+           std::any_of(menus.MnLastXMaps.begin(), menus.MnLastXMaps.end(), [](bool on) { return on; }) ||
+           !menus.TreeView1Enabled || (!context.Selection.TreeMode && menus.ChooseMapForMapVisible);
+}
+
+bool LeaveSelectionMode(ViewContext& context)
+{
+    if (!SelectionModeOn(context))
+        return false;
     DisplayState& display = context.Display;
     MenuState& menus = display.Menus;
     shared::SelectionState& selection = context.Selection;
-    if (selection.SelectionMode == shared::DataSelectionMode::TreeOrChoosers && !menus.MnAllMapStats)
-        return;
     if (menus.MnAllMapStats) {
         DisableMenuesForMapStats(context, true);
         menus.MnAllMapStats = false;
@@ -320,22 +330,42 @@ void BackToTreeOrChoosers(ViewContext& context)
     selection.TreeSelKey.clear();
     selection.SelectionMode = shared::DataSelectionMode::TreeOrChoosers;
     menus.TreeView1Enabled = true;
-    if (selection.TreeMode) {
-        if (context.Hooks.UpdateTreeView)
-            context.Hooks.UpdateTreeView(context, "Normal");
-    } else {
+    if (!selection.TreeMode) {
         // The game and map choosers kept their entries, and the selection kept them.
         menus.ChooseDateVisible = true;
         menus.ChooseMapVisible = true;
         menus.ChooseMapForMapVisible = false;
     }
+    return true;
+}
+
+void BackToTreeOrChoosers(ViewContext& context)
+{
+    if (LeaveSelectionMode(context) && context.Selection.TreeMode && context.Hooks.UpdateTreeView)
+        context.Hooks.UpdateTreeView(context, "Normal");
+}
+
+void ShowRankingOfTreeOrChoosers(ViewContext& context)
+{
+    DisplayState& display = context.Display;
+    if (SelectionModeOn(context)) {
+        BackToTreeOrChoosers(context);
+        // The results are the mode's.
+        display.ResultsStale = true;
+    }
+    // The Ranking is drawn without the weapon filter: results counted with one are of no use.
+    if (context.Selection.WeaponFilter != 0)
+        display.ResultsStale = true;
+    // The display of a recalculation refills the weapon list; without one it lists the weapons of
+    // this selection already.
+    ViewTable_Click(context, static_cast<int>(shared::TableView::Ranking));
 }
 
 void ShowRankingAfterEditor(ViewContext& context)
 {
-    BackToTreeOrChoosers(context);
-    DisplayData(context, true, false);
-    ViewTable_Click(context, static_cast<int>(shared::TableView::Ranking));
+    // The categories may have changed: the results are counted again in any case.
+    context.Display.ResultsStale = true;
+    ShowRankingOfTreeOrChoosers(context);
 }
 
 } // namespace views

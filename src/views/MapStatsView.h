@@ -40,18 +40,33 @@ void DisplayMapStats(ViewContext& context);
 // recalculated and drawn) or off (BackToTreeOrChoosers, then recalculated and drawn).
 void MnAllMapStats_Click(ViewContext& context);
 
+// Whether the window is in a selection mode other than the tree or the choosers (selection mode
+// 1), or still shows one's marks: Map Statistics or a map selection item checked, the tree
+// disabled, the map-name chooser in place of the game and map choosers.
+bool SelectionModeOn(const ViewContext& context);
+
 // Back to choosing by the tree or the choosers (selection mode 1) from Map Statistics or a map
 // selection mode ("Scores by Maps", "Last x Maps", "Last x Kills"): the mode's check marks off,
-// the menus it disabled enabled again by the window's rules, the "Last x" counts unused; in tree
-// mode the tree enabled and rebuilt with all games chosen, in chooser mode the game and map
-// choosers shown again with the game and map they hold. Leaving Map Statistics makes the view
-// whose View > Table item is checked current (Ranking when none is). Nothing is recalculated; in
-// selection mode 1 nothing changes.
+// the menus it disabled enabled again by the window's rules, the "Last x" counts unused, the tree
+// enabled, in chooser mode the game and map choosers shown again with the game and map they hold.
+// Leaving Map Statistics makes the view whose View > Table item is checked current (Ranking when
+// none is). The tree is not rebuilt: for callers that build it (or the choosers) anew themselves.
+// Nothing is recalculated. Returns false, with nothing changed, when no mode was on.
+bool LeaveSelectionMode(ViewContext& context);
+
+// LeaveSelectionMode, and in tree mode the tree rebuilt with all games chosen. Nothing is
+// recalculated; without a mode on nothing changes.
 void BackToTreeOrChoosers(ViewContext& context);
 
-// A category editor (formulas, display configuration) closed: whatever mode the window was in,
-// it shows the Ranking of what the tree or the choosers choose, recalculated with the edited
-// categories.
+// Every way back to the Ranking that is not the user's own choice of the view (the end of an
+// export, File > Open, an editor closing): whatever mode the window was in, it shows the Ranking
+// of what the tree or the choosers choose, with the weapon list of that selection, one view item
+// checked. The results are counted again when a mode was on, a weapon filter was set or they are
+// stale.
+void ShowRankingOfTreeOrChoosers(ViewContext& context);
+
+// A category editor (formulas, display configuration) closed: ShowRankingOfTreeOrChoosers,
+// recalculated with the edited categories.
 void ShowRankingAfterEditor(ViewContext& context);
 
 // The menu state of the mode: with enable false, the window's own menu rules run and then every

@@ -554,6 +554,38 @@ TEST_F(RealTimeWindowTest, ClosingTheWindowDuringARunStoresTheOpenMapAndShowsThe
     EXPECT_TRUE(PumpUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }));
 }
 
+TEST_F(RealTimeWindowTest, ClosingTheWindowEndsASelectionModeAsTheTreeListsTheGamesAgain)
+{
+    // A first run stores a game to choose from.
+    for (const bool scoresByMaps : {false, true}) {
+        SCOPED_TRACE(scoresByMaps ? "from Scores by Maps" : "first run");
+        if (scoresByMaps) {
+            ChooseFromMenu("MnLastXMaps0");
+            ASSERT_EQ(P().Selection().SelectionMode, shared::DataSelectionMode::ScoresByMaps);
+        }
+        realtime::frmRealTimeStats& stats = OpenTcpWindow();
+        stats.mnStartRTS().trigger();
+        auto client = Connect(port);
+        Send(*client, "\t\tmap\tq2dm3\n" + KillLine("Ann", "Bob", 5) + KillLine("Bob", "Ann", 9));
+        ASSERT_TRUE(PumpUntil([&] { return PanelText(stats, 2) == "3"; }));
+        stats.close();
+        Settle();
+        EXPECT_TRUE(PumpUntil([&] { return client->state() == QAbstractSocket::UnconnectedState; }));
+    }
+    EXPECT_EQ(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+    EXPECT_FALSE(Action("MnLastXMaps0")->isChecked());
+    EXPECT_TRUE(Action("ViewTable1")->isChecked());
+    mainwindow::GamesTreeWidget& tree = window->Choosers().TreeView1();
+    EXPECT_TRUE(tree.isEnabled());
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(tree.currentItem()->data(0, mainwindow::GamesTreeWidget::KeyRole).toString(), QStringLiteral("AG"));
+    // The table is the Ranking of all games, as a click on the root gives it.
+    const std::vector<std::string> names = ShownColumn(Grid(), 1);
+    EXPECT_EQ(names.size(), 3u);
+    ClickTreeNode("AG");
+    EXPECT_EQ(ShownColumn(Grid(), 1), names);
+}
+
 TEST_F(RealTimeWindowTest, APortInUseShowsInTheStatePanelAndInAMessage)
 {
     QTcpServer other;
