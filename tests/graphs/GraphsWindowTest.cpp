@@ -1877,6 +1877,14 @@ TEST_F(GraphsWindowTest, FourChartsScreenshot)
             fpg.resize(793, 416);
             QCoreApplication::processEvents();
             testsupport::SaveScreenshot(fpg, "graphs-restored-from-maximised-30-players");
+            // Four charts enlarge it, one chart while maximised, then the restore.
+            ChooseFromMenu(fpg.mnSelNoCharts[2]);
+            fpg.showMaximized();
+            QCoreApplication::processEvents();
+            ChooseFromMenu(fpg.mnSelNoCharts[0]);
+            fpg.showNormal();
+            QCoreApplication::processEvents();
+            testsupport::SaveScreenshot(fpg, "graphs-one-chart-restored-after-four-30-players");
         }
     }
 }
