@@ -468,6 +468,14 @@ bool FPG::OwnsWindow(const QWindow* window) const
 void FPG::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && undoOnRestore_ && enlarged_ && !isMaximized() &&
+        !isFullScreen() && !isMinimized()) {
+        undoOnRestore_ = false;
+        const QSize before = enlarged_->Before.size();
+        enlarged_.reset();
+        resize(before);
+        return;
+    }
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || loading_)
         return;
     // A dialog of this window closing hands the activation back: the chart stays as it is.
@@ -643,6 +651,8 @@ void FPG::SelectChartCount(int index)
 void FPG::EnlargeForFourCharts()
 {
     const QScreen* screen = this->screen();
+    // Four charts again before the restore: the window comes back at the enlarged size.
+    undoOnRestore_ = false;
     if (screen == nullptr || isMaximized() || isFullScreen())
         return;
     // The window's frame stays on the screen's free room.
@@ -667,9 +677,18 @@ void FPG::UndoEnlargeForFourCharts()
 {
     if (!enlarged_)
         return;
+    if (isMaximized() || isFullScreen()) {
+        // The size to restore is the enlarged one, unless the person resized the window before
+        // enlarging it to the screen.
+        undoOnRestore_ = normalGeometry().size() == enlarged_->After.size();
+        if (!undoOnRestore_)
+            enlarged_.reset();
+        return;
+    }
     const Enlargement enlarged = *enlarged_;
     enlarged_.reset();
-    if (isMaximized() || isFullScreen() || size() != enlarged.After.size())
+    undoOnRestore_ = false;
+    if (size() != enlarged.After.size())
         return;
     const bool inPlace = pos() == enlarged.After.topLeft();
     resize(enlarged.Before.size());

@@ -201,6 +201,9 @@ private:
         QRect After;
     };
     std::optional<Enlargement> enlarged_;
+    // Fewer charts were chosen while the window was maximised: its restore gives the size before
+    // the enlargement.
+    bool undoOnRestore_ = false;
 };
 
 } // namespace graphs

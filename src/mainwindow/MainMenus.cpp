@@ -240,6 +240,10 @@ void MainMenus::Refresh(const views::DisplayState& display, const shared::Select
     MnSort->menuAction()->setEnabled(m.MnSortEnabled);
     MnInfo->setEnabled(m.MnInfoEnabled);
     MnGraph->setEnabled(m.MnGraphEnabled);
+    mnAddAnyLog->setEnabled(m.mnAddAnyLogEnabled);
+    mnCompressDB->setEnabled(m.mnCompressDBEnabled);
+    MnOptions->setEnabled(m.MnOptionsEnabled);
+    mnDisplayConfig->setEnabled(m.mnDisplayConfigEnabled);
 
     for (std::size_t v = 0; v < ViewTable.size(); ++v) {
         SetFlag(ViewTable[v], views::ViewEntryMarked(display, display.ViewTable, v), m.ViewTableEnabled[v]);

@@ -8,9 +8,19 @@
 #include "views/DisplayHub.h"
 #include "views/MapStatsView.h"
 #include "views/MenuRules.h"
+#include "store/GameMapEditing.h"
 #include "store/Loaders.h"
 
+#include <algorithm>
+#include <set>
+
 namespace program {
+
+std::string NoMapStoredText(const std::string& log, shared::Index mapsFound)
+{
+    return "The log " + log + " holds " + std::to_string(mapsFound) + (mapsFound == 1 ? " map" : " maps") +
+           ", none with enough kills to be stored: nothing of it was stored.";
+}
 
 std::optional<logimport::LogFileSelection> ChooseLogFiles(Program& program, const std::vector<std::string>& chosen)
 {
@@ -35,7 +45,18 @@ std::vector<logimport::LogImportResult> ImportSelectedLogs(Program& program, con
     ImportRequest request{form.SelectedLogs(), form.PatchNameForImport(), form.LogType(),
                           program.Options().DeathDataFileName};
     request.GameOfSingleLog = form.GameOfSingleLog();
+    const std::set<shared::Id> gamesBefore = store::GameIdsOf(program.Collection());
     std::vector<logimport::LogImportResult> results = program.ImportLogs(request);
+    // A game the import added and stored no map under goes again, as after an unattended run's
+    // import; with no map stored there is no new game for the tree to select either.
+    if (const store::dao::Status dropped = store::DeleteNewGamesWithoutMaps(program.Collection(), gamesBefore);
+        !dropped)
+        program.Ui().Message("A game the import added holds no map, but could not be taken out of the collection "
+                             "again: " +
+                             dropped.error().Description);
+    if (std::none_of(results.begin(), results.end(),
+                     [](const logimport::LogImportResult& result) { return result.MapsStored > 0; }))
+        program.Selection().NewGameImported = false;
     // Lines left out are told, or their frags would be missing without a word.
     for (const logimport::LogImportResult& result : results) {
         const std::vector<std::string> lines = logimport::WarningLines(result, 20);
@@ -48,6 +69,14 @@ std::vector<logimport::LogImportResult> ImportSelectedLogs(Program& program, con
         for (const std::string& line : lines)
             text += "\n" + line;
         program.Ui().Message(text);
+    }
+    // A log read as its kind whose maps were all too short to store, of which the reader said
+    // nothing, is told: the import would otherwise end without a word.
+    for (std::size_t i = 0; i < results.size() && i < request.Logs.size(); ++i) {
+        const logimport::LogImportResult& result = results[i];
+        if (result.HeaderFound && !result.Aborted && result.MapsStored == 0 && result.MapsFound > 0 &&
+            result.StoreFailures == 0 && result.Messages.empty())
+            program.Ui().Message(NoMapStoredText(request.Logs[i], result.MapsFound));
     }
     RefreshAfterImport(program);
     program.Collection().DataBaseChanged = true;

@@ -22,10 +22,14 @@ std::optional<logimport::LogFileSelection> ChooseLogFiles(Program& program, cons
 logimport::SelectLogForm SelectLogFormFor(Program& program, const logimport::LogFileSelection& files);
 
 // The OK of "Select Log" after its checks passed: the dialog's choices are kept with the
-// collection's options, the logs are imported (a single log under the edited game name) and the
-// table, menus and tree or choosers are refreshed. The collection counts as changed afterwards,
+// collection's options, the logs are imported (a single log under the edited game name), a game
+// the import added but stored no map under is taken out again, and the table, menus and tree or
+// choosers are refreshed. The collection counts as changed afterwards,
 // also when nothing was stored.
 std::vector<logimport::LogImportResult> ImportSelectedLogs(Program& program, const logimport::SelectLogForm& form);
+
+// What the windows tell of a log read as its kind none of whose maps had enough kills to be stored.
+std::string NoMapStoredText(const std::string& log, shared::Index mapsFound);
 
 // After an import: the category and sort menus for the categories the import added, the tree
 // (through the display hook UpdateTreeView, which selects the newest game) or else all games,

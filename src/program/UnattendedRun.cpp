@@ -122,23 +122,6 @@ ImportCounts CountNewMaps(const store::Collection& c, shared::Index firstMap)
     return counts;
 }
 
-// Deletes the games of the collection that are not in before and hold no map: an import that
-// stored no map leaves no game behind. Returns why one could not be deleted; empty when all went.
-std::string DropNewEmptyGames(store::Collection& c, const std::set<shared::Id>& before)
-{
-    std::set<shared::Id> withMaps(c.MapGameIDs.begin(), c.MapGameIDs.begin() + static_cast<std::ptrdiff_t>(c.MapCount));
-    std::vector<shared::Id> empty;
-    for (shared::Index g = 0; g < c.GameCount; ++g) {
-        const shared::Id id = c.GameIDs[static_cast<std::size_t>(g)];
-        if (!before.contains(id) && !withMaps.contains(id))
-            empty.push_back(id);
-    }
-    for (const shared::Id id : empty)
-        if (const store::dao::Status deleted = store::DeleteGame(c, id); !deleted)
-            return deleted.error().Description;
-    return {};
-}
-
 } // namespace
 
 ImportCounts ProgramAutoExecWork::Imported() const
@@ -152,9 +135,7 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
 {
     program_.Options().Quake1Or2Log = settings.Quake1Or2Log;
     const shared::Index mapsBefore = program_.Collection().MapCount;
-    const std::set<shared::Id> gamesBefore(program_.Collection().GameIDs.begin(),
-                                           program_.Collection().GameIDs.begin() +
-                                               static_cast<std::ptrdiff_t>(program_.Collection().GameCount));
+    const std::set<shared::Id> gamesBefore = store::GameIdsOf(program_.Collection());
     const std::size_t shownBefore = status_.Messages().size();
     const auto results = program_.ImportLogs({{path}, settings.PatchName, settings.LogType, settings.DeathDataFile});
     if (results.empty())
@@ -172,7 +153,9 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
     // The game it was to be stored under holds nothing: it goes with the import.
     std::string gameLeft;
     if (result.MapsStored == 0)
-        gameLeft = DropNewEmptyGames(program_.Collection(), gamesBefore);
+        if (const store::dao::Status dropped = store::DeleteNewGamesWithoutMaps(program_.Collection(), gamesBefore);
+            !dropped)
+            gameLeft = dropped.error().Description;
     // The lines the reader could not use are kept by the run, whole, when it can find them in
     // the log by their numbers; those of a file made from the log (a client log's converted
     // form) it cannot.

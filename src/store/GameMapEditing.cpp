@@ -6,7 +6,9 @@
 #include "store/StoreDatabase.h"
 
 #include <charconv>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace store {
 
@@ -94,6 +96,25 @@ dao::Status DeleteGame(Collection& c, shared::Id gameId)
     if (!done)
         return done;
     return LoadGames(c);
+}
+
+std::set<shared::Id> GameIdsOf(const Collection& c)
+{
+    return {c.GameIDs.begin(), c.GameIDs.begin() + static_cast<std::ptrdiff_t>(c.GameCount)};
+}
+
+dao::Status DeleteNewGamesWithoutMaps(Collection& c, const std::set<shared::Id>& before)
+{
+    const std::set<shared::Id> withMaps(c.MapGameIDs.begin(),
+                                        c.MapGameIDs.begin() + static_cast<std::ptrdiff_t>(c.MapCount));
+    std::vector<shared::Id> empty;
+    for (const shared::Id id : GameIdsOf(c))
+        if (!before.contains(id) && !withMaps.contains(id))
+            empty.push_back(id);
+    for (const shared::Id id : empty)
+        if (dao::Status deleted = DeleteGame(c, id); !deleted)
+            return deleted;
+    return {};
 }
 
 dao::Status DeleteMap(Collection& c, shared::Id mapId)

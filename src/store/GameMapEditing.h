@@ -12,6 +12,7 @@
 #include "store/Collection.h"
 #include "store/dao/Database.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ dao::Status DelMapFromDataBase(dao::Database& db, shared::Id mapId);
 
 // Deletes the game, all its maps and their frag tables; the other maps keep their order and ranges.
 dao::Status DeleteGame(Collection& collection, shared::Id gameId);
+// The ids of the collection's games, to tell afterwards which games an import added.
+std::set<shared::Id> GameIdsOf(const Collection& collection);
+// Deletes the games that are not among before and hold no map: an import that stored no map
+// leaves no game of its own behind. Stops at the first that cannot be deleted.
+dao::Status DeleteNewGamesWithoutMaps(Collection& collection, const std::set<shared::Id>& before);
 // Deletes one map and its frag table; its game stays, also when it has no map left.
 dao::Status DeleteMap(Collection& collection, shared::Id mapId);
 

@@ -254,6 +254,16 @@ void DisplayMapStats(ViewContext& context)
         }
     }
     grid.SetColWidth(0, labelWidth);
+    // A value column is at least as wide as its widest text ("h:mm:ss" times run long), as the
+    // label column is.
+    for (Index j = 1; j <= table.MapStatColumnCount; ++j) {
+        if (table.MapStatValues(totals, columnType(j)) == 0.0f)
+            continue;
+        double widest = grid.ColWidth(j + 1);
+        for (Index i = 1; i <= totals; ++i)
+            widest = std::max(widest, MeasuredWidth(controls, grid.TextMatrix(i, j + 1), 200));
+        grid.SetColWidth(j + 1, widest);
+    }
     grid.Visible = true;
 }
 

@@ -40,6 +40,16 @@ void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAs
 
     if (m.MnLastXMaps[0] && facts.MapCount > 0)
         m.MnDelEnabled = m.MnRenEnabled = false;
+
+    // The entries no rule above governs follow the collection alone.
+    m.mnAddAnyLogEnabled = m.mnCompressDBEnabled = m.MnOptionsEnabled = m.mnDisplayConfigEnabled = facts.CollectionOpen;
+    if (!facts.CollectionOpen) {
+        m.MnSortEnabled = m.MnDelEnabled = m.MnSaveEnabled = m.MnTableEnabled = m.MnRenEnabled = m.MnInfoEnabled =
+            m.MnGraphEnabled = m.MnEditEnabled = m.MnExportEnabled = m.mnClansAsPlayersEnabled = false;
+        m.MnLastXMapsEnabled.fill(false);
+        m.ViewTableEnabled.fill(false);
+        m.mnPopUpTableViewEnabled.fill(false);
+    }
 }
 
 void MnControl(ViewContext& context)
@@ -53,6 +63,7 @@ void MnControl(ViewContext& context)
     facts.CurrentView = context.Selection.CurrentView;
     // Only rule 2 needs the teams, and only for a single map.
     facts.TeamsPresent = facts.MapCount > 0 && facts.SelectedMapIndex != -1 && TeamsPresent(context);
+    facts.CollectionOpen = c.DB.IsOpen();
     ApplyMenuRules(facts, context.Display, context.Selection.ClansAsPlayers);
 }
 

@@ -15,7 +15,8 @@ struct MenuFacts
     Index ClanCount = 0;
     Index SelectedMapIndex = -1; // -1 = no single map
     shared::TableView CurrentView = shared::TableView::Regular;
-    bool TeamsPresent = false; // a listed row has a team in the last calculation
+    bool TeamsPresent = false;  // a listed row has a team in the last calculation
+    bool CollectionOpen = true; // false: the start could neither open nor make a collection
 };
 
 // The four rules in order, a later one overriding an earlier for the entries it names:
@@ -24,7 +25,10 @@ struct MenuFacts
 // 2. with maps, "CTF Team Scores" (menu and popup) only for a single map whose table has teams;
 // 3. "Clan / Team Scores" (menu and popup) and "Clans as Players" only with clans outside Map
 //    Statistics; otherwise they are also unchecked and clans are no longer listed as players;
-// 4. while "Scores by Maps" is checked (with maps), "&Delete" and "&Rename" are disabled.
+// 4. while "Scores by Maps" is checked (with maps), "&Delete" and "&Rename" are disabled;
+// 5. without an open collection only what works without one stays enabled (New, Open, the
+//    recent collections, Quit, To SysTray, Tree View and Help but "Database Info"): every entry
+//    that reads or changes a collection is disabled, "&Export Data" and "Add a &Log" too.
 void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAsPlayers);
 
 // The rules for the collection, selection and table of the context.

@@ -57,6 +57,11 @@ struct MenuState
     bool MnEditEnabled = true;
     bool MnExportEnabled = true;
     bool mnClansAsPlayersEnabled = true;
+    // The entries that need an open collection and no data (rule 5 of the menu rules).
+    bool mnAddAnyLogEnabled = true;
+    bool mnCompressDBEnabled = true;
+    bool MnOptionsEnabled = true;
+    bool mnDisplayConfigEnabled = true;
 
     // What the selection modes switch in the window.
     bool TreeView1Enabled = true;

@@ -925,6 +925,54 @@ TEST_F(GraphsWindowTest, BackFromFourChartsTheWindowGetsItsSizeBackUnlessThePers
     }
 }
 
+// Fewer charts chosen while the enlarged window is maximised: the restore gives it the size it had
+// before four charts enlarged it. Four charts again before the restore keep the enlarged size,
+// and a window resized by the person before it was maximised keeps that size.
+TEST_F(GraphsWindowTest, RestoredAfterFewerChartsWhileMaximisedTheWindowGetsItsFirstSize)
+{
+    graphs::FPG& fpg = OpenGraphs();
+    struct Case
+    {
+        const char* what;
+        std::vector<int> whileMaximised; // the "Number of Graphs" entries chosen, in order
+        bool resizedBefore;
+        bool firstSize;
+    };
+    const Case cases[] = {
+        {"one chart", {0}, false, true},
+        {"two charts", {1}, false, true},
+        {"one chart, then four again", {0, 2}, false, false},
+        {"resized before it was maximised", {0}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fpg.resize(793, 416);
+        QCoreApplication::processEvents();
+        ChooseFromMenu(fpg.mnSelNoCharts[2]);
+        ASSERT_GT(fpg.width() * fpg.height(), 793 * 416) << "four charts enlarge the window";
+        if (c.resizedBefore)
+            fpg.resize(fpg.size() - QSize(40, 30));
+        QCoreApplication::processEvents();
+        const QSize normal = fpg.size();
+
+        fpg.showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&fpg] { return fpg.isMaximized(); }, 2000));
+        QCoreApplication::processEvents();
+        for (const int entry : c.whileMaximised)
+            ChooseFromMenu(fpg.mnSelNoCharts[static_cast<std::size_t>(entry)]);
+        EXPECT_TRUE(fpg.isMaximized());
+        fpg.showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&fpg] { return !fpg.isMaximized(); }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fpg.size(), c.firstSize ? QSize(793, 416) : normal);
+        // The charts fill the window they are in.
+        const QWidget* area = fpg.Chart(0).parentWidget();
+        const int last = fpg.ChartCount() == 4 ? 3 : fpg.ChartCount() - 1;
+        EXPECT_NEAR(fpg.Chart(last).geometry().bottom(), area->height(), 4);
+        ChooseFromMenu(fpg.mnSelNoCharts[0]);
+    }
+}
+
 // The category list names the category of the selected chart: a click on a chart shows its own,
 // and "2" (which selects chart 0) shows chart 0's, not that of the chart drawn last.
 TEST_F(GraphsWindowTest, TheCategoryListShowsTheSelectedChartsCategory)
@@ -1829,6 +1877,14 @@ TEST_F(GraphsWindowTest, FourChartsScreenshot)
             fpg.resize(793, 416);
             QCoreApplication::processEvents();
             testsupport::SaveScreenshot(fpg, "graphs-restored-from-maximised-30-players");
+            // Four charts enlarge it, one chart while maximised, then the restore.
+            ChooseFromMenu(fpg.mnSelNoCharts[2]);
+            fpg.showMaximized();
+            QCoreApplication::processEvents();
+            ChooseFromMenu(fpg.mnSelNoCharts[0]);
+            fpg.showNormal();
+            QCoreApplication::processEvents();
+            testsupport::SaveScreenshot(fpg, "graphs-one-chart-restored-after-four-30-players");
         }
     }
 }

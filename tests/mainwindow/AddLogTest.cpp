@@ -1,6 +1,7 @@
 #include "dialogs/SelectLog.h"
 #include "logimport/StdLogReader.h"
 #include "mainwindow/MenuOpeners.h"
+#include "program/LogImport.h"
 #include "support/MainWindowFixture.h"
 
 #include <QComboBox>
@@ -258,6 +259,54 @@ TEST_F(AddLogTest, ALineLeftOutIsToldWithItsPlace)
     EXPECT_TRUE(Told("1 line of the log could not be used and was left out:\n" + log.string() +
                      ", line 11: " + logimport::StdLogText::LineTooLong))
         << (Seam().Messages.empty() ? "" : Seam().Messages.back());
+}
+
+// A Quake III Arena server log whose map cycles all end without a kill stores no map: the game it
+// would have gone under is neither in the tree nor in the collection afterwards, next to a game
+// stored before, and the user is told why nothing came of the log.
+TEST_F(AddLogTest, AnIdleQuake3LogAddsNoGame)
+{
+    Start();
+    dialogs::frmSelectLog* first = Open({Log("logimport/two-maps-crlf.log", "cup.log")});
+    ASSERT_NE(first, nullptr);
+    ChooseGame(*first, "Quake 2");
+    ChooseKind(*first, 1);
+    Ok(*first);
+    Settle();
+    ASSERT_EQ(GameNames(), std::vector<std::string>{"cup"});
+
+    std::string idle;
+    for (const char* map : {"q3dm1", "q3dm6", "q3dm17", "q3tourney2", "q3dm7", "q3dm13"})
+        idle += "  0:00 ------------------------------------------------------------\n"
+                "  0:00 InitGame: \\sv_hostname\\Test Server\\mapname\\" +
+                std::string(map) +
+                "\n  0:01 ClientConnect: 2\n"
+                "  0:02 ClientUserinfoChanged: 2 n\\Zeh\\t\\0\n"
+                " 10:00 Exit: Timelimit hit.\n 10:00 ShutdownGame:\n";
+    const fs::path log = home.Write("logs/games.log", idle);
+    dialogs::frmSelectLog* dialog = Open({log});
+    ASSERT_NE(dialog, nullptr);
+    ChooseGame(*dialog, "Quake 2");
+    ChooseKind(*dialog, logimport::LogKindCode(shared::LogType::Quake3Arena));
+    Seam().Messages.clear();
+    Ok(*dialog);
+    Settle();
+
+    EXPECT_EQ(GameNames(), std::vector<std::string>{"cup"});
+    EXPECT_EQ(P().Collection().MapCount, 2);
+    auto stored = P().Collection().DB.Query("SELECT GameName FROM Games");
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->Rows.size(), 1u);
+    std::vector<std::string> games;
+    for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
+        if ((*it)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString().startsWith(QLatin1Char('g')))
+            games.push_back((*it)->text(0).toStdString());
+    EXPECT_EQ(games, std::vector<std::string>{"cup"});
+    EXPECT_TRUE(Told(program::NoMapStoredText(log.string(), 6)))
+        << (Seam().Messages.empty() ? "nothing told" : Seam().Messages.back());
+    // The table shows what the tree does: the stored game's players.
+    const std::vector<std::string> names = ShownColumn(Grid(), 1);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Alice"), names.end());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dialogs/SelectLog.h"
 #include "mainwindow/MenuOpeners.h"
 #include "program/FileCommands.h"
+#include "shared/ProgramIni.h"
 #include "shared/Types.h"
 #include "store/DataBaseFile.h"
 #include "store/dao/Error.h"
@@ -169,6 +170,99 @@ TEST_F(FileCommandsTest, NewLeavesAnUntitledFileHoldingGamesAndTheOpenCollection
     window->close();
     EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::SaveCurrentQuestion),
                                                                std::string(program::SaveYourQuestion)}));
+}
+
+// A start that can neither open a collection nor make one (somebody saved work as "[Untitled].kvd")
+// leaves the window without a collection: its menus offer only what works without one, as a
+// person finds them, until File > Open or File > New gives it one.
+TEST_F(FileCommandsTest, WithoutACollectionTheMenusOfferOnlyWhatWorksWithoutOne)
+{
+    const fs::path file = home.path() / "ref.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    const fs::path untitled = folder / store::UntitledName;
+    // The entries that work without a collection, and those that need one, by object name.
+    const std::vector<const char*> offered = {"MnNew",    "MnLoad",  "MnQuit", "mnTreeView", "MnLatestNews", "MnMail",
+                                              "MnReadMe", "MnAbout", "MnFile", "MnView",     "MnHelp"};
+    const std::vector<const char*> needing = {"MnSave0",      "MnSave1",         "mnAddAnyLog", "MnExport",
+                                              "mnCompressDB", "MnEdit",          "MnTable",     "MnGraph",
+                                              "MnOptions",    "mnDisplayConfig", "MnSort",      "MnInfo"};
+    // Whether each entry is enabled, read from the menu that holds it while the menu is open.
+    const auto enabledInItsMenu = [this](const char* name) {
+        QAction* action = Action(name);
+        if (action == nullptr)
+            return false;
+        if (window->menuBar()->actions().contains(action)) // a menu of the menu bar
+            return action->isEnabled();
+        QMenu* holder = nullptr;
+        for (QObject* owner : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner); menu != nullptr && menu != action->menu())
+                holder = menu;
+        if (holder == nullptr)
+            return false;
+        QMenu* top = holder;
+        while (auto* parent = qobject_cast<QMenu*>(top->parentWidget()))
+            top = parent;
+        SCOPED_TRACE(name);
+        OpenMenuBarMenu(*top);
+        const bool enabled = action->isEnabled();
+        top->close();
+        QCoreApplication::processEvents();
+        return enabled;
+    };
+    struct Route
+    {
+        const char* what;
+        std::function<void()> take;
+        bool data; // the collection it comes to holds games and maps
+    };
+    const Route routes[] = {
+        {"File > Open",
+         [&] {
+             Seam().Files = {file.string()};
+             ChooseFromMenu(Action("MnLoad"));
+         },
+         true},
+        {"File > New once the untitled file is moved aside",
+         [&] {
+             fs::rename(untitled, home.path() / "kept.kvd");
+             ChooseFromMenu(Action("MnNew"));
+         },
+         false},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        window.reset();
+        fs::remove(untitled);
+        MakeCollection(untitled, {Data("mainwindow/reference.log")});
+        // A first start: no INI file names a collection to open.
+        fs::remove(folder / shared::ProgramIniFileName);
+        Start();
+        ASSERT_FALSE(P().Collection().DB.IsOpen());
+        ASSERT_EQ(Seam().Messages.size(), 1u);
+        EXPECT_NE(Seam().Messages[0].find("holds a collection"), std::string::npos) << Seam().Messages[0];
+        for (const char* name : offered)
+            EXPECT_TRUE(enabledInItsMenu(name)) << name;
+        for (const char* name : needing)
+            EXPECT_FALSE(enabledInItsMenu(name)) << name;
+        // A greyed entry chosen does nothing: no file dialog, no message.
+        OpenMenuBarMenu(*Menus().MnFile);
+        QTest::mouseClick(Menus().MnFile, Qt::LeftButton, {},
+                          Menus().MnFile->actionGeometry(Menus().mnAddAnyLog).center());
+        QCoreApplication::processEvents();
+        Menus().MnFile->close();
+        EXPECT_EQ(Seam().Messages.size(), 1u) << Seam().Messages.back();
+        EXPECT_EQ(window->Openers().SelectLog(), nullptr);
+
+        route.take();
+        ASSERT_TRUE(P().Collection().DB.IsOpen());
+        for (const char* name : {"mnAddAnyLog", "MnExport", "mnCompressDB", "MnOptions", "mnDisplayConfig"})
+            EXPECT_TRUE(enabledInItsMenu(name)) << name;
+        for (const char* name : {"MnSave0", "MnEdit", "MnTable", "MnGraph", "MnSort", "MnInfo"})
+            EXPECT_EQ(enabledInItsMenu(name), route.data) << name;
+        if (route.data) {
+            EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+        }
+    }
 }
 
 // The working copy is what a person opens to get lost work back: it must not be deleted by the

@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "store/DataBaseFile.h"
 #include "support/Screenshot.h"
 
 #include <QImage>
@@ -49,6 +50,45 @@ TEST_F(WindowTest, ScreenshotsOfTheTableViews)
     for (int click = 0; click < 3; ++click)
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
     const fs::path png = testsupport::SaveScreenshot(*window, "mainwindow-ranking-scrolled");
+    ASSERT_FALSE(png.empty());
+    std::cout << "screenshot: " << png.string() << '\n';
+}
+
+// The window of a start that found "[Untitled].kvd" holding games and so has no collection, its
+// File and View menus open; and Map Statistics of maps hours long at the window's first size.
+TEST_F(WindowTest, ScreenshotsWithoutACollectionAndOfLongMapTimes)
+{
+    const fs::path untitled = folder / store::UntitledName;
+    MakeCollection(untitled, {Data("mainwindow/reference.log")});
+    fs::remove(folder / "Korvalo.ini");
+    Start();
+    ASSERT_FALSE(P().Collection().DB.IsOpen());
+    for (QMenu* menu : {Menus().MnFile, Menus().MnView}) {
+        OpenMenuBarMenu(*menu);
+        const std::string name = "mainwindow-no-collection-" + menu->objectName().toLower().toStdString();
+        const fs::path png = testsupport::SaveScreenshotWithDialog(*window, *menu, name);
+        ASSERT_FALSE(png.empty());
+        std::cout << "screenshot: " << png.string() << '\n';
+        menu->close();
+        QCoreApplication::processEvents();
+    }
+
+    window.reset();
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    for (const char* map : {"dm1", "dm2", "dm1"}) {
+        log += std::string("\t\tMap\t") + map + "\r\n\t\tGameStart\t\t\t0\r\n";
+        log += "Ann\tBen\tKill\tRailgun\t1\t10\r\nBen\tCid\tKill\tShotgun\t1\t20\r\n"
+               "Cid\tDan\tKill\tRailgun\t1\t30\r\nDan\tAnn\tKill\tRailgun\t1\t880000\r\n"
+               "\t\tGameEnd\t\t\t880000\r\n";
+    }
+    const fs::path file = home.path() / "long.kvd";
+    fs::rename(untitled, home.path() / "kept.kvd");
+    MakeCollection(file, {home.Write("long.log", log)});
+    Start(file.string());
+    ChooseFromMenu("MnAllMapStats");
+    window->resize(1200, 760);
+    QCoreApplication::processEvents();
+    const fs::path png = testsupport::SaveScreenshot(*window, "mainwindow-map-statistics-long-times");
     ASSERT_FALSE(png.empty());
     std::cout << "screenshot: " << png.string() << '\n';
 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -245,6 +246,44 @@ TEST_F(WindowTest, OverAHundredPlayersAreDrawnInTheRegularViewOnlyWhenAsked)
     Trigger("ViewTable0");
     EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Regular);
     EXPECT_EQ(Grid().TableModel().columnCount(), P().Display().DisplayCount + 1);
+}
+
+// Map Statistics sums the players' time of every map of a name: long sums ("h:mm:ss" with many
+// hours) and their total stand whole in their column at the window's default size, as the map
+// names do in theirs.
+TEST_F(WindowTest, MapStatisticsShowsLongTimesWhole)
+{
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    for (const char* map : {"dm1", "dm2", "dm1"}) {
+        log += std::string("\t\tMap\t") + map + "\r\n\t\tGameStart\t\t\t0\r\n";
+        for (const char* player : {"Ann", "Ben", "Cid", "Dan"})
+            log += std::string("\t\tPlayerConnect\t") + player + "\t\t1\r\n";
+        log += "Ann\tBen\tKill\tRailgun\t1\t10\r\nBen\tCid\tKill\tShotgun\t1\t20\r\n"
+               "Cid\tDan\tKill\tRailgun\t1\t30\r\nDan\tAnn\tKill\tRailgun\t1\t880000\r\n"
+               "\t\tGameEnd\t\t\t880000\r\n";
+    }
+    const fs::path file = home.path() / "long.kvd";
+    MakeCollection(file, {home.Write("long.log", log)});
+    Start(file.string());
+    ChooseFromMenu("MnAllMapStats");
+    ASSERT_EQ(P().Selection().CurrentView, shared::TableView::MapStatistics);
+    int time = -1;
+    for (int col = 0; col < Grid().TableModel().columnCount(); ++col)
+        if (Shown(Grid(), 0, col) == "Time")
+            time = col;
+    ASSERT_GT(time, 1);
+    // A cell's text has the focus frame's margin and one pixel on either side, and the grid line.
+    const int margin = Grid().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Grid()) + 1;
+    const QFontMetrics metrics(Grid().font());
+    const int rows = Grid().TableModel().rowCount();
+    ASSERT_EQ(rows, 3); // two map names and the totals
+    for (int row = 1; row <= rows; ++row) {
+        const std::string text = Shown(Grid(), row, time);
+        SCOPED_TRACE(text);
+        ASSERT_GE(text.size(), 9u) << "hours of three digits and more";
+        EXPECT_GE(Grid().columnWidth(time) - 1 - 2 * margin, metrics.horizontalAdvance(QString::fromStdString(text)));
+    }
+    EXPECT_EQ(Shown(Grid(), rows, 0), "Totals/ Av");
 }
 
 } // namespace

@@ -294,7 +294,7 @@ TEST(ChartLayout, TheValueAxisRoundsItsFreeEndsToTheLabelsThatFit)
         {"rel. frags", {-0.37, 0.42}, 6, {"-0.4", "-0.2", "0.0", "0.2", "0.4", "0.6"}},
         {"rel. frags, low", {-0.37, 0.42}, 5, {"-0.5", "0.0", "0.5"}},
         {"rel. frags, the ends only", {-0.37, 0.42}, 2, {"-0.5", "0.5"}},
-        {"negative skill, the ends only", {-350.0, 1720.0}, 2, {"-2000", "2000"}},
+        {"negative skill, the ends only", {-350.0, 1720.0}, 2, {"-500", "2000"}},
         {"bars from a fixed zero", {0.0, 17.0, true, false}, 6, {"0", "5", "10", "15", "20"}},
         {"a fixed low end off the step", {3.5, 17.0, true, false}, 3, {"3.5", "13.5", "23.5"}},
         {"both ends fixed, a round step", {0.0, 100.0, true, true}, 6, {"0", "20", "40", "60", "80", "100"}},
@@ -314,6 +314,44 @@ TEST(ChartLayout, TheValueAxisRoundsItsFreeEndsToTheLabelsThatFit)
             EXPECT_EQ(ticks.Maximum, c.Span.High);
         }
     }
+}
+
+// At the smallest sizes the value axis has room for its two ends alone. Data that dips below zero
+// takes each end out to a round value of its own (the smaller no finer than a tenth of the
+// larger), so the lines keep most of the plot and both labels read exactly as the ends stand.
+TEST(ChartLayout, TwoValueLabelsAcrossZeroRoundEachEndOnItsOwn)
+{
+    struct Case
+    {
+        const char* What;
+        ValueSpan Span;
+        std::vector<std::string> Labels;
+    };
+    const Case cases[] = {
+        {"frags dipping just below zero", {-10.0, 690.0}, {"-100", "1000"}},
+        {"a dip of a fraction", {-0.013, 690.0}, {"-100", "1000"}},
+        {"mostly below zero", {-690.0, 10.0}, {"-1000", "100"}},
+        {"skill", {-350.0, 1720.0}, {"-500", "2000"}},
+        {"rel. frags", {-0.37, 0.42}, {"-0.5", "0.5"}},
+        {"rel. frags, a small dip", {-0.06, 0.42}, {"-0.1", "0.5"}},
+        {"one frag either way", {-1.0, 1.0, false, false, true}, {"-1", "1"}},
+    };
+    const NinePointMeasure measure;
+    for (const auto& [width, height] : {std::pair{300.0, 110.0}, std::pair{300.0, 90.0}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.What << ", " << width << " x " << height);
+            AxisTexts axes = SiteAxes();
+            axes.Left = c.Span;
+            const ChartLayout layout = LayOutChart(LongNamesChart(9, 12), width, height, axes, measure);
+            const ValueTicks& ticks = layout.LeftTicks;
+            ASSERT_EQ(ticks.Count, 2) << "the size leaves room for more labels";
+            EXPECT_EQ(ticks.Labels, c.Labels);
+            EXPECT_LE(ticks.Minimum, c.Span.Low);
+            EXPECT_GE(ticks.Maximum, c.Span.High);
+            EXPECT_EQ(std::stod(ticks.Labels.front()), ticks.Minimum);
+            EXPECT_EQ(std::stod(ticks.Labels.back()), ticks.Maximum);
+            EXPECT_GE((c.Span.High - c.Span.Low) / (ticks.Maximum - ticks.Minimum), 0.45);
+        }
 }
 
 // A chart of each category's values at the sizes of four charts in the graphs window at its first

@@ -1,6 +1,8 @@
 #include "views/MenuRules.h"
 
 #include "ViewsFixture.h"
+#include "store/Schema.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,9 @@ TEST(MenuRules, TheTeamsComeFromTheLastCalculationOfTheSelectedMap)
     b.AddMap({GameStart(0), Kill(alice, bob, 10), GameEnd(600)}, 1, "ctf1", "", statstest::Members({"Alice"}),
              statstest::Members({"Bob"}));
     b.c.GameCount = 1;
+    // The rules look at an open collection.
+    const testsupport::TempHome home;
+    ASSERT_TRUE(b.c.DB.Create(home.path() / "teams.kvd", store::DataBaseLocale));
     Views v(b.c);
     v.selection.CurrentView = TableView::Ranking;
     const auto ctfAfterSelecting = [&](shared::Index map) {

@@ -462,10 +462,13 @@ ValueTicks RoundTicks(const ValueSpan& span, int most)
         step = (high - low) / (ticks.Count - 1);
     } else {
         if (!span.LowFixed && !span.HighFixed && low < 0.0 && high > 0.0 && most < 3) {
-            // Room for the ends alone across zero: both round to the same step.
-            const double round = RoundStepAtLeast(std::max(-low, high));
-            ticks.Minimum = -round * std::ceil(-low / round - 1e-9);
-            ticks.Maximum = round * std::ceil(high / round - 1e-9);
+            // Room for the ends alone across zero: each end goes out to a round value of its own,
+            // so that data dipping just below zero keeps the plot. The smaller end takes no finer
+            // a value than a tenth of the larger one's, which both labels write in the same
+            // decimals.
+            const double larger = RoundStepAtLeast(std::max(-low, high));
+            ticks.Minimum = -RoundStepAtLeast(std::max(-low, larger / 10.0));
+            ticks.Maximum = RoundStepAtLeast(std::max(high, larger / 10.0));
             ticks.Count = 2;
             step = ticks.Maximum - ticks.Minimum;
         } else {
