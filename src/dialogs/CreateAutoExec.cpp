@@ -675,7 +675,8 @@ void frmCreateAutoExec::cmdSaveOptions_Click()
     if (!TakeOver(values))
         return;
     store::Collection& c = program_.Collection();
-    store::SaveKVOptions(c.DB, c.KVOptions, program_.Selection().CurrentView, ui_);
+    if (const auto saved = store::SaveKVOptions(c.DB, c.KVOptions, program_.Selection().CurrentView, ui_); !saved)
+        ui_.Message(saved.error().Description);
     c.DataBaseChanged = true;
 }
 

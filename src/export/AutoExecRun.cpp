@@ -5,6 +5,7 @@
 #include "shared/CommandLine.h"
 #include "shared/Text.h"
 #include "store/DataBaseFile.h"
+#include "store/SqliteHolders.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -296,6 +297,17 @@ private:
     {
         if (!settings.DatabaseFile.empty()) {
             status.StatusText("Loading database!");
+            // A run that could not save what it imports ends before the import. A file that cannot
+            // be asked is the opening's to tell of.
+            if (settings.SaveDataBase == 1) {
+                if (auto holders = store::LockAgainstSqlite(settings.DatabaseFile);
+                    !holders && holders.error().Number == store::dao::ErrorNumber::FileInUse) {
+                    Fail(holders.error().Description);
+                    Fail("The run ends before the import: the database " + settings.DatabaseFile +
+                         " is left as it is, and the log is kept.");
+                    return false;
+                }
+            }
             if (const StepResult opened = work.OpenDataBase(settings.DatabaseFile); !opened.Ok()) {
                 Fail(opened.Message);
                 return false;

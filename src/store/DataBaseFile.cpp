@@ -8,6 +8,7 @@
 #include "store/Loaders.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
+#include "store/SqliteHolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +46,10 @@ Result<CollectionFileLock> Replace(const fs::path& finished, const fs::path& tar
         if (auto st = hooks.BeforeReplace(finished); !st)
             return tl::unexpected(st.error());
     }
+    // Held until the new file is in place, so that no SQLite program opens the old one meanwhile.
+    auto sqliteHolders = LockAgainstSqlite(target);
+    if (!sqliteHolders)
+        return tl::unexpected(sqliteHolders.error());
     auto lock = CollectionFileLock::Take(finished);
     if (!lock)
         return tl::unexpected(lock.error());
@@ -234,8 +239,7 @@ Status CreateSchema(Collection& c, const fs::path& file, shared::TableView& curr
         return st;
     if (auto st = CreateFormularTables(c); !st)
         return st;
-    SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
-    return {};
+    return SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
 }
 
 std::string ErrorText(const Error& e)
@@ -422,10 +426,14 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     }
     Call(hooks.SetBusyState, 3);
 
-    for (auto check : {&CheckDataBaseVersion}) {
-        if (auto st = check(c, ui); !st)
-            return fail(st.error());
-    }
+    // Damaged options are said as the loaders say damaged tables: in their own words, once.
+    auto damaged = [&](const Error& e) {
+        Call(hooks.StopSplashTimer);
+        ui.Message(e.Description);
+        return giveUp(LoadResult::Failed);
+    };
+    if (auto st = CheckDataBaseVersion(c, ui); !st)
+        return IsDamage(st.error()) ? damaged(st.error()) : fail(st.error());
     for (auto check : {&CheckForFormularTables, &CheckMapDefinitions}) {
         if (auto st = check(c); !st)
             return fail(st.error());
@@ -449,7 +457,8 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     if (!*loaded)
         return giveUp(LoadResult::Aborted);
 
-    LoadKVOptions(c.DB, c.KVOptions, currentView, ui);
+    if (auto st = LoadKVOptions(c.DB, c.KVOptions, currentView, ui); !st)
+        return damaged(st.error());
     if (lock.Held())
         c.FileLock = std::move(lock);
     Call(hooks.SetCaption, "Korvalo: " + c.DataBaseFileName);
@@ -585,7 +594,11 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
         return tl::unexpected(none);
     }
 
-    SaveKVOptions(c.DB, c.KVOptions, currentView, ui);
+    // A working copy whose options cannot be written is damaged: it does not replace the file.
+    if (Status options = SaveKVOptions(c.DB, c.KVOptions, currentView, ui); !options) {
+        ui.Message("The database could not be saved to " + c.DataBaseFileName + "!\r" + options.error().Description);
+        return options;
+    }
     const fs::path target = SavedFile(c.DataBaseFileName);
     const fs::path side = SideFile(target);
     auto writing = LockForWriting(c, target);

@@ -235,28 +235,38 @@ void CreateDBProp(dao::Database& db, std::string_view name, const Value& value, 
     (void)db.CreateProperty(name, type, value);
 }
 
-void SetDBProp(dao::Database& db, std::string_view name, Value& value, FieldType type, const Value& defaultValue,
-               shared::UserInterface& ui)
+bool IsDamage(const dao::Error& error) { return error.Number == dao::ErrorNumber::DatabaseCorrupt; }
+
+namespace {
+
+// The primitives' work, with a damaged file returned instead of shown.
+dao::Status WriteDBProp(dao::Database& db, std::string_view name, Value& value, FieldType type,
+                        const Value& defaultValue, shared::UserInterface& ui)
 {
     if ((type == FieldType::Text || type == FieldType::Boolean) &&
         (value.IsNull() || (value.IsText() && value.AsText().empty())))
         value = defaultValue;
     auto st = db.SetProperty(name, value);
     if (st)
-        return;
+        return {};
+    if (IsDamage(st.error()))
+        return st;
     if (st.error().Number != dao::ErrorNumber::PropertyNotFound)
         ShowDAOErrors(ui, st.error());
     CreateDBProp(db, name, value, type);
+    return {};
 }
 
-Value GetDBProp(dao::Database& db, std::string_view name, const Value& defaultValue, FieldType type,
-                shared::UserInterface& ui)
+dao::Result<Value> ReadDBProp(dao::Database& db, std::string_view name, const Value& defaultValue, FieldType type,
+                              shared::UserInterface& ui)
 {
     Value v;
     auto prop = db.GetProperty(name);
     if (prop) {
         v = prop->Val;
     } else {
+        if (IsDamage(prop.error()))
+            return tl::unexpected(prop.error());
         if (prop.error().Number == dao::ErrorNumber::PropertyNotFound)
             CreateDBProp(db, name, defaultValue, type);
         else
@@ -268,33 +278,85 @@ Value GetDBProp(dao::Database& db, std::string_view name, const Value& defaultVa
     return v;
 }
 
-void SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableView currentView, shared::UserInterface& ui)
+dao::Error OptionsDamaged(const dao::Error& cause, const std::string& what)
 {
-    Value view(static_cast<int>(currentView));
-    SetDBProp(db, "ViewTable", view, FieldType::Integer, Value(), ui);
-    for (const Option& opt : Options()) {
-        Value v = FieldValue(options, opt);
-        SetDBProp(db, opt.Key, v, opt.Type, DynamicValue(opt.DynamicDefault, opt.StoredWhenEmpty), ui);
-        StoreBack(options, opt, v);
-    }
+    return dao::Error{cause.Number,
+                      "The database has errors: its options could not be " + what + ".\n" + cause.Description};
 }
 
-void LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView, shared::UserInterface& ui)
+} // namespace
+
+void SetDBProp(dao::Database& db, std::string_view name, Value& value, FieldType type, const Value& defaultValue,
+               shared::UserInterface& ui)
 {
-    Value view = GetDBProp(db, "ViewTable", Value(1), FieldType::Integer, ui);
+    if (auto st = WriteDBProp(db, name, value, type, defaultValue, ui); !st)
+        ShowDAOErrors(ui, st.error());
+}
+
+Value GetDBProp(dao::Database& db, std::string_view name, const Value& defaultValue, FieldType type,
+                shared::UserInterface& ui)
+{
+    auto read = ReadDBProp(db, name, defaultValue, type, ui);
+    if (read)
+        return *read;
+    ShowDAOErrors(ui, read.error());
+    return defaultValue;
+}
+
+dao::Result<Value> GetDBPropUnlessDamaged(dao::Database& db, std::string_view name, const Value& defaultValue,
+                                          FieldType type, shared::UserInterface& ui)
+{
+    auto read = ReadDBProp(db, name, defaultValue, type, ui);
+    if (!read)
+        return tl::unexpected(OptionsDamaged(read.error(), "read"));
+    return read;
+}
+
+dao::Status SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableView currentView,
+                          shared::UserInterface& ui)
+{
+    Value view(static_cast<int>(currentView));
+    if (auto st = WriteDBProp(db, "ViewTable", view, FieldType::Integer, Value(), ui); !st)
+        return tl::unexpected(OptionsDamaged(st.error(), "written"));
+    for (const Option& opt : Options()) {
+        Value v = FieldValue(options, opt);
+        if (auto st = WriteDBProp(db, opt.Key, v, opt.Type, DynamicValue(opt.DynamicDefault, opt.StoredWhenEmpty), ui);
+            !st)
+            return tl::unexpected(OptionsDamaged(st.error(), "written"));
+        StoreBack(options, opt, v);
+    }
+    return {};
+}
+
+dao::Status LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView,
+                          shared::UserInterface& ui)
+{
+    // Read whole before anything is taken: a damaged file leaves the options in memory as they were.
+    KVOptions read = options;
+    auto view = GetDBPropUnlessDamaged(db, "ViewTable", Value(1), FieldType::Integer, ui);
+    if (!view)
+        return tl::unexpected(view.error());
     // Regular and Map Statistics are never restored: they are slow to draw at start.
     std::int16_t v = 1;
-    if (!FitNumber(view, v) || v < 1 || v > 6)
+    if (!FitNumber(*view, v) || v < 1 || v > 6)
         v = 1;
-    currentView = static_cast<shared::TableView>(v);
-    options.HTMLDir = GetDBProp(db, "HTMLDir", Value("none"), FieldType::Text, ui).AsText();
+    auto htmlDir = GetDBPropUnlessDamaged(db, "HTMLDir", Value("none"), FieldType::Text, ui);
+    if (!htmlDir)
+        return tl::unexpected(htmlDir.error());
+    read.HTMLDir = htmlDir->AsText();
     for (const Option& opt : Options()) {
         if (opt.Key == "HTMLDir")
             continue;
-        AssignField(options, opt,
-                    GetDBProp(db, opt.Key, DynamicValue(opt.DynamicDefault, opt.ReadWhenMissing), opt.Type, ui));
+        auto value =
+            GetDBPropUnlessDamaged(db, opt.Key, DynamicValue(opt.DynamicDefault, opt.ReadWhenMissing), opt.Type, ui);
+        if (!value)
+            return tl::unexpected(value.error());
+        AssignField(read, opt, *value);
     }
-    ValidationOfKVOptions(options);
+    ValidationOfKVOptions(read);
+    options = std::move(read);
+    currentView = static_cast<shared::TableView>(v);
+    return {};
 }
 
 void ValidationOfKVOptions(KVOptions& options)

@@ -114,17 +114,29 @@ void SetDBProp(dao::Database& db, std::string_view name, dao::Value& value, dao:
                const dao::Value& defaultValue, shared::UserInterface& ui);
 dao::Value GetDBProp(dao::Database& db, std::string_view name, const dao::Value& defaultValue, dao::FieldType type,
                      shared::UserInterface& ui);
+// GetDBProp, except that a damaged file (IsDamage) is not shown but returned, worded as options
+// that could not be read: a default in place of a value the file holds but cannot give would
+// be taken for the collection's own, and saved over it.
+dao::Result<dao::Value> GetDBPropUnlessDamaged(dao::Database& db, std::string_view name, const dao::Value& defaultValue,
+                                               dao::FieldType type, shared::UserInterface& ui);
 // Creates the property; any failure is ignored.
 void CreateDBProp(dao::Database& db, std::string_view name, const dao::Value& value, dao::FieldType type);
 // One message per error: "Fehlernummer: " + number + "\r" + description.
 void ShowDAOErrors(shared::UserInterface& ui, const dao::Error& error);
+// True for an engine error that says the database file is damaged (a page of it cannot be read).
+bool IsDamage(const dao::Error& error);
 
 // Writes all 77 options (ViewTable from currentView). Empty texts are stored, and left in
-// the record, as their stored-when-empty defaults.
-void SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableView currentView, shared::UserInterface& ui);
+// the record, as their stored-when-empty defaults. A damaged file ends the writing at the first
+// option and is returned, not shown; other engine errors are shown as SetDBProp shows them.
+dao::Status SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableView currentView,
+                          shared::UserInterface& ui);
 // Reads all 77 options, creating missing ones, then validates. A view outside 1..6 reads as 1.
-// A stored number that does not fit its field leaves the field as it was.
-void LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView, shared::UserInterface& ui);
+// A stored number that does not fit its field leaves the field as it was. A damaged file ends
+// the reading at the first option and is returned, not shown; options and currentView then stay
+// as they were.
+dao::Status LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView,
+                          shared::UserInterface& ui);
 // Repairs values that would break their users: GraphRes below 20, MaxGraphPlayer below 2,
 // folders that no longer exist.
 void ValidationOfKVOptions(KVOptions& options);

@@ -68,8 +68,10 @@ Status VersionStep(Collection& c, double version, F&& step)
 
 dao::Status CheckDataBaseVersion(Collection& c, shared::UserInterface& ui)
 {
-    const double version =
-        GetDBProp(c.DB, "KVVersion", Value(CurrentDataBaseVersion), FieldType::Double, ui).AsDouble();
+    auto stored = GetDBPropUnlessDamaged(c.DB, "KVVersion", Value(CurrentDataBaseVersion), FieldType::Double, ui);
+    if (!stored)
+        return tl::unexpected(stored.error());
+    const double version = stored->AsDouble();
     // The tables come first, in their current form, so that the steps below find them and add
     // nothing twice (a file without them would otherwise fail its steps at every opening).
     if (auto st = AddNewTablesToDataBase(c); !st)

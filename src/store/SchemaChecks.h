@@ -15,7 +15,8 @@ namespace store {
 // The schema version (property KVVersion; missing counts as current and is created as such),
 // the version steps to 2.5 and 2.6, and the tables Weapon and TypeOfScore. Each version step
 // runs in one transaction together with the raise of KVVersion; a failing step is rolled back
-// and returned. Sets DataBaseChanged when a step ran.
+// and returned. Sets DataBaseChanged when a step ran. A version that cannot be read because the
+// file is damaged is returned (IsDamage), not shown.
 dao::Status CheckDataBaseVersion(Collection& collection, shared::UserInterface& ui);
 // The step to 2.5: the formula tables, the order / kind / totals fields of TypeOfScore (filled
 // in every row when they are added) and the categories "Mod Total" and "Total" (when absent).

@@ -8,8 +8,10 @@
 #include "store/GameMapEditing.h"
 #include "store/ReadLogRecords.h"
 #include "support/RecordingUserInterface.h"
+#include "support/SqliteFiles.h"
 
 #include "store/CollectionLock.h"
+#include "store/SqliteHolders.h"
 #include "shared/CommandLine.h"
 #include "site/SiteFolderLock.h"
 
@@ -18,6 +20,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <sys/resource.h>
@@ -586,6 +590,106 @@ TEST(AutoExecEndToEnd, ACollectionWithADamagedFragTableIsNotSavedOver)
     const auto result = run.Run(out);
     ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
     EXPECT_NE(out.str().find("is damaged"), std::string::npos) << out.str();
+}
+
+namespace {
+
+// How often text stands in out.
+int Occurrences(const std::string& out, const std::string& text)
+{
+    int n = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size()))
+        ++n;
+    return n;
+}
+
+// What another program that had the collection open while a run refused it finds afterwards: its
+// next change is taken, and the collection is whole while it is open and after it has closed it,
+// with that change and without the run's import.
+void ExpectWholeAfterTheOtherWrites(testsupport::SqliteHolder& other, const fs::path& database)
+{
+    EXPECT_TRUE(other.Write());
+    EXPECT_EQ(testsupport::IntegrityOf(database), "ok");
+    EXPECT_TRUE(other.Close());
+    EXPECT_EQ(testsupport::IntegrityOf(database), "ok");
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM other_tool"), 1);
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps"), 0);
+}
+
+} // namespace
+
+// A collection whose options cannot be read, or one another program has open through SQLite (whose
+// next change a saved file in its place would take and be spoilt by): the run ends before the
+// import, says why once on the stream cron mails, keeps the log and leaves the file as it was.
+TEST(AutoExecEndToEnd, DamagedOptionsOrAnotherProgramsConnectionEndTheRunBeforeTheImport)
+{
+    using Mode = testsupport::SqliteHolder::Mode;
+    struct Case
+    {
+        const char* what;
+        std::optional<Mode> holder; // else the options table is damaged
+        std::string told;
+    };
+    const Case cases[] = {
+        {"the options table damaged", std::nullopt, "The database has errors: its options could not be read."},
+        {"open in WAL mode in another program", Mode::Wal, "is open in another program"},
+        {"read by another program", Mode::Reading, "is open in another program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run(0);
+        run.watched = false;
+        std::unique_ptr<testsupport::SqliteHolder> other;
+        if (c.holder)
+            other = std::make_unique<testsupport::SqliteHolder>(run.database, *c.holder);
+        else
+            testsupport::DamageTable(run.database, "kv_properties");
+        const std::string logBefore = ReadFileBytes(run.log);
+        const std::string databaseBefore = ReadFileBytes(run.database);
+        std::ostringstream out;
+        std::ostringstream report;
+        run.report = &report;
+        const auto result = run.Run(out, true);
+        ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(Occurrences(out.str(), c.told), 1) << out.str();
+        EXPECT_EQ(out.str().find("Fehlernummer"), std::string::npos) << out.str();
+        EXPECT_EQ(result.SiteOutcome, exporting::AutoExecRunResult::Site::NotAsked);
+        if (other)
+            ExpectWholeAfterTheOtherWrites(*other, run.database);
+    }
+}
+
+// A program that opens the collection while the run works: the save puts nothing in its place, the
+// run says so and keeps the log, and that program's next change lands in a collection that stays
+// whole.
+TEST(AutoExecEndToEnd, ACollectionAnotherProgramOpensDuringTheRunIsNotSavedOver)
+{
+    EndToEnd run;
+    auto lines = run.folder.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    run.folder.home.Write("run.kvc", JoinCrLf(lines));
+    const std::string logBefore = ReadFileBytes(run.log);
+    std::ostringstream out;
+    exporting::StatusSink status(out);
+    program::Program program(run.folder.home.path(), status);
+    program.LoadIni();
+    std::unique_ptr<testsupport::SqliteHolder> other;
+    program.Hooks().DataBase.BeforeReplace = [&](const fs::path&) -> store::dao::Status {
+        if (!other)
+            other = std::make_unique<testsupport::SqliteHolder>(run.database, testsupport::SqliteHolder::Mode::Wal);
+        return {};
+    };
+    const auto result = program.RunUnattended("run.kvc", status, false);
+    EXPECT_EQ(result.ExitStatus, 1) << out.str();
+    EXPECT_FALSE(result.Saved);
+    EXPECT_TRUE(ReadFileBytes(run.log) == logBefore) << "the log changed or went";
+    EXPECT_NE(out.str().find(store::HeldBySqliteMessage(run.database)), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("The log is kept because the database was not saved: " + run.log.string()),
+              std::string::npos)
+        << out.str();
+    ASSERT_TRUE(other);
+    ExpectWholeAfterTheOtherWrites(*other, run.database);
 }
 
 // A sort category that names none ends the run before the save: the options would otherwise be

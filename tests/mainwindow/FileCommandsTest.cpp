@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "support/SqliteFiles.h"
 
 #include "dialogs/SelectLog.h"
 #include "mainwindow/MenuOpeners.h"
@@ -6,6 +7,7 @@
 #include "shared/ProgramIni.h"
 #include "shared/Types.h"
 #include "store/DataBaseFile.h"
+#include "store/SqliteHolders.h"
 #include "store/dao/Error.h"
 #include "views/CategoryMenus.h"
 #include "views/MenuRules.h"
@@ -322,6 +324,57 @@ TEST_F(FileCommandsTest, TheStartAfterAKilledWindowKeepsItsWorkingCopy)
     EXPECT_EQ(Seam().Messages.size(), shown);
     EXPECT_FALSE(fs::exists(folder / "kvtemp copy 2.kvd"));
     EXPECT_TRUE(P().Collection().DB.IsOpen());
+}
+
+// File > Save while a database tool has the collection open in WAL mode: one message, nothing put in
+// the collection's place, the changes still unsaved; the tool's next change lands in a collection
+// that stays whole. Once the tool has closed it, Save saves.
+TEST_F(FileCommandsTest, SaveLeavesACollectionAnotherProgramHasOpenAsItIs)
+{
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {});
+    Start(file.string());
+    ImportReference();
+    ASSERT_TRUE(P().Collection().DataBaseChanged);
+    const std::size_t shown = Seam().Messages.size();
+
+    testsupport::SqliteHolder other(file, testsupport::SqliteHolder::Mode::Wal);
+    const std::string before = ReadFileBytes(file);
+    Trigger("MnSave0");
+    ASSERT_EQ(Seam().Messages.size(), shown + 1);
+    EXPECT_NE(Seam().Messages.back().find(store::HeldBySqliteMessage(file)), std::string::npos)
+        << Seam().Messages.back();
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    EXPECT_TRUE(ReadFileBytes(file) == before) << "the collection changed";
+    EXPECT_TRUE(other.Write());
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_TRUE(other.Close());
+
+    Trigger("MnSave0");
+    EXPECT_EQ(Seam().Messages.size(), shown + 1);
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+}
+
+// A collection whose options table is damaged is told once when File > Open opens it, as one with a
+// damaged table of games or players is, and a new untitled collection takes its place; the file is
+// left as it was.
+TEST_F(FileCommandsTest, OpeningACollectionWithDamagedOptionsTellsItOnce)
+{
+    const fs::path file = home.path() / "damaged.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    testsupport::DamageTable(file, "kv_properties");
+    const std::string before = ReadFileBytes(file);
+    Start();
+    const std::size_t shown = Seam().Messages.size();
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    ASSERT_EQ(Seam().Messages.size(), shown + 1);
+    EXPECT_EQ(Seam().Messages.back().rfind("The database has errors: its options could not be read.", 0), 0u)
+        << Seam().Messages.back();
+    EXPECT_EQ(fs::path(P().Collection().DataBaseFileName).filename(), std::string(store::UntitledName));
+    EXPECT_EQ(P().Collection().MapCount, 0);
+    EXPECT_TRUE(ReadFileBytes(file) == before) << "the collection changed";
 }
 
 TEST_F(FileCommandsTest, ARecentDatabaseThatIsGone)

@@ -2,7 +2,9 @@
 #include "program/Program.h"
 #include "shared/ProgramFolder.h"
 #include "store/CollectionLock.h"
+#include "store/SqliteHolders.h"
 #include "support/RecordingUserInterface.h"
+#include "support/SqliteFiles.h"
 #include "support/TempHome.h"
 #include "support/TestData.h"
 #include "views/ViewDrawing.h"
@@ -135,6 +137,43 @@ TEST(ProgramSession, AFailedSaveAsKeepsTheNameTheFolderAndTheChanges)
     EXPECT_TRUE(program.Ini().RecentDatabases.empty());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("disk full"), std::string::npos) << ui.messages[0];
+}
+
+// A save never puts a new file in place of a collection another program has open through SQLite:
+// that program would go on writing, and in WAL mode SQLite would play its next change into the new
+// file. Nothing is lost: the changes stay unsaved until that program has closed it.
+TEST(ProgramSession, ASaveLeavesACollectionAnotherProgramHasOpenAsItIs)
+{
+    testsupport::TempHome home;
+    testsupport::RecordingUserInterface ui;
+    program::Program program(shared::ProgramFolder(), ui);
+    const fs::path file = home.path() / "cup.kvd";
+    testsupport::MakeEmptyCollection(file, 0);
+    ASSERT_EQ(program.Open(file.string()), store::LoadResult::Opened);
+    const auto imported = program.ImportLogs({{Data("export/server1.log").string()}, "", 1, std::nullopt});
+    ASSERT_EQ(imported.size(), 1u);
+    ASSERT_EQ(imported[0].MapsStored, 1);
+
+    testsupport::SqliteHolder other(file, testsupport::SqliteHolder::Mode::Wal);
+    const std::string before = ReadFileBytes(file);
+    ui.messages.clear();
+    EXPECT_FALSE(program.Save().has_value());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(store::HeldBySqliteMessage(file)), std::string::npos) << ui.messages[0];
+    EXPECT_TRUE(program.Collection().DataBaseChanged);
+    EXPECT_TRUE(ReadFileBytes(file) == before) << "the collection changed";
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
+    EXPECT_TRUE(other.Write());
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_TRUE(other.Close());
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_EQ(testsupport::Count(file, "SELECT count(*) FROM other_tool"), 1);
+
+    // Closed there, the save goes through.
+    EXPECT_TRUE(program.Save().has_value());
+    EXPECT_FALSE(program.Collection().DataBaseChanged);
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_EQ(testsupport::Count(file, "SELECT count(*) FROM Maps"), 1);
 }
 
 TEST(ProgramSession, MessagesGoWhereTheInterfaceInFrontSays)

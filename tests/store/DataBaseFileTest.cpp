@@ -7,6 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "support/RecordingUserInterface.h"
+#include "support/SqliteFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -445,6 +446,30 @@ TEST_F(DataBaseFileTest, OpeningsThatCannotCompleteLeaveAConsistentCollection)
     // The untitled one was aborted as well, so nothing stays open on a half-loaded file.
     EXPECT_FALSE(c.DB.IsOpen());
     EXPECT_TRUE(c.DataBaseFileName.empty());
+}
+
+// Damaged options are told once, in the words damaged tables are told in, and the collection is
+// not opened: defaults in their place would pass for its options and be saved over the file.
+TEST_F(DataBaseFileTest, ACollectionWithDamagedOptionsIsToldOnceAndNotOpened)
+{
+    c.KVOptions.DataDir = (home.path() / "data/").string();
+    fs::create_directories(c.KVOptions.DataDir);
+    const fs::path file = home.path() / "user" / "damaged.kvd";
+    fs::create_directories(file.parent_path());
+    c.DataBaseFileName = file.string();
+    ASSERT_TRUE(store::NewDataBase(c, view, ui, hooks));
+    store::CloseDataBase(c);
+    testsupport::DamageTable(file, "kv_properties");
+    const std::string before = testsupport::ReadFileBytes(file);
+    ui.messages.clear();
+
+    EXPECT_EQ(Open(file), store::LoadResult::Failed);
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.messages.back();
+    EXPECT_EQ(ui.messages.front().rfind("The database has errors: its options could not be read.\n", 0), 0u)
+        << ui.messages.front();
+    EXPECT_EQ(testsupport::ReadFileBytes(file), before);
+    EXPECT_EQ(c.DataBaseFileName, (home.path() / "data" / "[Untitled].kvd").string());
+    EXPECT_TRUE(c.DB.IsOpen());
 }
 
 TEST_F(DataBaseFileTest, TheOpenDialogSetsTheDataFolder)

@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 #include "support/RecordingUserInterface.h"
+#include "support/SqliteFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,36 @@ TEST_F(KVOptionsTest, EngineErrorsAreShownWithTheirNumber)
     EXPECT_EQ(store::GetDBProp(db, "GraphRes", Value(400), FieldType::Long, ui), Value(400));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].rfind("Fehlernummer: 3420\r", 0), 0u) << ui.messages[0];
+}
+
+// Defaults read from a damaged options table would pass for the collection's own options and be
+// saved over them: the first damaged read or write ends the work and goes to the caller, unshown.
+TEST_F(KVOptionsTest, ADamagedOptionsTableEndsReadingAndWritingAtOnce)
+{
+    store::KVOptions options = store::StartupKVOptions();
+    options.UseTemplate = 0;
+    shared::TableView view = shared::TableView::HighScores;
+    ASSERT_TRUE(store::SaveKVOptions(db, options, view, ui));
+    db.Close();
+    testsupport::DamageTable(home.path() / "o.kvd", "kv_properties");
+    ASSERT_TRUE(db.Open(home.path() / "o.kvd"));
+
+    store::KVOptions read = options;
+    read.MinKillsPerMap = 7;
+    const store::KVOptions before = read;
+    shared::TableView shown = shared::TableView::ClanTeamScores;
+    const auto loaded = store::LoadKVOptions(db, read, shown, ui);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().Number, store::dao::ErrorNumber::DatabaseCorrupt);
+    EXPECT_EQ(loaded.error().Description.rfind("The database has errors: its options could not be read.\n", 0), 0u)
+        << loaded.error().Description;
+    EXPECT_EQ(read, before);
+    EXPECT_EQ(shown, shared::TableView::ClanTeamScores);
+
+    const auto saved = store::SaveKVOptions(db, read, shown, ui);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(store::IsDamage(saved.error()));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 }
 
 } // namespace
