@@ -308,8 +308,8 @@ TEST(StoredLogs, TheFirstStoredLineEndsWhereItsReaderEndsIt)
     const std::vector<Case> cases = {
         {"a\r\nbb\r\ncc\r\n", 1, 2, 7}, {"a\rbb\rcc\r", 1, 2, 5}, {"a\r\nbb\ncc\r\n", 1, 2, 6},
         {"a\nbb\r\ncc\n", 2, 2, 6},     {"a\nbb\rcc\n", 2, 2, 5}, {"a\nbb\ncc", 5, 3, 7},
-        {"a\r\nbb\r", 1, 2, 6},        {"a\rb\nc\n", 5, 1, 4},
-        {"a\nbb\n", 5, 3, -1},          {"a\nbb\n", 5, 0, 0},     {"a\nbb\n", 5, -1, -1},
+        {"a\r\nbb\r", 1, 2, 6},         {"a\rb\nc\n", 5, 1, 4},   {"a\nbb\n", 5, 3, -1},
+        {"a\nbb\n", 5, 0, 0},           {"a\nbb\n", 5, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content + " " + std::to_string(c.line));
