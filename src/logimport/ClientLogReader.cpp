@@ -713,13 +713,15 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
 {
     const long long lines = conversion.MatchedLines + conversion.UnmatchedLines;
     const std::string where = " in the maps of the log " + logPath + " that could be ";
-    const std::string matched = conversion.MatchedLines > 0 ? "The death messages of " + dataFile + " matched only " +
-                                                                  std::to_string(conversion.MatchedLines) + " of the " +
-                                                                  std::to_string(lines) + " lines" + where + "messages"
-                                : lines == 1
-                                    ? "No death message of " + dataFile + " matched the one line" + where + "a message"
-                                    : "No death message of " + dataFile + " matched any of the " +
-                                          std::to_string(lines) + " lines" + where + "messages";
+    std::string matched;
+    if (conversion.MatchedLines > 0)
+        matched = "The death messages of " + dataFile + " matched only " + std::to_string(conversion.MatchedLines) +
+                  " of the " + std::to_string(lines) + " lines" + where + "messages";
+    else if (lines == 1)
+        matched = "No death message of " + dataFile + " matched the one line" + where + "a message";
+    else
+        matched = "No death message of " + dataFile + " matched any of the " + std::to_string(lines) + " lines" +
+                  where + "messages";
     return matched + " (the lines no message matched are in " + unmatchedPath +
            "). Nothing of the log was imported: choose the death-message file of its game and patch.";
 }
