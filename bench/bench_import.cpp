@@ -70,7 +70,7 @@ void BM_ReadAndSplit(benchmark::State& state)
     std::unique_ptr<char[]> buffer(new char[1 << 16]);
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
-        logimport::LogLineSplitter splitter(1);
+        logimport::LogLineSplitter splitter = logimport::LogLineSplitter::AnyLineEnd();
         logimport::LogFieldArray fields;
         long long count = 0;
         const auto onLine = [&](std::string_view line) { count += logimport::LogReadEntries(line, fields).fieldCount; };

@@ -159,15 +159,16 @@ KeptLines KeepLinesOfLog(int fd, int logType, const std::vector<long long>& line
         kept.Error = "the lines of this kind of log cannot be copied as its reader counted them";
         return kept;
     }
-    const bool endsAtLf = logType != logimport::LogKindCode(shared::LogType::Standard);
+    const bool endsAtCr = logimport::ReadsAnyLineEnd(logType);
 
     if (lines.empty()) {
         kept.Error = "no line was asked for";
         return kept;
     }
 
-    // The lines as the reader cut them: at LF, or at CR with an LF right after it part of the
-    // same line end. Whether a line is wanted is decided once, as it starts.
+    // The lines as the reader cut them: at LF, and for a standard log at CR as well, with an LF
+    // right after it part of the same line end. Whether a line is wanted is decided once, as it
+    // starts.
     std::string out;
     long long line = 1;
     auto next = lines.begin();
@@ -204,11 +205,11 @@ KeptLines KeepLinesOfLog(int fd, int logType, const std::vector<long long>& line
             }
             if (wanted)
                 out += c;
-            if (endsAtLf ? c == '\n' : c == '\r') {
+            if (c == '\n' || (endsAtCr && c == '\r')) {
                 ++line;
                 endedLineWanted = wanted;
                 wanted = wantedFrom(line);
-                afterCr = !endsAtLf;
+                afterCr = c == '\r';
             }
         }
     }

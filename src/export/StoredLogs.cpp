@@ -237,9 +237,9 @@ void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long
         record.FirstStoredLineEnd = 0;
     if (line <= 0)
         return;
-    // The lines as the reader counted them: at LF, or for a standard log at CR, with an LF right
-    // after it part of the same line end.
-    const bool endsAtLf = logType != logimport::LogKindCode(shared::LogType::Standard);
+    // The lines as the reader counted them: at LF, and for a standard log at CR as well, with an LF
+    // right after it part of the same line end.
+    const bool endsAtCr = logimport::ReadsAnyLineEnd(logType);
     long long lines = 0;
     std::int64_t end = -1;
     std::int64_t lastEnd = 0;
@@ -268,9 +268,9 @@ void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long
                         break;
                 }
                 Mix(hash, &c, 1);
-                if (endsAtLf && c == '\n')
+                if (c == '\n')
                     ended(position + 1);
-                else if (!endsAtLf && c == '\r')
+                else if (endsAtCr && c == '\r')
                     afterCr = true;
             }
             return end < 0;

@@ -385,6 +385,8 @@ private:
     ClientLogConversion Finish(ClientLogConversion result)
     {
         CloseFiles();
+        result.MatchedLines = matchedLines_;
+        result.UnmatchedLines = unmatchedLines_;
         for (const long long line : log_.OverlongLines())
             result.Warnings.push_back({logPath_, static_cast<shared::Index>(line), StdLogText::LineTooLong});
         if (!stdLogOk_) {
@@ -482,10 +484,15 @@ private:
             *debug_ << line;
         const int id = FindParserMessageID(data_, line);
         if (id == -1) {
-            if (!Contains(line, ":"))
+            if (!Contains(line, ":")) {
                 *unmatched_ << line << kLineEnd;
+                // A blank line could be no message of any file.
+                if (line.find_first_not_of(' ') != std::string::npos)
+                    ++unmatchedLines_;
+            }
             return;
         }
+        ++matchedLines_;
         const DeathMessage& message = data_.Message(id);
         if (debug_)
             stdLog_ << line << kLineEnd;
@@ -681,6 +688,8 @@ private:
     std::string kind_;      // the kind of the message matched, lower case
     bool mapStarted_ = false;
     int mapStarts_ = 0;
+    long long matchedLines_ = 0;
+    long long unmatchedLines_ = 0;
     bool holyWars_ = false;
     std::string saint_;
     std::string heretics_;
@@ -693,6 +702,29 @@ private:
 };
 
 } // namespace
+
+bool DataFileFitsLog(const ClientLogConversion& conversion)
+{
+    return conversion.UnmatchedLines <= conversion.MatchedLines;
+}
+
+std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const std::string& dataFile,
+                                   const std::string& logPath, const std::string& unmatchedPath)
+{
+    const long long lines = conversion.MatchedLines + conversion.UnmatchedLines;
+    const std::string where = " in the maps of the log " + logPath + " that could be ";
+    std::string matched;
+    if (conversion.MatchedLines > 0)
+        matched = "The death messages of " + dataFile + " matched only " + std::to_string(conversion.MatchedLines) +
+                  " of the " + std::to_string(lines) + " lines" + where + "messages";
+    else if (lines == 1)
+        matched = "No death message of " + dataFile + " matched the one line" + where + "a message";
+    else
+        matched = "No death message of " + dataFile + " matched any of the " + std::to_string(lines) + " lines" +
+                  where + "messages";
+    return matched + " (the lines no message matched are in " + unmatchedPath +
+           "). Nothing of the log was imported: choose the death-message file of its game and patch.";
+}
 
 std::string removeColor(std::string_view text)
 {
@@ -744,6 +776,17 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
     LogImportResult result;
     switch (conversion.Outcome) {
     case ClientLogOutcome::Converted:
+        if (!DataFileFitsLog(conversion)) {
+            // Its maps would hold the few lines a file of other wording matches by chance, and
+            // the log would pass for read.
+            const std::string text =
+                DataFileDoesNotFitText(conversion, settings.DeathDataFileName, path.string(),
+                                       shared::FileInFolder(shared::ProgramFolderText(), ClientLogUnmatchedFileName));
+            result.Messages.push_back(text);
+            if (!settings.Unattended)
+                context.Ui.Message(text);
+            break;
+        }
         result = AnalyseConvertedLog(context, gameName, stdLog, LogKindCode(shared::LogType::Standard));
         break;
     case ClientLogOutcome::NoData:

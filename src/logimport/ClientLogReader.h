@@ -52,6 +52,10 @@ struct ClientLogConversion
     std::filesystem::path StdLogPath;
     // Lines of the console log past MaxLogLineBytes, skipped (line numbers of the console log).
     std::vector<LogLineWarning> Warnings;
+    // Lines inside the maps that matched a message of the data file, and those that matched none
+    // and hold no colon (the lines of "cllogout.tmp"; a line with a colon is talk).
+    long long MatchedLines = 0;
+    long long UnmatchedLines = 0;
 };
 
 // Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data
@@ -65,11 +69,23 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
                                      const std::filesystem::path& logPath, shared::UserInterface& ui,
                                      ConvertedLogWriter& stdLog);
 
+// Whether the data file fits the converted log: no more of the lines in its maps that could be
+// messages went unmatched than matched. A console log of another game or modification matches a
+// file's messages only here and there (a plain " died" or " cratered"), so most of its obituaries
+// are left over.
+bool DataFileFitsLog(const ClientLogConversion& conversion);
+// Why a log was not imported with a data file that does not fit it, naming both and the file
+// that lists the unmatched lines.
+std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const std::string& dataFile,
+                                   const std::string& logPath, const std::string& unmatchedPath);
+
 // Loads the data file of context.Settings.DeathDataFileName, converts the console log at path
-// and, when it held a map start, imports "StdLogTemp.tmp" with the standard-log reader (lines
-// ending in CR LF) under the game gameName. A bad data file ends the import of this log with
-// its message (and an unattended run with EndProgram); a log without a map start says
-// "No data found! ..." outside an unattended run.
+// and, when it held a map start and the data file fits it (DataFileFitsLog), imports
+// "StdLogTemp.tmp" with the standard-log reader under the game gameName. A bad data file ends the
+// import of this log with its message (and an unattended run with EndProgram); a log without a map
+// start says "No data found! ..." and one the data file does not fit says so (DataFileDoesNotFitText),
+// both outside an unattended run; neither is recognised as its kind (HeaderFound stays false), so a
+// run keeps it.
 LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
                                const std::filesystem::path& path);
 

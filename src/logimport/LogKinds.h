@@ -46,7 +46,9 @@ struct LogKind
     // The death-message data file is chosen for it: the dialogs' data-file lists serve it and
     // refuse to go on without one.
     bool ChoosesDataFile;
-    // Its lines end at LF (a CR right before it dropped), not at CR or CR LF.
+    // Its writers end its lines at LF, not at CR or CR LF. The readers of standard logs take CR LF,
+    // CR and LF alike whatever this says (ReadsAnyLineEnd); the real-time window's peer, which
+    // sends the Linux standard log, is cut by it (LogLineSplitter).
     bool LinesEndAtLf;
 
     // The number the kind is stored under (KVOptions.LogType, an autoexec file's "LogType=").
@@ -132,6 +134,15 @@ constexpr const LogKind* FindLogKind(int code)
 }
 
 constexpr const LogKind& KindOf(shared::LogType type) { return *FindLogKind(LogKindCode(type)); }
+
+// Whether the reader of the kind stored under code ends a line at CR LF, at a lone CR or at a lone
+// LF (the standard logs, whichever line ends their kind names); the lines of the other kinds that
+// the run counts (a Quake III Arena server log's) end at LF.
+constexpr bool ReadsAnyLineEnd(int code)
+{
+    const LogKind* kind = FindLogKind(code);
+    return kind != nullptr && kind->Reader == LogKindReader::StandardLog;
+}
 
 // The kind of an entry of the export and autoexec dialogs' log-type list (exact text); nullptr for
 // any other text.

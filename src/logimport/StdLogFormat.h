@@ -1,11 +1,13 @@
 #pragma once
 // The standard log: TAB-separated lines of at most 11 fields, a header line ("StdLog" and a
-// version above 1.1), keyword lines and frag lines. Line ends depend on the log kind.
+// version above 1.1), keyword lines and frag lines. Its readers take CR LF, CR and LF alike.
 
 #include "logimport/LogKinds.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,8 +47,9 @@ constexpr std::size_t MaxLogLineBytes = 65536;
 //  LF; one CR right before the LF is dropped.
 //  any other kind (the standard log): a line ends at CR, or CR LF taken as one line end; a lone
 //  LF stays in the line.
-//  AnyLineEnd(): a line ends at CR LF, at a lone CR or at a lone LF, for a log whose kind is not
-//  chosen (a server's log followed as it grows): both kinds of standard log give the same lines.
+//  AnyLineEnd(): a line ends at CR LF, at a lone CR or at a lone LF, for a standard log of either
+//  kind (a log's line ends may change within it) and a server's log followed as it grows: both
+//  kinds of standard log give the same lines.
 // Bytes are fed in chunks of any size (a line end may be split between chunks). Only whole
 // lines come out of Feed; Finish hands out a last line without its line end, which a whole
 // file has and a growing file (read on later) must keep for the next read.
@@ -130,8 +133,25 @@ void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&&
         if (bytes.front() != '\n')
             AppendPending("\r", onOverlong);
     }
+    // AnyLineEnd: the next CR and the next LF of the chunk, each looked for once and kept until a
+    // line passes it (nullptr: none in the rest of the chunk).
+    const char* nextCr = nullptr;
+    const char* nextLf = nullptr;
+    bool endsFound = false;
+    const auto findEnd = [&]() -> std::size_t {
+        if (!anyEnd_)
+            return bytes.find(terminator);
+        const char* begin = bytes.data();
+        if (!endsFound || (nextCr != nullptr && nextCr < begin))
+            nextCr = static_cast<const char*>(std::memchr(begin, '\r', bytes.size()));
+        if (!endsFound || (nextLf != nullptr && nextLf < begin))
+            nextLf = static_cast<const char*>(std::memchr(begin, '\n', bytes.size()));
+        endsFound = true;
+        const char* first = nextCr == nullptr ? nextLf : nextLf == nullptr ? nextCr : std::min(nextCr, nextLf);
+        return first == nullptr ? std::string_view::npos : static_cast<std::size_t>(first - begin);
+    };
     while (!bytes.empty()) {
-        const std::size_t end = anyEnd_ ? bytes.find_first_of("\r\n") : bytes.find(terminator);
+        const std::size_t end = findEnd();
         if (end == std::string_view::npos) {
             if (lfOnly_ && bytes.back() == '\r') {
                 bytes.remove_suffix(1);

@@ -113,7 +113,7 @@ namespace {
 // when a read fails; `length` is the log's size in bytes, 0 when unknown.
 template <typename NextChunk>
 LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameName, const std::string& path,
-                                int logType, const int& readError, shared::Index length, NextChunk&& nextChunk)
+                                const int& readError, shared::Index length, NextChunk&& nextChunk)
 {
     LogImportResult result;
     ImportState& state = context.State;
@@ -148,7 +148,9 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     state.LogPath = path;
     state.LogLength = length;
 
-    LogLineSplitter splitter(logType);
+    // Whatever kind was chosen, a line ends at CR LF, CR or LF: a log whose line ends change on the
+    // way (logs of a server moved between systems, joined into one) loses no line to them.
+    LogLineSplitter splitter = LogLineSplitter::AnyLineEnd();
     LogFieldArray headerFields;
     shared::Index bytesRead = 0;
     bool gameFailed = false;
@@ -260,7 +262,7 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
 } // namespace
 
 LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,
-                                   const std::filesystem::path& path, int logType)
+                                   const std::filesystem::path& path, int)
 {
     File log(std::fopen(path.c_str(), "rb"));
     int readError = log ? 0 : errno;
@@ -269,7 +271,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
     const bool lengthKnown = log && ::fstat(::fileno(log.get()), &status) == 0 && S_ISREG(status.st_mode);
     const shared::Index length = lengthKnown ? static_cast<shared::Index>(status.st_size) : 0;
     if (!log)
-        return ReadStandardLog(context, gameName, path, logType, readError, 0, [] { return std::string_view(); });
+        return ReadStandardLog(context, gameName, path, readError, 0, [] { return std::string_view(); });
 
     // A log shorter than a chunk is read whole in one go, into a buffer of its own size and
     // without the stream's buffer besides.
@@ -278,7 +280,7 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
                                         : ChunkBytes;
     std::setvbuf(log.get(), nullptr, _IONBF, 0);
     std::unique_ptr<char[]> buffer(new char[bufferBytes]);
-    return ReadStandardLog(context, gameName, path.string(), logType, readError, length, [&] {
+    return ReadStandardLog(context, gameName, path.string(), readError, length, [&] {
         const std::size_t got = std::fread(buffer.get(), 1, bufferBytes, log.get());
         // A failed read ends the log here, and says so; what it may have half read is not used.
         if (got < bufferBytes && std::ferror(log.get())) {
@@ -290,13 +292,13 @@ LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& ga
 }
 
 LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string& gameName, const std::string& path,
-                                       std::string_view text, int logType)
+                                       std::string_view text, int)
 {
     // Handed out in the pieces a file of the same bytes is read in, so that progress and the
     // looks at the abort request come at the same lines.
     std::string_view rest = text;
     const int noError = 0;
-    return ReadStandardLog(context, gameName, path, logType, noError, static_cast<shared::Index>(text.size()), [&] {
+    return ReadStandardLog(context, gameName, path, noError, static_cast<shared::Index>(text.size()), [&] {
         const std::string_view chunk = rest.substr(0, ChunkBytes);
         rest.remove_prefix(chunk.size());
         return chunk;
@@ -304,10 +306,10 @@ LogImportResult AnalyseStandardLogText(ImportContext& context, const std::string
 }
 
 LogImportResult AnalyseStandardLogChunks(ImportContext& context, const std::string& gameName, const std::string& path,
-                                         int logType, const LogChunkSource& nextChunk)
+                                         int, const LogChunkSource& nextChunk)
 {
     int readError = 0;
-    return ReadStandardLog(context, gameName, path, logType, readError, 0, [&] { return nextChunk(readError); });
+    return ReadStandardLog(context, gameName, path, readError, 0, [&] { return nextChunk(readError); });
 }
 
 LogImportResult AnalyseConvertedLog(ImportContext& context, const std::string& gameName, const ConvertedLogWriter& log,

@@ -40,10 +40,12 @@ std::FILE* OpenErrorLog(const ImportSettings& settings);
 // reader's state, the count of row restarts) is kept.
 void ResetImportState(ImportState& state);
 
-// Imports the standard log at `path` under a new game named `gameName`, its lines cut by the rule
-// of the log kind whose code is logType (see LogLineSplitter). Registers the game once the header line is
-// found, hands every later non-empty line to WriteStdLogLineToDataBase, stores the map still
-// open at the end, and reports through context.Ui (no message boxes in an unattended run).
+// Imports the standard log at `path` under a new game named `gameName`. logType is the standard log
+// kind the caller chose; both kinds are read alike, a line ending at CR LF, at a lone CR or at a
+// lone LF (LogLineSplitter::AnyLineEnd), so that line ends the kind does not expect lose no lines.
+// Registers the game once the header line is found, hands every later non-empty line to
+// WriteStdLogLineToDataBase, stores the map still open at the end, and reports through context.Ui
+// (no message boxes in an unattended run).
 LogImportResult AnalyseStandardLog(ImportContext& context, const std::string& gameName,
                                    const std::filesystem::path& path, int logType);
 

@@ -442,7 +442,7 @@ TEST(KorvaloExecutable, NoLogIsLostWhenTheRunStoresOrSavesNothing)
     struct Case
     {
         std::string what;
-        bool lfLineEnds; // the fixture as a standard log read with CR LF line ends (type 1) stores nothing
+        bool headerOnly; // the fixture's header line alone: a standard log in which no map is found
         std::string saveLine;
         int exitStatus;
         std::string said; // on stderr when the run fails, else on stdout
@@ -459,8 +459,8 @@ TEST(KorvaloExecutable, NoLogIsLostWhenTheRunStoresOrSavesNothing)
         const fs::path database = run.home.path() / "stats.kvd";
         ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
         std::string log = testsupport::Fixture("server1.log");
-        if (c.lfLineEnds)
-            log = testsupport::ReplaceAll(log, "\r\n", "\n");
+        if (c.headerOnly)
+            log = log.substr(0, log.find("\r\n") + 2);
         const fs::path logFile = run.home.Write("logs/server1.log", log);
         auto lines = run.CompleteLines();
         ASSERT_EQ(lines[2], "LogType=1");

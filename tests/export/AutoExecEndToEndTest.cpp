@@ -1214,3 +1214,107 @@ TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << rest.str();
     }
 }
+
+// A client log read with a death-message file of another game or modification matches a message
+// only here and there: it is kept, the run fails naming the file, and the collection stays as it
+// was; with the file that fits it, it is imported and deleted.
+TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
+{
+    const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
+    const fs::path quake1Log = fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-obituaries.log";
+    struct Case
+    {
+        std::string what;
+        std::string dataFile;
+        std::string log;
+        int exitStatus;
+        std::string told; // on standard error
+    };
+    const std::string banner = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
+    const std::vector<Case> cases = {
+        {"a Quake log with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake1Log), 1,
+         "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log @LOG@ that "
+         "could be messages"},
+        {"a modification's log", "Quake1Data.kvl",
+         banner + "\r\n\x02q1dm3\r\nAlpha was stunned by Bravo's staff\r\nBravo was frozen by Alpha\r\n"
+                  "Alpha was frozen by Bravo\r\n",
+         1, "No death message of Quake1Data.kvl matched any of the 3 lines in the maps of the log @LOG@"},
+        {"a Quake log with the Quake file", "Quake1Data.kvl", ReadFileBytes(quake1Log), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        run.watched = false;
+        for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"})
+            fs::copy_file(shipped / file, run.folder.home.path() / file, fs::copy_options::overwrite_existing);
+        std::ofstream(run.log, std::ios::binary | std::ios::trunc) << c.log;
+        const std::string databaseBefore = ReadFileBytes(run.database);
+        std::ostringstream out;
+        std::ostringstream report;
+        run.report = &report;
+        const auto result = run.Run(out, false, [&](std::vector<std::string>& lines) {
+            lines[2] = "LogType=0";
+            for (std::string& line : lines)
+                if (line.rfind("DeathDataFile=", 0) == 0)
+                    line = "DeathDataFile=" + c.dataFile;
+        });
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str() << report.str();
+        EXPECT_EQ(fs::exists(run.log), c.exitStatus != 0);
+        if (c.exitStatus == 0) {
+            EXPECT_EQ(out.str(), "");
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+            continue;
+        }
+        EXPECT_TRUE(ReadFileBytes(run.database) == databaseBefore) << "the collection changed";
+        EXPECT_NE(out.str().find(ReplaceAll(c.told, "@LOG@", run.log.string())), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("The log is kept: " + run.log.string()), std::string::npos) << out.str();
+    }
+}
+
+// A standard log whose line ends change within it (a server moved from Windows to Linux, logs
+// joined) stores every map, whichever standard log type the file names. Its lines are numbered
+// alike by the reader and the run: a line that cannot be used, in the part of other line ends,
+// is kept whole.
+TEST(AutoExecEndToEnd, AStandardLogOfMixedLineEndsStoresEveryMap)
+{
+    const auto lfFrom = [](const std::string& log, std::size_t from) {
+        return log.substr(0, from) + ReplaceAll(log.substr(from), "\r\n", "\n");
+    };
+    const std::string log = LogOfMaps(3);
+    const std::size_t map2 = log.find("\t\tMap\tmap2");
+    const std::string overlong = "Ranger\tGrunt\tKill\t" + std::string(70 * 1024, 'x') + "\n";
+    const std::string lfTail = lfFrom(log, map2);
+    std::string withOverlong = lfTail;
+    withOverlong.insert(withOverlong.find("\t\tGameEnd", map2), overlong);
+    struct Case
+    {
+        std::string what;
+        std::string bytes;
+        int exitStatus;
+        std::string kept; // the skipped line kept
+    };
+    const std::vector<Case> cases = {
+        {"maps 2 and 3 LF", lfTail, 0, ""},
+        {"maps 2 and 3 CR", log.substr(0, map2) + ReplaceAll(log.substr(map2), "\r\n", "\r"), 0, ""},
+        {"LF throughout", ReplaceAll(log, "\r\n", "\n"), 0, ""},
+        {"an over-long line in map 2, which is LF", withOverlong, shared::SkippedLinesExitStatus, overlong},
+    };
+    for (const Case& c : cases) {
+        for (const char* logType : {"LogType=1", "LogType=2"}) {
+            SCOPED_TRACE(c.what + ", " + logType);
+            EndToEnd run;
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << c.bytes;
+            std::ostringstream out;
+            const auto result = run.Run(out, false, [&](std::vector<std::string>& lines) { lines[2] = logType; });
+            EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << out.str();
+            EXPECT_FALSE(fs::exists(run.log));
+            if (c.kept.empty()) {
+                EXPECT_TRUE(result.SkippedLineFiles.empty());
+                continue;
+            }
+            ASSERT_EQ(result.SkippedLineFiles.size(), 1u) << out.str();
+            EXPECT_TRUE(ReadFileBytes(result.SkippedLineFiles[0]) == c.kept);
+        }
+    }
+}

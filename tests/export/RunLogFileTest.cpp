@@ -48,7 +48,12 @@ TEST(RunLogFile, KeepsTheNumberedLinesWholeAsTheReaderCountedThem)
     const std::vector<Case> cases = {
         {"LF ends the line; a CR before it is kept", LfLog, "a\nb\r\nc\nd", {2, 4}, "b\r\nd"},
         {"a Quake III log ends its lines at LF", Q3Log, "a\rb\nc\n", {1}, "a\rb\n"},
-        {"CR, or CR LF, ends the line; a lone LF stays in it", CrLog, "a\r\nb\rc\nd\r\ne", {2, 3}, "b\rc\nd\r\n"},
+        {"CR LF, CR or LF ends the line of a standard log of either kind",
+         CrLog,
+         "a\r\nb\rc\nd\r\ne",
+         {2, 3, 4},
+         "b\rc\nd\r\n"},
+        {"a lone CR ends the line of the LF kind too", LfLog, "a\nb\rc\nd", {2}, "b\r"},
         {"a cut last line", CrLog, "a\r\nb\r\ncut", {3}, "cut"},
         {"a line longer than a read, its CR LF across two reads",
          CrLog,

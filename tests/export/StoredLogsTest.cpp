@@ -312,8 +312,9 @@ TEST(StoredLogs, OnlyAShareHoldingAStoredFragMakesALogBeginAsARecordedOne)
     }
 }
 
-// The first stored line is found as its reader counts lines: at CR for a standard log (with an LF
-// right after it part of the line end), at LF for the others; the last line may have no end.
+// The first stored line is found as its reader counts lines: at CR or LF for a standard log of
+// either kind (an LF right after a CR part of the line end), at LF for the others; the last line
+// may have no end.
 TEST(StoredLogs, TheFirstStoredLineEndsWhereItsReaderEndsIt)
 {
     struct Case
@@ -324,9 +325,10 @@ TEST(StoredLogs, TheFirstStoredLineEndsWhereItsReaderEndsIt)
         std::int64_t end; // -1: not known
     };
     const std::vector<Case> cases = {
-        {"a\r\nbb\r\ncc\r\n", 1, 2, 7}, {"a\rbb\rcc\r", 1, 2, 5}, {"a\r\nbb\ncc\r\n", 1, 2, 10},
-        {"a\nbb\r\ncc\n", 2, 2, 6},     {"a\nbb\ncc", 5, 3, 7},   {"a\r\nbb\r", 1, 2, 6},
-        {"a\nbb\n", 5, 3, -1},          {"a\nbb\n", 5, 0, 0},     {"a\nbb\n", 5, -1, -1},
+        {"a\r\nbb\r\ncc\r\n", 1, 2, 7}, {"a\rbb\rcc\r", 1, 2, 5}, {"a\r\nbb\ncc\r\n", 1, 2, 6},
+        {"a\nbb\r\ncc\n", 2, 2, 6},     {"a\nbb\rcc\n", 2, 2, 5}, {"a\nbb\ncc", 5, 3, 7},
+        {"a\r\nbb\r", 1, 2, 6},         {"a\rb\nc\n", 5, 1, 4},   {"a\nbb\n", 5, 3, -1},
+        {"a\nbb\n", 5, 0, 0},           {"a\nbb\n", 5, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content + " " + std::to_string(c.line));

@@ -107,14 +107,13 @@ TEST_F(StdLogDatabaseTest, BothLineEndsStoreTheSameGameMapsAndFrags)
     storetest::ExpectReloadGivesTheSameMaps(c, ui);
 }
 
-TEST_F(StdLogDatabaseTest, AnLfLogReadAsKindOneLeavesAGameWithoutMaps)
+TEST_F(StdLogDatabaseTest, AnLfLogReadAsKindOneStoresItsMaps)
 {
     const auto result = Import("two-maps-lf.log", 1);
-    EXPECT_TRUE(result.HeaderFound);
+    EXPECT_EQ(result.MapsStored, 2);
     EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Games"), 1);
-    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Maps"), 0);
-    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Players"), 0);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{logimport::StdLogText::NothingSaved});
+    EXPECT_EQ(Long(c.DB, "SELECT count(*) FROM Maps"), 2);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(StdLogDatabaseTest, TheMinimumKillsOptionDecidesWhichMapsAreStored)

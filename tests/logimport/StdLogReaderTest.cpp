@@ -70,7 +70,8 @@ TEST(AnalyseStandardLog, ImportsTheFixtureLogWithEitherLineEnd)
         std::string file;
         int logType;
     };
-    for (const Case& c : {Case{"two-maps-crlf.log", 1}, Case{"two-maps-lf.log", 2}, Case{"two-maps-crlf.log", 2}}) {
+    for (const Case& c : {Case{"two-maps-crlf.log", 1}, Case{"two-maps-lf.log", 2}, Case{"two-maps-crlf.log", 2},
+                          Case{"two-maps-lf.log", 1}}) {
         testsupport::TempHome home;
         ImportFixture f;
         const auto result = logimport::AnalyseStandardLog(f.context, "two-maps", DataDir + c.file, c.logType);
@@ -85,17 +86,62 @@ TEST(AnalyseStandardLog, ImportsTheFixtureLogWithEitherLineEnd)
     }
 }
 
-TEST(AnalyseStandardLog, AnLfLogReadAsKindOneIsOneLineAndSavesNothing)
+// A standard log's lines end at CR LF, at CR or at LF whatever its kind says: a log whose line
+// ends changed on the way (a server moved from Windows to Linux, logs joined into one) stores
+// every map, its lines numbered alike.
+TEST(AnalyseStandardLog, StoresEveryMapWhateverItsLineEnds)
 {
-    testsupport::TempHome home;
-    ImportFixture f;
-    const auto result = logimport::AnalyseStandardLog(f.context, "two-maps", DataDir + "two-maps-lf.log", 1);
-    EXPECT_TRUE(result.HeaderFound); // the one line's field 3 reads as version 1.22
-    EXPECT_EQ(f.fakeStore.games.size(), 1u);
-    EXPECT_TRUE(f.fakeStore.maps.empty());
-    EXPECT_EQ(result.LinesRead, 1);
-    EXPECT_FALSE(result.Ok());
-    EXPECT_EQ(f.ui.messages, std::vector<std::string>{text::NothingSaved});
+    // The lines of a log of three maps, each line ended by the next of ends (in turn).
+    const auto log = [](const std::vector<std::string>& ends) {
+        std::vector<std::string> lines = {"\t\tStdLog\t1.22"};
+        for (const char* map : {"m1", "m2", "m3"})
+            for (const std::string& line : {"\t\tMap\t" + std::string(map), std::string("\t\tGameStart\t\t\t0"),
+                                            std::string("Al\tBo\tKill\tRailgun\t1\t5"),
+                                            std::string("Bo\tAl\tKill\tRailgun\t1\t9"), std::string("\t\tGameEnd")})
+                lines.push_back(line);
+        std::string bytes;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            bytes += lines[i] + ends[i % ends.size()];
+        return bytes;
+    };
+    // The header and the first map's lines (6 lines) CR LF, the rest in ends.
+    const auto joined = [&](const std::string& end) {
+        std::vector<std::string> ends(16, end);
+        std::fill(ends.begin(), ends.begin() + 6, "\r\n");
+        return log(ends);
+    };
+    struct Case
+    {
+        std::string what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", log({"\r\n"})},
+        {"LF", log({"\n"})},
+        {"CR", log({"\r"})},
+        {"maps 2 and 3 LF", joined("\n")},
+        {"maps 2 and 3 CR", joined("\r")},
+        {"every line another", log({"\r\n", "\n", "\r"})},
+        {"no line end after the last line", log({"\n"}).substr(0, log({"\n"}).size() - 1)},
+    };
+    for (const Case& c : cases) {
+        for (const int logType : {1, 2}) {
+            SCOPED_TRACE(c.what + " as kind " + std::to_string(logType));
+            testsupport::TempHome home;
+            ImportFixture f;
+            const auto path = home.Write("joined.log", c.bytes);
+            const auto result = logimport::AnalyseStandardLog(f.context, "joined", path, logType);
+            EXPECT_TRUE(result.Ok());
+            EXPECT_EQ(result.MapsStored, 3);
+            ASSERT_EQ(f.fakeStore.maps.size(), 3u);
+            for (const testsupport::StoredMap& map : f.fakeStore.maps)
+                EXPECT_EQ(map.Rows.size(), 3u) << map.Name; // the game start and two kills
+            EXPECT_EQ(result.LinesRead, 16);
+            EXPECT_EQ(result.FirstStoredLine, 4); // the first kill
+            EXPECT_TRUE(result.Warnings.empty());
+            EXPECT_TRUE(f.ui.messages.empty());
+        }
+    }
 }
 
 TEST(AnalyseStandardLog, WithoutAHeaderNothingIsStored)

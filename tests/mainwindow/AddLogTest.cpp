@@ -208,6 +208,7 @@ TEST_F(AddLogTest, ALogOfTheWrongKindStoresNothingAndKeepsTheMapsBefore)
     ASSERT_EQ(P().Collection().MapCount, 2);
 
     const fs::path lfLog = Log("logimport/two-maps-lf.log", "lfLog.log");
+    const fs::path q3Log = Log("logimport/q3/two-maps.log", "games.log");
     const fs::path text = home.Write("logs/notes.log", "a few notes\nand nothing else\n");
     struct Case
     {
@@ -216,7 +217,7 @@ TEST_F(AddLogTest, ALogOfTheWrongKindStoresNothingAndKeepsTheMapsBefore)
         int kind;
         std::string message;
     };
-    for (const Case& c : {Case{lfLog, "Quake 2", 1, logimport::StdLogText::NothingSaved},
+    for (const Case& c : {Case{q3Log, "Quake 2", 1, "Log type is incorrect!"},
                           Case{text, "Quake 1", 5, "is not a Quake III Arena server log"}}) {
         dialogs::frmSelectLog* dialog = Open({c.log});
         ASSERT_NE(dialog, nullptr);

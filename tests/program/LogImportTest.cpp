@@ -125,6 +125,7 @@ TEST_F(LogImportFixture, ALogOfTheWrongKindStoresNothingAndKeepsWhatWasThere)
 {
     ASSERT_EQ(Import({Log("logimport/two-maps-crlf.log", "first.log")}, 1)[0].MapsStored, 2);
     const fs::path lfLog = Log("logimport/two-maps-lf.log", "linux.log");
+    const fs::path q3Log = Log("logimport/q3/two-maps.log", "games.log");
     const fs::path text = home.Write("logs/notes.log", "just some notes\nnothing else\n");
 
     struct Case
@@ -134,7 +135,7 @@ TEST_F(LogImportFixture, ALogOfTheWrongKindStoresNothingAndKeepsWhatWasThere)
         std::string message;
     };
     for (const Case& c :
-         {Case{lfLog, 1, logimport::StdLogText::NothingSaved}, Case{text, 5, "is not a Quake III Arena server log"}}) {
+         {Case{q3Log, 1, "Log type is incorrect!"}, Case{text, 5, "is not a Quake III Arena server log"}}) {
         ui.messages.clear();
         const auto results = Import({c.log}, c.kind);
         ASSERT_EQ(results.size(), 1u) << c.log;

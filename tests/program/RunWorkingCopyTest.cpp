@@ -166,7 +166,7 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
     {
         std::string what;
         std::vector<std::pair<std::size_t, std::string>> lines;
-        bool lfLog; // the fixture with LF line ends, read as a CR LF log: it stores no map
+        bool headerOnly; // the fixture's header line alone: a standard log in which no map is found
         int signal;
         RunEnd end;
         bool atCopyMade = false;
@@ -186,8 +186,8 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
         const fs::path database = run.home.path() / "stats.kvd";
         ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
         std::string log = testsupport::Fixture("server1.log");
-        if (c.lfLog)
-            log = testsupport::ReplaceAll(log, "\r\n", "\n");
+        if (c.headerOnly)
+            log = log.substr(0, log.find("\r\n") + 2);
         run.home.Write("logs/server1.log", log);
         auto lines = run.CompleteLines();
         lines[6] = "ExportToHTML=0";
