@@ -174,6 +174,10 @@ int main(int argc, char** argv)
             return mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr, watched, &std::cout);
         graphs::ChartImageService graphImages;
         const auto result = program::RunUnattended(line.File, folder, status, false, graphImages);
+        // What the start told on stderr (the program folder's data files out of reach) needs the
+        // operator as much as what the run told.
+        if (result.ExitStatus == 0 && !status.Messages().empty())
+            return shared::FailureExitStatus;
         return result.ExitStatus;
     }
     if (!screen) {

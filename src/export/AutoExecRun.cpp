@@ -686,11 +686,12 @@ private:
         result.Saved = true;
         context.Ini.DataBaseFileName = path;
         shared::UpdateLastDataBases(context.Ini.RecentDatabases, path);
-        // The collection is saved all the same: only the recent list is not remembered.
+        // The collection is saved all the same: only the windows' recent list does not name it,
+        // which needs nobody.
         if (const shared::FileResult written =
                 shared::KorvaloIniSave(context.ProgramFolder, context.Ini, context.Ini.Window);
             !written)
-            status.Message("The program INI file could not be written: " + written.Reason);
+            status.Report("The program INI file could not be written: " + written.Reason);
         return true;
     }
 
@@ -767,11 +768,16 @@ AutoExecRunResult RunAutoExec(const std::string& commandLineFile, AutoExecRunCon
                               StatusSink& status)
 {
     AutoExecRunResult result;
+    const std::size_t toldBefore = status.Messages().size();
     RunSteps(context, work, status, result).Run(commandLineFile);
     if (!result.Collection.empty())
         result.Imported = work.Imported();
     if (result.ExitStatus == 0 && result.Imported.SkippedLines > 0)
         result.ExitStatus = shared::SkippedLinesExitStatus;
+    // Standard error holds only what needs the operator, and then the run does not end with 0:
+    // cron mails exactly the runs that need somebody. What needs nobody went to the report.
+    if (result.ExitStatus == 0 && status.Messages().size() > toldBefore)
+        result.ExitStatus = shared::FailureExitStatus;
     for (const std::string& line : RunReportLines(result))
         status.Report(line);
     return result;

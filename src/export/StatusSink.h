@@ -68,6 +68,8 @@ public:
     void Report(const std::string& text);
 
     void Message(const std::string& text, const std::string& title = {}) override;
+    // Goes to the report.
+    void Remark(const std::string& text) override { Report(text); }
     // Never waits: answers No to a yes/no question and Cancel otherwise, so nothing is
     // overwritten, deleted or opened without a person. The question and its answer go to the report.
     shared::Answer Ask(const std::string& text, shared::QuestionButtons buttons, shared::Answer defaultAnswer) override;

@@ -107,6 +107,9 @@ struct LogImportResult
     // The messages of the import, in order: what was shown (in an unattended run, what would
     // have been shown).
     std::vector<std::string> Messages;
+    // What the import tells that needs nobody (map names the log lacked): shown as a message in
+    // the windows, a line of an unattended run's report.
+    std::vector<std::string> Notes;
     std::vector<LogLineWarning> Warnings;
     bool Ok() const { return HeaderFound && !Aborted && MapsStored > 0; }
     // The lines the reader could not use and left out.

@@ -245,8 +245,11 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
         Show(context, result, error);
     if (result.Aborted)
         Show(context, result, StdLogText::Aborted);
-    if (state.UnknownMapNameFound)
-        Show(context, result, StdLogText::UnknownMapNames);
+    if (state.UnknownMapNameFound) {
+        result.Notes.push_back(StdLogText::UnknownMapNames);
+        if (!context.Settings.AutoExecRunning && !context.State.RealTimeRunning)
+            context.Ui.Message(StdLogText::UnknownMapNames);
+    }
     if (!state.LogMapsSaved) {
         if (state.LogBadLine)
             Show(context, result, StdLogText::InvalidLines);

@@ -331,15 +331,19 @@ void Korvalo::EndWithoutAsking()
 {
     if (quitting_)
         return;
+    // Nobody answers now: a message or dialog that is open goes as its Cancel does, and what the
+    // work still asks takes its safe answer at once. Each look closes what opened since.
+    ui_.AnswerNobody();
+    QtUserInterface::CloseModalWindows();
     if (loading_) {
-        // The load's message waits for nobody now; the load ends the program once it is through.
+        // The load ends the program once it is through.
         endAfterLoad_ = true;
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->reject();
         QTimer::singleShot(100, this, &Korvalo::EndWithoutAsking);
         return;
     }
-    if (program_->ImportRunning()) {
+    // The work that waited for a closed message goes on to its end first: the program must not
+    // close under it.
+    if (program_->ImportRunning() || ui_.Waiting()) {
         QTimer::singleShot(100, this, &Korvalo::EndWithoutAsking);
         return;
     }

@@ -67,12 +67,24 @@ public:
     D* operator->() const { return dialog_.data(); }
     D& operator*() const { return *dialog_; }
     // Shown and waited for; false when it was not accepted or went with its window.
-    bool Accepted() { return dialog_->exec() == QDialog::Accepted && !dialog_.isNull(); }
+    bool Accepted(int& waiting)
+    {
+        ++waiting;
+        const int result = dialog_->exec();
+        --waiting;
+        return result == QDialog::Accepted && !dialog_.isNull();
+    }
     bool There() const { return !dialog_.isNull(); }
 
 private:
     QPointer<D> dialog_;
 };
+
+// The answer of a question that nobody is there to give: nothing is done that a person did not ask.
+shared::Answer SafeAnswer(shared::QuestionButtons buttons)
+{
+    return buttons == shared::QuestionButtons::YesNo ? shared::Answer::No : shared::Answer::Cancel;
+}
 
 QFileDialog* FileDialog(QWidget* parent, const widgets::FileRequest& request)
 {
@@ -114,12 +126,26 @@ void QtUserInterface::Message(const std::string& text, const std::string& title)
 {
     seam_.Messages.push_back(text);
     QWidget* parent = DialogParent();
-    if (seam_.On)
+    if (seam_.On || nobody_)
         return;
     Guarded<QMessageBox> box(new QMessageBox(QMessageBox::Information,
                                              title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title),
                                              MessageText(text), QMessageBox::Ok, parent));
+    ++waiting_;
     box->exec();
+    --waiting_;
+}
+
+void QtUserInterface::CloseModalWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowModality() == Qt::NonModal)
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
 }
 
 void QtUserInterface::Notice(const std::string& text)
@@ -183,10 +209,14 @@ shared::Answer QtUserInterface::Ask(const std::string& text, shared::QuestionBut
 {
     seam_.QuestionsAsked.push_back(text);
     QWidget* parent = DialogParent();
+    if (nobody_)
+        return SafeAnswer(buttons);
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Questions).value_or(defaultAnswer);
     Guarded<QMessageBox> box(MakeQuestionBox(parent, text, buttons, defaultAnswer).release());
+    ++waiting_;
     box->exec();
+    --waiting_;
     // A box that went with its window was closed without an answer.
     return box.There() ? AnswerOf(*box) : shared::Answer::Cancel;
 }
@@ -214,11 +244,13 @@ std::optional<std::string> QtUserInterface::OpenFile(const widgets::FileRequest&
 {
     seam_.FileDialogTitles.push_back(request.Title);
     QWidget* parent = DialogParent();
+    if (nobody_)
+        return std::nullopt;
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Files).value_or(std::nullopt);
     Guarded<QFileDialog> dialog(FileDialog(parent, request));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    if (!dialog.Accepted() || dialog->selectedFiles().isEmpty())
+    if (!dialog.Accepted(waiting_) || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return ToUtf8(dialog->selectedFiles().front());
 }
@@ -229,12 +261,14 @@ std::vector<std::string> QtUserInterface::OpenFiles(const widgets::FileRequest& 
         return widgets::Dialogs::OpenFiles(request);
     seam_.FileDialogTitles.push_back(request.Title);
     QWidget* parent = DialogParent();
+    if (nobody_)
+        return {};
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.FileLists).value_or(std::vector<std::string>{});
     Guarded<QFileDialog> dialog(FileDialog(parent, request));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     std::vector<std::string> paths;
-    if (!dialog.Accepted())
+    if (!dialog.Accepted(waiting_))
         return paths;
     for (const QString& path : dialog->selectedFiles())
         paths.push_back(ToUtf8(path));
@@ -245,6 +279,8 @@ std::optional<std::string> QtUserInterface::SaveFile(const widgets::FileRequest&
 {
     seam_.FileDialogTitles.push_back(request.Title);
     QWidget* parent = DialogParent();
+    if (nobody_)
+        return std::nullopt;
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Files).value_or(std::nullopt);
     Guarded<QFileDialog> dialog(FileDialog(parent, request));
@@ -252,7 +288,7 @@ std::optional<std::string> QtUserInterface::SaveFile(const widgets::FileRequest&
     dialog->setDefaultSuffix(FromUtf8(request.DefaultSuffix));
     // The program asks about an existing file itself.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    if (!dialog.Accepted() || dialog->selectedFiles().isEmpty())
+    if (!dialog.Accepted(waiting_) || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return ToUtf8(dialog->selectedFiles().front());
 }
@@ -261,12 +297,14 @@ std::optional<std::string> QtUserInterface::ChooseFolder(const std::string& titl
 {
     seam_.FolderChooserTitles.push_back(title);
     QWidget* parent = DialogParent();
+    if (nobody_)
+        return std::nullopt;
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Folders).value_or(std::nullopt);
     Guarded<QFileDialog> dialog(new QFileDialog(parent, FromUtf8(title), FromUtf8(initialFolder)));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    if (!dialog.Accepted() || dialog->selectedFiles().isEmpty())
+    if (!dialog.Accepted(waiting_) || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return ToUtf8(dialog->selectedFiles().front());
 }
@@ -276,12 +314,16 @@ std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, 
 {
     seam_.InputPrompts.push_back(prompt);
     QWidget* parent = DialogParent();
+    if (nobody_)
+        return std::nullopt;
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Inputs).value_or(std::nullopt);
     bool ok = false;
     // Qt's own input box survives its window going while it waits.
+    ++waiting_;
     const QString answer = QInputDialog::getText(parent, title.empty() ? QStringLiteral("Korvalo") : FromUtf8(title),
                                                  MessageText(prompt), QLineEdit::Normal, FromUtf8(text), &ok);
+    --waiting_;
     if (!ok)
         return std::nullopt;
     return ToUtf8(answer);
@@ -291,11 +333,13 @@ std::optional<QColor> QtUserInterface::ChooseColour(const std::string& title, co
 {
     seam_.ColourChooserTitles.push_back(title);
     QWidget* parent = DialogParent();
+    if (nobody_)
+        return std::nullopt;
     if (seam_.On)
         return widgets::AnswerSeam::Take(seam_.Colours).value_or(std::nullopt);
     Guarded<QColorDialog> dialog(new QColorDialog(initial, parent));
     dialog->setWindowTitle(FromUtf8(title));
-    if (!dialog.Accepted() || !dialog->selectedColor().isValid())
+    if (!dialog.Accepted(waiting_) || !dialog->selectedColor().isValid())
         return std::nullopt;
     return dialog->selectedColor();
 }

@@ -46,6 +46,14 @@ public:
 
     widgets::AnswerSeam& Seam() { return seam_; }
 
+    // From now on nobody answers (the program ends on a signal): a message is only recorded, a
+    // question takes its safe answer (Cancel, else No), a dialog or input box is cancelled.
+    void AnswerNobody() { nobody_ = true; }
+    // A message box or dialog of this interface is open: the work that asked waits for it.
+    bool Waiting() const { return waiting_ > 0; }
+    // Closes every modal message box and dialog that is open, as its Cancel or Escape does.
+    static void CloseModalWindows();
+
     void Message(const std::string& text, const std::string& title) override;
     // A message that does not wait for its OK: the work that goes on meanwhile (an import letting
     // events run) is not held up. Recorded with the messages; shown also while the seam is on,
@@ -78,6 +86,8 @@ private:
     std::function<bool()> abortSource_;
     std::function<void()> beforeProcessEvents_;
     bool abort_ = false;
+    bool nobody_ = false;
+    int waiting_ = 0;
     widgets::AnswerSeam seam_;
     QPointer<QMessageBox> notice_;
     QPointer<QWidget> owner_;

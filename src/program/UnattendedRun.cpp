@@ -145,6 +145,8 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
     skippedLines_ += skipped;
     for (const std::string& line : logimport::WarningLines(result, ShownWarnings))
         status_.Message(line);
+    for (const std::string& note : result.Notes)
+        status_.Report("The log " + path + ": " + note);
     // A log read whole as its kind whose maps all stored nothing is read all the same: nothing of
     // it is lost when it goes. One in which nothing of its kind was found (not a single map) stays
     // for a run with the right settings.

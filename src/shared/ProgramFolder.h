@@ -28,14 +28,25 @@ std::string ProgramFolderText();
 // installed beside the executable, else the source tree's data folder.
 std::filesystem::path ShippedDataFolder();
 
+struct SeedResult
+{
+    // One text per file that could not be copied: its path in the folder and the reason.
+    std::vector<std::string> Failures;
+    // The places of the folder that another user's files or folders keep this user out of (a run
+    // tried as root left them), whose they are and what to do, in one sentence; "" when none.
+    std::string Blocked;
+    bool empty() const { return Failures.empty() && Blocked.empty(); }
+};
+
 // Copies every file of the shipped data folder into the program folder that is not there yet, or
-// that is there but empty while the shipped one is not (a copy cut short by a full disk). Each copy
-// is written beside its place and renamed into place only when whole, so a failed copy leaves no
-// file. Returns one text per file that could not be copied: its path in the folder and the reason.
-std::vector<std::string> SeedProgramFolder(const std::filesystem::path& folder);
+// that is there but empty while the shipped one is not (a copy cut short by a full disk), or that
+// this user cannot read. Each copy is written beside its place and renamed into place only when
+// whole, so a failed copy leaves no file. The files and folders it makes are readable by all,
+// whatever the umask.
+SeedResult SeedProgramFolder(const std::filesystem::path& folder);
 
 // The message that tells the seeding failures of a folder.
-std::string SeedFailureMessage(const std::filesystem::path& folder, const std::vector<std::string>& failures);
+std::string SeedFailureMessage(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // True for a name that can only mean a file directly inside a folder such as the program folder
 // or "images": not empty, not "." or "..", no slash, backslash or NUL in it.

@@ -203,7 +203,18 @@ FileResult KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, 
     if (!ini.GameServerAddress.empty() && FitsCp1252(ini.GameServerAddress))
         bytes += QuotedLine(ini.GameServerAddress);
 
-    return WriteFileReplacing(programFolder / ProgramIniFileName, bytes);
+    const std::filesystem::path file = programFolder / ProgramIniFileName;
+    FileResult written = WriteFileReplacing(file, bytes);
+    // Read for all whatever the umask, as every file Korvalo puts into a program folder: another
+    // user's Korvalo there (the account's own after root tried a run) reads it.
+    if (written) {
+        std::error_code ignored;
+        std::filesystem::permissions(file,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    return written;
 }
 
 void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path)

@@ -17,6 +17,9 @@ public:
 
     // A modal message; an unattended run shows it on its status window without waiting.
     virtual void Message(const std::string& text, const std::string& title = {}) = 0;
+    // A message that needs nobody (a repair the program made): the windows show it as a message,
+    // an unattended run puts it in its report.
+    virtual void Remark(const std::string& text) { Message(text); }
     // A question; an unattended run answers with the given default.
     virtual Answer Ask(const std::string& text, QuestionButtons buttons, Answer defaultAnswer) = 0;
     // The status bar text (or the status window's current line).
@@ -40,6 +43,7 @@ public:
     UserInterface& Target() const { return *target_; }
 
     void Message(const std::string& text, const std::string& title = {}) override { target_->Message(text, title); }
+    void Remark(const std::string& text) override { target_->Remark(text); }
     Answer Ask(const std::string& text, QuestionButtons buttons, Answer defaultAnswer) override
     {
         return target_->Ask(text, buttons, defaultAnswer);

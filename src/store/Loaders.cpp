@@ -259,7 +259,7 @@ dao::Status LoadMaps(Collection& c, shared::UserInterface& ui)
         if (games.count(c.MapGameIDs[j]))
             continue;
         if (!repairAnnounced) {
-            ui.Message(RepairingDatabaseMessage);
+            ui.Remark(RepairingDatabaseMessage);
             repairAnnounced = true;
         }
         // The map goes to the first loaded game; without any game one is made for such maps.

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -684,4 +685,68 @@ TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
         << exported.stderrText;
     EXPECT_NE(exported.exitStatus, 0);
     EXPECT_NE(exported.stdoutText.find(" (saved); "), std::string::npos) << exported.stdoutText;
+}
+
+// Root tries the service user's autoexec file once (with sudo, under umask 077) in the user's new,
+// empty program folder: the data files and folders that root's run puts there are readable by all,
+// so the user's runs go on quietly. A folder of root's that the user may not read (as an older
+// Korvalo left it) is told in one line, with whose it is and what to do, and the run says so by
+// its exit status.
+TEST(KorvaloExecutable, DataFilesRootPutIntoAProgramFolderServeItsUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    const fs::path log = run.home.path() / "logs" / "server1.log";
+    fs::remove(log);
+    auto lines = run.CompleteLines(); // saves, deletes the log and closes
+    lines[6] = "ExportToHTML=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    const fs::path folder = run.home.path() / "service";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(run.home.path()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(::chown(run.home.path().c_str(), 65534, 65534), 0);
+
+    const auto runAs = [&](bool root, const char* fixture) {
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / fixture, log);
+        EXPECT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+        return RunKorvaloWith(run.home, {file.string()}, folder,
+                              root ? "sh -c 'umask 077 && exec \"$@\"' sh"
+                                   : "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    };
+    const auto roots = runAs(true, "export/server1.log");
+    ASSERT_EQ(roots.exitStatus, 0) << roots.stderrText;
+    ASSERT_TRUE(fs::exists(folder / "templates"));
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat status;
+        ASSERT_EQ(::lstat(entry.path().c_str(), &status), 0);
+        const mode_t readable = S_ISDIR(status.st_mode) ? 0005 : 0004;
+        EXPECT_EQ(status.st_mode & readable, readable) << entry.path();
+    }
+
+    const auto users = runAs(false, "logimport/two-maps-crlf.log");
+    EXPECT_EQ(users.exitStatus, 0) << users.stderrText;
+    EXPECT_EQ(users.stderrText, "");
+    EXPECT_TRUE(users.stdoutText.starts_with("Summary: collection " + database.string() + " (saved); "))
+        << users.stdoutText;
+    EXPECT_FALSE(fs::exists(log));
+
+    // As an older Korvalo run by root left it: a folder of root's that only root may read, its
+    // files missing.
+    const fs::path help = folder / "help";
+    fs::remove_all(help);
+    fs::create_directories(help);
+    fs::permissions(help, fs::perms::owner_all, fs::perm_options::replace);
+    const auto blocked = runAs(false, "export/ctf-teams.log");
+    EXPECT_EQ(blocked.stderrText, help.string() +
+                                      " belongs to root, so the user nobody cannot read or replace the data files "
+                                      "Korvalo keeps there: give it to nobody (chown -R nobody " +
+                                      folder.string() + "), or remove it, and the next start copies the files anew.\n");
+    EXPECT_EQ(blocked.exitStatus, 1);
+    EXPECT_NE(blocked.stdoutText.find(" (saved); "), std::string::npos) << blocked.stdoutText;
 }

@@ -6,6 +6,7 @@
 #include "logimport/StdLogReader.h"
 #include "store/DataBaseFile.h"
 #include "store/GameMapEditing.h"
+#include "store/Loaders.h"
 #include "store/ReadLogRecords.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SqliteFiles.h"
@@ -866,6 +867,8 @@ TEST(AutoExecEndToEnd, ALogPutBackAfterItsMapsWereDeletedIsImportedOrKept)
             store::Collection& c = windows.Collection();
             ASSERT_TRUE(wholeGame ? store::DeleteGame(c, c.GameIDs[0]) : store::DeleteMap(c, c.MapIDs[0]));
             ASSERT_TRUE(windows.SaveDataBase().has_value());
+            // Quit as the windows do: no working copy is left for the run to keep.
+            store::DeleteWorkingCopy(c);
             c.FileLock.Release();
         }
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), wholeGame ? 0 : 1);
@@ -1317,4 +1320,37 @@ TEST(AutoExecEndToEnd, AStandardLogOfMixedLineEndsStoresEveryMap)
             EXPECT_TRUE(ReadFileBytes(result.SkippedLineFiles[0]) == c.kept);
         }
     }
+
+// What a run tells that needs nobody goes to its report on stdout, and the run ends with 0 and a
+// quiet stderr, which cron does not mail: a map without a name in the log (stored as "Unknown Map
+// Name"), and a collection whose maps name a game it lacks (repaired, and saved with the run).
+TEST(AutoExecEndToEnd, NotesThatNeedNobodyGoToTheReport)
+{
+    EndToEnd run;
+    run.watched = false;
+    std::ostringstream first;
+    ASSERT_EQ(run.Run(first).ExitStatus, 0) << first.str();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(run.database.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE Maps SET GameID = 999", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    run.folder.home.Write("logs/server1.log", "\t\tStdLog\t1.22\r\n\t\tMap\t\r\n\t\tGameStart\t\t\t0\r\n"
+                                              "Ranger\tGrunt\tKill\tRailgun\t1\t10\t50\r\n"
+                                              "Grunt\tVisor\tKill\tShotgun\t1\t12\t40\r\n"
+                                              "Visor\tRanger\tKill\tRailgun\t1\t14\t40\r\n\t\tGameEnd\r\n");
+
+    std::ostringstream errors;
+    std::ostringstream report;
+    run.report = &report;
+    const auto second = run.Run(errors);
+    EXPECT_EQ(second.ExitStatus, 0) << errors.str();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_NE(report.str().find("The log " + run.log.string() + ": " + logimport::StdLogText::UnknownMapNames),
+              std::string::npos)
+        << report.str();
+    EXPECT_NE(report.str().find(store::RepairingDatabaseMessage), std::string::npos) << report.str();
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps WHERE MapName = 'Unknown Map Name'"), 1);
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps WHERE GameID = 999"), 0);
 }

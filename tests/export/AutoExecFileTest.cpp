@@ -52,8 +52,8 @@ AutoExecSettings ExpectedComplete(const std::string& dir)
     s.LinkCol = "#0000FF";
     s.VLinkCol = "#800080";
     s.TopText = "Caf\xC3\xA9 league";
-    s.TopLogo = "top.jpg";
-    s.BotLogo = "bot.jpg";
+    s.TopLogo = "velmbanner.jpg";
+    s.BotLogo = "velmbut.gif";
     s.WallPaper = "wall.jpg";
     s.MaxGraphPlayers = 30;
     s.Quake1Or2Log = 0;

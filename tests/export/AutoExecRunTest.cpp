@@ -89,6 +89,8 @@ TEST(AutoExecRun, ImportsSavesDeletesTheLogAndRemembersTheDatabase)
     EXPECT_EQ(ini.RecentDatabases, std::vector<std::string>{run.Db()});
 }
 
+// Only the windows' recent list misses the saved collection: that needs nobody, and goes to the
+// report.
 TEST(AutoExecRun, AnIniFileThatCannotBeWrittenIsReportedAndTheSaveStands)
 {
     AutoExecCase run;
@@ -98,9 +100,22 @@ TEST(AutoExecRun, AnIniFileThatCannotBeWrittenIsReportedAndTheSaveStands)
     EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
     EXPECT_TRUE(result.Saved);
     EXPECT_FALSE(fs::exists(run.Log()));
-    ASSERT_EQ(run.status.Messages().size(), 1u) << run.out.str();
-    EXPECT_TRUE(run.status.Messages()[0].starts_with("The program INI file could not be written: "))
-        << run.status.Messages()[0];
+    EXPECT_TRUE(run.status.Messages().empty()) << run.out.str();
+    ASSERT_FALSE(run.status.Reports().empty());
+    EXPECT_TRUE(run.status.Reports()[0].starts_with("The program INI file could not be written: "))
+        << run.status.Reports()[0];
+}
+
+// Whatever reaches stderr needs the operator, so the run does not end with 0 then: cron mails
+// exactly such runs.
+TEST(AutoExecRun, AMessageOnStderrNeverEndsWithZero)
+{
+    AutoExecCase run;
+    // As the opening tells of a working copy a Korvalo window left behind, which it kept.
+    run.work.onSave = [&] { run.status.Message("A working copy that a Korvalo window left behind was kept."); };
+    const auto result = run.Go();
+    EXPECT_TRUE(result.Saved);
+    EXPECT_EQ(result.ExitStatus, shared::FailureExitStatus) << run.out.str();
 }
 
 TEST(AutoExecRun, FailuresKeepTheLogAndEndNonZero)

@@ -1,11 +1,14 @@
 #include "support/EventPump.h"
 #include "support/MainWindowFixture.h"
 
+#include "logimport/StdLogReader.h"
+#include "mainwindow/MenuOpeners.h"
 #include "mainwindow/StartUp.h"
 #include "shared/ProgramIni.h"
 #include "store/WorkingCopy.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <csignal>
@@ -105,6 +108,55 @@ TEST_F(EndingSignalTest, ASignalWhileTheStartsMessageIsOpenEndsTheProgram)
     shared::ProgramIni after;
     ASSERT_EQ(shared::KorvaloIniLoad(folder, after), shared::IniLoadOutcome::Read);
     EXPECT_EQ(after.DataBaseFileName, file.string());
+}
+
+// A shutdown while a message of an import waits for its OK (a log of the wrong kind, chosen
+// through File > Add a Log): the message goes, the import ends as it would after the OK, and the
+// program ends as a close does, without a question. Nothing waits for the SIGKILL that follows.
+TEST_F(EndingSignalTest, ASignalWhileAnImportsMessageIsOpenEndsTheProgram)
+{
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    const fs::path notes = home.Write("logs/notes.log", "a few notes\r\nand nothing else\r\n");
+    Start(file.string());
+    Seam().FileLists.push_back({notes.string()});
+    ChooseFromMenu("mnAddAnyLog");
+    dialogs::frmSelectLog* dialog = window->Openers().SelectLog();
+    ASSERT_NE(dialog, nullptr);
+    ChooseQuake2StandardLog(*dialog);
+    // From here the message really opens and waits, as it does for a person.
+    Seam().On = false;
+
+    const std::string wrongKind = logimport::StdLogText::NoHeader;
+    bool signalled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (signalled || box == nullptr || box->text() != QString::fromStdString(wrongKind))
+            return;
+        signalled = true;
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    });
+    watch.start(20);
+    // Where the signal leaves the message open, nobody else closes it: this does, and tells.
+    bool stillThere = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            stillThere = true;
+            modal->reject();
+        }
+    });
+    guard.start(4000);
+
+    QTest::mouseClick(&dialog->cmdOK(), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return window->Ended() && !window->isVisible(); }, 8000));
+    guard.stop();
+    watch.stop();
+    EXPECT_TRUE(signalled);
+    EXPECT_FALSE(stillThere);
+    EXPECT_EQ(Seam().Messages, std::vector<std::string>{wrongKind});
+    EXPECT_TRUE(Seam().QuestionsAsked.empty());
 }
 
 } // namespace mainwindowtest

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 TEST(ProgramFolder, UsesKorvaloHomeAndSeedsItOnce)
@@ -101,6 +103,32 @@ TEST(ProgramFolder, AFailedCopyIsReportedAndLeavesNoFile)
     // Seeded once per run: a later call says nothing more.
     EXPECT_EQ(shared::ProgramFolder(ui), folder);
     EXPECT_EQ(ui.messages.size(), 1u);
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// What a start under umask 077 copies into a program folder is read by another user's start there
+// all the same (the account's runs after root tried one).
+TEST(ProgramFolder, TheCopiedFilesAndFoldersAreReadableByAllWhateverTheUmask)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    fs::create_directories(folder);
+    const fs::path shipped = home.path() / "shipped";
+    fs::create_directories(shipped / "templates" / "images");
+    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
+    std::ofstream(shipped / "templates" / "images" / "top.png") << "png";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+
+    const mode_t before = ::umask(077);
+    const shared::SeedResult seeded = shared::SeedProgramFolder(folder);
+    ::umask(before);
+    EXPECT_TRUE(seeded.empty()) << seeded.Blocked;
+    for (const fs::path& made : {folder / "templates", folder / "templates" / "images"})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::others_all,
+                  fs::perms::others_read | fs::perms::others_exec)
+            << made;
+    for (const fs::path& made : {folder / "Quake1Data.kvl", folder / "templates" / "images" / "top.png"})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::others_all, fs::perms::others_read) << made;
     unsetenv("KORVALO_DATA_DIR");
 }
 
