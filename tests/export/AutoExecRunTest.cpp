@@ -1007,7 +1007,8 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
         bool imported;
         bool logDeleted;
         int exitStatus;
-        std::string said; // with @LOG@
+        std::string said;          // with @LOG@
+        std::string logBytes = {}; // the log the record is made of, when not the fixture's
     };
     const std::vector<Case> cases = {
         {"unchanged", [](AutoExecCase&) {}, false, true, 0,
@@ -1016,11 +1017,19 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
         {"unchanged, in a run that does not save", [](AutoExecCase& r) { r.Set(27, "SaveDataBase=0"); }, false, false,
          0, "stored it whole in the collection (read as @LOG@); it is kept, as this run does not save its collection."},
         {"grown", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false, false, 1,
-         "The log @LOG@ is not imported: its first 3 bytes are stored in the collection already (by a run of "
-         "2026-12-15 23:00:00 that did not delete the log after its save), and more was written to it since. "
-         "Imported whole, it would store those maps twice. To import the rest, take the first 3 bytes out of the "
-         "log while no server writes to it (for instance: tail -c +4 @LOG@ > @LOG@.rest && mv @LOG@.rest @LOG@), "
-         "then run again."},
+         "The log @LOG@ is not imported: its first 4 bytes are stored in the collection already (a run of "
+         "2026-12-15 23:00:00 read them as @LOG@), and more follows them. Imported whole, it would store those maps "
+         "twice. To import the rest, take the first 4 bytes out of the log while no server writes to it (for "
+         "instance: tail -c +5 @LOG@ > @LOG@.rest && mv @LOG@.rest @LOG@), then run again.",
+         "log\n"},
+        // The rest would begin within a line, the stored map cut there: only the whole log completes it.
+        {"grown after a cut within a line", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false,
+         false, 1,
+         "The log @LOG@ is not imported: its first 3 bytes are stored in the collection already (a run of "
+         "2026-12-15 23:00:00 read them as @LOG@), and more follows them. Imported whole, it would store those maps "
+         "twice. Those bytes end within a line (the log that run read ended there), so the rest cannot be "
+         "imported on its own: the map stored from the cut line would stay incomplete. Delete the maps stored from "
+         "@LOG@ in the program's window and save, and the next run imports this log whole."},
         {"another log under the name", [](AutoExecCase& r) { ReplaceByNewFile(r.Log(), "new"); }, true, true, 0, ""},
         {"in a run that keeps its logs", [](AutoExecCase& r) { r.Set(4, "DeleteLogAfterReading=0"); }, true, false, 0,
          ""},
@@ -1037,6 +1046,8 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AutoExecCase run;
+        if (!c.logBytes.empty())
+            run.folder.home.Write("logs/server1.log", c.logBytes);
         store::ReadLogRecord record = RecordOfLogFile(run.Log());
         record.Recorded = "2026-12-15 23:00:00";
         run.work.records = {record};
