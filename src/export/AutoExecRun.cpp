@@ -497,7 +497,7 @@ private:
     // start) of that log goes with it; one that holds more is kept, as against a record.
     bool TakenInThisRun(const std::string& log, const RunLogFile& file)
     {
-        StoredPart part = FindStoredPart(takenRecords, file.State(), file.Fd());
+        StoredPart part = FindStoredPart(takenRecords, file.State(), file.Fd(), settings.LogType);
         // The log taken is at hand: a log that begins as it may be it cut anywhere, which its
         // bytes themselves tell.
         for (const ReadLog& read : result.LogsRead) {
@@ -530,7 +530,7 @@ private:
     // Whether an earlier run stored the log already (whole, or its start): then it is not imported.
     bool StoredBefore(const std::string& log, RunLogFile& file)
     {
-        const StoredPart stored = FindStoredPart(records, file.State(), file.Fd());
+        const StoredPart stored = FindStoredPart(records, file.State(), file.Fd(), settings.LogType);
         if (const std::string why = WhyNotImportedAgain(log, stored); !why.empty()) {
             Keep(log, why);
             return true;

@@ -66,7 +66,7 @@ struct LogReadResult
     bool StoredNoMap = false;
     std::int64_t MapsFound = 0;
     // The line of the log (numbered as SkippedLines) that gave the first of those maps its first
-    // row of a player; 0 when it stored no map; -1 when the reader cannot tell (a log converted
+    // frag row; 0 when it stored no map; -1 when the reader cannot tell (a log converted
     // before it is read).
     long long FirstStoredLine = -1;
 };

@@ -1,11 +1,14 @@
 #include "export/StoredLogs.h"
 
 #include "logimport/LogKinds.h"
+#include "logimport/Q3ArenaLog.h"
+#include "logimport/StdLogHandler.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <type_traits>
 
@@ -89,18 +92,81 @@ std::string Now()
     return stamp;
 }
 
-// Whether the first bytes of a log (of size bytes) that are the recorded log's hold a line of a
-// map that log stored. A start past the record's first stored line holds it (the record has a
-// start at its end, so a log that holds that line matches there or later). A record that does not
-// know where that line ends takes the start as holding one when it is at least half the log:
-// logs of one server begin alike.
-bool HoldsAStoredLine(const store::ReadLogRecord& r, std::int64_t bytes, std::int64_t size)
+// Where the first line of the log open at fd (of size bytes) that its reader (of logType) makes a
+// frag row of ends, the lines cut as NoteFirstStoredLine counts them; -1 when none does, or when
+// that reader's lines cannot be told (a log converted before it is read) or read.
+std::int64_t FirstFragLineEnd(int fd, std::int64_t size, int logType)
+{
+    bool (*addsFragRow)(std::string_view) = nullptr;
+    if (logType == logimport::LogKindCode(shared::LogType::Standard) ||
+        logType == logimport::LogKindCode(shared::LogType::StandardLf))
+        addsFragRow = logimport::StdLogLineAddsFragRow;
+    else if (logType == logimport::LogKindCode(shared::LogType::Quake3Arena))
+        addsFragRow = logimport::Q3LineIsKill;
+    if (addsFragRow == nullptr)
+        return -1;
+    const bool endsAtLf = logType != logimport::LogKindCode(shared::LogType::Standard);
+    std::string line;
+    std::int64_t found = -1;
+    bool afterCr = false;
+    // A line too long for any reader is no line of theirs; it is not kept whole.
+    constexpr std::size_t longest = 64 * 1024;
+    const auto ended = [&](std::int64_t at) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (addsFragRow(line))
+            found = at;
+        line.clear();
+    };
+    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
+        for (std::size_t i = 0; i < count && found < 0; ++i) {
+            const char c = static_cast<char>(bytes[i]);
+            const std::int64_t position = at + static_cast<std::int64_t>(i);
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n') {
+                    ended(position + 1);
+                    continue;
+                }
+                ended(position);
+                if (found >= 0)
+                    break;
+            }
+            if (endsAtLf && c == '\n') {
+                ended(position + 1);
+            } else if (!endsAtLf && c == '\r') {
+                afterCr = true;
+            } else if (line.size() < longest) {
+                line.push_back(c);
+            }
+        }
+        return found < 0;
+    });
+    if (!read)
+        return -1;
+    if (found < 0 && (afterCr || !line.empty()))
+        ended(size);
+    return found;
+}
+
+// Whether the first bytes of a log that are the recorded log's hold a line that gave a map that
+// log stored a frag row: imported, the log could store that map twice. Connects, items and maps
+// nobody played before it are shared by the logs of a server restarted each day, and say nothing.
+// A start past the record's first stored line holds it (the record has a start at its end, so a
+// log that holds that line matches there or later). A record that does not know where that line
+// ends (of an older version, or of a log converted first) takes the bytes as holding it when they
+// hold any frag row as the log's reader reads them (firstFragEnd): the recorded log's first
+// stored frag is no earlier. Where that cannot be told, the record tells whole logs, starts and
+// grown logs alone, and never keeps a log out for ever for what it shares with it.
+bool HoldsAStoredLine(const store::ReadLogRecord& r, std::int64_t bytes,
+                      const std::function<std::int64_t()>& firstFragEnd)
 {
     if (r.FirstStoredLineEnd == 0)
         return false;
     if (r.FirstStoredLineEnd > 0)
         return bytes >= r.FirstStoredLineEnd;
-    return 2 * bytes >= size;
+    const std::int64_t end = firstFragEnd();
+    return end > 0 && bytes >= end;
 }
 
 } // namespace
@@ -242,7 +308,8 @@ bool IsStartOfFile(int fd, std::int64_t size, int other)
     return read && same;
 }
 
-StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd)
+StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd,
+                          int logType)
 {
     using Kind = StoredPart::Kind;
     const std::int64_t size = state.Size;
@@ -282,6 +349,13 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
         return found->second;
     };
 
+    std::optional<std::int64_t> fragEnd;
+    const std::function<std::int64_t()> firstFragEnd = [&] {
+        if (!fragEnd)
+            fragEnd = FirstFragLineEnd(fd, size, logType);
+        return *fragEnd;
+    };
+
     StoredPart found;
     // The log's first bytes are known as stored (Whole, Start) before any match that leaves some
     // of it out; among those, the one that knows most of the log wins.
@@ -312,7 +386,7 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
                     part = {r.Size == size ? Kind::Whole : Kind::Grown, r, r.Size};
                 else if (s->Size == size)
                     part = {Kind::Start, r, size};
-                else if (HoldsAStoredLine(r, s->Size, size))
+                else if (HoldsAStoredLine(r, s->Size, firstFragEnd))
                     part = {Kind::BeginsAs, r, s->Size};
                 break;
             }
@@ -372,9 +446,9 @@ std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored
                    "copy cut shorter, or edited?)." +
                    tail;
         return "The log " + log + " is not imported: its first " + bytes + " bytes are those of " + recorded +
-               ", and the rest of it cannot be told from that log's (a copy cut shorter, or edited?). The record of "
-               "that log does not say where its stored maps begin (it was made by an earlier version of Korvalo, "
-               "or the log was converted before its import), so the run cannot tell whether those bytes hold one." +
+               ", frag lines among them, and the rest of it cannot be told from that log's (a copy cut shorter, or "
+               "edited?). The record of that log does not say where its stored maps begin (it was made by an "
+               "earlier version of Korvalo), so the run cannot tell whether those lines are of one." +
                tail;
     }
     case StoredPart::Kind::MapsDeleted:

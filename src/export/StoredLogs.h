@@ -31,8 +31,8 @@ inline constexpr std::int64_t MaxLogStarts = 64;
 // and its starts at line ends spread over the log and at its end.
 std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const LogFileState& state, int fd);
 
-// Notes in the record of the log open at fd where the first line that gave a stored map a
-// player's row ends, with a start there: line is that line's number as the reader of logType
+// Notes in the record of the log open at fd where the first line that gave a stored map a frag
+// row ends, with a start there: line is that line's number as the reader of logType
 // counted the lines, 0 when the import stored no map, -1 when the reader cannot tell. A line the
 // log does not hold (or bytes that cannot be read) leaves it not known.
 void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long long line);
@@ -44,11 +44,14 @@ void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long
 //   only maps the collection holds;
 // - Grown: the recorded bytes and more after them;
 // - BeginsAs: a start of the recorded bytes (Record's, up to Bytes) and then more that the record
-//   cannot tell, where that start holds a line of a map the recorded log stored: imported, the
-//   log could store that map twice. A log that shares with the recorded one only lines before its
-//   first stored map (a server's start-up lines, maps nobody played) is None. A record that does
-//   not know where its stored maps begin (of an older version, or of a log converted before its
-//   import) counts a start as holding them when it is at least half the log;
+//   cannot tell, where that start holds a line that gave a map the recorded log stored a frag row
+//   (a kill, a suicide, a death by the world, a capture): imported, the log could store that map
+//   twice. A log that shares with the recorded one only lines before it (a server's start-up
+//   lines, maps nobody played, the connects of bots or of a listen server's own player at the
+//   start of a map) is None. A record that does not know where that line ends (of an older
+//   version, or of a log converted before its import) takes the start as holding it when the start
+//   holds a frag row as the reader of logType reads the log; where that reader cannot say, it
+//   never does: such a record tells Whole, Start and Grown alone;
 // - MapsDeleted: Whole or Start, but some of the maps of its record were deleted from the
 //   collection since: imported, the others would be stored twice.
 // A record none of whose maps the collection holds matches nothing.
@@ -62,7 +65,8 @@ struct StoredPart
     // the rest of the log begins with the end of a line.
     bool EndsWithinLine = false;
 };
-StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd);
+StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd,
+                          int logType);
 
 // Whether the first size bytes of the file open at fd are the first bytes of the file open at
 // other (all of them when as long).

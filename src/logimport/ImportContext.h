@@ -98,8 +98,9 @@ struct LogImportResult
     shared::Index StoreFailures = 0;
     shared::Index LinesRead = 0;
     // The line of FirstStoredLineFile (numbered as the warnings' lines) that gave the first map
-    // the import stored its first row of a player: the lines before it belong to no stored map,
-    // whatever maps without frags they open. 0 when no map was stored. The file is the one the
+    // the import stored its first frag row (a kill, a suicide, a death by the world, a capture):
+    // the lines before it hold no row a second import could store twice, whatever maps without
+    // frags and players' connects they hold. 0 when no map was stored. The file is the one the
     // reader read: for a log converted first, not the log.
     shared::Index FirstStoredLine = 0;
     std::string FirstStoredLineFile;

@@ -104,10 +104,11 @@ struct ImportState
 
     // Frag and capture rows of the open map: what the minimum-kills rule tests.
     shared::Index LogMapFragCount = 0;
-    // The line (LogLineNumber) that gave the open map its first row of a player (a connect, a
-    // frag, a score: any row but the map's start), and that line of the first map this import
-    // stored; 0 when there is none.
-    shared::Index OpenMapFirstPlayerLine = 0;
+    // The line (LogLineNumber) that gave the open map its first frag or capture row (what the
+    // minimum-kills rule counts), and that line of the first map this import stored; 0 when there
+    // is none. Connects and other events before it are no part of a game: another day's log can
+    // open with the same bytes.
+    shared::Index OpenMapFirstFragLine = 0;
     shared::Index FirstStoredMapLine = 0;
     // Maps stored by this import.
     shared::Index LogMapsSavedCount = 0;

@@ -449,9 +449,15 @@ void Q3MapChange(Q3ArenaLogState& state, std::string_view arguments, const Q3Sto
     state.Q3MapName = std::string(Q3GetInfoValue("mapname", arguments));
     state.Q3MapKills = 0;
     state.Q3Events.clear();
-    state.Q3FirstEventLine = 0;
+    state.Q3FirstFragLine = 0;
     state.Q3Players.resize(1);
     ++state.Q3MapNumber;
+}
+
+bool Q3LineIsKill(std::string_view line)
+{
+    const Q3LineParts parts = Q3SplitLogLine(line);
+    return parts.Keyword == "Kill" && !parts.Arguments.empty();
 }
 
 std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, const Q3StoreMap& storeMap)
@@ -596,7 +602,7 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
     ++context.State.LogMapsSavedCount;
     context.State.LogMapsSaved = true;
     if (context.State.FirstStoredMapLine == 0)
-        context.State.FirstStoredMapLine = q3.Q3FirstEventLine;
+        context.State.FirstStoredMapLine = q3.Q3FirstFragLine;
     SelectStoredMap(context.State, context.Collection, stored.Id);
     return {};
 }
@@ -665,8 +671,9 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
         state.LogReadPosition = log.Position();
         const std::string_view problem =
             log.LastLineTooLong() ? std::string_view() : Q3HandleLogLine(*q3, line, storeMap);
-        if (q3->Q3FirstEventLine == 0 && !q3->Q3Events.empty())
-            q3->Q3FirstEventLine = state.LogLineNumber;
+        if (q3->Q3FirstFragLine == 0 && !q3->Q3Events.empty() &&
+            (q3->Q3Events.back().Art == shared::FragKind::Kill || q3->Q3Events.back().Art == shared::FragKind::Suicide))
+            q3->Q3FirstFragLine = state.LogLineNumber;
         if (log.LastLineTooLong())
             state.Warnings.push_back({state.LogPath, state.LogLineNumber, StdLogText::LineTooLong});
         else if (!problem.empty())

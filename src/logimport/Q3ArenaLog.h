@@ -60,6 +60,10 @@ struct Q3LineParts
 // `line`.
 Q3LineParts Q3SplitLogLine(std::string_view line);
 
+// Whether the line is a Kill line, whose kill, suicide or death by the world is a frag row of its
+// map.
+bool Q3LineIsKill(std::string_view line);
+
 // The value of `key` in an info string of backslash-separated key and value pairs (one leading
 // backslash skipped): the value of the first pair whose key is exactly `key` (case matters), up to
 // the next "\" or the end; empty when no pair has that key. A key or value that merely ends in
@@ -175,9 +179,10 @@ struct Q3ArenaLogState
     std::vector<Q3Client> Q3Clients;
     std::int64_t Q3MapNumber = 0; // counts the maps of this import
     std::int64_t Q3MapsFound = 0; // the InitGame lines of this import
-    // The line that gave the open map its first event (a player's connect, item or kill); 0 while
-    // it has none.
-    std::int64_t Q3FirstEventLine = 0;
+    // The line that gave the open map its first frag row (a kill, a suicide, a death by the world);
+    // 0 while it has none. A player's connect or item is no part of a game another day cannot
+    // open with the same bytes.
+    std::int64_t Q3FirstFragLine = 0;
 
     // Entry m + 1 belongs to means of death m; entries beyond the named ones have no weapon.
     std::array<Q3WeaponEntry, Q3MaxMeansOfDeath + 2> Q3MeansOfDeath;

@@ -144,12 +144,16 @@ std::string_view TrimTrailingBlanks(std::string_view text)
 void AddRow(ImportState& state, shared::Id killer, shared::Id target, shared::Index weapon, shared::Index art,
             double score, long long time)
 {
-    if (state.TempFragCount == 0)
-        state.OpenMapFirstPlayerLine = 0;
-    if (state.OpenMapFirstPlayerLine == 0 && art != shared::EventCode::GameStart)
-        state.OpenMapFirstPlayerLine = state.LogLineNumber;
     LogScoreToTempList(state, state.TempFragCount, killer, target, weapon, art, score, time, 0);
     ++state.TempFragCount;
+}
+
+// Counts a frag or capture row of the open map, noting the line of its first.
+void CountFragRow(ImportState& state)
+{
+    if (state.LogMapFragCount == 0)
+        state.OpenMapFirstFragLine = state.LogLineNumber;
+    ++state.LogMapFragCount;
 }
 
 void Warn(ImportState& state, std::string text)
@@ -213,12 +217,12 @@ bool EndMapIfItQualifies(ImportContext& context)
         state.TempFragCount > 0) {
         const std::string mapName = state.LogMapName;
         const shared::Index line = state.LogLineNumber;
-        const shared::Index firstPlayerLine = state.OpenMapFirstPlayerLine;
+        const shared::Index firstFragLine = state.OpenMapFirstFragLine;
         const StoreOutcome outcome = context.Store.TransferMapToDataBase(context.Collection, state);
         // A map whose rows are still being written counts as stored: should it fail, the import
         // is not a whole one.
         if ((outcome.Pending || outcome.Ok()) && state.FirstStoredMapLine == 0)
-            state.FirstStoredMapLine = firstPlayerLine;
+            state.FirstStoredMapLine = firstFragLine;
         if (outcome.Pending)
             return true;
         RecordMapOutcome(state, context.Collection, mapName, outcome, line);
@@ -242,6 +246,15 @@ void RecordMapOutcome(ImportState& state, const store::Collection& collection, s
     while (at != state.Warnings.begin() && std::prev(at)->File == state.LogPath && std::prev(at)->Line > line)
         --at;
     state.Warnings.insert(at, LogLineWarning{state.LogPath, line, state.StoreErrors.back(), false});
+}
+
+bool StdLogLineAddsFragRow(std::string_view line)
+{
+    LogFieldArray f;
+    if (LogReadEntries(line, f).errorLine || f[2].empty())
+        return false;
+    const Keyword keyword = ClassifyKeyword(f[2]);
+    return keyword == Keyword::Capture || (keyword == Keyword::Frag && !f[0].empty() && !f[4].empty() && !f[5].empty());
 }
 
 void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
@@ -355,10 +368,10 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
             break;
         }
         AddRow(state, player, 0, 0, capture, score, time);
-        ++state.LogMapFragCount;
+        CountFragRow(state);
         FindLogTypeofScore(state, "TeamScore");
         AddRow(state, player, 0, 0, shared::EventCode::TeamScore, score, time);
-        ++state.LogMapFragCount;
+        CountFragRow(state);
         break;
     }
     case Keyword::CaptureTeamScore: AddRow(state, WholeNumber(f[3]), 0, 0, shared::EventCode::TeamScore, 0, 0); break;
@@ -379,7 +392,7 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
             break;
         }
         AddRow(state, killer, target, weapon, category, LogNumber(f[4]), WholeNumber(f[5]));
-        ++state.LogMapFragCount;
+        CountFragRow(state);
         break;
     }
     }

@@ -15,6 +15,10 @@ namespace logimport {
 // skipped; an invalid frag line sets LogBadLine. Both are recorded in State.Warnings.
 void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line);
 
+// Whether the line (without its line end), read inside a map, gives the map a frag or capture
+// row: what the minimum-kills rule counts.
+bool StdLogLineAddsFragRow(std::string_view line);
+
 // Writes row `row` of TempFragList (the list grows when needed). The ping is not kept.
 void LogScoreToTempList(ImportState& state, shared::Index row, shared::Id killer, shared::Id target,
                         shared::Index weapon, shared::Index art, double score, long long time, double ping);

@@ -56,10 +56,11 @@ struct ReadLogRecord
     std::int64_t Maps = 0;
     // As loaded: how many of those maps the collection holds; -1 when Maps is not known.
     std::int64_t MapsHeld = -1;
-    // Where the first line that gave one of those maps a player's row (a connect, a frag) ends: the
-    // log's bytes before it hold no line of a stored map, and Starts holds a start there. 0 when
-    // the import stored no map; -1 when not known (a record of an older version of the program,
-    // or a log its reader converted before reading it).
+    // Where the first line that gave one of those maps a frag row (a kill, a suicide, a death by
+    // the world, a capture) ends: the log's bytes before it (quiet maps, connects) hold nothing of
+    // a game a second import could store twice, and Starts holds a start there. 0 when the import
+    // stored no map; -1 when not known (a record of an older version of the program, or a log its
+    // reader converted before reading it).
     std::int64_t FirstStoredLineEnd = -1;
     bool operator==(const ReadLogRecord&) const = default;
 };

@@ -20,11 +20,13 @@ std::optional<store::ReadLogRecord> RecordOfFile(const fs::path& file)
     return exporting::RecordOfLog(file.string(), log.State(), log.Fd());
 }
 
-exporting::StoredPart StoredPartOf(const std::vector<store::ReadLogRecord>& records, const fs::path& file)
+// Compared as a run reading logs of logType (a standard log unless told) compares them.
+exporting::StoredPart StoredPartOf(const std::vector<store::ReadLogRecord>& records, const fs::path& file,
+                                   int logType = 1)
 {
     const exporting::RunLogFile log(file.string());
     EXPECT_EQ(log.Error(), "");
-    return exporting::FindStoredPart(records, log.State(), log.Fd());
+    return exporting::FindStoredPart(records, log.State(), log.Fd(), logType);
 }
 
 fs::path WriteLogBytes(const fs::path& log, const std::string& bytes)
@@ -33,12 +35,13 @@ fs::path WriteLogBytes(const fs::path& log, const std::string& bytes)
     return log;
 }
 
-// Lines of a log up to at least size bytes, each of its own.
+// Lines of a standard log up to at least size bytes, each of its own: maps of one kill each.
 std::string LogLines(std::size_t size, const std::string& map = "q2dm")
 {
     std::string s;
     for (int i = 0; s.size() < size; ++i)
-        s += "\t\tMap\t" + map + std::to_string(i) + "\r\n";
+        s += "\t\tMap\t" + map + std::to_string(i) + "\r\nRanger\tGrunt\tKill\tRailgun\t1\t" + std::to_string(i) +
+             "\t50\r\n";
     return s;
 }
 
@@ -125,9 +128,9 @@ TEST(StoredLogs, ALogIsKnownByItsRecordedBytesWhereverItLies)
              return WriteLogBytes(log, large.substr(0, static_cast<std::size_t>(r.Starts.at(40).Size)) + "other\r\n");
          },
          Kind::BeginsAs, -3},
-        {"another log that begins with the same lines", small,
+        {"another log that begins with the same lines before the first kill", small,
          [&](const fs::path& log, const store::ReadLogRecord&) {
-             return WriteLogBytes(log, small.substr(0, small.find("q2dm2") - 6) + LogLines(100, "other"));
+             return WriteLogBytes(log, small.substr(0, small.find("Ranger")) + LogLines(100, "other"));
          },
          Kind::None, 0},
     };
@@ -148,7 +151,7 @@ TEST(StoredLogs, ALogIsKnownByItsRecordedBytesWhereverItLies)
         else if (c.storedBytes == -2)
             EXPECT_EQ(part.Bytes, size);
         else if (c.storedBytes == -3)
-            EXPECT_TRUE(part.Bytes > 0 && part.Bytes < size && 2 * part.Bytes >= size) << part.Bytes;
+            EXPECT_TRUE(part.Bytes > 0 && part.Bytes < size) << part.Bytes;
         else
             EXPECT_EQ(part.Bytes, c.storedBytes);
     }
@@ -216,18 +219,20 @@ long long LineAt(const std::string& text, std::size_t at)
 
 } // namespace
 
-// A record notes where the first line that gave a stored map a player ends. A log that shares
+// A record notes where the first line that gave a stored map a frag row ends. A log that shares
 // with the recorded one only what comes before that line (a server's quiet maps, the start of the
-// map somebody joined later) is another log, however much of it that is; one that shares that
-// line may hold the stored map and is refused; a record that does not know the line keeps the
-// rule of half the log.
-TEST(StoredLogs, OnlyAShareHoldingAStoredLineMakesALogBeginAsARecordedOne)
+// map and the connects of its bots or of a listen server's own player) is another log, however
+// much of it that is; one that shares that line may hold the stored map and is refused. A record
+// that does not know the line (an older version's) takes the first frag line of the shared bytes
+// in its place: it never refuses a log for what it shares before any kill, and still tells its
+// own log whole, cut at a kept line end, grown, or cut past a kill.
+TEST(StoredLogs, OnlyAShareHoldingAStoredFragMakesALogBeginAsARecordedOne)
 {
     using Kind = exporting::StoredPart::Kind;
     const std::string recorded = QuietMaps(40) + GameOn(40, "Ranger");
-    const std::size_t firstPlayer = recorded.find("\t\tPlayerConnect\tRanger");
-    const std::size_t firstPlayerEnd = recorded.find('\n', firstPlayer) + 1;
-    // A line end of the game that the record does not keep, and one of the quiet maps.
+    const std::size_t firstFrag = recorded.find("Ranger\tGrunt\tKill");
+    const std::size_t firstFragEnd = recorded.find('\n', firstFrag) + 1;
+    // A line end that the record does not keep, from the given place on.
     const auto notKept = [&](const store::ReadLogRecord& r, std::size_t from) {
         for (std::size_t at = recorded.find('\n', from) + 1; at < recorded.size(); at = recorded.find('\n', at) + 1)
             if (std::none_of(r.Starts.begin(), r.Starts.end(),
@@ -236,6 +241,9 @@ TEST(StoredLogs, OnlyAShareHoldingAStoredLineMakesALogBeginAsARecordedOne)
         ADD_FAILURE() << "every line end is kept";
         return recorded.size();
     };
+    // The recorded game's map, its connects and then kills of another day.
+    const std::string sameConnects = recorded.substr(0, firstFrag) + "Visor\tGrunt\tKill\tRailgun\t1\t12\t50\r\n" +
+                                     "Grunt\tVisor\tKill\tRailgun\t1\t14\t50\r\n\t\tGameEnd\r\n";
     struct Case
     {
         std::string what;
@@ -243,32 +251,43 @@ TEST(StoredLogs, OnlyAShareHoldingAStoredLineMakesALogBeginAsARecordedOne)
         long long storedLine; // as the import said; -1: not known
         Kind expected;
     };
-    const long long line = LineAt(recorded, firstPlayer);
+    const long long line = LineAt(recorded, firstFrag);
+    const auto nextDay = [](const store::ReadLogRecord&) { return QuietMaps(44) + GameOn(44, "Visor"); };
+    const auto sameStart = [&](const store::ReadLogRecord&) { return sameConnects; };
+    const auto firstFragThenAnother = [&](const store::ReadLogRecord&) {
+        return recorded.substr(0, firstFragEnd) + GameOn(1, "Visor");
+    };
+    const auto cutInGame = [&](const store::ReadLogRecord& r) { return recorded.substr(0, notKept(r, firstFragEnd)); };
+    const auto cutAtKept = [&](const store::ReadLogRecord& r) {
+        return recorded.substr(0, static_cast<std::size_t>(r.Starts.at(r.Starts.size() / 2).Size));
+    };
+    const auto grown = [&](const store::ReadLogRecord&) { return recorded + GameOn(2, "Visor"); };
     const std::vector<Case> cases = {
-        {"the next day: more quiet maps, then its own game",
-         [](const store::ReadLogRecord&) { return QuietMaps(44) + GameOn(44, "Visor"); }, line, Kind::None},
+        {"the next day: more quiet maps, then its own game", nextDay, line, Kind::None},
         {"a shorter quiet opening, then its own game",
          [](const store::ReadLogRecord&) { return QuietMaps(38) + GameOn(38, "Visor"); }, line, Kind::None},
-        {"the recorded game's map started, nobody in it yet",
-         [&](const store::ReadLogRecord&) {
-             return recorded.substr(0, firstPlayer) + "\t\tGameEnd\r\n" + GameOn(1, "Visor");
-         },
+        {"the recorded game's map and connects, then kills of its own", sameStart, line, Kind::None},
+        {"the recorded game's first kill, then another game", firstFragThenAnother, line, Kind::BeginsAs},
+        {"cut at a line end of the game that the record does not keep", cutInGame, line, Kind::BeginsAs},
+        {"cut within the first kill", [&](const store::ReadLogRecord&) { return recorded.substr(0, firstFragEnd - 3); },
          line, Kind::None},
-        {"the recorded game's first player, then another game",
-         [&](const store::ReadLogRecord&) { return recorded.substr(0, firstPlayerEnd) + GameOn(1, "Visor"); }, line,
-         Kind::BeginsAs},
-        {"cut at a line end of the game that the record does not keep",
-         [&](const store::ReadLogRecord& r) { return recorded.substr(0, notKept(r, firstPlayerEnd)); }, line,
-         Kind::BeginsAs},
-        {"cut within the first line of a player",
-         [&](const store::ReadLogRecord&) { return recorded.substr(0, firstPlayerEnd - 3); }, line, Kind::None},
         {"cut at a line end of the quiet maps that the record does not keep",
          [&](const store::ReadLogRecord& r) { return recorded.substr(0, notKept(r, 0)); }, line, Kind::None},
-        {"grown", [&](const store::ReadLogRecord&) { return recorded + GameOn(2, "Visor"); }, line, Kind::Grown},
-        {"grown, of a log that stored no map",
-         [&](const store::ReadLogRecord&) { return recorded + GameOn(2, "Visor"); }, 0, Kind::None},
-        {"the next day, against a record that does not know its first stored line",
-         [](const store::ReadLogRecord&) { return QuietMaps(44) + GameOn(44, "Visor"); }, -1, Kind::BeginsAs},
+        {"grown", grown, line, Kind::Grown},
+        {"grown, of a log that stored no map", grown, 0, Kind::None},
+        {"not knowing the line: the next day", nextDay, -1, Kind::None},
+        {"not knowing the line: the same map and connects, then kills of its own", sameStart, -1, Kind::None},
+        {"not knowing the line: kills up to a kept line end, then another game",
+         [&](const store::ReadLogRecord& r) {
+             const auto kept = std::find_if(r.Starts.begin(), r.Starts.end(), [&](const store::LogStart& s) {
+                 return s.Size > static_cast<std::int64_t>(firstFragEnd);
+             });
+             return recorded.substr(0, static_cast<std::size_t>(kept->Size)) + GameOn(1, "Visor");
+         },
+         -1, Kind::BeginsAs},
+        {"not knowing the line: cut past a kill", cutInGame, -1, Kind::BeginsAs},
+        {"not knowing the line: cut at a kept line end", cutAtKept, -1, Kind::Start},
+        {"not knowing the line: grown", grown, -1, Kind::Grown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,7 +299,7 @@ TEST(StoredLogs, OnlyAShareHoldingAStoredLineMakesALogBeginAsARecordedOne)
             const exporting::RunLogFile file(log.string());
             exporting::NoteFirstStoredLine(*record, file.Fd(), 1, c.storedLine);
         }
-        const std::int64_t noted = c.storedLine > 0 ? static_cast<std::int64_t>(firstPlayerEnd) : c.storedLine;
+        const std::int64_t noted = c.storedLine > 0 ? static_cast<std::int64_t>(firstFragEnd) : c.storedLine;
         EXPECT_EQ(record->FirstStoredLineEnd, noted);
         const std::string content = c.log(*record);
         ASSERT_NE(content, recorded);
