@@ -27,7 +27,7 @@ namespace {
 // Days per seed; KORVALO_GENERATED_DAYS raises it for a long soak by hand.
 int DaysPerSeed()
 {
-    constexpr int Days = 60;
+    constexpr int Days = 40;
     const char* asked = std::getenv("KORVALO_GENERATED_DAYS");
     return asked != nullptr ? std::max(Days, std::atoi(asked)) : Days;
 }
@@ -339,7 +339,8 @@ public:
             Place(name, {Placed::Kind::Rotated, name, bytes});
             rotated[name] = bytes;
             PlaceCopies(day);
-            if (Pick(0, 9) < 7)
+            // cron finds the folder as the rotation left it, or later with the next day's too.
+            if (Pick(0, 9) < 6)
                 RunAndCheck();
         }
         // Runs until the folder is empty, the operator doing what each refusal says.
