@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -27,18 +28,18 @@ namespace {
 // Days per seed; KORVALO_GENERATED_DAYS raises it for a long soak by hand.
 int DaysPerSeed()
 {
-    constexpr int Days = 40;
+    constexpr int Days = 30;
     const char* asked = std::getenv("KORVALO_GENERATED_DAYS");
     return asked != nullptr ? std::max(Days, std::atoi(asked)) : Days;
 }
 
 // How a server runs: its log kind, its rotation, and who is there as it starts.
-struct Setup
+struct ServerSetup
 {
-    int logType = 5;     // 1 a standard log, 5 a Quake III Arena server log
-    bool create = true;  // logrotate's create with a restart each morning; else copytruncate
-    int bots = 0;        // bots added as the server starts, on every map
-    bool host = false;   // a listen server's own player, there from 0:00
+    int logType = 5;    // 1 a standard log, 5 a Quake III Arena server log
+    bool create = true; // logrotate's create with a restart each morning; else copytruncate
+    int bots = 0;       // bots added as the server starts, on every map
+    bool host = false;  // a listen server's own player, there from 0:00
     std::string Describe() const
     {
         return std::string(logType == 5 ? "Quake III" : "standard") + (create ? ", create" : ", copytruncate") +
@@ -51,7 +52,7 @@ struct Setup
 class Server
 {
 public:
-    Server(const Setup& setup, std::mt19937& random) : s(setup), rng(random) {}
+    Server(const ServerSetup& setup, std::mt19937& random) : s(setup), rng(random) {}
 
     // The log of one day: what a create rotation renames, or copytruncate copies, at its end.
     // Adds the day's games to games.
@@ -89,7 +90,7 @@ public:
     }
 
 private:
-    const Setup s;
+    const ServerSetup s;
     std::mt19937& rng;
     int map = 0;
     int players = 0;
@@ -126,9 +127,9 @@ private:
         for (int b = 0; b < s.bots + (s.host ? 1 : 0); ++b) {
             const std::string who = b < s.bots ? bots[static_cast<std::size_t>(b)] : "Host";
             if (Q3())
-                lines += "  0:00 ClientConnect: " + std::to_string(b) + "\n  0:00 ClientUserinfoChanged: " +
-                         std::to_string(b) + " n\\" + who + "\\t\\0\\model\\sarge\n  0:00 ClientBegin: " +
-                         std::to_string(b) + "\n";
+                lines += "  0:00 ClientConnect: " + std::to_string(b) +
+                         "\n  0:00 ClientUserinfoChanged: " + std::to_string(b) + " n\\" + who +
+                         "\\t\\0\\model\\sarge\n  0:00 ClientBegin: " + std::to_string(b) + "\n";
             else
                 lines += "\t\tPlayerConnect\t" + who + "\t\t0\r\n";
         }
@@ -233,8 +234,8 @@ std::string DateName(int day)
     using namespace std::chrono;
     const year_month_day date{sys_days{year{2026} / January / 1} + days{day}};
     char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    std::snprintf(text, sizeof text, "%04d%02d%02d", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
     return text;
 }
 
@@ -318,12 +319,9 @@ struct InMemoryTemp
 class GeneratedServer
 {
 public:
-    GeneratedServer(unsigned seed) : rng(seed), seedName("seed " + std::to_string(seed))
+    GeneratedServer(unsigned seed, const ServerSetup& serverSetup)
+        : rng(seed), seedName("seed " + std::to_string(seed)), setup(serverSetup)
     {
-        setup.logType = Pick(0, 1) == 0 ? 5 : 1;
-        setup.create = Pick(0, 2) != 0;
-        setup.bots = Pick(0, 1) == 0 ? 0 : Pick(1, 4);
-        setup.host = Pick(0, 2) == 0;
         server.emplace(setup, rng);
         MakeEmptyCollection(database);
         fs::remove(logs / "server1.log");
@@ -353,16 +351,19 @@ public:
 private:
     std::mt19937 rng;
     std::string seedName;
-    Setup setup;
+    ServerSetup setup;
     std::optional<Server> server;
     RunFolder folder;
     fs::path database = folder.home.path() / "stats.kvd";
     fs::path logs = folder.home.path() / "logs";
-    std::vector<std::string> games;            // in the order played
+    std::vector<std::string> games;             // in the order played
     std::map<std::string, std::string> rotated; // every rotated log, by name
-    std::set<std::string> taken;               // rotated logs a run has deleted
-    std::vector<std::string> gone;             // the bytes of every file the runs took away
-    std::map<std::string, Placed> placed;      // what the folder holds, by name
+    // The longest copy of each rotated log made so far: a log only grows, so a copy grown later
+    // holds what an earlier one does.
+    std::map<std::string, std::string> longest;
+    std::set<std::string> taken;          // rotated logs a run has deleted
+    std::vector<std::string> gone;        // the bytes of every file the runs took away
+    std::map<std::string, Placed> placed; // what the folder holds, by name
     int copies = 0;
     int runs = 0;
 
@@ -401,8 +402,9 @@ private:
                  at = bytes.find('\n', at + 1))
                 ends.push_back(at + 1);
             if (!ends.empty())
-                Place(name, {Placed::Kind::CutAtLineEnd, of,
-                             bytes.substr(0, ends[static_cast<std::size_t>(Pick(0, static_cast<int>(ends.size()) - 1))])});
+                Place(name,
+                      {Placed::Kind::CutAtLineEnd, of,
+                       bytes.substr(0, ends[static_cast<std::size_t>(Pick(0, static_cast<int>(ends.size()) - 1))])});
             break;
         }
         case 2: {
@@ -412,7 +414,14 @@ private:
             Place(name, {Placed::Kind::CutWithinLine, of, bytes.substr(0, at)});
             break;
         }
-        case 3: Place(name, {Placed::Kind::Grown, of, bytes + server->MoreGames(games)}); break;
+        case 3: {
+            std::string& grown = longest[of];
+            if (grown.empty())
+                grown = bytes;
+            grown += server->MoreGames(games);
+            Place(name, {Placed::Kind::Grown, of, grown});
+            break;
+        }
         case 4:
             if (taken.contains(of) && !placed.contains(of))
                 Place(of, {Placed::Kind::PutBack, of, bytes});
@@ -439,6 +448,8 @@ private:
         const auto result = program::RunUnattended("run.kvc", folder.home.path(), status, false);
         const std::string said = errors.str();
         const std::string context = Listing() + "stderr:\n" + said + "stdout:\n" + report.str();
+        if (std::getenv("KORVALO_GENERATED_TRACE") != nullptr)
+            std::cerr << "== " << seedName << " run " << runs << "\n" << context;
 
         for (auto it = placed.begin(); it != placed.end();) {
             if (fs::exists(logs / it->first)) {
@@ -493,9 +504,11 @@ private:
             it = placed.erase(it);
         }
         EXPECT_EQ(result.ExitStatus == 1, refused) << context;
-        EXPECT_TRUE(result.ExitStatus == 0 || result.ExitStatus == 1 || result.ExitStatus == shared::SkippedLinesExitStatus)
+        EXPECT_TRUE(result.ExitStatus == 0 || result.ExitStatus == 1 ||
+                    result.ExitStatus == shared::SkippedLinesExitStatus)
             << context;
-        if (result.ExitStatus != 1) {
+        // A copy cut within a frag line, imported, leaves that line out, which the operator hears.
+        if (result.ExitStatus == 0) {
             EXPECT_EQ(said, "") << context;
         }
     }
@@ -523,14 +536,20 @@ private:
 
 } // namespace
 
-// A few hundred generated days over the seeds: restarts with and without bots or a host at 0:00,
-// idle openings, warm-ups, quiet days, both rotations, copies beside the logs. Each seed's server
-// is its own; KORVALO_GENERATED_DAYS=N gives each seed N days.
+// A few hundred generated days over eight servers, each with a seed of its own: restarts with and
+// without bots or a host at 0:00, both rotations; idle openings, warm-ups and quiet days come as
+// the seed has it, and so do the copies beside the logs. KORVALO_GENERATED_DAYS=N gives each
+// server N days.
 TEST(GeneratedDays, EveryGameIsStoredOnceAndOnlyCopiesOfRecordedLogsAreRefused)
 {
     const int days = DaysPerSeed();
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const std::vector<ServerSetup> setups = {
+        {5, true, 4, false}, {5, true, 0, true},  {5, true, 0, false}, {5, false, 2, false},
+        {1, true, 3, true},  {1, true, 0, false}, {1, false, 0, true}, {5, true, 1, true},
+    };
+    unsigned seed = 0;
+    for (const ServerSetup& setup : setups) {
         const InMemoryTemp memory;
-        GeneratedServer(seed).Live(days);
+        GeneratedServer(++seed, setup).Live(days);
     }
 }
