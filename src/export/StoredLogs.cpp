@@ -92,9 +92,10 @@ std::string Now()
     return stamp;
 }
 
-// Where the first line of the log open at fd (of size bytes) that its reader (of logType) makes a
-// frag row of ends, the lines cut as NoteFirstStoredLine counts them; -1 when none does, or when
-// that reader's lines cannot be told (a log converted before it is read) or read.
+// Where the first line within the first size bytes of the log open at fd that its reader (of
+// logType) makes a frag row of ends, the lines cut as NoteFirstStoredLine counts them; -1 when
+// none does, or when that reader's lines cannot be told (a log converted before it is read) or
+// read.
 std::int64_t FirstFragLineEnd(int fd, std::int64_t size, int logType)
 {
     bool (*addsFragRow)(std::string_view) = nullptr;
@@ -352,7 +353,7 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
     std::optional<std::int64_t> fragEnd;
     const std::function<std::int64_t()> firstFragEnd = [&] {
         if (!fragEnd)
-            fragEnd = FirstFragLineEnd(fd, size, logType);
+            fragEnd = FirstFragLineEnd(fd, wanted.empty() ? 0 : wanted.back(), logType);
         return *fragEnd;
     };
 

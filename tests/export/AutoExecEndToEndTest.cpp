@@ -891,6 +891,106 @@ TEST(AutoExecEndToEnd, DaysThatBeginWithTheSameQuietMapsAreEachImportedOnce)
     }
 }
 
+namespace {
+
+// One day of a server restarted each morning on the same first map, whose four bots join it at
+// 0:00 with the same lines every day, then kill one another as they do that day. A standard log
+// (type 1) or a Quake III Arena log (type 5).
+std::string BotDay(int logType, int day, int kills = 3)
+{
+    const std::vector<std::string> bots = {"Sarge", "Doom", "Anarki", "Visor"};
+    const auto killer = [&](int k) { return static_cast<std::size_t>(day + k) % bots.size(); };
+    const auto victim = [&](int k) { return static_cast<std::size_t>(day + k + 1) % bots.size(); };
+    std::string log;
+    if (logType == 5) {
+        log = "  0:00 ------------------------------------------------------------\n  0:00 InitGame: "
+              "\\sv_hostname\\Korvalo Test\\g_gametype\\0\\mapname\\q3dm17\n";
+        for (std::size_t b = 0; b < bots.size(); ++b) {
+            const std::string n = std::to_string(b);
+            log += "  0:00 ClientConnect: " + n + "\n  0:00 ClientUserinfoChanged: " + n + " n\\" + bots[b] +
+                   "\\t\\0\\model\\sarge\n  0:00 ClientBegin: " + n + "\n";
+        }
+        for (int k = 0; k < kills; ++k)
+            log += "  " + std::to_string(day) + ":" + std::to_string(10 + k) + " Kill: " + std::to_string(killer(k)) +
+                   " " + std::to_string(victim(k)) + " 10: " + bots[killer(k)] + " killed " + bots[victim(k)] +
+                   " by MOD_RAILGUN\n";
+        return log + " 10:00 Exit: Fraglimit hit.\n 10:00 ShutdownGame:\n";
+    }
+    log = "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n";
+    for (const std::string& bot : bots)
+        log += "\t\tPlayerConnect\t" + bot + "\t\t0\r\n";
+    for (int k = 0; k < kills; ++k)
+        log += bots[killer(k)] + "\t" + bots[victim(k)] + "\tKill\tRailgun\t1\t" + std::to_string(60 * day + 10 + k) +
+               "\t50\r\n";
+    return log + "\t\tGameEnd\r\n";
+}
+
+} // namespace
+
+// A server restarted each morning on the same first map, whose bots join it with the same lines
+// each day, writes logs that share their opening up to the day's first kill. Each day is imported
+// once, whether the first day's record knows where its first stored frag ends or was written by an
+// earlier version that does not (its table gains the field at the next run's save). The first
+// day's log, put back whole, cut at a line end its record keeps or within a kill, or grown, is
+// still known for what it is.
+TEST(AutoExecEndToEnd, DaysWhoseBotsJoinTheSameFirstMapAreEachImportedOnce)
+{
+    for (const int logType : {1, 5}) {
+        for (const bool earlierRecord : {false, true}) {
+            SCOPED_TRACE(std::to_string(logType) + (earlierRecord ? " with a record of an earlier version" : ""));
+            EndToEnd run;
+            const auto type = [&](auto& lines) { UseLogType(lines, logType); };
+            for (int day = 1; day <= 4; ++day) {
+                SCOPED_TRACE(day);
+                std::ofstream(run.log, std::ios::binary | std::ios::trunc) << BotDay(logType, day);
+                std::ostringstream out;
+                const auto result = run.Run(out, false, type);
+                EXPECT_EQ(result.ExitStatus, 0) << out.str();
+                EXPECT_FALSE(fs::exists(run.log)) << out.str();
+                EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), day) << out.str();
+                if (day == 1 && earlierRecord) {
+                    store::dao::Database db;
+                    ASSERT_TRUE(db.Open(run.database));
+                    ASSERT_TRUE(db.Execute("ALTER TABLE ReadLogs DROP COLUMN StoredLineEnd"));
+                }
+            }
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), 4);
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM pragma_table_info('ReadLogs') "
+                                          "WHERE name = 'StoredLineEnd'"),
+                      1);
+
+            const std::string first = BotDay(logType, 1);
+            const std::size_t secondKill = first.find('\n', first.find(logType == 5 ? " Kill: " : "\tKill\t")) + 1;
+            const std::size_t thirdKill = first.find('\n', secondKill) + 1;
+            struct Copy
+            {
+                std::string what;
+                std::string bytes;
+                int exitStatus;
+                std::string said;
+            };
+            const std::string again = "is not imported again: a run of ";
+            const std::vector<Copy> copies = {
+                {"whole", first, 0, again},
+                {"cut at a line end after its first kills", first.substr(0, thirdKill), 0, again},
+                {"cut within a kill", first.substr(0, thirdKill - 6), 1,
+                 earlierRecord ? "frag lines among them" : "lines of a map stored from it included"},
+                {"grown", first + BotDay(logType, 5), 1, "its first " + std::to_string(first.size()) + " bytes"},
+            };
+            for (const Copy& c : copies) {
+                SCOPED_TRACE(c.what);
+                std::ofstream(run.log, std::ios::binary | std::ios::trunc) << c.bytes;
+                std::ostringstream out;
+                const auto result = run.Run(out, false, type);
+                EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
+                EXPECT_EQ(fs::exists(run.log), c.exitStatus != 0) << out.str();
+                EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
+                EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 4) << out.str();
+            }
+        }
+    }
+}
+
 // A log whose first bytes are a recorded log's, a line of a map stored from it among them, and
 // whose rest the record cannot tell (the recorded log cut at a line end the record does not keep,
 // or edited after its first kill) may hold that map: it is refused and kept, and nothing tells

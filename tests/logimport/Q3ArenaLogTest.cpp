@@ -343,6 +343,48 @@ TEST(Q3ArenaLogImport, TwoMapsStoreOneGameWithTheirRows)
     EXPECT_EQ(run.collection.PlayerCount, 2);
 }
 
+// The line an import reports as its first stored one is the first that gave a stored map a frag
+// row (a kill, a suicide, a death by the world): the connects of bots, their items and maps
+// without enough kills come before it, and another day's log may open with the same bytes.
+TEST(Q3ArenaLogImport, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
+{
+    const std::string start = Q3Header + "  0:00 InitGame: \\mapname\\q3dm17\n";
+    const std::string bots = "  0:00 ClientConnect: 0\n  0:00 ClientUserinfoChanged: 0 n\\Sarge\\t\\0\n"
+                             "  0:00 ClientBegin: 0\n  0:00 ClientConnect: 1\n"
+                             "  0:00 ClientUserinfoChanged: 1 n\\Doom\\t\\0\n  0:00 ClientBegin: 1\n";
+    const std::string kills = "  0:20 Kill: 0 1 7: Sarge killed Doom by MOD_ROCKET_SPLASH\n"
+                              "  0:25 Kill: 1 0 10: Doom killed Sarge by MOD_RAILGUN\n";
+    struct Case
+    {
+        std::string what;
+        std::string log;
+        long long line; // 0: no map stored
+    };
+    const std::vector<Case> cases = {
+        {"bots connect, then kill", start + bots + kills, 9},
+        {"bots connect and pick up items, then kill",
+         start + bots + "  0:05 Item: 0 item_armor_combat\n  0:06 Item: 1 item_health_large\n" + kills, 11},
+        {"a death by the world first",
+         start + bots + "  0:10 Kill: 1022 1 22: <world> killed Doom by MOD_TRIGGER_HURT\n" + kills, 9},
+        {"a map with too few kills, then the stored one",
+         start + bots + "  0:20 Kill: 0 1 7: Sarge killed Doom by MOD_ROCKET_SPLASH\n  1:00 ShutdownGame:\n" + start +
+             bots + kills,
+         19},
+        {"bots that never kill", start + bots, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        Q3Import run;
+        run.context.Settings.MinKillsPerMap = 1;
+        const auto path = home.Write("games.log", c.log);
+        const auto result = run.Run(path);
+        EXPECT_EQ(result.MapsStored, c.line > 0 ? 1 : 0);
+        EXPECT_EQ(result.FirstStoredLine, c.line);
+        EXPECT_EQ(result.FirstStoredLineFile, path.string());
+    }
+}
+
 TEST(Q3ArenaLogImport, AFailedWriteIsReportedAndLosesNoOtherMap)
 {
     {

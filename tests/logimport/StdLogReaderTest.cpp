@@ -183,6 +183,43 @@ TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
     EXPECT_EQ(g.ui.messages, (std::vector<std::string>{text::InvalidLines, text::NothingSaved}));
 }
 
+// The line an import reports as its first stored one is the first that gave a stored map a frag
+// or capture row: the connects and maps without enough frags before it are no part of a game.
+TEST(AnalyseStandardLog, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
+{
+    const std::string start = "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n"
+                              "\t\tPlayerConnect\tSarge\t\t0\r\n\t\tPlayerConnect\tDoom\t\t0\r\n";
+    const std::string frags = "Sarge\tDoom\tKill\tRailgun\t1\t20\r\nDoom\tSarge\tKill\tRailgun\t1\t25\r\n";
+    struct Case
+    {
+        std::string what;
+        std::string log;
+        long long line; // 0: no map stored
+    };
+    const std::vector<Case> cases = {
+        {"players connect, then frag", start + frags + "\t\tGameEnd\r\n", 6},
+        {"a capture first", start + "Sarge\t\tkvF. Capture\t\t5\t10\r\n" + frags, 6},
+        {"frags before the game's start are dropped",
+         start + frags + "\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\tSarge\t\t0\r\n" + frags, 10},
+        {"a map with too few frags, then the stored one",
+         start +
+             "Sarge\tDoom\tKill\tRailgun\t1\t20\r\n\t\tGameEnd\r\n\t\tMap\tq2dm2\r\n"
+             "\t\tPlayerConnect\tSarge\t\t0\r\n" +
+             frags,
+         10},
+        {"players that never frag", start + "\t\tGameEnd\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        ImportFixture f({}, 1);
+        const auto log = home.Write("games.log", c.log);
+        const auto result = logimport::AnalyseStandardLog(f.context, "games", log, 1);
+        EXPECT_EQ(result.MapsStored, c.line > 0 ? 1 : 0);
+        EXPECT_EQ(result.FirstStoredLine, c.line);
+    }
+}
+
 TEST(AnalyseStandardLog, OnlyALogWithAnErrorLineOpensTheErrorLogWhichItAddsTo)
 {
     testsupport::TempHome home;
