@@ -1065,6 +1065,70 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
     }
 }
 
+// A log of a folder that is the start of a longer one goes with it: while a program still writes
+// the longer log, both wait for a later run; when the longer one is kept for a failure, so is the
+// part; when an earlier run stored the longer one whole, the part is deleted with it. The part is
+// never imported on its own, which would leave the longer log refused as grown.
+TEST(AutoExecRun, APartOfALogTheRunDoesNotImportGoesWithThatLog)
+{
+    enum class Longer { Written, NotRead, StoredBefore };
+    struct Case
+    {
+        std::string what;
+        Longer longer;
+        int exitStatus;
+        bool partDeleted;
+        std::string said; // with @A@ (the part) and @B@
+    };
+    const std::vector<Case> cases = {
+        {"the longer log still written", Longer::Written, 0, false,
+         "Left for a later run: @A@ (it is the first 3 of the 7 bytes of the log @B@, which a program still has "
+         "open for writing; it goes with that log)."},
+        {"the longer log not read", Longer::NotRead, 1, false,
+         "The log @A@ is not imported: it is the first 3 of the 7 bytes of the log @B@, which this run does not "
+         "import; it is imported or deleted with that log."},
+        {"the longer log stored whole before", Longer::StoredBefore, 0, true,
+         "The log @A@ is not imported again: it is the first 3 of the 7 bytes of the log @B@, which an earlier run "
+         "stored whole in the collection (see above): it is deleted now."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        fs::remove(run.Log());
+        const std::string a = run.folder.home.Write("logs/a.log", "log").string();
+        const std::string b = run.folder.home.Write("logs/b.log", "logmore").string();
+        run.Set(2, "LogFile=" + run.folder.dir + "/logs/All");
+        struct stat longer;
+        ASSERT_EQ(::stat(b.c_str(), &longer), 0);
+        if (c.longer == Longer::Written) {
+            run.context.Writers = [&](int fd) {
+                struct stat s;
+                const bool written = ::fstat(fd, &s) == 0 && s.st_ino == longer.st_ino;
+                return exporting::WritersAnswer{
+                    written ? exporting::OpenForWriting::Yes : exporting::OpenForWriting::No, {}};
+            };
+        } else if (c.longer == Longer::NotRead) {
+            run.work.importFailures[b] = "The log could not be read.";
+        } else {
+            store::ReadLogRecord record = RecordOfLogFile(b);
+            record.Recorded = "2026-12-15 23:00:00";
+            run.work.records = {record};
+        }
+        const auto result = run.Go();
+        const std::string out = run.out.str();
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out;
+        EXPECT_EQ(std::count_if(run.work.calls.begin(), run.work.calls.end(),
+                                [&](const std::string& call) { return call.starts_with("import " + a); }),
+                  0)
+            << out;
+        EXPECT_EQ(!fs::exists(a), c.partDeleted) << out;
+        EXPECT_EQ(!fs::exists(b), c.longer == Longer::StoredBefore) << out;
+        EXPECT_NE(out.find(ReplaceAll(ReplaceAll(c.said, "@A@", a), "@B@", b)), std::string::npos) << out;
+        // Only what needs the operator is a message.
+        EXPECT_EQ(run.status.Messages().empty(), c.exitStatus == 0) << out;
+    }
+}
+
 // A write during the save keeps the log with its maps saved; the next run, which reads the
 // record that save made, stores nothing of it again.
 TEST(AutoExecRun, ALogWrittenToDuringTheSaveIsRefusedByTheNextRun)
