@@ -1131,3 +1131,63 @@ TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
         EXPECT_FALSE(fs::exists(b)) << againReport.str();
     }
 }
+
+// A copy cut within a kill that an earlier run stored (a run of a version that took it first, or
+// a run that met it alone) leaves the whole log grown beyond a line's middle. The refusal says only
+// what is known, and its remedy works: with the copy's maps deleted in the windows, the next run
+// imports the log whole.
+TEST(AutoExecEndToEnd, ALogGrownFromACopyCutWithinALineIsImportedWholeOnceTheCopysMapsGo)
+{
+    EndToEnd run;
+    run.watched = false;
+    fs::remove(run.log);
+    const fs::path logs = run.log.parent_path();
+    const std::string whole = Q3GamesLog({{"q3dm1", 4}, {"q3dm6", 5}, {"q3dm17", 3}});
+    const std::string cut = CutWithinAKill(whole, "Kill: 1 0 10: Bob kil", 7);
+    const auto all = [&](std::vector<std::string>& lines) {
+        lines[1] = "LogFile=" + logs.string() + "/All";
+        UseLogType(lines, 5);
+    };
+    const fs::path a = run.folder.home.Write("logs/a-cut.log", cut);
+    std::ostringstream first;
+    ASSERT_EQ(run.Run(first, false, all).ExitStatus, 0) << first.str();
+    ASSERT_FALSE(fs::exists(a));
+    const long long stored = Count(run.database, "SELECT count(*) FROM Maps");
+    ASSERT_EQ(stored, 2);
+
+    const fs::path b = run.folder.home.Write("logs/b.log", whole);
+    std::ostringstream out;
+    const auto refused = run.Run(out, false, all);
+    EXPECT_EQ(refused.ExitStatus, 1) << out.str();
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), stored);
+    const std::string said = out.str();
+    EXPECT_NE(said.find("The log " + b.string() + " is not imported: its first " + std::to_string(cut.size()) +
+                        " bytes are stored in the collection already (a run of "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("read them as " + a.string() + "), and more follows them."), std::string::npos) << said;
+    EXPECT_NE(said.find("Those bytes end within a line (the log that run read ended there), so the rest cannot be "
+                        "imported on its own"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("did not delete"), std::string::npos) << said;
+    EXPECT_EQ(said.find("tail -c"), std::string::npos) << said;
+
+    // As the message says: the copy's maps deleted in the windows, and the log imported whole.
+    {
+        RecordingUserInterface ui;
+        program::Program windows(run.folder.home.path(), ui);
+        ASSERT_EQ(windows.Open(run.database.string()), store::LoadResult::Opened);
+        store::Collection& c = windows.Collection();
+        ASSERT_EQ(c.GameCount, 1);
+        ASSERT_TRUE(store::DeleteGame(c, c.GameIDs[0]));
+        ASSERT_TRUE(windows.SaveDataBase().has_value());
+        c.FileLock.Release();
+    }
+    std::ostringstream again;
+    const auto imported = run.Run(again, false, all);
+    EXPECT_EQ(imported.ExitStatus, 0) << again.str();
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << again.str();
+}
