@@ -257,7 +257,7 @@ private:
         std::vector<ListedLog> Longer;
     };
     std::map<std::string, PartOfLogs> parts;
-    // The logs the run deleted as stored whole by an earlier run, as they were then.
+    // The logs the run deleted because an earlier run stored all their bytes, as they were then.
     std::vector<ListedLog> deletedAsStored;
 
     void Fail(const std::string& message)
@@ -651,7 +651,7 @@ private:
                     continue;
                 DeleteStoredLog(log, file,
                                 "The log " + log + " is not imported again: " + ofThe(whole) +
-                                    ", which an earlier run stored whole in the collection (see above)");
+                                    ", all of which an earlier run stored in the collection (see above)");
                 return true;
             }
         }

@@ -1088,8 +1088,8 @@ TEST(AutoExecRun, APartOfALogTheRunDoesNotImportGoesWithThatLog)
          "The log @A@ is not imported: it is the first 3 of the 7 bytes of the log @B@, which this run does not "
          "import; it is imported or deleted with that log."},
         {"the longer log stored whole before", Longer::StoredBefore, 0, true,
-         "The log @A@ is not imported again: it is the first 3 of the 7 bytes of the log @B@, which an earlier run "
-         "stored whole in the collection (see above): it is deleted now."},
+         "The log @A@ is not imported again: it is the first 3 of the 7 bytes of the log @B@, all of which an "
+         "earlier run stored in the collection (see above): it is deleted now."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
