@@ -25,8 +25,8 @@ bool ParseNumber(const std::string& text, T& value)
 std::vector<dao::FieldDef> LaterFields()
 {
     using namespace dao;
-    return {MemoField("Starts"), LongField("FirstMap"), LongField("LastMap"), LongField("MapCount"),
-            TextField("StoredLineEnd", 20)};
+    return {MemoField("Starts"),   LongField("FirstMap"),          LongField("LastMap"),
+            LongField("MapCount"), TextField("StoredLineEnd", 20), TextField("StoredFragEnd", 20)};
 }
 
 // "" when not known.
@@ -57,11 +57,14 @@ bool ParseStarts(const std::string& text, std::vector<LogStart>& starts)
 }
 
 // Which fields the table has of those an older version lacked: the maps (Starts to MapCount,
-// which came together) and where the first stored line ends.
+// which came together) and where the first stored frag line ends. The version before that noted
+// in StoredLineEnd where the first line of a player ends (a connect, often the same every day),
+// which says nothing of where a stored game begins: it is written for that version's sake and
+// never read.
 struct LaterFieldsHeld
 {
     bool Maps = false;
-    bool LineEnd = false;
+    bool FragEnd = false;
 };
 
 dao::Result<LaterFieldsHeld> HasLaterFields(const dao::Database& db)
@@ -72,7 +75,7 @@ dao::Result<LaterFieldsHeld> HasLaterFields(const dao::Database& db)
     const auto has = [&](std::string_view name) {
         return std::any_of(fields->begin(), fields->end(), [&](const dao::FieldDef& f) { return f.Name == name; });
     };
-    return LaterFieldsHeld{has("MapCount"), has("StoredLineEnd")};
+    return LaterFieldsHeld{has("MapCount"), has("StoredFragEnd")};
 }
 
 } // namespace
@@ -97,11 +100,11 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
     if (!later)
         return tl::unexpected(later.error());
     const bool maps = later->Maps;
-    const bool lineEnd = maps && later->LineEnd;
+    const bool fragEnd = maps && later->FragEnd;
     const bool held = maps && db.TableExists("Maps");
     const std::string sql =
         std::string("SELECT LogPath, Device, Inode, LogSize, Digest, Recorded") +
-        (maps ? ", Starts, FirstMap, LastMap, MapCount" : "") + (lineEnd ? ", StoredLineEnd" : "") +
+        (maps ? ", Starts, FirstMap, LastMap, MapCount" : "") + (fragEnd ? ", StoredFragEnd" : "") +
         (held ? ", (SELECT count(*) FROM Maps WHERE MapID BETWEEN ReadLogs.FirstMap AND ReadLogs.LastMap)" : "") +
         " FROM ReadLogs ORDER BY rowid";
     auto rows = db.Query(sql);
@@ -124,7 +127,7 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
             std::size_t next = 10;
             // Not known (an older record, or a number that cannot be read): the record counts as
             // one that does not say where its stored maps begin.
-            if (lineEnd) {
+            if (fragEnd) {
                 const std::string end = row[next++].AsText();
                 if (!end.empty() && (!ParseNumber(end, r.FirstStoredLineEnd) || r.FirstStoredLineEnd < 0))
                     r.FirstStoredLineEnd = -1;
@@ -161,7 +164,8 @@ dao::Status RecordReadLogs(dao::Database& db, const std::vector<ReadLogRecord>& 
         for (const ReadLogRecord& r : records) {
             if (auto added = db.Execute(
                     "INSERT INTO ReadLogs(LogPath, Device, Inode, LogSize, Digest, Recorded, Starts, FirstMap, "
-                    "LastMap, MapCount, StoredLineEnd) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                    "LastMap, MapCount, StoredLineEnd, StoredFragEnd) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",
                     {dao::Value(r.Path), dao::Value(Digits(r.Device)), dao::Value(Digits(r.Inode)),
                      dao::Value(std::to_string(r.Size)), dao::Value(Digits(r.Digest)), dao::Value(r.Recorded),
                      dao::Value(StartsText(r.Starts)), dao::Value(r.FirstMap), dao::Value(r.LastMap),

@@ -59,8 +59,9 @@ struct ReadLogRecord
     // Where the first line that gave one of those maps a frag row (a kill, a suicide, a death by
     // the world, a capture) ends: the log's bytes before it (quiet maps, connects) hold nothing of
     // a game a second import could store twice, and Starts holds a start there. 0 when the import
-    // stored no map; -1 when not known (a record of an older version of the program, or a log its
-    // reader converted before reading it).
+    // stored no map; -1 when not known (a record of an older version of the program, also of one
+    // that noted the first line of a player instead, or a log its reader converted before reading
+    // it).
     std::int64_t FirstStoredLineEnd = -1;
     bool operator==(const ReadLogRecord&) const = default;
 };

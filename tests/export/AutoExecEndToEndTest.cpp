@@ -930,14 +930,17 @@ std::string BotDay(int logType, int day, int kills = 3)
 // A server restarted each morning on the same first map, whose bots join it with the same lines
 // each day, writes logs that share their opening up to the day's first kill. Each day is imported
 // once, whether the first day's record knows where its first stored frag ends or was written by an
-// earlier version that does not (its table gains the field at the next run's save). The first
+// earlier version that does not (its table gains the fields at the next run's save). The first
 // day's log, put back whole, cut at a line end its record keeps or within a kill, or grown, is
 // still known for what it is.
 TEST(AutoExecEndToEnd, DaysWhoseBotsJoinTheSameFirstMapAreEachImportedOnce)
 {
     for (const int logType : {1, 5}) {
-        for (const bool earlierRecord : {false, true}) {
-            SCOPED_TRACE(std::to_string(logType) + (earlierRecord ? " with a record of an earlier version" : ""));
+        // The first day's record as this version writes it, or as one of two earlier versions did:
+        // without where its stored games begin, or noting there the end of its first connect.
+        for (const std::string earlier : {"", "without line ends", "noting its first connect"}) {
+            SCOPED_TRACE(std::to_string(logType) + " " + earlier);
+            const bool earlierRecord = !earlier.empty();
             EndToEnd run;
             const auto type = [&](auto& lines) { UseLogType(lines, logType); };
             for (int day = 1; day <= 4; ++day) {
@@ -951,13 +954,21 @@ TEST(AutoExecEndToEnd, DaysWhoseBotsJoinTheSameFirstMapAreEachImportedOnce)
                 if (day == 1 && earlierRecord) {
                     store::dao::Database db;
                     ASSERT_TRUE(db.Open(run.database));
-                    ASSERT_TRUE(db.Execute("ALTER TABLE ReadLogs DROP COLUMN StoredLineEnd"));
+                    ASSERT_TRUE(db.Execute("ALTER TABLE ReadLogs DROP COLUMN StoredFragEnd"));
+                    if (earlier == "without line ends") {
+                        ASSERT_TRUE(db.Execute("ALTER TABLE ReadLogs DROP COLUMN StoredLineEnd"));
+                    } else {
+                        const std::string log = BotDay(logType, 1);
+                        const std::size_t connect = log.find(logType == 5 ? "ClientUserinfoChanged" : "PlayerConnect");
+                        ASSERT_TRUE(db.Execute("UPDATE ReadLogs SET StoredLineEnd = ?1",
+                                               {store::dao::Value(std::to_string(log.find('\n', connect) + 1))}));
+                    }
                 }
             }
             EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), 4);
             EXPECT_EQ(Count(run.database, "SELECT count(*) FROM pragma_table_info('ReadLogs') "
-                                          "WHERE name = 'StoredLineEnd'"),
-                      1);
+                                          "WHERE name IN ('StoredLineEnd', 'StoredFragEnd')"),
+                      2);
 
             const std::string first = BotDay(logType, 1);
             const std::size_t secondKill = first.find('\n', first.find(logType == 5 ? " Kill: " : "\tKill\t")) + 1;

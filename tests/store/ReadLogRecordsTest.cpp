@@ -128,35 +128,49 @@ TEST(ReadLogRecords, ARecordFollowsTheMapsItsLogStored)
     EXPECT_EQ(PathsOf(db), (std::vector<std::string>{"/logs/old.log", "/logs/b.log"}));
 }
 
-// Where a log's first stored line ends comes back as it went in, known or not. A table of the
-// version before, which knew the maps but not that line, gains its field with the first new
-// record; its own records stay and say they do not know it.
-TEST(ReadLogRecords, TheEndOfTheFirstStoredLineIsKeptAndOlderRecordsDoNotKnowIt)
+// Where a log's first stored frag line ends comes back as it went in, known or not. A table of an
+// earlier version gains its field with the first new record, and its own records say they do not
+// know it: the version that knew the maps but no line, and the one that noted where the first line
+// of a player ends (a connect, the same every day on a server whose bots join at its start), which
+// tells nothing of where a stored game begins. That version reads the new records' frag line end
+// in its own field.
+TEST(ReadLogRecords, TheEndOfTheFirstStoredFragLineIsKeptAndEarlierRecordsDoNotKnowIt)
 {
-    testsupport::TempHome home;
-    store::dao::Database db;
-    ASSERT_TRUE(db.Create(home.path() / "c.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
     using namespace store::dao;
-    ASSERT_TRUE(
-        db.CreateTable({std::string(store::ReadLogsTableName),
-                        {MemoField("LogPath"), TextField("Device", 20), TextField("Inode", 20),
-                         TextField("LogSize", 20), TextField("Digest", 20), TextField("Recorded", 19),
-                         MemoField("Starts"), LongField("FirstMap"), LongField("LastMap"), LongField("MapCount")}}));
-    ASSERT_TRUE(db.Execute("INSERT INTO ReadLogs VALUES('/logs/before.log', '1', '2', '30', '4', "
-                           "'2026-01-01 00:00:00', '10:5 30:6', 1, 1, 1)"));
-    std::vector<store::ReadLogRecord> added;
-    for (const std::int64_t end : {std::int64_t{6'000'000'000}, std::int64_t{0}, std::int64_t{-1}}) {
-        auto r = LogRecord("/logs/" + std::to_string(end) + ".log", 3, 10);
-        r.FirstStoredLineEnd = end;
-        added.push_back(r);
+    for (const bool playerLine : {false, true}) {
+        SCOPED_TRACE(playerLine ? "a table that noted the first line of a player" : "a table without line ends");
+        testsupport::TempHome home;
+        store::dao::Database db;
+        ASSERT_TRUE(db.Create(home.path() / "c.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
+        TableDef earlier{std::string(store::ReadLogsTableName),
+                         {MemoField("LogPath"), TextField("Device", 20), TextField("Inode", 20),
+                          TextField("LogSize", 20), TextField("Digest", 20), TextField("Recorded", 19),
+                          MemoField("Starts"), LongField("FirstMap"), LongField("LastMap"), LongField("MapCount")}};
+        if (playerLine)
+            earlier.Fields.push_back(TextField("StoredLineEnd", 20));
+        ASSERT_TRUE(db.CreateTable(earlier));
+        ASSERT_TRUE(db.Execute(std::string("INSERT INTO ReadLogs VALUES('/logs/before.log', '1', '2', '30', '4', "
+                                           "'2026-01-01 00:00:00', '10:5 30:6', 1, 1, 1") +
+                               (playerLine ? ", '10')" : ")")));
+        std::vector<store::ReadLogRecord> added;
+        for (const std::int64_t end : {std::int64_t{6'000'000'000}, std::int64_t{0}, std::int64_t{-1}}) {
+            auto r = LogRecord("/logs/" + std::to_string(end) + ".log", 3, 10);
+            r.FirstStoredLineEnd = end;
+            added.push_back(r);
+        }
+        ASSERT_TRUE(store::RecordReadLogs(db, added));
+        const auto loaded = store::LoadReadLogRecords(db);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(loaded->size(), 4u);
+        EXPECT_EQ((*loaded)[0].Path, "/logs/before.log");
+        EXPECT_EQ((*loaded)[0].Starts, (std::vector<store::LogStart>{{10, 5}, {30, 6}}));
+        EXPECT_EQ((*loaded)[0].FirstStoredLineEnd, -1);
+        for (std::size_t i = 0; i < added.size(); ++i)
+            EXPECT_EQ((*loaded)[i + 1], added[i]);
+        auto written = db.Query("SELECT StoredLineEnd FROM ReadLogs ORDER BY rowid");
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->Rows.size(), 4u);
+        EXPECT_EQ(written->Rows[1][0].AsText(), "6000000000");
+        EXPECT_EQ(written->Rows[3][0].AsText(), "");
     }
-    ASSERT_TRUE(store::RecordReadLogs(db, added));
-    const auto loaded = store::LoadReadLogRecords(db);
-    ASSERT_TRUE(loaded);
-    ASSERT_EQ(loaded->size(), 4u);
-    EXPECT_EQ((*loaded)[0].Path, "/logs/before.log");
-    EXPECT_EQ((*loaded)[0].Starts, (std::vector<store::LogStart>{{10, 5}, {30, 6}}));
-    EXPECT_EQ((*loaded)[0].FirstStoredLineEnd, -1);
-    for (std::size_t i = 0; i < added.size(); ++i)
-        EXPECT_EQ((*loaded)[i + 1], added[i]);
 }
