@@ -448,6 +448,7 @@ private:
         const auto result = program::RunUnattended("run.kvc", folder.home.path(), status, false);
         const std::string said = errors.str();
         const std::string context = Listing() + "stderr:\n" + said + "stdout:\n" + report.str();
+        // Each run's folder and output, to follow a failure back by hand.
         if (std::getenv("KORVALO_GENERATED_TRACE") != nullptr)
             std::cerr << "== " << seedName << " run " << runs << "\n" << context;
 
