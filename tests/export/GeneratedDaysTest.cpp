@@ -394,7 +394,11 @@ private:
         const std::string name =
             std::vector<std::string>{"a-copy-" + std::to_string(++copies) + ".log", stem + "-copy.log",
                                      "z-copy-" + std::to_string(copies) + ".log"}[static_cast<std::size_t>(Pick(0, 2))];
-        switch (Pick(0, 12)) {
+        const int event = Pick(0, 12);
+        // A copy made over another that no run has taken yet would take its games with it.
+        if (placed.contains(name))
+            return;
+        switch (event) {
         case 0: Place(name, {Placed::Kind::Copy, of, bytes}); break;
         case 1: {
             std::vector<std::size_t> ends;
