@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <system_error>
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -241,6 +243,23 @@ private:
     // same bytes later in the run (a copy beside it, a copy grown since) is known by them as by
     // the records of earlier runs.
     std::vector<store::ReadLogRecord> takenRecords;
+    // A listed log whose bytes are all the first bytes of longer listed logs (a copy cut shorter,
+    // at a line end or within a line): it is taken after them and goes with them, as they were
+    // when the run listed them. Taken first, it would be stored alone, and the longer logs,
+    // holding it, could never be imported after it.
+    struct ListedLog
+    {
+        std::string Path;
+        LogFileState State;
+    };
+    struct PartOfLogs
+    {
+        LogFileState State;
+        std::vector<ListedLog> Longer;
+    };
+    std::map<std::string, PartOfLogs> parts;
+    // The logs the run deleted because an earlier run stored all their bytes, as they were then.
+    std::vector<ListedLog> deletedAsStored;
 
     void Fail(const std::string& message)
     {
@@ -396,6 +415,7 @@ private:
 
     void ImportLogs()
     {
+        TakePartsLast();
         for (const std::string& log : logs)
             ImportLog(log);
         if (context.AfterImport)
@@ -425,7 +445,7 @@ private:
             return;
         std::optional<store::ReadLogRecord> record;
         if (settings.DeleteLogAfterReading == 1) {
-            if (TakenInThisRun(log, file) || StoredBefore(log, file))
+            if (GoesWithALongerLog(log, file) || TakenInThisRun(log, file) || StoredBefore(log, file))
                 return;
             record = RecordOfLog(log, file.State(), file.Fd());
             if (!record) {
@@ -528,33 +548,140 @@ private:
             return true;
         }
         if (stored.Is == StoredPart::Kind::Whole || stored.Is == StoredPart::Kind::Start) {
-            const std::string already =
-                "The log " + log + " is not imported again: a run of " + stored.Record.Recorded +
-                (stored.Is == StoredPart::Kind::Whole
-                     ? " stored it whole in the collection (read as " + stored.Record.Path + ")"
-                     : " stored all of it in the collection (it is the first " + std::to_string(stored.Bytes) +
-                           " of the " + std::to_string(stored.Record.Size) + " bytes of the log " + stored.Record.Path +
-                           " that run read)");
-            if (!deleting) {
-                status.Report(already + "; it is kept, as this run does not save its collection.");
-                result.LogsKept.push_back(log);
-                return true;
-            }
-            // The delete that run did not come to, with the checks of any other delete.
-            const LogFileState state = file.State();
-            file.Close();
-            std::error_code ec;
-            if (const std::string why = WhyLogChanged(log, state, context.Writers); !why.empty())
-                Keep(log, already + ", but it is not deleted: " + why + ".");
-            else if (!fs::remove(log, ec) || ec)
-                Keep(log, already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
-            else {
-                status.Report(already + ": it is deleted now.");
-                result.LogsAlreadyStored.push_back(log);
-            }
+            DeleteStoredLog(log, file,
+                            "The log " + log + " is not imported again: a run of " + stored.Record.Recorded +
+                                (stored.Is == StoredPart::Kind::Whole
+                                     ? " stored it whole in the collection (read as " + stored.Record.Path + ")"
+                                     : " stored all of it in the collection (it is the first " +
+                                           std::to_string(stored.Bytes) + " of the " +
+                                           std::to_string(stored.Record.Size) + " bytes of the log " +
+                                           stored.Record.Path + " that run read)"));
             return true;
         }
         return false;
+    }
+
+    // The delete the run that stored all of the log did not come to, with the checks of any other
+    // delete; a run that does not save keeps the log. already says what is stored of it.
+    void DeleteStoredLog(const std::string& log, RunLogFile& file, const std::string& already)
+    {
+        if (!deleting) {
+            status.Report(already + "; it is kept, as this run does not save its collection.");
+            result.LogsKept.push_back(log);
+            return;
+        }
+        const LogFileState state = file.State();
+        file.Close();
+        std::error_code ec;
+        if (const std::string why = WhyLogChanged(log, state, context.Writers); !why.empty())
+            Keep(log, already + ", but it is not deleted: " + why + ".");
+        else if (!fs::remove(log, ec) || ec)
+            Keep(log, already + ", but it could not be deleted" + (ec ? ": " + ec.message() : std::string()) + ".");
+        else {
+            status.Report(already + ": it is deleted now.");
+            result.LogsAlreadyStored.push_back(log);
+            deletedAsStored.push_back({log, state});
+        }
+    }
+
+    // Finds the listed logs whose bytes are all the first bytes of a longer listed log, and moves
+    // them after the others, longest first, so that each comes after every log it is part of.
+    void TakePartsLast()
+    {
+        if (settings.DeleteLogAfterReading != 1 || logs.size() < 2)
+            return;
+        // The first bytes of each log tell most logs apart; only logs that agree there are compared
+        // whole.
+        constexpr std::size_t HeadBytes = 4096;
+        struct Head
+        {
+            ListedLog Log;
+            std::string Bytes;
+        };
+        std::vector<Head> heads;
+        for (const std::string& log : logs) {
+            const RunLogFile file(log);
+            if (!file.Error().empty() || file.State().Size == 0)
+                continue;
+            std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(file.State().Size, HeadBytes)), '\0');
+            if (::pread(file.Fd(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
+                heads.push_back({{log, file.State()}, std::move(bytes)});
+        }
+        for (const Head& part : heads) {
+            for (const Head& longer : heads) {
+                if (part.Log.State.Size >= longer.Log.State.Size || !longer.Bytes.starts_with(part.Bytes))
+                    continue;
+                if (part.Bytes.size() < HeadBytes || IsStartOfListedLog(part.Log, longer.Log))
+                    parts[part.Log.Path].Longer.push_back(longer.Log);
+            }
+            if (const auto found = parts.find(part.Log.Path); found != parts.end())
+                found->second.State = part.Log.State;
+        }
+        if (parts.empty())
+            return;
+        const auto isPart = [&](const std::string& log) { return parts.contains(log); };
+        const auto firstPart = std::stable_partition(logs.begin(), logs.end(), std::not_fn(isPart));
+        std::stable_sort(firstPart, logs.end(), [&](const std::string& a, const std::string& b) {
+            return parts.at(a).State.Size > parts.at(b).State.Size;
+        });
+    }
+
+    // Whether the log part is all the first bytes of the log longer, both as the run listed them.
+    static bool IsStartOfListedLog(const ListedLog& part, const ListedLog& longer)
+    {
+        const RunLogFile partFile(part.Path);
+        const RunLogFile longerFile(longer.Path);
+        return partFile.Error().empty() && longerFile.Error().empty() && partFile.State() == part.State &&
+               longerFile.State() == longer.State && IsStartOfFile(partFile.Fd(), part.State.Size, longerFile.Fd());
+    }
+
+    // Whether the log is a part of longer logs of the run (TakePartsLast): it goes as they go.
+    // Imported, it would store their first maps alone, and they could never be imported after it.
+    bool GoesWithALongerLog(const std::string& log, RunLogFile& file)
+    {
+        const auto part = parts.find(log);
+        if (part == parts.end() || part->second.State != file.State())
+            return false;
+        const std::vector<ListedLog>& longer = part->second.Longer;
+        const auto ofThe = [&](const ListedLog& whole) {
+            return "it is the first " + std::to_string(file.State().Size) + " of the " +
+                   std::to_string(whole.State.Size) + " bytes of the log " + whole.Path;
+        };
+        for (const ListedLog& whole : longer) {
+            for (const ReadLog& read : result.LogsRead) {
+                if (read.Path != whole.Path || read.State != whole.State)
+                    continue;
+                status.Report("The log " + log + " is not imported: " + ofThe(whole) +
+                              ", which this run imports; it is kept or deleted as the logs this run reads are.");
+                result.LogsRead.push_back({log, file.State(), {}, std::nullopt});
+                return true;
+            }
+        }
+        for (const ListedLog& whole : longer) {
+            for (const ListedLog& stored : deletedAsStored) {
+                if (stored.Path != whole.Path || stored.State != whole.State)
+                    continue;
+                DeleteStoredLog(log, file,
+                                "The log " + log + " is not imported again: " + ofThe(whole) +
+                                    ", all of which an earlier run stored in the collection (see above)");
+                return true;
+            }
+        }
+        // The longer log stays for a later run; so does this part of it, unless the collection
+        // holds all of it already.
+        if (StoredBefore(log, file))
+            return true;
+        for (const ListedLog& whole : longer) {
+            if (std::find(result.LogsWaiting.begin(), result.LogsWaiting.end(), whole.Path) == result.LogsWaiting.end())
+                continue;
+            status.Report("Left for a later run: " + log + " (" + ofThe(whole) +
+                          ", which a program still has open for writing; it goes with that log).");
+            result.LogsKept.push_back(log);
+            return true;
+        }
+        Keep(log, "The log " + log + " is not imported: " + ofThe(longer.front()) +
+                      ", which this run does not import; it is imported or deleted with that log.");
+        return true;
     }
 
     // A log that changed since it was read holds more than the collection now does, or is another

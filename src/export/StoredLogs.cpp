@@ -400,6 +400,11 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
         if (rank(part.Is) > rank(found.Is) || (rank(part.Is) == rank(found.Is) && part.Bytes > found.Bytes))
             found = part;
     }
+    if (found.Is == Kind::Grown) {
+        unsigned char last = 0;
+        found.EndsWithinLine =
+            ::pread(fd, &last, 1, static_cast<off_t>(found.Bytes - 1)) == 1 && last != '\n' && last != '\r';
+    }
     return found;
 }
 
@@ -408,19 +413,27 @@ std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored
     const std::string bytes = std::to_string(stored.Bytes);
     const store::ReadLogRecord& r = stored.Record;
     switch (stored.Is) {
-    case StoredPart::Kind::Grown:
-        return "The log " + log + " is not imported: its first " + bytes +
-               (thisRun ? " bytes are those of the log " + r.Path +
-                              ", which this run imports, and more was written after them. Imported whole, it would "
-                              "store that log's maps twice. To import the rest once this run has saved, take the "
-                              "first " +
-                              bytes + " bytes out of the log"
-                        : " bytes are stored in the collection already (by a run of " + r.Recorded +
-                              " that did not delete the log after its save), and more was written to it since. "
-                              "Imported whole, it would store those maps twice. To import the rest, take the first " +
-                              bytes + " bytes out of the log") +
-               " while no server writes to it (for instance: tail -c +" + std::to_string(stored.Bytes + 1) + " " + log +
-               " > " + log + ".rest && mv " + log + ".rest " + log + "), then run again.";
+    case StoredPart::Kind::Grown: {
+        const std::string start =
+            "The log " + log + " is not imported: its first " + bytes +
+            (thisRun ? " bytes are those of the log " + r.Path + ", which this run imports, and more follows them."
+                     : " bytes are stored in the collection already (a run of " + r.Recorded + " read them as " +
+                           r.Path + "), and more follows them.") +
+            " Imported whole, it would store those maps twice.";
+        if (stored.EndsWithinLine)
+            return start + " Those bytes end within a line (" +
+                   (thisRun ? "the log " + r.Path + " ends there" : std::string("the log that run read ended there")) +
+                   "), so the rest cannot be imported on its own: the map stored from the cut line would stay "
+                   "incomplete. Delete the maps stored from " +
+                   r.Path + " in the program's window and save" +
+                   (thisRun ? " once this run has saved" : std::string()) +
+                   ", and the next run imports this log whole.";
+        return start + " To import the rest" + (thisRun ? " once this run has saved" : std::string()) +
+               ", take the first " + bytes +
+               " bytes out of the log while no server writes to it (for instance: tail -c +" +
+               std::to_string(stored.Bytes + 1) + " " + log + " > " + log + ".rest && mv " + log + ".rest " + log +
+               "), then run again.";
+    }
     case StoredPart::Kind::BeginsAs: {
         const std::string recorded =
             thisRun ? "the log " + r.Path + ", which this run imports"

@@ -61,6 +61,9 @@ struct StoredPart
     Kind Is = Kind::None;
     store::ReadLogRecord Record = {}; // the record that matched
     std::int64_t Bytes = 0;           // how many of the log's first bytes are known to be stored
+    // Grown: those bytes end within a line of the log (the recorded log was a copy cut there), so
+    // the rest of the log begins with the end of a line.
+    bool EndsWithinLine = false;
 };
 StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd,
                           int logType);

@@ -468,7 +468,8 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseMapsStoredNothingLeavesNoGameBehind)
     const std::vector<Case> cases = {
         {"idle cycles", Q3GamesLog({{"q3dm17", 0}, {"q3dm6", 1}, {"q3tourney2", 0}}), 0, false,
          "Stored no map: @LOG@ holds 3 maps, none with enough kills to be stored; it is deleted.\n"},
-        {"a separator and no game", "  0:00 ------------------------------------------------------------\n", 1, true,
+        // Not a start of the other log, which would take it with it.
+        {"a separator and no game", "  0:00 ------------------------------------------------------------\n\n", 1, true,
          "The log @LOG@ holds no map: nothing in it is of its kind (is the log type right?)\n"},
         {"a standard log", LogOfMaps(1), 1, true, "is not a Quake III Arena server log"},
     };
@@ -1158,63 +1159,94 @@ TEST(AutoExecEndToEnd, ALogThatMayHoldAStoredMapIsRefusedWithoutBeingCalledStore
     }
 }
 
-// The same bytes twice in one run's folder: two copies of a log, or a log beside a copy that has
-// grown since, either first. Each map is stored once: a copy (or the start of a log the run
-// imports) goes with the logs the run reads; a copy that holds more is refused as a grown log,
-// and its rest is imported once it is cut as the message says.
+namespace {
+
+// The log cut within the line of its kill that comes after the first cuts earlier kills.
+std::string CutWithinAKill(const std::string& log, const std::string& kill, int after = 1)
+{
+    std::size_t at = 0;
+    for (int k = 0; k <= after; ++k)
+        at = log.find(kill, at + 1);
+    return log.substr(0, at + kill.size() + 4);
+}
+
+} // namespace
+
+// The same bytes twice in one run's folder: two copies of a log, or a log and a copy of it cut
+// shorter (at a line end or within a line, as a failed fetch leaves it beside the good one),
+// either first in name order. Each map is stored once and the run succeeds: the longer log is
+// imported, and a copy (or the start of a log the run imports) goes with the logs the run reads.
 TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
 {
     struct Case
     {
         std::string what;
-        std::string a, b; // the two logs, taken in this order
-        int exitStatus;
-        long long maps; // stored by the run
-        bool bKept;
+        std::string a, b; // the two logs, in name order
+        long long maps;
         std::string said; // with @A@ and @B@
+        int logType = 1;
+    };
+    const std::string q3 = Q3GamesLog({{"q3dm1", 4}, {"q3dm6", 5}, {"q3dm17", 3}});
+    const std::string q3Cut = CutWithinAKill(q3, "Kill: 1 0 10: Bob kil", 5);
+    const auto part = [](const std::string& shorter, const std::string& longer, const char* named) {
+        return "The log " + std::string(named == std::string("a") ? "@A@" : "@B@") +
+               " is not imported: it is the first " + std::to_string(shorter.size()) + " of the " +
+               std::to_string(longer.size()) + " bytes of the log " + (named == std::string("a") ? "@B@" : "@A@") +
+               ", which this run imports";
     };
     const std::vector<Case> cases = {
-        {"two copies", LogOfMaps(3), LogOfMaps(3), 0, 3, false,
+        {"two copies", LogOfMaps(3), LogOfMaps(3), 3,
          "The log @B@ is not imported: it holds the same bytes as the log @A@, which this run imports"},
-        {"a log, then a copy grown since", LogOfMaps(2), LogOfMaps(3), 1, 2, true,
-         "The log @B@ is not imported: its first " + std::to_string(LogOfMaps(2).size()) +
-             " bytes are those of the log @A@, which this run imports, and more was written after them."},
-        {"a log, then a copy of it cut shorter", LogOfMaps(3), LogOfMaps(2), 0, 3, false,
-         "The log @B@ is not imported: it is the first " + std::to_string(LogOfMaps(2).size()) + " of the " +
-             std::to_string(LogOfMaps(3).size()) + " bytes of the log @A@, which this run imports"},
+        {"a copy cut at a line end, then the log", LogOfMaps(2), LogOfMaps(3), 3,
+         part(LogOfMaps(2), LogOfMaps(3), "a")},
+        {"a log, then a copy of it cut shorter", LogOfMaps(3), LogOfMaps(2), 3, part(LogOfMaps(2), LogOfMaps(3), "b")},
         {"a log, then a copy of it cut within its last line", LogOfMaps(3),
-         LogOfMaps(3).substr(0, LogOfMaps(3).size() - 5), 0, 3, false,
-         "The log @B@ is not imported: it is the first " + std::to_string(LogOfMaps(3).size() - 5) + " of the " +
-             std::to_string(LogOfMaps(3).size()) + " bytes of the log @A@, which this run imports"},
+         LogOfMaps(3).substr(0, LogOfMaps(3).size() - 5), 3,
+         part(LogOfMaps(3).substr(0, LogOfMaps(3).size() - 5), LogOfMaps(3), "b")},
+        {"a copy cut within a kill, then the log", LogOfMaps(3).substr(0, LogOfMaps(3).rfind("Visor\tRanger") + 9),
+         LogOfMaps(3), 3, part(LogOfMaps(3).substr(0, LogOfMaps(3).rfind("Visor\tRanger") + 9), LogOfMaps(3), "a")},
+        {"a Quake III copy cut within a kill, then the log", q3Cut, q3, 3, part(q3Cut, q3, "a"), 5},
+        {"a Quake III copy cut within its first kill, then the log", CutWithinAKill(q3, "Kill: 1 0 10: Bob kil", 0), q3,
+         3, part(CutWithinAKill(q3, "Kill: 1 0 10: Bob kil", 0), q3, "a"), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EndToEnd run;
+        run.watched = false;
         fs::remove(run.log);
         const fs::path logs = run.log.parent_path();
-        const fs::path a = logs / "a.log";
+        const fs::path a = logs / "a-cut.log";
         const fs::path b = logs / "b.log";
         std::ofstream(a, std::ios::binary) << c.a;
         std::ofstream(b, std::ios::binary) << c.b;
-        const auto all = [&](std::vector<std::string>& lines) { lines[1] = "LogFile=" + logs.string() + "/All"; };
+        const auto all = [&](std::vector<std::string>& lines) {
+            lines[1] = "LogFile=" + logs.string() + "/All";
+            UseLogType(lines, c.logType);
+        };
         std::ostringstream out;
+        std::ostringstream report;
+        run.report = &report;
         const auto result = run.Run(out, false, all);
-        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
-        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), c.maps) << out.str();
+        EXPECT_EQ(result.ExitStatus, 0) << out.str() << report.str();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), c.maps) << report.str();
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Games"), 1) << report.str();
         EXPECT_FALSE(fs::exists(a));
-        EXPECT_EQ(fs::exists(b), c.bKept);
-        EXPECT_NE(out.str().find(
-                      exporting::StatusLines(ReplaceAll(ReplaceAll(c.said, "@A@", a.string()), "@B@", b.string()))),
-                  std::string::npos)
-            << out.str();
-        if (!c.bKept)
-            continue;
-        // Cut as the message says: the rest is imported, and only the rest.
-        std::ofstream(b, std::ios::binary | std::ios::trunc) << "\t\tStdLog\t1.22\r\n" + c.b.substr(c.a.size());
-        std::ostringstream rest;
-        EXPECT_EQ(run.Run(rest, false, all).ExitStatus, 0) << rest.str();
         EXPECT_FALSE(fs::exists(b));
-        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << rest.str();
+        EXPECT_NE(report.str().find(ReplaceAll(ReplaceAll(c.said, "@A@", a.string()), "@B@", b.string())),
+                  std::string::npos)
+            << report.str();
+        // Nothing of either comes back: the next run has nothing to do.
+        std::ofstream(a, std::ios::binary) << c.a;
+        std::ofstream(b, std::ios::binary) << c.b;
+        std::ostringstream again;
+        std::ostringstream againReport;
+        run.report = &againReport;
+        const auto next = run.Run(again, false, all);
+        EXPECT_EQ(next.ExitStatus, 0) << again.str() << againReport.str();
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), c.maps) << again.str() << againReport.str();
+        EXPECT_FALSE(fs::exists(a)) << againReport.str();
+        EXPECT_FALSE(fs::exists(b)) << againReport.str();
     }
 }
 
@@ -1353,4 +1385,63 @@ TEST(AutoExecEndToEnd, NotesThatNeedNobodyGoToTheReport)
     EXPECT_NE(report.str().find(store::RepairingDatabaseMessage), std::string::npos) << report.str();
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps WHERE MapName = 'Unknown Map Name'"), 1);
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps WHERE GameID = 999"), 0);
+
+// A copy cut within a kill that an earlier run stored (a run of a version that took it first, or
+// a run that met it alone) leaves the whole log grown beyond a line's middle. The refusal says only
+// what is known, and its remedy works: with the copy's maps deleted in the windows, the next run
+// imports the log whole.
+TEST(AutoExecEndToEnd, ALogGrownFromACopyCutWithinALineIsImportedWholeOnceTheCopysMapsGo)
+{
+    EndToEnd run;
+    run.watched = false;
+    fs::remove(run.log);
+    const fs::path logs = run.log.parent_path();
+    const std::string whole = Q3GamesLog({{"q3dm1", 4}, {"q3dm6", 5}, {"q3dm17", 3}});
+    const std::string cut = CutWithinAKill(whole, "Kill: 1 0 10: Bob kil", 7);
+    const auto all = [&](std::vector<std::string>& lines) {
+        lines[1] = "LogFile=" + logs.string() + "/All";
+        UseLogType(lines, 5);
+    };
+    const fs::path a = run.folder.home.Write("logs/a-cut.log", cut);
+    std::ostringstream first;
+    ASSERT_EQ(run.Run(first, false, all).ExitStatus, 0) << first.str();
+    ASSERT_FALSE(fs::exists(a));
+    const long long stored = Count(run.database, "SELECT count(*) FROM Maps");
+    ASSERT_EQ(stored, 2);
+
+    const fs::path b = run.folder.home.Write("logs/b.log", whole);
+    std::ostringstream out;
+    const auto refused = run.Run(out, false, all);
+    EXPECT_EQ(refused.ExitStatus, 1) << out.str();
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), stored);
+    const std::string said = out.str();
+    EXPECT_NE(said.find("The log " + b.string() + " is not imported: its first " + std::to_string(cut.size()) +
+                        " bytes are stored in the collection already (a run of "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("read them as " + a.string() + "), and more follows them."), std::string::npos) << said;
+    EXPECT_NE(said.find("Those bytes end within a line (the log that run read ended there), so the rest cannot be "
+                        "imported on its own"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("did not delete"), std::string::npos) << said;
+    EXPECT_EQ(said.find("tail -c"), std::string::npos) << said;
+
+    // As the message says: the copy's maps deleted in the windows, and the log imported whole.
+    {
+        RecordingUserInterface ui;
+        program::Program windows(run.folder.home.path(), ui);
+        ASSERT_EQ(windows.Open(run.database.string()), store::LoadResult::Opened);
+        store::Collection& c = windows.Collection();
+        ASSERT_EQ(c.GameCount, 1);
+        ASSERT_TRUE(store::DeleteGame(c, c.GameIDs[0]));
+        ASSERT_TRUE(windows.SaveDataBase().has_value());
+        c.FileLock.Release();
+    }
+    std::ostringstream again;
+    const auto imported = run.Run(again, false, all);
+    EXPECT_EQ(imported.ExitStatus, 0) << again.str();
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << again.str();
 }

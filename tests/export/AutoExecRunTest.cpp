@@ -1022,7 +1022,8 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
         bool imported;
         bool logDeleted;
         int exitStatus;
-        std::string said; // with @LOG@
+        std::string said;          // with @LOG@
+        std::string logBytes = {}; // the log the record is made of, when not the fixture's
     };
     const std::vector<Case> cases = {
         {"unchanged", [](AutoExecCase&) {}, false, true, 0,
@@ -1031,11 +1032,19 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
         {"unchanged, in a run that does not save", [](AutoExecCase& r) { r.Set(27, "SaveDataBase=0"); }, false, false,
          0, "stored it whole in the collection (read as @LOG@); it is kept, as this run does not save its collection."},
         {"grown", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false, false, 1,
-         "The log @LOG@ is not imported: its first 3 bytes are stored in the collection already (by a run of "
-         "2026-12-15 23:00:00 that did not delete the log after its save), and more was written to it since. "
-         "Imported whole, it would store those maps twice. To import the rest, take the first 3 bytes out of the "
-         "log while no server writes to it (for instance: tail -c +4 @LOG@ > @LOG@.rest && mv @LOG@.rest @LOG@), "
-         "then run again."},
+         "The log @LOG@ is not imported: its first 4 bytes are stored in the collection already (a run of "
+         "2026-12-15 23:00:00 read them as @LOG@), and more follows them. Imported whole, it would store those maps "
+         "twice. To import the rest, take the first 4 bytes out of the log while no server writes to it (for "
+         "instance: tail -c +5 @LOG@ > @LOG@.rest && mv @LOG@.rest @LOG@), then run again.",
+         "log\n"},
+        // The rest would begin within a line, the stored map cut there: only the whole log completes it.
+        {"grown after a cut within a line", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false,
+         false, 1,
+         "The log @LOG@ is not imported: its first 3 bytes are stored in the collection already (a run of "
+         "2026-12-15 23:00:00 read them as @LOG@), and more follows them. Imported whole, it would store those maps "
+         "twice. Those bytes end within a line (the log that run read ended there), so the rest cannot be "
+         "imported on its own: the map stored from the cut line would stay incomplete. Delete the maps stored from "
+         "@LOG@ in the program's window and save, and the next run imports this log whole."},
         {"another log under the name", [](AutoExecCase& r) { ReplaceByNewFile(r.Log(), "new"); }, true, true, 0, ""},
         {"in a run that keeps its logs", [](AutoExecCase& r) { r.Set(4, "DeleteLogAfterReading=0"); }, true, false, 0,
          ""},
@@ -1052,6 +1061,8 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AutoExecCase run;
+        if (!c.logBytes.empty())
+            run.folder.home.Write("logs/server1.log", c.logBytes);
         store::ReadLogRecord record = RecordOfLogFile(run.Log());
         record.Recorded = "2026-12-15 23:00:00";
         run.work.records = {record};
@@ -1066,6 +1077,70 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
         EXPECT_EQ(result.Saved, c.imported && c.exitStatus == 0) << out;
         EXPECT_NE(out.find(exporting::StatusLines(ReplaceAll(c.said, "@LOG@", run.Log()))), std::string::npos) << out;
         EXPECT_EQ(result.LogsAlreadyStored.size(), !c.imported && c.logDeleted ? 1u : 0u);
+    }
+}
+
+// A log of a folder that is the start of a longer one goes with it: while a program still writes
+// the longer log, both wait for a later run; when the longer one is kept for a failure, so is the
+// part; when an earlier run stored the longer one whole, the part is deleted with it. The part is
+// never imported on its own, which would leave the longer log refused as grown.
+TEST(AutoExecRun, APartOfALogTheRunDoesNotImportGoesWithThatLog)
+{
+    enum class Longer { Written, NotRead, StoredBefore };
+    struct Case
+    {
+        std::string what;
+        Longer longer;
+        int exitStatus;
+        bool partDeleted;
+        std::string said; // with @A@ (the part) and @B@
+    };
+    const std::vector<Case> cases = {
+        {"the longer log still written", Longer::Written, 0, false,
+         "Left for a later run: @A@ (it is the first 3 of the 7 bytes of the log @B@, which a program still has "
+         "open for writing; it goes with that log)."},
+        {"the longer log not read", Longer::NotRead, 1, false,
+         "The log @A@ is not imported: it is the first 3 of the 7 bytes of the log @B@, which this run does not "
+         "import; it is imported or deleted with that log."},
+        {"the longer log stored whole before", Longer::StoredBefore, 0, true,
+         "The log @A@ is not imported again: it is the first 3 of the 7 bytes of the log @B@, all of which an "
+         "earlier run stored in the collection (see above): it is deleted now."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoExecCase run;
+        fs::remove(run.Log());
+        const std::string a = run.folder.home.Write("logs/a.log", "log").string();
+        const std::string b = run.folder.home.Write("logs/b.log", "logmore").string();
+        run.Set(2, "LogFile=" + run.folder.dir + "/logs/All");
+        struct stat longer;
+        ASSERT_EQ(::stat(b.c_str(), &longer), 0);
+        if (c.longer == Longer::Written) {
+            run.context.Writers = [&](int fd) {
+                struct stat s;
+                const bool written = ::fstat(fd, &s) == 0 && s.st_ino == longer.st_ino;
+                return exporting::WritersAnswer{
+                    written ? exporting::OpenForWriting::Yes : exporting::OpenForWriting::No, {}};
+            };
+        } else if (c.longer == Longer::NotRead) {
+            run.work.importFailures[b] = "The log could not be read.";
+        } else {
+            store::ReadLogRecord record = RecordOfLogFile(b);
+            record.Recorded = "2026-12-15 23:00:00";
+            run.work.records = {record};
+        }
+        const auto result = run.Go();
+        const std::string out = run.out.str();
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out;
+        EXPECT_EQ(std::count_if(run.work.calls.begin(), run.work.calls.end(),
+                                [&](const std::string& call) { return call.starts_with("import " + a); }),
+                  0)
+            << out;
+        EXPECT_EQ(!fs::exists(a), c.partDeleted) << out;
+        EXPECT_EQ(!fs::exists(b), c.longer == Longer::StoredBefore) << out;
+        EXPECT_NE(out.find(ReplaceAll(ReplaceAll(c.said, "@A@", a), "@B@", b)), std::string::npos) << out;
+        // Only what needs the operator is a message.
+        EXPECT_EQ(run.status.Messages().empty(), c.exitStatus == 0) << out;
     }
 }
 
