@@ -106,7 +106,8 @@ std::int64_t FirstFragLineEnd(int fd, std::int64_t size, int logType)
         addsFragRow = logimport::Q3LineIsKill;
     if (addsFragRow == nullptr)
         return -1;
-    const bool endsAtLf = logType != logimport::LogKindCode(shared::LogType::Standard);
+    // A standard log's reader ends a line at CR as well, an LF right after it part of the same end.
+    const bool endsAtCr = logimport::ReadsAnyLineEnd(logType);
     std::string line;
     std::int64_t found = -1;
     bool afterCr = false;
@@ -133,9 +134,9 @@ std::int64_t FirstFragLineEnd(int fd, std::int64_t size, int logType)
                 if (found >= 0)
                     break;
             }
-            if (endsAtLf && c == '\n') {
+            if (c == '\n') {
                 ended(position + 1);
-            } else if (!endsAtLf && c == '\r') {
+            } else if (endsAtCr && c == '\r') {
                 afterCr = true;
             } else if (line.size() < longest) {
                 line.push_back(c);
