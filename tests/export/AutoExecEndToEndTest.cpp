@@ -1352,6 +1352,7 @@ TEST(AutoExecEndToEnd, AStandardLogOfMixedLineEndsStoresEveryMap)
             EXPECT_TRUE(ReadFileBytes(result.SkippedLineFiles[0]) == c.kept);
         }
     }
+}
 
 // What a run tells that needs nobody goes to its report on stdout, and the run ends with 0 and a
 // quiet stderr, which cron does not mail: a map without a name in the log (stored as "Unknown Map
@@ -1385,6 +1386,7 @@ TEST(AutoExecEndToEnd, NotesThatNeedNobodyGoToTheReport)
     EXPECT_NE(report.str().find(store::RepairingDatabaseMessage), std::string::npos) << report.str();
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps WHERE MapName = 'Unknown Map Name'"), 1);
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps WHERE GameID = 999"), 0);
+}
 
 // A copy cut within a kill that an earlier run stored (a run of a version that took it first, or
 // a run that met it alone) leaves the whole log grown beyond a line's middle. The refusal says only
