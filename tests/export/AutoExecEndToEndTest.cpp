@@ -1440,6 +1440,8 @@ TEST(AutoExecEndToEnd, ALogGrownFromACopyCutWithinALineIsImportedWholeOnceTheCop
         ASSERT_TRUE(store::DeleteGame(c, c.GameIDs[0]));
         ASSERT_TRUE(windows.SaveDataBase().has_value());
         c.FileLock.Release();
+        // Quit as the windows do: no working copy is left for the run to keep.
+        store::DeleteWorkingCopy(c);
     }
     std::ostringstream again;
     const auto imported = run.Run(again, false, all);

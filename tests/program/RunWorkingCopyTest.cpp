@@ -338,7 +338,8 @@ TEST(RunWorkingCopy, UnderRootsLockFileAKilledRunsCopyGoesQuietlyAndAWindowsCopy
         ASSERT_EQ(lock.st_uid, 0u);
 
         const NextRun next = NextRunAsNobody(folder, file);
-        EXPECT_EQ(next.ExitStatus, 0) << next.Errors;
+        // A window's work kept aside needs the operator: the run says so and ends non-zero.
+        EXPECT_EQ(next.ExitStatus, c.kept ? 1 : 0) << next.Errors;
         if (c.kept) {
             EXPECT_NE(next.Errors.find("did not end"), std::string::npos) << next.Errors;
         } else {
