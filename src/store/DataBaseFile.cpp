@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -387,9 +388,12 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
 
     c.WorkingDataBase = WorkingCopyPath().string();
     // A journal that a crash of an earlier build left beside the working copy would be played back
-    // into the new copy on opening and spoil it.
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const std::string stale = c.WorkingDataBase + suffix;
+    // into the new copy on opening and spoil it. The second name of a run's copy that a run killed
+    // while it copied left alone would stop every later run from making its copy, also where it is
+    // another user's that this one cannot open: no other Korvalo of the folder runs meanwhile.
+    for (const std::string_view suffix : {std::string_view(), std::string_view("-journal"), std::string_view("-wal"),
+                                          std::string_view("-shm"), RunsWorkingCopySuffix}) {
+        const std::string stale = c.WorkingDataBase + std::string(suffix);
         fs::remove(stale, ec);
         if (ec)
             return fail(Error{ErrorNumber::DiskError, "Could not remove " + stale + ": " + ec.message()});
