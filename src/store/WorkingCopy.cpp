@@ -265,6 +265,11 @@ std::string WorkingCopyHeldElsewhere(const Collection& c)
     };
     if (::lstat(copy.c_str(), &there) != 0 || c.WorkingCopyHold.Covers(copy) || !WorkingCopyLock::HeldByAnother(copy))
         return {};
+    // A run's copy (it has the second name) that this user may not even open is one a killed run of
+    // another user left: a running one would hold the program folder's lock, which this program
+    // holds. It holds no work, and goes as any run's copy.
+    if (IsRunsWorkingCopy(copy) && ::access(copy.c_str(), R_OK) != 0 && errno == EACCES)
+        return {};
     return "The working copy " + copy.string() + " is in use by another Korvalo of this program folder (the file is " +
            shared::OwnerName(there.st_uid) +
            "'s): no database is opened, and that file is left as it is. Try again once that one has ended, or give "

@@ -352,32 +352,43 @@ TEST(RunWorkingCopy, UnderRootsLockFileAKilledRunsCopyGoesQuietlyAndAWindowsCopy
     }
 }
 
-// Root's run killed outright while it copies the collection leaves the copy under its second name
-// alone, root's and private until the copy is complete. No Korvalo of the folder runs while the
-// user's run holds the folder's lock, so that name is a dead run's: the user's next run replaces it
-// without a word instead of failing, run after run, on a name it cannot make.
-TEST(RunWorkingCopy, ASecondNameRootsKilledRunLeftMidCopyDoesNotStopTheUsersRuns)
+// Root's run killed outright leaves its copy root's: under its second name alone while it copies
+// (private until the copy is complete), under both names after the copy of a private collection.
+// No Korvalo of the folder runs while the user's run holds the folder's lock, so the copy is a dead
+// run's: the user's next run replaces it without a word instead of failing, run after run, on a
+// name it cannot make or a copy it takes for a running program's.
+TEST(RunWorkingCopy, ACopyRootsKilledRunLeftDoesNotStopTheUsersRuns)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as a second user needs root";
-    testsupport::RunFolder run;
-    const fs::path folder = run.home.path();
-    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(folder / "stats.kvd"));
-    run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
-    auto lines = run.CompleteLines();
-    lines[3] = "DeleteLogAfterReading=0";
-    lines[6] = "ExportToHTML=0";
-    lines[26] = "SaveDataBase=0";
-    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
-    ASSERT_NO_FATAL_FAILURE(GiveToNobodyWithRootsLockFile(folder));
-    const fs::path secondName = store::RunsWorkingCopyName(store::WorkingCopyPath());
-    std::ofstream(secondName) << std::string(4096, 'S');
-    ASSERT_EQ(::chmod(secondName.c_str(), 0600), 0);
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "killed once its copy had both names" : "killed while it copied");
+        testsupport::RunFolder run;
+        const fs::path folder = run.home.path();
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(folder / "stats.kvd"));
+        ASSERT_EQ(::chmod((folder / "stats.kvd").c_str(), 0600), 0);
+        run.home.Write("logs/server1.log", testsupport::Fixture("server1.log"));
+        auto lines = run.CompleteLines();
+        lines[3] = "DeleteLogAfterReading=0";
+        lines[6] = "ExportToHTML=0";
+        lines[26] = "SaveDataBase=0";
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+        ASSERT_NO_FATAL_FAILURE(GiveToNobodyWithRootsLockFile(folder));
+        const fs::path secondName = store::RunsWorkingCopyName(store::WorkingCopyPath());
+        if (copied)
+            fs::copy_file(folder / "stats.kvd", secondName);
+        else
+            std::ofstream(secondName) << std::string(4096, 'S');
+        ASSERT_EQ(::chmod(secondName.c_str(), 0600), 0);
+        if (copied) {
+            ASSERT_EQ(::link(secondName.c_str(), store::WorkingCopyPath().c_str()), 0);
+        }
 
-    const NextRun next = NextRunAsNobody(folder, file);
-    EXPECT_EQ(next.ExitStatus, 0) << next.Errors;
-    EXPECT_EQ(next.Errors, "");
-    EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
-    EXPECT_FALSE(fs::exists(secondName));
-    EXPECT_EQ(KeptCopies(folder), std::vector<std::string>{});
+        const NextRun next = NextRunAsNobody(folder, file);
+        EXPECT_EQ(next.ExitStatus, 0) << next.Errors;
+        EXPECT_EQ(next.Errors, "");
+        EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        EXPECT_FALSE(fs::exists(secondName));
+        EXPECT_EQ(KeptCopies(folder), std::vector<std::string>{});
+    }
 }
