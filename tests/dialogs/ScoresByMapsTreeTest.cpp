@@ -1,5 +1,6 @@
-// The tree's popup while "Scores by Maps" lists map names in the tree: none of its entries acts on
-// games or maps there, so none is offered, and the names and their table stay as they are.
+// While "Scores by Maps" or "Map Statistics" lists map names in place of the games, nothing offers
+// to delete or rename a game or map: none is shown chosen. The tree's popup offers none of its
+// entries, and Edit > Delete and Rename are greyed.
 
 #include "dialogs/SelectionModes.h"
 
@@ -71,6 +72,41 @@ TEST_F(ScoresByMapsTreeTest, ThePopUpOffersNothingForAMapName)
     ChooseFromMenu(*menu, *sort);
     QCoreApplication::processEvents();
     EXPECT_NE(P().Collection().KVOptions.GameOrderAlpha, alpha);
+}
+
+// Map Statistics shows no chosen game or map: Edit > Rename > "This Game" would rename the game
+// chosen before it, which neither the tree nor the choosers show.
+TEST_F(ScoresByMapsTreeTest, MapStatisticsOffersNoDeleteOrRename)
+{
+    StartAfterImport();
+    if (HasFatalFailure())
+        return;
+    const auto offered = [this](QMenu& sub) {
+        OpenMenuBarMenu(*Menus().MnEdit);
+        const bool enabled = sub.menuAction()->isEnabled();
+        Menus().MnEdit->close();
+        QCoreApplication::processEvents();
+        return enabled;
+    };
+    for (const bool treeMode : {true, false}) {
+        SCOPED_TRACE(treeMode ? "tree" : "choosers");
+        if (!treeMode)
+            ChooseFromMenu("mnTreeView");
+        ChooseGame(false);
+        ChooseFromMenu("MnAllMapStats");
+        EXPECT_FALSE(offered(*Menus().MnDel));
+        EXPECT_FALSE(offered(*Menus().MnRen));
+        // A weapon chosen in the mode runs the menu rules again.
+        if (!treeMode) {
+            ChooseEntry(window->Choosers().ChooseWeapon(), 1);
+            EXPECT_FALSE(offered(*Menus().MnDel));
+            EXPECT_FALSE(offered(*Menus().MnRen));
+        }
+        ChooseFromMenu("MnAllMapStats");
+        ChooseGame(false);
+        EXPECT_TRUE(offered(*Menus().MnDel));
+        EXPECT_TRUE(offered(*Menus().MnRen));
+    }
 }
 
 } // namespace
