@@ -111,6 +111,7 @@ void SelectionControls::BuildTree()
             for (QAction* action : mnTreeViewPopUp)
                 action->setEnabled(enabled);
             mnSortGamesAlpha->setChecked(program_.Display().Menus.mnSortGamesAlpha);
+            mnSortGamesAlpha->setEnabled(views::SortGamesAlphaEnabled(view));
             mnTreeViewRightMouseClick->popup(globalPos);
         }
     };

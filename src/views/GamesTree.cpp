@@ -362,9 +362,12 @@ void TreeView1_DragDrop(ViewContext& context, int dragNode, int dropNode)
 
 bool TreePopUpItemsEnabled(const ViewContext& context)
 {
+    // The map-name list of "Scores by Maps" holds neither games nor maps.
     const TreeNode* selected = SelectedNode(context);
-    return selected != nullptr && selected->Key.find(RootKey) == std::string::npos;
+    return selected != nullptr && selected->Key.find(RootKey) == std::string::npos && !ScoresByMapsChecked(context);
 }
+
+bool SortGamesAlphaEnabled(const ViewContext& context) { return !ScoresByMapsChecked(context); }
 
 void mnTreeViewPopUp_Click(ViewContext& context, int index)
 {
@@ -393,6 +396,8 @@ void mnTreeViewPopUp_Click(ViewContext& context, int index)
 
 void mnSortGamesAlpha_Click(ViewContext& context)
 {
+    if (!SortGamesAlphaEnabled(context))
+        return;
     bool& alpha = context.Collection.KVOptions.GameOrderAlpha;
     alpha = !alpha;
     context.Display.Menus.mnSortGamesAlpha = alpha;

@@ -74,11 +74,15 @@ bool CanDragNode(const ViewContext& context, int node);
 // in the database and in memory, then the tree is rebuilt.
 void TreeView1_DragDrop(ViewContext& context, int dragNode, int dropNode);
 
-// The tree's popup: whether "Delete", "Rename" and "Assign Patch" are offered for the selected node.
+// The tree's popup: whether "Delete", "Rename" and "Assign Patch" are offered for the selected node
+// (a game or a map of the games tree, not while "Scores by Maps" lists map names there).
 bool TreePopUpItemsEnabled(const ViewContext& context);
+// Whether "Sort Games Alpha" is offered: while the tree shows the games, not the map-name list.
+bool SortGamesAlphaEnabled(const ViewContext& context);
 // Popup items 0 "Delete" and 2 "Assign Patch" (1 "Rename" starts the widget's label edit).
 void mnTreeViewPopUp_Click(ViewContext& context, int index);
-// Popup item "Sort Games Alpha": turns the collection's GameOrderAlpha option around and rebuilds.
+// Popup item "Sort Games Alpha": turns the collection's GameOrderAlpha option around and rebuilds
+// (nothing while it is not offered).
 void mnSortGamesAlpha_Click(ViewContext& context);
 
 // View > "Tree&View": switches between the tree and the choosers.

@@ -279,6 +279,9 @@ void DisableMenuesForMapStats(ViewContext& context, bool enable)
         if (context.Hooks.MnControl)
             context.Hooks.MnControl(context);
         setAll(false);
+        // The mode's check comes after this: its menu rule is applied here.
+        if (context.Collection.MapCount > 0)
+            menus.MnDelEnabled = menus.MnRenEnabled = false;
     } else {
         setAll(true);
         if (context.Hooks.MnControl)
@@ -324,8 +327,9 @@ bool LeaveSelectionMode(ViewContext& context)
     MenuState& menus = display.Menus;
     shared::SelectionState& selection = context.Selection;
     if (menus.MnAllMapStats) {
-        DisableMenuesForMapStats(context, true);
+        // Off before the window's menu rules run again: they follow the mode's check.
         menus.MnAllMapStats = false;
+        DisableMenuesForMapStats(context, true);
         selection.CurrentView = shared::TableView::Ranking;
         for (std::size_t v = 0; v < display.ViewTable.size(); ++v)
             if (display.ViewTable[v]) {

@@ -70,8 +70,8 @@ void ShowRankingOfTreeOrChoosers(ViewContext& context);
 void ShowRankingAfterEditor(ViewContext& context);
 
 // The menu state of the mode: with enable false, the window's own menu rules run and then every
-// view item, popup view item and map selection item is disabled; with enable true they are
-// enabled and then the window's rules decide.
+// view item, popup view item and map selection item is disabled, and with maps "&Delete" and
+// "&Rename" too; with enable true they are enabled and then the window's rules decide.
 void DisableMenuesForMapStats(ViewContext& context, bool enable);
 
 } // namespace views

@@ -38,7 +38,8 @@ void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAs
         clansAsPlayers = false;
     }
 
-    if (m.MnLastXMaps[0] && facts.MapCount > 0)
+    // The map-name list in place of the games shows no game or map chosen to delete or rename.
+    if ((m.MnLastXMaps[0] || m.MnAllMapStats) && facts.MapCount > 0)
         m.MnDelEnabled = m.MnRenEnabled = false;
 
     // The entries no rule above governs follow the collection alone.

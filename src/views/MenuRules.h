@@ -25,7 +25,8 @@ struct MenuFacts
 // 2. with maps, "CTF Team Scores" (menu and popup) only for a single map whose table has teams;
 // 3. "Clan / Team Scores" (menu and popup) and "Clans as Players" only with clans outside Map
 //    Statistics; otherwise they are also unchecked and clans are no longer listed as players;
-// 4. while "Scores by Maps" is checked (with maps), "&Delete" and "&Rename" are disabled;
+// 4. while "Scores by Maps" or "Map Statistics" is checked (with maps), "&Delete" and "&Rename"
+//    are disabled;
 // 5. without an open collection only what works without one stays enabled (New, Open, the
 //    recent collections, Quit, To SysTray, Tree View and Help but "Database Info"): every entry
 //    that reads or changes a collection is disabled, "&Export Data" and "Add a &Log" too.
