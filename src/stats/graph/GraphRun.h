@@ -101,8 +101,8 @@ struct GraphRun
 // 1 for "Rel. Frags"; then always up to the next tenth above (1 gives 1.1, 2.53 gives 2.6).
 float CalculateIntervalForGraphArray(Index total, std::int32_t graphRes, double windowWidthPixels, bool relFrags);
 
-// The steps the Part's fixed sample table would have: Int(total / interval + 20). A run holds every
-// sample whatever this says.
+// The steps a sample table of fixed size would be given: Int(total / interval + 20), 20 to spare.
+// A run holds every sample whatever this says.
 Index StepCountFor(Index total, float interval);
 
 // The run. Chooses the maps by the choices, replays their frags and samples the series. Reports
