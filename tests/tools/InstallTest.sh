@@ -9,7 +9,21 @@ build=$1
 source=$2
 sitecheck=$3
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# cmake --install writes its list of files into the build folder: the list of a real install (what
+# the README's removal reads) is put back afterwards, and none is left where there was none.
+manifest="$build/install_manifest.txt"
+if [ -e "$manifest" ]; then
+  cp -p "$manifest" "$scratch/manifest.txt"
+fi
+restore_manifest() {
+  if [ -e "$scratch/manifest.txt" ]; then
+    cp -p "$scratch/manifest.txt" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
+  rm -rf "$scratch"
+}
+trap restore_manifest EXIT
 
 failures=0
 fail() {
