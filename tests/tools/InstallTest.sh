@@ -67,9 +67,16 @@ sed -e "s|@EXAMPLES@|$(escape "$run/examples")|g" -e "s|@SITE@|$(escape "$run/si
 program=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u KORVALO_DATA_DIR
   KORVALO_HOME="$run/home" XDG_RUNTIME_DIR="$scratch" "$moved/bin/korvalo" "$run/example.kvc")
 cd "$run/cwd" || exit 1
+# A private mount namespace: of a user namespace of one's own, else root's.
+private=()
 if unshare -rm true 2>/dev/null; then
+  private=(unshare -rm)
+elif [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+  private=(unshare -m)
+fi
+if [ ${#private[@]} -gt 0 ]; then
   # The clone's folder is covered by an empty one for the program alone.
-  unshare -rm sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$source" "${program[@]}" \
+  "${private[@]}" sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$source" "${program[@]}" \
     >"$run/stdout.txt" 2>"$run/stderr.txt"
 else
   echo "note: no private mount here; the clone stays in sight and only the mark shows where the files came from"
