@@ -6,6 +6,7 @@
 #include "shared/CommandLine.h"
 #include "shared/ProgramFolder.h"
 #include "shared/SingleInstance.h"
+#include "shared/UserInterface.h"
 
 #include <QApplication>
 
@@ -110,6 +111,39 @@ private:
     }
 };
 
+// Holds what the start tells until it is known to be worth telling: the program folder's seeding
+// speaks before the lock is taken, and a folder this user may not use at all is told once, by the
+// lock's reason, not once more for every file the seeding could not copy.
+class HeldMessages : public shared::ForwardingUserInterface
+{
+public:
+    using ForwardingUserInterface::ForwardingUserInterface;
+    void Message(const std::string& text, const std::string& title = {}) override
+    {
+        held_.push_back({false, text, title});
+    }
+    void Remark(const std::string& text) override { held_.push_back({true, text, {}}); }
+    void PassOn()
+    {
+        for (const Held& note : held_) {
+            if (note.Remark)
+                Target().Remark(note.Text);
+            else
+                Target().Message(note.Text, note.Title);
+        }
+        held_.clear();
+    }
+
+private:
+    struct Held
+    {
+        bool Remark;
+        std::string Text;
+        std::string Title;
+    };
+    std::vector<Held> held_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,9 +177,10 @@ int main(int argc, char** argv)
     if (!screen)
         ToolkitNotes::Drop();
 
+    HeldMessages start(ui);
     std::filesystem::path folder;
     try {
-        folder = shared::ProgramFolder(ui);
+        folder = shared::ProgramFolder(start);
     } catch (const std::exception& error) {
         ui.Message(error.what());
         return shared::FailureExitStatus;
@@ -153,9 +188,12 @@ int main(int argc, char** argv)
 
     shared::SingleInstanceLock lock(folder);
     if (lock.HeldByAnother()) {
+        if (!lock.FolderOutOfReach())
+            start.PassOn();
         ui.Message(lock.Message());
         return shared::FailureExitStatus;
     }
+    start.PassOn();
 
     // QApplication has taken its own options out of argc and argv.
     const shared::CommandLine line =

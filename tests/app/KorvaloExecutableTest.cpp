@@ -750,3 +750,45 @@ TEST(KorvaloExecutable, DataFilesRootPutIntoAProgramFolderServeItsUser)
     EXPECT_EQ(blocked.exitStatus, 1);
     EXPECT_NE(blocked.stdoutText.find(" (saved); "), std::string::npos) << blocked.stdoutText;
 }
+
+// Root tries the run once under umask 077 before the service user ever ran it, and so makes the
+// user's program folder, which only root may enter. Every later run of the user ends at once with
+// the one reason (the folder is root's) and the remedy, not with a second, false one (another
+// Korvalo running) after it.
+TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::recursive_directory_iterator(run.home.path()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(::chown(run.home.path().c_str(), 65534, 65534), 0);
+    const fs::path folder = run.home.path() / "service"; // not there yet: root's run makes it
+
+    const auto roots = RunKorvaloWith(run.home, {file.string()}, folder, "sh -c 'umask 077 && exec \"$@\"' sh");
+    ASSERT_EQ(roots.exitStatus, 0) << roots.stderrText;
+    struct stat made
+    {
+    };
+    ASSERT_EQ(::stat(folder.c_str(), &made), 0);
+    ASSERT_EQ(made.st_mode & 0077, 0u) << "the folder is root's alone";
+
+    const auto users =
+        RunKorvaloWith(run.home, {file.string()}, folder, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(users.exitStatus, 1);
+    EXPECT_EQ(users.stderrText, "The program folder " + folder.string() +
+                                    " belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
+                                    "nobody " +
+                                    folder.string() + "), or remove it, and the next start makes it anew.\n");
+    EXPECT_EQ(users.stdoutText, "");
+}
