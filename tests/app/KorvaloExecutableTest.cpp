@@ -228,6 +228,48 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
+// A display named but not to be opened (another user's, as with runuser in a desktop session, or a
+// forwarded one that is gone): a run that needs no window runs without one, quietly, as with no
+// display at all; a start of the windows says in one line that it cannot open the display.
+TEST(KorvaloExecutable, ADisplayThatCannotBeOpenedStopsOnlyTheWindows)
+{
+    // A display number no X server listens on.
+    std::string display;
+    for (int number = 4242; number < 4300 && display.empty(); ++number) {
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            display = ":" + std::to_string(number);
+    }
+    ASSERT_FALSE(display.empty());
+    const std::string unusable = "env DISPLAY=" + display;
+
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes
+    lines[11] = "MinKillsOfPlayer=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    const auto ran = RunKorvaloWith(run.home, {file.string()}, {}, unusable);
+    EXPECT_EQ(ran.exitStatus, 0) << ran.stderrText;
+    EXPECT_EQ(ran.stderrText, "");
+    EXPECT_TRUE(ran.stdoutText.starts_with("Summary: collection " + database.string() + " (saved); "))
+        << ran.stdoutText;
+    EXPECT_TRUE(fs::is_regular_file(run.home.path() / "html" / "main.html"));
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
+
+    const std::string cannot = "Korvalo cannot open the display " + display +
+                               " for its windows (this user may not use it, or it is gone): start the windows where "
+                               "the display may be used; an autoexec file (kvc) runs without one.\n";
+    for (const std::vector<std::string>& windows : {std::vector<std::string>{}, {database.string()}}) {
+        SCOPED_TRACE(windows.empty() ? "(no argument)" : windows.front());
+        const auto started = RunKorvaloWith(run.home, windows, {}, unusable);
+        EXPECT_EQ(started.exitStatus, 1);
+        EXPECT_EQ(started.stderrText, cannot);
+        EXPECT_EQ(started.stdoutText, "");
+    }
+}
+
 // A run started by cron mails whatever it writes: without a terminal it writes its summary to
 // stdout and its errors to stderr, never its progress nor the toolkit's notes (Qt's own note on a
 // missing runtime folder among them). A person at a terminal sees the progress as well.
