@@ -6,6 +6,7 @@
 #include "shared/CommandLine.h"
 #include "shared/ProgramFolder.h"
 #include "shared/SingleInstance.h"
+#include "shared/UserInterface.h"
 
 #include <QApplication>
 
@@ -110,6 +111,60 @@ private:
     }
 };
 
+// Holds what the start tells until it is known to be worth telling: the program folder's seeding
+// speaks before the lock is taken, and a folder this user may not use at all is told once, by the
+// lock's reason, not once more for every file the seeding could not copy.
+class HeldMessages : public shared::ForwardingUserInterface
+{
+public:
+    using ForwardingUserInterface::ForwardingUserInterface;
+    void Message(const std::string& text, const std::string& title = {}) override
+    {
+        held_.push_back({false, text, title});
+    }
+    void Remark(const std::string& text) override { held_.push_back({true, text, {}}); }
+    void PassOn()
+    {
+        for (const Held& note : held_) {
+            if (note.Remark)
+                Target().Remark(note.Text);
+            else
+                Target().Message(note.Text, note.Title);
+        }
+        held_.clear();
+    }
+
+private:
+    struct Held
+    {
+        bool Remark;
+        std::string Text;
+        std::string Title;
+    };
+    std::vector<Held> held_;
+};
+
+// The Qt platforms to try when a display is named: the one Qt would take, and when that display
+// cannot be opened (another user's, a forwarded one that is gone), none. Qt would end the program
+// there; without a display the start goes on as it does when none is named.
+std::string PlatformsForDisplay()
+{
+    std::string platforms;
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr)
+        platforms += "wayland;";
+    return platforms + "xcb;offscreen";
+}
+
+// The display named in the environment, for the message of a start that cannot open it.
+std::string NamedDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value != nullptr)
+            return value;
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,17 +175,28 @@ int main(int argc, char** argv)
     }
 
     ToolkitNotes::HoldBack();
-    // An unattended run works without a display.
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-        std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // An unattended run works without a display, also with one named that cannot be opened.
+    bool displayMayFail = false;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        } else {
+            setenv("QT_QPA_PLATFORM", PlatformsForDisplay().c_str(), 1);
+            displayMayFail = true;
+        }
+    }
     QApplication app(argc, argv);
+    // The list is this program's own choice: the programs the windows start (the browser for the
+    // help) choose their platform themselves.
+    if (displayMayFail)
+        unsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Korvalo"));
 
     // Without a screen nobody could close a message box: messages go to stderr instead, and only an
     // unattended run can do its work.
     const QString platform = QGuiApplication::platformName();
     const bool screen = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    const bool displayFailed = displayMayFail && !screen;
     exporting::StatusSink status;
     mainwindow::QtUserInterface boxes;
     shared::UserInterface& ui = screen ? static_cast<shared::UserInterface&>(boxes) : status;
@@ -143,9 +209,10 @@ int main(int argc, char** argv)
     if (!screen)
         ToolkitNotes::Drop();
 
+    HeldMessages start(ui);
     std::filesystem::path folder;
     try {
-        folder = shared::ProgramFolder(ui);
+        folder = shared::ProgramFolder(start);
     } catch (const std::exception& error) {
         ui.Message(error.what());
         return shared::FailureExitStatus;
@@ -153,9 +220,12 @@ int main(int argc, char** argv)
 
     shared::SingleInstanceLock lock(folder);
     if (lock.HeldByAnother()) {
+        if (!lock.FolderOutOfReach())
+            start.PassOn();
         ui.Message(lock.Message());
         return shared::FailureExitStatus;
     }
+    start.PassOn();
 
     // QApplication has taken its own options out of argc and argv.
     const shared::CommandLine line =
@@ -183,6 +253,12 @@ int main(int argc, char** argv)
     if (!screen) {
         if (line.NotFound)
             return shared::FailureExitStatus;
+        if (displayFailed && !line.WrongEnding) {
+            std::cerr << "Korvalo cannot open the display " << NamedDisplay()
+                      << " for its windows (this user may not use it, or it is gone): start the windows where the "
+                         "display may be used; an autoexec file (kvc) runs without one.\n";
+            return shared::FailureExitStatus;
+        }
         if (line.IsDataBase)
             std::cerr << shared::CollectionWithoutDisplayMessage(line.File) << '\n';
         else if (!line.WrongEnding)

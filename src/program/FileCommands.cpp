@@ -162,7 +162,7 @@ bool MnLoad_Click(Program& program)
 bool MnLastXDB_Click(Program& program, const std::string& path)
 {
     if (!IsFile(path)) {
-        program.Ui().Message(std::string(FileNotFoundMessage));
+        program.Ui().Message(std::string(FileNotFoundMessage) + " " + path);
         return false;
     }
     if (!SaveChangesFirst(program, SaveTheCurrentQuestion))

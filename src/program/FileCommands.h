@@ -50,7 +50,7 @@ bool MnNew_Click(Program& program);
 // the Ranking view. False when nothing was opened.
 bool MnLoad_Click(Program& program);
 
-// A recent database: "File not found!" for a file that is gone (the entry stays); otherwise the
+// A recent database: "File not found!" and the path for a file that is gone (the entry stays); otherwise the
 // question and the opening. False when nothing was opened.
 bool MnLastXDB_Click(Program& program, const std::string& path);
 

@@ -76,9 +76,31 @@ bool Program::KeepLeftoverWorkingCopy()
     return found.What != store::LeftoverWorkingCopy::Found::NotKept;
 }
 
+std::string WholePath(const std::string& path)
+{
+    if (path.empty() || fs::path(path).is_absolute())
+        return path;
+    std::error_code ec;
+    const fs::path whole = fs::absolute(path, ec);
+    if (ec)
+        return path;
+    // "." and doubled slashes go; ".." stays unless the folders are looked up, as a symbolic link
+    // before it leads elsewhere than the folder that holds it.
+    for (const fs::path& part : whole) {
+        if (part == "..") {
+            const fs::path found = fs::weakly_canonical(whole, ec);
+            return ec ? whole.string() : found.string();
+        }
+    }
+    return whole.lexically_normal().string();
+}
+
 store::LoadResult Program::Open(const std::string& path)
 {
-    return store::LoadDataBase(collection_, path, selection_.CurrentView, ui_, StoreHooks());
+    // The collection is remembered by its whole path (the caption, the recent databases, the INI
+    // file): a path relative to the folder the program started in names another file, or none, at
+    // a later start from another folder.
+    return store::LoadDataBase(collection_, WholePath(path), selection_.CurrentView, ui_, StoreHooks());
 }
 
 store::LoadResult Program::OpenChosen()

@@ -179,7 +179,8 @@ public:
     // False when it could not be kept (the message says so): a run then opens nothing.
     bool KeepLeftoverWorkingCopy();
 
-    // Opens the collection file path through a fresh working copy. An opening that cannot be
+    // Opens the collection file path through a fresh working copy; a relative path is taken from the
+    // current folder and the collection keeps it whole (WholePath). An opening that cannot be
     // completed has been reported and, outside an unattended run, has started a new untitled
     // collection. A file that is missing or refused (in use, an unfinished change beside it)
     // leaves the collection open before as it was, its file name included.
@@ -262,6 +263,10 @@ private:
 // Repairs the start values of the options before any collection is opened, so that a collection
 // created at the start takes valid ones.
 void CheckIniStartOptions(store::KVOptions& options);
+
+// A collection's path as the program keeps it: a relative one made whole from the current folder,
+// without "." parts (with ".." in it, its folders looked up); any other path as it is.
+std::string WholePath(const std::string& path);
 
 // The unattended run as the program starts it without its windows: a Program over the program
 // folder, its INI file read, running the autoexec file with every message on status; its exports

@@ -12,6 +12,11 @@
 #include <optional>
 #include <system_error>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace shared {
@@ -139,6 +144,33 @@ bool ParseIni(const std::vector<std::string>& lines, ProgramIni& ini)
     return true;
 }
 
+// The side file a write of the INI file works in ("Korvalo.ini.<pid>.tmp") stays behind when its
+// process is killed before the rename. One whose process no longer runs is removed; one of a
+// process that runs (or may: another user's) is left alone, as its write may be under way.
+void RemoveLeftoverSideFiles(const fs::path& programFolder)
+{
+    const std::string prefix = std::string(ProgramIniFileName) + ".";
+    constexpr std::string_view suffix = ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+            continue;
+        const std::string_view digits =
+            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        pid_t pid = 0;
+        const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (error != std::errc() || last != digits.data() + digits.size() || pid <= 0)
+            continue;
+        // This process writes its INI file only after the start has read it.
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH))
+            continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) || it->is_symlink(ignored))
+            fs::remove(it->path(), ignored);
+    }
+}
+
 } // namespace
 
 void SetIniDefaults(ProgramIni& ini)
@@ -153,6 +185,7 @@ void SetIniDefaults(ProgramIni& ini)
 
 IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini)
 {
+    RemoveLeftoverSideFiles(programFolder);
     const fs::path file = programFolder / ProgramIniFileName;
     std::error_code ec;
     if (!fs::exists(file, ec)) {

@@ -66,7 +66,9 @@ enum class IniLoadOutcome {
 };
 
 // Reads the INI file of the program folder into ini. A database path that names no existing file
-// becomes "". Any damaged or missing line deletes the file and leaves ini at its defaults.
+// becomes "". Any damaged or missing line deletes the file and leaves ini at its defaults. Side
+// files of writes that were killed before they ended ("Korvalo.ini.<pid>.tmp", the process gone)
+// are removed first.
 IniLoadOutcome KorvaloIniLoad(const std::filesystem::path& programFolder, ProgramIni& ini);
 
 // Applies the window rectangle (unless the window is maximised) and the tree-view menu check.

@@ -5,12 +5,34 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace shared {
+
+namespace {
+
+std::string FolderOutOfReachMessage(const std::filesystem::path& folder, int error)
+{
+    const std::string me = OwnerName(::geteuid());
+    struct stat status
+    {
+    };
+    if (::stat(folder.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
+        const std::string owner = OwnerName(status.st_uid);
+        return "The program folder " + folder.string() + " belongs to " + owner + ", so the user " + me +
+               " cannot use it: give it to " + me + " (chown -R " + me + " " + folder.string() +
+               "), or remove it, and the next start makes it anew.";
+    }
+    return "The program folder " + folder.string() + " cannot be used by the user " + me + " (" + std::strerror(error) +
+           "): give the user read, write and search permission on it (chmod u+rwx " + folder.string() +
+           "), and Korvalo starts again.";
+}
+
+} // namespace
 
 SingleInstanceLock::SingleInstanceLock(const std::filesystem::path& programFolder)
 {
@@ -22,20 +44,30 @@ SingleInstanceLock::SingleInstanceLock(const std::filesystem::path& programFolde
         {
         };
         const bool seen = ::lstat(file.c_str(), &there) == 0;
-        if (!seen && errno == ENOENT)
+        const int lookError = errno;
+        if (!seen && lookError == ENOENT)
             return;
         heldByAnother_ = true;
+        // Nothing here says that another Korvalo runs: each message gives the one reason the lock
+        // could not be taken.
+        if (!seen && (lookError == EACCES || lookError == EPERM)) {
+            // The program folder itself keeps this user out (another user's, made under a strict
+            // umask): that is the reason, whatever the lock file there is.
+            folderOutOfReach_ = true;
+            message_ = FolderOutOfReachMessage(programFolder, lookError);
+            return;
+        }
         if (seen && !S_ISREG(there.st_mode)) {
             std::string kind = S_ISLNK(there.st_mode) ? std::string("a symbolic link (which Korvalo does not follow)")
                                                       : NonFileKind(file);
-            message_ = std::string(AlreadyRunningMessage) + " The lock file " + file.string() +
-                       " of the program folder is not a file but " + (kind.empty() ? "something else" : kind) +
+            message_ = "The lock file " + file.string() + " of the program folder is not a file but " +
+                       (kind.empty() ? "something else" : kind) +
                        ", so Korvalo cannot tell whether another Korvalo runs in this folder. Remove it (that needs "
                        "write permission on the folder only), and Korvalo starts again and makes the file anew.";
             return;
         }
         const std::string owner = seen ? OwnerName(there.st_uid) : std::string("another user");
-        message_ = std::string(AlreadyRunningMessage) + " The lock file " + file.string() + " of the program folder" +
+        message_ = "The lock file " + file.string() + " of the program folder" +
                    (seen ? " (" + owner + "'s)" : std::string()) + " cannot be opened by this user (" +
                    std::strerror(error) + "), so a Korvalo of " + owner +
                    " may be running in this folder. Once none runs there, the file may be removed (that needs write "

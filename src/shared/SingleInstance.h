@@ -28,14 +28,20 @@ public:
     // read but not write (root's after a run tried as root) is locked through a read-only
     // descriptor, so it tells as well as the user's own. A lock file that cannot be made at all (a
     // read-only folder) does not count as another program; something else in its place (a folder,
-    // a symbolic link, which is not followed) does, with a message that says what to remove.
+    // a symbolic link, which is not followed) does, with a message that says what to remove, and so
+    // does a program folder this user may not look into.
     bool HeldByAnother() const { return heldByAnother_; }
-    // What the person is told when HeldByAnother.
+    // What the person is told when HeldByAnother: "Korvalo is already running!" only when another
+    // program holds the lock; otherwise the one reason the lock could not be taken.
     const std::string& Message() const { return message_; }
+    // The program folder itself keeps this user out (another user's that only its owner may
+    // enter): Message names the folder, its owner and the remedy.
+    bool FolderOutOfReach() const { return folderOutOfReach_; }
 
 private:
     Descriptor fd_;
     bool heldByAnother_ = false;
+    bool folderOutOfReach_ = false;
     std::string message_;
 };
 

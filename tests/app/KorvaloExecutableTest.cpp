@@ -228,6 +228,48 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
+// A display named but not to be opened (another user's, as with runuser in a desktop session, or a
+// forwarded one that is gone): a run that needs no window runs without one, quietly, as with no
+// display at all; a start of the windows says in one line that it cannot open the display.
+TEST(KorvaloExecutable, ADisplayThatCannotBeOpenedStopsOnlyTheWindows)
+{
+    // A display number no X server listens on.
+    std::string display;
+    for (int number = 4242; number < 4300 && display.empty(); ++number) {
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            display = ":" + std::to_string(number);
+    }
+    ASSERT_FALSE(display.empty());
+    const std::string unusable = "env DISPLAY=" + display;
+
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes
+    lines[11] = "MinKillsOfPlayer=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    const auto ran = RunKorvaloWith(run.home, {file.string()}, {}, unusable);
+    EXPECT_EQ(ran.exitStatus, 0) << ran.stderrText;
+    EXPECT_EQ(ran.stderrText, "");
+    EXPECT_TRUE(ran.stdoutText.starts_with("Summary: collection " + database.string() + " (saved); "))
+        << ran.stdoutText;
+    EXPECT_TRUE(fs::is_regular_file(run.home.path() / "html" / "main.html"));
+    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
+
+    const std::string cannot = "Korvalo cannot open the display " + display +
+                               " for its windows (this user may not use it, or it is gone): start the windows where "
+                               "the display may be used; an autoexec file (kvc) runs without one.\n";
+    for (const std::vector<std::string>& windows : {std::vector<std::string>{}, {database.string()}}) {
+        SCOPED_TRACE(windows.empty() ? "(no argument)" : windows.front());
+        const auto started = RunKorvaloWith(run.home, windows, {}, unusable);
+        EXPECT_EQ(started.exitStatus, 1);
+        EXPECT_EQ(started.stderrText, cannot);
+        EXPECT_EQ(started.stdoutText, "");
+    }
+}
+
 // A run started by cron mails whatever it writes: without a terminal it writes its summary to
 // stdout and its errors to stderr, never its progress nor the toolkit's notes (Qt's own note on a
 // missing runtime folder among them). A person at a terminal sees the progress as well.
@@ -749,4 +791,46 @@ TEST(KorvaloExecutable, DataFilesRootPutIntoAProgramFolderServeItsUser)
                                       folder.string() + "), or remove it, and the next start copies the files anew.\n");
     EXPECT_EQ(blocked.exitStatus, 1);
     EXPECT_NE(blocked.stdoutText.find(" (saved); "), std::string::npos) << blocked.stdoutText;
+}
+
+// Root tries the run once under umask 077 before the service user ever ran it, and so makes the
+// user's program folder, which only root may enter. Every later run of the user ends at once with
+// the one reason (the folder is root's) and the remedy, not with a second, false one (another
+// Korvalo running) after it.
+TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::recursive_directory_iterator(run.home.path()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(::chown(run.home.path().c_str(), 65534, 65534), 0);
+    const fs::path folder = run.home.path() / "service"; // not there yet: root's run makes it
+
+    const auto roots = RunKorvaloWith(run.home, {file.string()}, folder, "sh -c 'umask 077 && exec \"$@\"' sh");
+    ASSERT_EQ(roots.exitStatus, 0) << roots.stderrText;
+    struct stat made
+    {
+    };
+    ASSERT_EQ(::stat(folder.c_str(), &made), 0);
+    ASSERT_EQ(made.st_mode & 0077, 0u) << "the folder is root's alone";
+
+    const auto users =
+        RunKorvaloWith(run.home, {file.string()}, folder, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(users.exitStatus, 1);
+    EXPECT_EQ(users.stderrText, "The program folder " + folder.string() +
+                                    " belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
+                                    "nobody " +
+                                    folder.string() + "), or remove it, and the next start makes it anew.\n");
+    EXPECT_EQ(users.stdoutText, "");
 }

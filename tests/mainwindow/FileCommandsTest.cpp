@@ -385,8 +385,56 @@ TEST_F(FileCommandsTest, ARecentDatabaseThatIsGone)
     fs::remove(file);
     ASSERT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), file.string());
     Menus().MnLastXDB[0]->trigger();
-    EXPECT_EQ(Seam().Messages, (std::vector<std::string>{std::string(program::FileNotFoundMessage)}));
+    EXPECT_EQ(Seam().Messages,
+              (std::vector<std::string>{std::string(program::FileNotFoundMessage) + " " + file.string()}));
     EXPECT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), file.string());
+}
+
+// "korvalo coll/x.kvd" started in one folder: the collection is remembered by its whole path, so
+// that a later start from another folder, which holds a coll/x.kvd of its own, opens the same
+// collection again, and so does its entry of the recent databases.
+TEST_F(FileCommandsTest, ACollectionNamedRelativeIsRememberedWhole)
+{
+    const fs::path first = home.path() / "first";
+    const fs::path second = home.path() / "second";
+    const fs::path whole = first / "coll" / "x.kvd";
+    fs::create_directories(whole.parent_path());
+    fs::create_directories(second / "coll");
+    MakeCollection(whole, {Data("mainwindow/reference.log")});
+    MakeCollection(second / "coll" / "x.kvd", {});
+    struct InFolder
+    {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    };
+    {
+        const InFolder in(first);
+        Start("coll/x.kvd");
+        EXPECT_EQ(P().Collection().DataBaseFileName, whole.string());
+        EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + whole.string());
+        ASSERT_FALSE(Menus().MnLastXDB.empty());
+        EXPECT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), whole.string());
+        Trigger("MnQuit");
+    }
+    shared::ProgramIni ini;
+    ASSERT_EQ(shared::KorvaloIniLoad(folder, ini), shared::IniLoadOutcome::Read);
+    EXPECT_EQ(ini.DataBaseFileName, whole.string());
+    ASSERT_FALSE(ini.RecentDatabases.empty());
+    EXPECT_EQ(ini.RecentDatabases.front(), whole.string());
+
+    const InFolder in(second);
+    Start();
+    EXPECT_EQ(P().Collection().DataBaseFileName, whole.string());
+    EXPECT_GT(P().Collection().MapCount, 0);
+    Trigger("MnNew");
+    const auto entry = std::find_if(Menus().MnLastXDB.begin(), Menus().MnLastXDB.end(), [&](const QAction* action) {
+        return action->data().toString().toStdString() == whole.string();
+    });
+    ASSERT_NE(entry, Menus().MnLastXDB.end());
+    (*entry)->trigger();
+    EXPECT_EQ(P().Collection().DataBaseFileName, whole.string());
+    EXPECT_GT(P().Collection().MapCount, 0);
 }
 
 TEST_F(FileCommandsTest, SaveAsAndReopenKeepEveryRow)

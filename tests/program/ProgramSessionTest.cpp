@@ -310,3 +310,48 @@ TEST(ProgramSession, ARunMakesNoNewCollectionOverAnUntitledFileItCannotRead)
     EXPECT_EQ(ReadFileBytes(untitled), damaged);
     EXPECT_TRUE(fs::exists(log));
 }
+
+// A collection named relative to the current folder is kept by its whole path, so that the recent
+// databases and the INI file name the same file from any folder; ".." after a symbolic link leads
+// where the link's target is, as the system takes it.
+TEST(ProgramSession, ARelativeCollectionPathIsMadeWhole)
+{
+    testsupport::TempHome home;
+    const fs::path target = home.path() / "elsewhere" / "deep";
+    fs::create_directories(target);
+    fs::create_directory_symlink(target, home.path() / "link");
+    struct InFolder
+    {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    } in(home.path());
+    struct Case
+    {
+        std::string given;
+        fs::path whole;
+    };
+    const std::vector<Case> cases = {
+        {"coll/x.kvd", home.path() / "coll" / "x.kvd"},  {"./x.kvd", home.path() / "x.kvd"},
+        {"coll//x.kvd", home.path() / "coll" / "x.kvd"}, {"link/../x.kvd", home.path() / "elsewhere" / "x.kvd"},
+        {"/srv/stats/x.kvd", "/srv/stats/x.kvd"},        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(program::WholePath(c.given), c.whole.string());
+    }
+
+    // Opened by that path, the collection is named whole.
+    fs::create_directories(home.path() / "coll");
+    {
+        testsupport::RecordingUserInterface ui;
+        program::Program made(shared::ProgramFolder(), ui);
+        ASSERT_TRUE(made.New().has_value());
+        ASSERT_TRUE(made.SaveAs((home.path() / "coll" / "x.kvd").string()).has_value());
+    }
+    testsupport::RecordingUserInterface ui;
+    program::Program p(shared::ProgramFolder(), ui);
+    EXPECT_EQ(p.Open("coll/x.kvd"), store::LoadResult::Opened);
+    const std::string whole = (home.path() / "coll" / "x.kvd").string();
+    EXPECT_EQ(p.Collection().DataBaseFileName, whole);
+}

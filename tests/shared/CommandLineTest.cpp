@@ -180,33 +180,55 @@ std::string AsNobody(const std::function<std::string()>& check)
 // once with sudo). Locking needs no write access: a lock file this user may read tells whether
 // that one's Korvalo runs, and only one that cannot even be read counts as held, with a message
 // that says when the file may go. A lock file that root makes under a strict umask stays
-// readable for the folder's user.
+// readable for the folder's user. Only a Korvalo that runs is said to run: a lock that cannot be
+// taken for another reason (a file that cannot be read, something else in its place, a program
+// folder only root may enter) gives that one reason.
 TEST(SingleInstance, ALockFileOfAnotherUserTellsWhetherItsKorvaloRuns)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a second user";
+    const auto modeOf = [](const char* name, mode_t mode) {
+        return [=](const fs::path& folder) { ASSERT_EQ(::chmod((folder / name).c_str(), mode), 0); };
+    };
+    const auto replaceLock = [](bool link) {
+        return [=](const fs::path& folder) {
+            fs::remove(folder / "korvalo.lock");
+            if (link)
+                fs::create_symlink(folder / "elsewhere", folder / "korvalo.lock");
+            else
+                fs::create_directory(folder / "korvalo.lock");
+        };
+    };
     struct Case
     {
         std::string what;
         mode_t umaskOfRoot;
-        std::optional<mode_t> modeAfter; // the file's mode set afterwards
+        std::function<void(const fs::path& folder)> after; // what happens to the folder afterwards
         bool rootRuns;
         std::string seen; // "free", or how the message starts
     };
     const std::vector<Case> cases = {
-        {"root's lock file, nothing runs", 022, std::nullopt, false, "free"},
-        {"root's lock file made under umask 077, nothing runs", 077, std::nullopt, false, "free"},
-        {"root's Korvalo runs", 022, std::nullopt, true, "Korvalo is already running!"},
-        {"a lock file only root may read", 022, 0600, false,
-         "Korvalo is already running! The lock file @FILE@ of the program folder (root's) cannot be opened by this "
-         "user (Permission denied), so a Korvalo of root may be running in this folder. Once none runs there, the "
-         "file may be removed"},
+        {"root's lock file, nothing runs", 022, nullptr, false, "free"},
+        {"root's lock file made under umask 077, nothing runs", 077, nullptr, false, "free"},
+        {"root's Korvalo runs", 022, nullptr, true, "Korvalo is already running!"},
+        {"a lock file only root may read", 022, modeOf("korvalo.lock", 0600), false,
+         "The lock file @DIR@/korvalo.lock of the program folder (root's) cannot be opened by this user (Permission "
+         "denied), so a Korvalo of root may be running in this folder. Once none runs there, the file may be "
+         "removed"},
+        {"a program folder only root may enter", 077, modeOf(".", 0700), false,
+         "The program folder @DIR@ belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
+         "nobody @DIR@), or remove it, and the next start makes it anew."},
+        {"a symbolic link in the lock file's place", 022, replaceLock(true), false,
+         "The lock file @DIR@/korvalo.lock of the program folder is not a file but a symbolic link (which Korvalo "
+         "does not follow), so Korvalo cannot tell whether another Korvalo runs in this folder. Remove it"},
+        {"a folder in the lock file's place", 022, replaceLock(false), false,
+         "The lock file @DIR@/korvalo.lock of the program folder is not a file but a folder, so Korvalo cannot tell "
+         "whether another Korvalo runs in this folder. Remove it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempHome home;
         fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
-        const fs::path file = home.path() / "korvalo.lock";
         std::optional<shared::SingleInstanceLock> root;
         {
             const mode_t before = ::umask(c.umaskOfRoot);
@@ -216,8 +238,8 @@ TEST(SingleInstance, ALockFileOfAnotherUserTellsWhetherItsKorvaloRuns)
         ASSERT_FALSE(root->HeldByAnother());
         if (!c.rootRuns)
             root.reset();
-        if (c.modeAfter) {
-            ASSERT_EQ(::chmod(file.c_str(), *c.modeAfter), 0);
+        if (c.after) {
+            ASSERT_NO_FATAL_FAILURE(c.after(home.path()));
         }
 
         const std::string seen = AsNobody([&] {
@@ -229,8 +251,8 @@ TEST(SingleInstance, ALockFileOfAnotherUserTellsWhetherItsKorvaloRuns)
             return std::string(second.HeldByAnother() ? "free" : "taken twice");
         });
         std::string expected = c.seen;
-        if (const auto at = expected.find("@FILE@"); at != std::string::npos)
-            expected.replace(at, 6, file.string());
+        for (auto at = expected.find("@DIR@"); at != std::string::npos; at = expected.find("@DIR@"))
+            expected.replace(at, 5, home.path().string());
         if (expected == "free" || expected == std::string(shared::AlreadyRunningMessage))
             EXPECT_EQ(seen, expected);
         else

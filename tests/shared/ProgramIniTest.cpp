@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using shared::IniLoadOutcome;
 using shared::ProgramIni;
@@ -189,4 +196,46 @@ TEST(ProgramIni, AFailedSaveSaysWhy)
     const shared::FileResult saved = shared::KorvaloIniSave(home.path() / "gone", ProgramIni{}, {});
     EXPECT_FALSE(saved);
     EXPECT_EQ(saved.Reason, "No such file or directory");
+}
+
+// A write killed before its rename leaves its side file "Korvalo.ini.<pid>.tmp": the next reading
+// (every start reads the file) removes those of processes that have ended, and nothing else.
+TEST(ProgramIni, AReadingRemovesTheSideFilesOfKilledWrites)
+{
+    testsupport::TempHome home;
+    ASSERT_TRUE(shared::KorvaloIniSave(home.path(), ProgramIni{}, {}));
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(running, 0);
+    struct Case
+    {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"Korvalo.ini." + std::to_string(ended) + ".tmp", true},
+        {"Korvalo.ini." + std::to_string(running) + ".tmp", false}, // its write may be under way
+        {"Korvalo.ini.tmp", false},
+        {"Korvalo.ini.12ab.tmp", false},
+        {"Quake1Data.kvl." + std::to_string(ended) + ".tmp", false},
+        {"Korvalo.ini." + std::to_string(ended) + ".tmp.kept", false},
+    };
+    for (const Case& c : cases)
+        home.Write(c.name, "\"half");
+
+    ProgramIni ini;
+    EXPECT_EQ(shared::KorvaloIniLoad(home.path(), ini), IniLoadOutcome::Read);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(home.path() / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(IniFile(home)));
 }
