@@ -95,7 +95,9 @@ std::string NoShippedDataMessage(const fs::path& folder, const std::vector<Shipp
     const bool named = places.size() == 1 && places[0].Why.find("KORVALO_DATA_DIR") != std::string::npos;
     return "Korvalo found none of the data files it ships (death-message files, templates, help pages): it looked in " +
            (looked.empty() ? std::string("no place") : looked) +
-           ", and none of these is a folder it can read. Install Korvalo again (cmake --install puts them in "
+           (places.size() == 1 ? ", which is not a folder it can read."
+                               : ", and none of them is a folder it can read.") +
+           " Install Korvalo again (cmake --install puts them in "
            "share/korvalo beside its bin folder), or set KORVALO_DATA_DIR to the folder that holds them" +
            (named ? ", or unset it" : "") + ". Until then the program folder " + folder.string() +
            " has only the files an earlier start put there.";
