@@ -76,9 +76,10 @@ std::vector<ShippedDataPlace> ShippedDataPlaces()
 
 fs::path ShippedDataFolder()
 {
+    // An empty folder (an install cut short, a mount over the tree) holds none of them either.
     for (const ShippedDataPlace& place : ShippedDataPlaces()) {
         std::error_code ec;
-        if (fs::is_directory(place.Folder, ec))
+        if (fs::is_directory(place.Folder, ec) && fs::directory_iterator(place.Folder, ec) != fs::directory_iterator())
             return place.Folder;
     }
     return {};
@@ -95,8 +96,8 @@ std::string NoShippedDataMessage(const fs::path& folder, const std::vector<Shipp
     const bool named = places.size() == 1 && places[0].Why.find("KORVALO_DATA_DIR") != std::string::npos;
     return "Korvalo found none of the data files it ships (death-message files, templates, help pages): it looked in " +
            (looked.empty() ? std::string("no place") : looked) +
-           (places.size() == 1 ? ", which is not a folder it can read."
-                               : ", and none of them is a folder it can read.") +
+           (places.size() == 1 ? ", which is no folder of them that it can read."
+                               : ", and none of them is a folder of them that it can read.") +
            " Install Korvalo again (cmake --install puts them in "
            "share/korvalo beside its bin folder), or set KORVALO_DATA_DIR to the folder that holds them" +
            (named ? ", or unset it" : "") + ". Until then the program folder " + folder.string() +

@@ -40,7 +40,8 @@ struct ShippedDataPlace
 // data folder.
 std::vector<ShippedDataPlace> ShippedDataPlaces();
 
-// The first of those places that is a folder; empty when none is.
+// The first of those places that is a folder this user can list and that is not empty; empty when
+// none is.
 std::filesystem::path ShippedDataFolder();
 
 // What a start that found no shipped data folder says: the places looked in and what to do.

@@ -301,6 +301,9 @@ TEST(ProgramFolder, NoShippedFilesAreToldOnceWithThePlacesLookedIn)
     const fs::path nowhere = home.path() / "moved-away" / "data";
     setenv("KORVALO_DATA_DIR", nowhere.c_str(), 1);
     EXPECT_TRUE(shared::ShippedDataFolder().empty());
+    // An empty folder in its place (an install cut short) holds none of them either.
+    fs::create_directories(nowhere);
+    EXPECT_TRUE(shared::ShippedDataFolder().empty());
 
     testsupport::RecordingUserInterface ui;
     EXPECT_EQ(shared::ProgramFolder(ui), folder);
