@@ -362,11 +362,11 @@ std::string SeedKeptMessage(const fs::path& folder, const SeedResult& seeded)
 {
     if (seeded.Kept.empty())
         return {};
+    const bool one = seeded.Kept.size() == 1;
     std::string message =
-        "This version of Korvalo ships new versions of " + std::string(seeded.Kept.size() == 1 ? "a file" : "files") +
-        " that you changed in the program folder " + folder.string() + "; yours " +
-        (seeded.Kept.size() == 1 ? "is" : "are") + " kept, and the new " +
-        (seeded.Kept.size() == 1 ? "one lies" : "ones lie") + " in " + seeded.ShippedFolder.string() + ":";
+        "This version of Korvalo ships " + std::string(one ? "a new version of a file" : "new versions of files") +
+        " that you changed in the program folder " + folder.string() + "; yours " + (one ? "is" : "are") +
+        " kept, and the new " + (one ? "one lies" : "ones lie") + " in " + seeded.ShippedFolder.string() + ":";
     for (const std::string& file : seeded.Kept)
         message += "\n" + file;
     message += "\nTo take a new one, copy it over yours, or remove yours and the next start puts the new one there.";
