@@ -1,10 +1,16 @@
 #include "shared/ProgramFolder.h"
 
 #include "shared/FileReplacing.h"
+#include "shared/Sha256.h"
+#include "shared/ShippedFileHistory.h"
 #include "shared/UserInterface.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -53,23 +59,49 @@ fs::path ExecutableFolder()
 
 fs::path ProgramFolderPath() { return fs::path(ProgramFolderPathText()); }
 
-fs::path ShippedDataFolder()
+std::vector<ShippedDataPlace> ShippedDataPlaces()
 {
     if (auto dir = Env("KORVALO_DATA_DIR"); !dir.empty())
-        return fs::path(dir);
-    std::error_code ec;
-    const fs::path exeDir = ExecutableFolder();
-    if (!exeDir.empty()) {
-        for (const fs::path& candidate : {exeDir / "data", exeDir / ".." / "share" / "korvalo"}) {
-            if (fs::is_directory(candidate, ec))
-                return candidate;
-        }
+        return {{fs::path(dir), "named by KORVALO_DATA_DIR"}};
+    std::vector<ShippedDataPlace> places;
+    if (const fs::path exeDir = ExecutableFolder(); !exeDir.empty()) {
+        places.push_back({exeDir / "data", "beside the program"});
+        places.push_back({(exeDir / ".." / "share" / "korvalo").lexically_normal(), "where it is installed"});
     }
 #ifdef KORVALO_SOURCE_DATA_DIR
-    return fs::path(KORVALO_SOURCE_DATA_DIR);
-#else
-    return {};
+    places.push_back({fs::path(KORVALO_SOURCE_DATA_DIR), "the source tree it was built from"});
 #endif
+    return places;
+}
+
+fs::path ShippedDataFolder()
+{
+    // An empty folder (an install cut short, a mount over the tree) holds none of them either.
+    for (const ShippedDataPlace& place : ShippedDataPlaces()) {
+        std::error_code ec;
+        if (fs::is_directory(place.Folder, ec) && fs::directory_iterator(place.Folder, ec) != fs::directory_iterator())
+            return place.Folder;
+    }
+    return {};
+}
+
+std::string NoShippedDataMessage(const fs::path& folder, const std::vector<ShippedDataPlace>& places)
+{
+    std::string looked;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        looked += (i == 0                   ? ""
+                   : i + 1 == places.size() ? " and "
+                                            : ", ") +
+                  places[i].Folder.string() + " (" + places[i].Why + ")";
+    const bool named = places.size() == 1 && places[0].Why.find("KORVALO_DATA_DIR") != std::string::npos;
+    return "Korvalo found none of the data files it ships (death-message files, templates, help pages): it looked in " +
+           (looked.empty() ? std::string("no place") : looked) +
+           (places.size() == 1 ? ", which is no folder of them that it can read."
+                               : ", and none of them is a folder of them that it can read.") +
+           " Install Korvalo again (cmake --install puts them in "
+           "share/korvalo beside its bin folder), or set KORVALO_DATA_DIR to the folder that holds them" +
+           (named ? ", or unset it" : "") + ". Until then the program folder " + folder.string() +
+           " has only the files an earlier start put there.";
 }
 
 namespace {
@@ -112,13 +144,82 @@ bool IsAccessDenied(int error) { return error == EACCES || error == EPERM; }
 
 } // namespace
 
-SeedResult SeedProgramFolder(const fs::path& folder)
+namespace {
+
+// What the program folder's record says of one file: the digest of the version the program put
+// there last, and the digest of the shipped version the user was told about because theirs was
+// kept instead ("" for neither).
+struct RecordedFile
+{
+    std::string Put;
+    std::string Told;
+    bool operator==(const RecordedFile&) const = default;
+};
+
+using ShippedRecord = std::map<std::string, RecordedFile>;
+
+std::string RecordField(const std::string& digest) { return digest.empty() ? "-" : digest; }
+
+bool IsDigest(std::string_view text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// One line a file: "<put> <told> <path>", "-" for a digest not known. Lines of another form are
+// passed over: the record only ever spares a user's file, never costs one.
+ShippedRecord ReadShippedRecord(const fs::path& file)
+{
+    ShippedRecord record;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto first = line.find(' ');
+        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+        if (second == std::string::npos || second + 1 >= line.size())
+            continue;
+        const std::string put = line.substr(0, first);
+        const std::string told = line.substr(first + 1, second - first - 1);
+        if ((put != "-" && !IsDigest(put)) || (told != "-" && !IsDigest(told)))
+            continue;
+        record[line.substr(second + 1)] = {put == "-" ? "" : put, told == "-" ? "" : told};
+    }
+    return record;
+}
+
+std::string ShippedRecordText(const ShippedRecord& record)
+{
+    std::string text;
+    for (const auto& [file, entry] : record)
+        text += RecordField(entry.Put) + " " + RecordField(entry.Told) + " " + file + "\n";
+    return text;
+}
+
+// A file of the folder that equals a version an earlier release shipped was put there by the
+// program (the folders filled before the record was kept have only this to go by).
+bool IsEarlierShippedVersion(std::span<const ShippedVersion> earlier, const std::string& file,
+                             const std::string& digest)
+{
+    for (const ShippedVersion& version : earlier)
+        if (version.File == file && version.Sha256 == digest)
+            return true;
+    return false;
+}
+
+} // namespace
+
+SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVersion> earlier)
 {
     SeedResult result;
     const fs::path source = ShippedDataFolder();
-    std::error_code ec;
-    if (source.empty() || !fs::is_directory(source, ec))
+    if (source.empty()) {
+        result.NoShippedFiles = NoShippedDataMessage(folder, ShippedDataPlaces());
         return result;
+    }
+    result.ShippedFolder = source;
+    const fs::path recordFile = folder / std::string(ShippedRecordName);
+    const ShippedRecord before = ReadShippedRecord(recordFile);
+    ShippedRecord record = before;
+    std::error_code ec;
     // What keeps this user out, by place: told once, with whose it is.
     std::set<fs::path> blocked;
     const auto blockedBy = [&](const fs::path& path) {
@@ -151,16 +252,39 @@ SeedResult SeedProgramFolder(const fs::path& folder)
                 it.disable_recursion_pending();
             continue;
         }
+        const std::string name = relative.generic_string();
         struct stat status;
         const bool present = ::lstat(target.c_str(), &status) == 0;
         if (!present && errno != ENOENT && IsAccessDenied(errno) && blockedBy(target.parent_path()))
             continue;
+        // A link or anything else the user put in a file's place is theirs.
+        if (present && !S_ISREG(status.st_mode))
+            continue;
+        const std::optional<std::string> shipped = FileSha256Hex(it->path());
         // An empty file where the shipped one has contents is what a copy cut short leaves behind;
         // one this user cannot read is of no use either, and is replaced where it can be.
-        const bool cutShort = present && S_ISREG(status.st_mode) && status.st_size == 0 && it->file_size(fileError) > 0;
-        const bool unreadable = present && S_ISREG(status.st_mode) && ::access(target.c_str(), R_OK) != 0;
-        if (present && !cutShort && !unreadable)
-            continue;
+        const bool cutShort = present && status.st_size == 0 && it->file_size(fileError) > 0;
+        const bool unreadable = present && ::access(target.c_str(), R_OK) != 0;
+        if (present && !cutShort && !unreadable) {
+            const std::optional<std::string> here = FileSha256Hex(target);
+            if (!here || !shipped)
+                continue;
+            const auto known = record.find(name);
+            const RecordedFile entry = known == record.end() ? RecordedFile{} : known->second;
+            if (*here == *shipped) {
+                record[name] = {*shipped, ""};
+                continue;
+            }
+            // Changed by the user since the program put it there: kept, and said once for each new
+            // version that it stands in for.
+            if (*here != entry.Put && !IsEarlierShippedVersion(earlier, name, *here)) {
+                const bool newVersion = entry.Put != *shipped;
+                if (newVersion && entry.Told != *shipped)
+                    result.Kept.push_back(name);
+                record[name] = {entry.Put, newVersion ? *shipped : entry.Told};
+                continue;
+            }
+        }
         std::string reason;
         if (!fs::is_directory(target.parent_path(), fileError) &&
             !fs::create_directories(target.parent_path(), fileError))
@@ -169,16 +293,28 @@ SeedResult SeedProgramFolder(const fs::path& folder)
             reason = copied.Reason;
         else
             ReadableByAll(target, false);
-        if (reason.empty())
+        if (reason.empty()) {
+            if (shipped)
+                record[name] = {*shipped, ""};
             continue;
+        }
         // Kept out by a file or folder of another user: said once for its place.
         if ((::access(target.parent_path().c_str(), W_OK | X_OK) != 0 || unreadable) &&
             blockedBy(unreadable ? target : target.parent_path()))
             continue;
-        result.Failures.push_back(relative.string() + ": " + reason);
+        result.Failures.push_back(name + ": " + reason);
     }
     if (ec)
         result.Failures.push_back(source.string() + ": " + ec.message());
+    std::sort(result.Kept.begin(), result.Kept.end());
+    // The record is written only when it says something new: a start that changed nothing writes
+    // nothing.
+    if (record != before) {
+        if (const FileResult written = WriteFileReplacing(recordFile, ShippedRecordText(record)); written)
+            ReadableByAll(recordFile, false);
+        else if (!(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))
+            result.Failures.push_back(std::string(ShippedRecordName) + ": " + written.Reason);
+    }
     if (!blocked.empty()) {
         std::set<std::string> owners;
         std::string places;
@@ -208,13 +344,32 @@ SeedResult SeedProgramFolder(const fs::path& folder)
 
 std::string SeedFailureMessage(const fs::path& folder, const SeedResult& seeded)
 {
-    if (seeded.Failures.empty())
-        return seeded.Blocked;
-    std::string message = "Korvalo could not copy its data files into the program folder " + folder.string() + ":";
-    for (const std::string& failure : seeded.Failures)
-        message += "\n" + failure;
-    if (!seeded.Blocked.empty())
-        message += "\n" + seeded.Blocked;
+    std::string message = seeded.NoShippedFiles;
+    const auto add = [&message](const std::string& text) {
+        if (!text.empty())
+            message += (message.empty() ? "" : "\n") + text;
+    };
+    if (!seeded.Failures.empty()) {
+        add("Korvalo could not copy its data files into the program folder " + folder.string() + ":");
+        for (const std::string& failure : seeded.Failures)
+            message += "\n" + failure;
+    }
+    add(seeded.Blocked);
+    return message;
+}
+
+std::string SeedKeptMessage(const fs::path& folder, const SeedResult& seeded)
+{
+    if (seeded.Kept.empty())
+        return {};
+    const bool one = seeded.Kept.size() == 1;
+    std::string message =
+        "This version of Korvalo ships " + std::string(one ? "a new version of a file" : "new versions of files") +
+        " that you changed in the program folder " + folder.string() + "; yours " + (one ? "is" : "are") +
+        " kept, and the new " + (one ? "one lies" : "ones lie") + " in " + seeded.ShippedFolder.string() + ":";
+    for (const std::string& file : seeded.Kept)
+        message += "\n" + file;
+    message += "\nTo take a new one, copy it over yours, or remove yours and the next start puts the new one there.";
     return message;
 }
 
@@ -251,7 +406,8 @@ std::string ProgramFolderSeeded(SeedResult& failures)
             throw std::runtime_error("Cannot create the program folder " + folder + ": " + ec.message());
     }
     // A folder made by an earlier version lacks what this one ships (new templates, the style
-    // sheet): the missing files are added once per run, and files already there are kept.
+    // sheet) or holds older versions of it: brought up to date once per run, keeping the files
+    // the user changed.
     static std::mutex seeding;
     static std::set<std::string> seeded;
     std::lock_guard<std::mutex> lock(seeding);
@@ -279,8 +435,10 @@ fs::path ProgramFolder(UserInterface& ui)
 {
     SeedResult failures;
     const fs::path folder(ProgramFolderSeeded(failures));
-    if (!failures.empty())
-        ui.Message(SeedFailureMessage(folder, failures));
+    if (const std::string message = SeedFailureMessage(folder, failures); !message.empty())
+        ui.Message(message);
+    if (const std::string kept = SeedKeptMessage(folder, failures); !kept.empty())
+        ui.Remark(kept);
     return folder;
 }
 

@@ -389,12 +389,28 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         writePage(s.WriteLegendPage, "Legend", 0);
     if (!run.Aborted() && options.DefaultTemplate == 1 && !CopyStyleSheet(run))
         ok = false;
-    // Pages written without their top or bottom are not a complete site.
-    if (const auto& missing = run.Frame.MissingTemplates(); !missing.empty()) {
-        std::string names;
-        for (const auto& file : missing)
-            names += (names.empty() ? "" : ", ") + file;
-        Tell(run, "The template site is incomplete: these template files were not found: " + names + ".");
+    // Pages without their top or bottom have no head, frame or style sheet: nothing of such an
+    // export replaces the site.
+    const auto& missing = run.Frame.MissingTemplates();
+    if (!missing.empty()) {
+        // Named by folder: all of them come from one as a rule.
+        std::map<std::string, std::string> byFolder;
+        for (const auto& file : missing) {
+            const std::filesystem::path path(file);
+            std::string& names = byFolder[path.parent_path().string()];
+            names += (names.empty() ? "" : ", ") + path.filename().string();
+        }
+        std::string where;
+        for (const auto& [folder, names] : byFolder)
+            where += (where.empty() ? "" : "; ") + ("in " + folder + ": " + names);
+        std::string reason = "The template site needs template files that were not found " + where + ".";
+        reason += options.DefaultTemplate == 1
+                      ? " They come with Korvalo, which copies them into " + run.TemplateFolder.string() +
+                            " when it starts (its message at the start says why it could not)."
+                      : " Put them in the HTML folder, or let the export use the default templates.";
+        session.Writing.WriteFailed = true;
+        session.Writing.FirstFailure =
+            session.Writing.FirstFailure.empty() ? reason : reason + " " + session.Writing.FirstFailure;
         ok = false;
     }
     // The graphs still encoding belong to the pages already written.
@@ -404,8 +420,9 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         if (run.Aborted() && session.Writing.FirstFailure.empty())
             session.Writing.FirstFailure = "The HTML export was stopped (Escape).";
         site::DiscardStagedPages(session.Writing);
-        session.Ui.StatusText(site::NonePublishedMessage(run.Aborted()
-                                                             ? "The HTML export was stopped (Escape)"
+        session.Ui.StatusText(site::NonePublishedMessage(run.Aborted() ? "The HTML export was stopped (Escape)"
+                                                         : !missing.empty()
+                                                             ? "The template site lacks template files"
                                                              : "Some pages of the HTML export could not be written",
                                                          htmlFolder.string()));
         ok = false;

@@ -135,8 +135,18 @@ std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
-        missing_.insert(file.string());
+        const bool first = missing_.insert(file.string()).second;
         const auto message = TemplateNotFoundMessage(file);
+        // A page without its frame is no page of the site: an export that stages its pages writes
+        // no further one and names every missing file once, at its end.
+        if (!writing_.StagingFolder.empty()) {
+            writing_.WriteFailed = true;
+            if (first)
+                writing_.Ui.StatusText(message);
+            return {};
+        }
+        if (!first)
+            return {};
         if (writing_.Unattended)
             writing_.Ui.StatusText(message);
         else

@@ -55,8 +55,9 @@ public:
     // read from the HTML folder of the options.
     TemplateFrame(const store::KVOptions& options, site::PageWriting& writing, std::filesystem::path programFolder);
 
-    // Replaces the loaded pair with the pair of a kind. A missing file is told to the person
-    // when interactive and put on the status output when unattended; that half stays empty.
+    // Replaces the loaded pair with the pair of a kind. A missing file is told once: to the person
+    // when interactive, on the status output when unattended or while the pages are staged (the
+    // export then publishes nothing: see MissingTemplates); that half stays empty.
     // Bottom lines are stamped with the local time of now.
     void LoadTemplate(int kind, std::time_t now);
     void LoadTemplate(int kind);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -833,4 +834,42 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
                                     "nobody " +
                                     folder.string() + "), or remove it, and the next start makes it anew.\n");
     EXPECT_EQ(users.stdoutText, "");
+}
+
+// A program moved away from its shipped files (the clone it was built from moved or removed, or
+// KORVALO_DATA_DIR naming no folder): the run says so once on stderr with the places it looked in,
+// ends non-zero, and its template export leaves the published site as it was instead of replacing
+// it with pages that have no frame.
+TEST(KorvaloExecutable, ARunWithoutItsShippedFilesSaysWhereItLookedAndKeepsTheSite)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database)); // the template site
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines();
+    lines[11] = "MinKillsOfPlayer=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    const fs::path site = run.home.path() / "html";
+    const std::map<std::string, std::string> published{{"indmain.html", "<html><head>the good site</head>"},
+                                                       {"rank0.html", "<html><head>its ranking</head>"}};
+    for (const auto& [page, bytes] : published)
+        run.home.Write("html/" + page, bytes);
+
+    const fs::path nowhere = run.home.path() / "moved-away";
+    const fs::path program = run.home.path() / "program";
+    run.home.Write("program/Quake1Data.kvl", "the death-message file the autoexec file names");
+    const auto outcome =
+        RunKorvaloWith(run.home, {file.string()}, program, "env KORVALO_DATA_DIR=" + Quoted(nowhere.string()));
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.stderrText;
+    const std::string told = "found none of the data files it ships";
+    const auto at = outcome.stderrText.find(told);
+    ASSERT_NE(at, std::string::npos) << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText.find(told, at + 1), std::string::npos) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR)"), std::string::npos)
+        << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find("is unchanged"), std::string::npos) << outcome.stderrText;
+    for (const auto& [page, bytes] : published)
+        EXPECT_EQ(testsupport::ReadFileBytes(site / page), bytes) << page;
+    EXPECT_FALSE(fs::exists(site / "korvalo.css"));
 }

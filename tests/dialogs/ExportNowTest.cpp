@@ -427,20 +427,21 @@ TEST_F(ExportNowTest, AnOldPageThatCannotBeReplacedEndsTheExportWithoutTheBrowse
     ExpectBackInTheMainWindow();
 }
 
-TEST_F(ExportNowTest, MissingTemplatesAreNamedAndTheExportEndsSayingItIsIncomplete)
+// Pages without their top would replace the site with pages that have no head: nothing is
+// published, and one message names the missing file and says the site is unchanged.
+TEST_F(ExportNowTest, MissingTemplatesAreNamedAndTheExportPublishesNothing)
 {
     OpenOnExamples();
     Tick("chkUseTemplate", true);
-    const fs::path ranktop = templatesite::DefaultTemplateFolder(folder) / "ranktop.tpl";
-    ASSERT_TRUE(fs::remove(ranktop));
-    Seam().Questions = {shared::Answer::No};
+    const fs::path templates = templatesite::DefaultTemplateFolder(folder);
+    ASSERT_TRUE(fs::remove(templates / "ranktop.tpl"));
     ExportNow();
 
-    // The pages are there, without the missing top.
-    EXPECT_TRUE(Written("rank0.html"));
-    ASSERT_FALSE(Seam().Messages.empty());
-    EXPECT_EQ(Seam().Messages.front(), "Template file not found: " + ranktop.string());
-    EXPECT_EQ(Seam().Messages.back(), std::string(exporting::ExportIncompleteMessage));
+    EXPECT_FALSE(Written("rank0.html"));
+    EXPECT_FALSE(Written("indmain.html"));
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_THAT(Seam().Messages[0], ::testing::HasSubstr("not found in " + templates.string() + ": ranktop.tpl."));
+    EXPECT_THAT(Seam().Messages[0], ::testing::EndsWith(" is unchanged."));
     ExpectBackInTheMainWindow();
 }
 

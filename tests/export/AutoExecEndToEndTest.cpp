@@ -227,7 +227,7 @@ TEST(AutoExecEndToEnd, NewCollectionExportsTheTemplateSiteWithEscapedNames)
 }
 
 // A run from cron writes its errors and its summary, not its progress: a template file that is
-// missing is named there all the same.
+// missing is named there all the same, and no page without it is published.
 TEST(AutoExecEndToEnd, AMissingTemplateIsNamedInTheAccountOfARunNobodyWatches)
 {
     EndToEnd run(1);
@@ -237,8 +237,10 @@ TEST(AutoExecEndToEnd, AMissingTemplateIsNamedInTheAccountOfARunNobodyWatches)
     std::ostringstream out;
     const auto result = run.Run(out, true, OnlyTheRankingSections);
     EXPECT_NE(result.ExitStatus, 0);
-    EXPECT_NE(out.str().find(missing.string()), std::string::npos) << out.str();
-    EXPECT_TRUE(fs::is_regular_file(run.folder.home.path() / "html" / "rank0.html"));
+    EXPECT_EQ(result.SiteOutcome, exporting::AutoExecRunResult::Site::NotPublished);
+    EXPECT_NE(out.str().find("not found in " + missing.parent_path().string() + ": rankbot.tpl."), std::string::npos)
+        << out.str();
+    EXPECT_FALSE(fs::exists(run.folder.home.path() / "html" / "rank0.html"));
 }
 
 // An export that publishes nothing says so in the output of a run that nobody watches, and the

@@ -1,4 +1,5 @@
 #include "shared/ProgramFolder.h"
+#include "shared/Sha256.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -98,7 +99,7 @@ TEST(ProgramFolder, AFailedCopyIsReportedAndLeavesNoFile)
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Quake1Data.kvl", "templates"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Quake1Data.kvl", std::string(shared::ShippedRecordName), "templates"}));
 
     // Seeded once per run: a later call says nothing more.
     EXPECT_EQ(shared::ProgramFolder(ui), folder);
@@ -179,4 +180,173 @@ TEST(ProgramFolder, WithoutKorvaloHomeTheFolderIsUnderTheDataHome)
         home.Set(c.home);
         EXPECT_EQ(shared::ProgramFolderPath(), fs::path(c.folder)) << c.folder;
     }
+}
+
+namespace {
+
+// A shipped data folder of the given files (path in the folder, contents), made anew.
+void ShipFiles(const fs::path& shipped, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    fs::remove_all(shipped);
+    for (const auto& [file, bytes] : files) {
+        fs::create_directories((shipped / file).parent_path());
+        std::ofstream(shipped / file, std::ios::binary) << bytes;
+    }
+}
+
+} // namespace
+
+// An upgrade: what the program put in the folder and the user left alone becomes the new version;
+// what the user changed stays, and is named once for each new version that it stands in for.
+TEST(ProgramFolder, AnUpgradeReplacesTheUnchangedFilesAndKeepsTheEditedOnes)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v1"},
+                        {"help/index.html", "help v1"},
+                        {"templates/korvalo.css", "css v1"},
+                        {"templates/ranktop.tpl", "top v1"}});
+    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    std::ofstream(folder / "templates" / "korvalo.css", std::ios::trunc) << "my css";
+    std::ofstream(folder / "help" / "index.html", std::ios::trunc) << "my help";
+
+    ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v2"},
+                        {"help/index.html", "help v1"},
+                        {"templates/korvalo.css", "css v2"},
+                        {"templates/ranktop.tpl", "top v1"},
+                        {"templates/legendtop.tpl", "legend v2"}});
+    const shared::SeedResult upgraded = shared::SeedProgramFolder(folder);
+    EXPECT_TRUE(upgraded.Failures.empty() && upgraded.Blocked.empty() && upgraded.NoShippedFiles.empty());
+    // help/index.html is the user's too, but this version ships it unchanged: nothing to tell.
+    EXPECT_EQ(upgraded.Kept, std::vector<std::string>{"templates/korvalo.css"});
+    const std::pair<const char*, const char*> after[] = {
+        {"Quake2Data.kvl", "q2 v2"},
+        {"help/index.html", "my help"},
+        {"templates/korvalo.css", "my css"},
+        {"templates/ranktop.tpl", "top v1"},
+        {"templates/legendtop.tpl", "legend v2"},
+    };
+    for (const auto& [file, bytes] : after)
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / file), bytes) << file;
+    const std::string remark = shared::SeedKeptMessage(folder, upgraded);
+    for (const std::string& part : {folder.string(), shipped.string(), std::string("\ntemplates/korvalo.css")})
+        EXPECT_NE(remark.find(part), std::string::npos) << part << " in " << remark;
+
+    // Said once: the next start with the same version says nothing and writes nothing.
+    const auto recorded = fs::last_write_time(folder / std::string(shared::ShippedRecordName));
+    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    EXPECT_EQ(fs::last_write_time(folder / std::string(shared::ShippedRecordName)), recorded);
+
+    // A later version of both: the user's help is now named, their style sheet named again.
+    ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v2"},
+                        {"help/index.html", "help v3"},
+                        {"templates/korvalo.css", "css v3"},
+                        {"templates/ranktop.tpl", "top v1"}});
+    EXPECT_EQ(shared::SeedProgramFolder(folder).Kept,
+              (std::vector<std::string>{"help/index.html", "templates/korvalo.css"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "my css");
+
+    // A file the user removed is the new version again, and is then replaced like any other.
+    fs::remove(folder / "templates" / "korvalo.css");
+    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    ShipFiles(shipped, {{"templates/korvalo.css", "css v4"}});
+    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "css v4");
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// A folder an earlier release filled has no record: a file equal to a version a release shipped is
+// the program's, any other the user's.
+TEST(ProgramFolder, AFolderFilledBeforeTheRecordIsUpgradedByTheShippedVersionsItHolds)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    ShipFiles(folder, {{"Quake2Data.kvl", "q2 as shipped long ago"},
+                       {"help/mainwindow.html", "help as shipped long ago"},
+                       {"templates/korvalo.css", "the user's css"}});
+    ShipFiles(
+        shipped,
+        {{"Quake2Data.kvl", "q2 new"}, {"help/mainwindow.html", "help new"}, {"templates/korvalo.css", "css new"}});
+    const std::string q2 = shared::Sha256Hex("q2 as shipped long ago");
+    const std::string help = shared::Sha256Hex("help as shipped long ago");
+    // Listed under another file, a digest says nothing of this one.
+    const std::string css = shared::Sha256Hex("the user's css");
+    const shared::ShippedVersion earlier[] = {
+        {"Quake2Data.kvl", q2}, {"help/mainwindow.html", help}, {"templates/other.css", css}};
+
+    const shared::SeedResult upgraded = shared::SeedProgramFolder(folder, earlier);
+    EXPECT_EQ(upgraded.Kept, std::vector<std::string>{"templates/korvalo.css"});
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake2Data.kvl"), "q2 new");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "help" / "mainwindow.html"), "help new");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "the user's css");
+    // The record says what is there now, as sha256sum would.
+    const std::string record = testsupport::ReadFileBytes(folder / std::string(shared::ShippedRecordName));
+    EXPECT_NE(record.find(shared::Sha256Hex("q2 new") + " - Quake2Data.kvl\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("- " + shared::Sha256Hex("css new") + " templates/korvalo.css\n"), std::string::npos)
+        << record;
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// No shipped files: one message that names every place looked in and what to do; the folder is
+// still made, and holds no file but what the user put there.
+TEST(ProgramFolder, NoShippedFilesAreToldOnceWithThePlacesLookedIn)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    setenv("KORVALO_HOME", folder.c_str(), 1);
+    const fs::path nowhere = home.path() / "moved-away" / "data";
+    setenv("KORVALO_DATA_DIR", nowhere.c_str(), 1);
+    EXPECT_TRUE(shared::ShippedDataFolder().empty());
+    // An empty folder in its place (an install cut short) holds none of them either.
+    fs::create_directories(nowhere);
+    EXPECT_TRUE(shared::ShippedDataFolder().empty());
+
+    testsupport::RecordingUserInterface ui;
+    EXPECT_EQ(shared::ProgramFolder(ui), folder);
+    EXPECT_EQ(shared::ProgramFolder(ui), folder);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    for (const std::string& part : {nowhere.string(), std::string("KORVALO_DATA_DIR"), folder.string(),
+                                    std::string("cmake --install"), std::string("unset it")})
+        EXPECT_NE(ui.messages[0].find(part), std::string::npos) << part << " in " << ui.messages[0];
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    unsetenv("KORVALO_DATA_DIR");
+
+    // Without KORVALO_DATA_DIR the places are beside the program, where it is installed and the
+    // source tree, in that order.
+    const auto places = shared::ShippedDataPlaces();
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].Folder.filename(), "data");
+    EXPECT_EQ(places[1].Folder.filename(), "korvalo");
+    EXPECT_EQ(places[1].Folder.parent_path().filename(), "share");
+    shared::SeedResult none;
+    none.NoShippedFiles = shared::NoShippedDataMessage(folder, places);
+    const std::string message = shared::SeedFailureMessage(folder, none);
+    for (const auto& place : places)
+        EXPECT_NE(message.find(place.Folder.string()), std::string::npos) << place.Folder;
+    EXPECT_EQ(message.find("unset it"), std::string::npos) << message;
+}
+
+TEST(Sha256, DigestsAsSha256sumPrintsThem)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        // 56 bytes: the length goes into a second block.
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    testsupport::TempHome home;
+    for (const auto& [bytes, digest] : cases) {
+        EXPECT_EQ(shared::Sha256Hex(bytes), digest) << bytes.size();
+        // Read in pieces: a file longer than one read gives the same digest.
+        const fs::path file = home.Write("bytes", bytes);
+        EXPECT_EQ(shared::FileSha256Hex(file).value_or("(none)"), digest) << bytes.size();
+    }
+    EXPECT_FALSE(shared::FileSha256Hex(home.path() / "none").has_value());
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <map>
@@ -276,22 +277,36 @@ TEST(TemplateExport, AStoppedOrFailedExportLeavesThePublishedSiteWholeAndAComple
     EXPECT_FALSE(fs::exists(site::BesideStagingFolder(f.site)));
 }
 
-TEST(TemplateExport, MissingTemplatesAreAllNamedAndTheRunEndsIncomplete)
+// Pages without their top or bottom would replace a good site with pages that have no head or
+// style sheet: the export publishes nothing and names every missing file once.
+TEST(TemplateExport, MissingTemplatesAreAllNamedAndNothingIsPublished)
 {
     Fixture f;
     f.options.ExRanking = 1;
     f.options.ExHighScore = 1;
+    f.PublishOldSite();
+    const auto before = f.Contents();
     for (const char* file : {"ranktop.tpl", "rankbot.tpl", "hightop.tpl"})
         fs::remove(f.request.ProgramFolder / "templates" / file);
-    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::DoneWithFailures);
-    // The pages are published all the same, without the missing halves.
-    EXPECT_TRUE(fs::exists(f.site / "rank0.html"));
-    EXPECT_TRUE(fs::exists(f.site / "indhigh.html"));
-    const std::string last = f.ui.messages.empty() ? std::string() : f.ui.messages.back();
-    EXPECT_NE(last.find("The template site is incomplete"), std::string::npos) << AllText(f.ui);
-    for (const char* file : {"ranktop.tpl", "rankbot.tpl", "hightop.tpl"})
-        EXPECT_NE(last.find((f.request.ProgramFolder / "templates" / file).string()), std::string::npos) << file;
-    EXPECT_EQ(last.find("highbot.tpl"), std::string::npos);
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::NotPublished);
+    EXPECT_EQ(f.Contents(), before);
+    EXPECT_FALSE(fs::exists(site::BesideStagingFolder(f.site)));
+    // One message box; each file once on the status line as it is met.
+    ASSERT_EQ(f.ui.messages.size(), 1u) << AllText(f.ui);
+    const std::string& message = f.ui.messages[0];
+    EXPECT_NE(message.find("not found in " + (f.request.ProgramFolder / "templates").string() + ": "),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("is unchanged"), std::string::npos) << message;
+    for (const char* file : {"ranktop.tpl", "rankbot.tpl", "hightop.tpl"}) {
+        const std::string path = (f.request.ProgramFolder / "templates" / file).string();
+        EXPECT_NE(message.find(file), std::string::npos) << file;
+        EXPECT_EQ(
+            std::count(f.ui.statusTexts.begin(), f.ui.statusTexts.end(), templatesite::TemplateNotFoundMessage(path)),
+            1)
+            << file;
+    }
+    EXPECT_EQ(message.find("highbot.tpl"), std::string::npos);
 }
 
 TEST(TemplateExport, SwitchedOnSectionWithoutAWriterIsReportedNotPassedOver)
