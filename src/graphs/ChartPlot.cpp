@@ -240,8 +240,10 @@ void ApplyLayout(QChart& chart, const stats::graph::ChartLayout& layout)
         left->setTitleVisible(layout.LeftTitleShown);
         left->setTitleFont(ChartTextFont(layout.LeftTitleScale));
     }
-    if (QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal); bottom != nullptr && layout.BottomTickCount >= 2)
+    if (QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal); bottom != nullptr && layout.BottomTickCount >= 2) {
         bottom->setTickCount(layout.BottomTickCount);
+        bottom->setLabelFormat(QStringLiteral("%.%1f").arg(layout.BottomDecimals));
+    }
     if (const auto axes = chart.axes(Qt::Horizontal); !axes.isEmpty()) {
         axes.front()->setLabelsVisible(layout.BottomLabelsShown);
         axes.front()->setTitleVisible(layout.BottomTitleShown);

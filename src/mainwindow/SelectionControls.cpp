@@ -8,6 +8,7 @@
 #include "store/GameMapEditing.h"
 #include "views/Choosers.h"
 #include "views/GamesTree.h"
+#include "views/MenuRules.h"
 #include "widgets/Conversions.h"
 #include "widgets/ListsAndTrees.h"
 #include "widgets/DropDownCombo.h"
@@ -321,6 +322,8 @@ void SelectionControls::Refresh()
     ShowCombo(*choosePatch_, controls.ChoosePatch);
     ShowCombo(*chooseDate_, controls.ChooseDate);
     ShowCombo(*chooseMap_, controls.ChooseMap);
+    chooseDate_->setEnabled(views::GameAndMapChoosersEnabled(menus));
+    chooseMap_->setEnabled(views::GameAndMapChoosersEnabled(menus));
     ShowCombo(*chooseWeapon_, controls.ChooseWeapon);
     ShowCombo(*chooseMapForMap_, controls.ChooseMapForMap);
     widgets::FillList(*weaponsList_, controls.WeaponsList);

@@ -279,6 +279,9 @@ void MnLastXMaps_Click(ViewContext& context, int index)
         }
     }
     DisplayData(context, true, true);
+    // The mode's check, on or off, decides whether Delete and Rename are offered.
+    if (context.Hooks.MnControl)
+        context.Hooks.MnControl(context);
     if (context.Hooks.FormResize)
         context.Hooks.FormResize(context);
 }

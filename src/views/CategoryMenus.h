@@ -59,7 +59,8 @@ std::int64_t LastXMapsFromAnswer(const std::optional<std::string>& answer, share
 std::int64_t LastXKillsFromAnswer(const std::optional<std::string>& answer, shared::Index fragListCount);
 
 // View > Table "Scores by Maps" (0), "Last x Maps" (1), "Last x Kills" (2): a checked item goes
-// back to selection mode 1, another one enters its mode (the two "Last x" items ask for x).
+// back to selection mode 1, another one enters its mode (the two "Last x" items ask for x); then
+// the menu rules run for the mode.
 void MnLastXMaps_Click(ViewContext& context, int index);
 
 } // namespace views

@@ -2,6 +2,8 @@
 
 #include "views/CellGrades.h"
 
+#include <algorithm>
+
 namespace views {
 
 namespace {
@@ -38,8 +40,10 @@ void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAs
         clansAsPlayers = false;
     }
 
-    // The map-name list in place of the games shows no game or map chosen to delete or rename.
-    if ((m.MnLastXMaps[0] || m.MnAllMapStats) && facts.MapCount > 0)
+    // A mode of its own maps (the map-name list in place of the games, the last maps or frags
+    // beside the greyed tree or in place of the choosers) shows no game or map chosen to delete or
+    // rename.
+    if (!GameAndMapChoosersEnabled(m) && facts.MapCount > 0)
         m.MnDelEnabled = m.MnRenEnabled = false;
 
     // The entries no rule above governs follow the collection alone.
@@ -66,6 +70,12 @@ void MnControl(ViewContext& context)
     facts.TeamsPresent = facts.MapCount > 0 && facts.SelectedMapIndex != -1 && TeamsPresent(context);
     facts.CollectionOpen = c.DB.IsOpen();
     ApplyMenuRules(facts, context.Display, context.Selection.ClansAsPlayers);
+}
+
+bool GameAndMapChoosersEnabled(const MenuState& menus)
+{
+    return !menus.MnAllMapStats &&
+           std::none_of(menus.MnLastXMaps.begin(), menus.MnLastXMaps.end(), [](bool checked) { return checked; });
 }
 
 bool ViewEntryMarked(const DisplayState& display, const std::array<bool, 7>& marks, std::size_t v)

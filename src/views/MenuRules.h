@@ -25,8 +25,8 @@ struct MenuFacts
 // 2. with maps, "CTF Team Scores" (menu and popup) only for a single map whose table has teams;
 // 3. "Clan / Team Scores" (menu and popup) and "Clans as Players" only with clans outside Map
 //    Statistics; otherwise they are also unchecked and clans are no longer listed as players;
-// 4. while "Scores by Maps" or "Map Statistics" is checked (with maps), "&Delete" and "&Rename"
-//    are disabled;
+// 4. while a mode of its own maps is checked ("Scores by Maps", "Last x Maps", "Last x Kills" or
+//    "Map Statistics", with maps), "&Delete" and "&Rename" are disabled;
 // 5. without an open collection only what works without one stays enabled (New, Open, the
 //    recent collections, Quit, To SysTray, Tree View and Help but "Database Info"): every entry
 //    that reads or changes a collection is disabled, "&Export Data" and "Add a &Log" too.
@@ -34,6 +34,10 @@ void ApplyMenuRules(const MenuFacts& facts, DisplayState& display, bool& clansAs
 
 // The rules for the collection, selection and table of the context.
 void MnControl(ViewContext& context);
+
+// Whether the game and map choosers (and Edit > "&Delete" and "&Rename", rule 4) act on what the
+// table counts: not while a mode of its own maps is checked, which greys them as it greys the tree.
+bool GameAndMapChoosersEnabled(const MenuState& menus);
 
 // Whether view entry v of View > Table (marks: DisplayState::ViewTable) or of the popup
 // (DisplayState::mnPopUpTableView) shows its check mark: the view shown, except in the map

@@ -47,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <vector>
@@ -216,6 +217,28 @@ protected:
         return line == nullptr ? QColor() : line->pen().color();
     }
 };
+
+// A game of one map of seven frags, as the graphs window first draws it (its time axis runs from 1
+// to 9, room for eleven labels): every label once, each a whole number of the axis.
+TEST_F(GraphsWindowTest, AShortMapsTimeAxisReadsNoLabelTwice)
+{
+    std::string log = "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n";
+    for (int k = 0; k < 7; ++k)
+        log += std::string(k % 3 == 0 ? "Ben\tAnn" : "Ann\tBen") + "\tKill\tRailgun\t1\t" +
+               std::to_string(60 * k + 30) + "\r\n";
+    log += "\t\tGameEnd\t\t\t540\r\n";
+    graphs::FPG& fpg = OpenGraphs({home.Write("short.log", log)});
+    graphs::ChartView& chart = fpg.Chart(fpg.SelectedChart());
+    ASSERT_TRUE(chart.isVisible());
+    const std::vector<double> labels = testsupport::TextsShown(chart).BottomNumbers;
+    ASSERT_GE(labels.size(), 3u);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(labels[i], std::round(labels[i]));
+        if (i > 0) {
+            EXPECT_LT(labels[i - 1], labels[i]) << "two labels read " << labels[i];
+        }
+    }
+}
 
 // Four charts share the window in four equal quarters, charts 0 and 1 on the left, each with the
 // wallpaper (the shipped one, on in a new collection); the places follow the window's size.

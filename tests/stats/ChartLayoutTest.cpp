@@ -110,9 +110,12 @@ void ExpectBottomLabelsApart(const ChartLayout& layout)
 {
     ASSERT_GE(layout.BottomLabels.size(), 2u);
     EXPECT_EQ(layout.BottomTickCount, static_cast<int>(layout.BottomLabels.size()));
-    for (std::size_t i = 1; i < layout.BottomLabels.size(); ++i)
+    for (std::size_t i = 1; i < layout.BottomLabels.size(); ++i) {
         EXPECT_LT(layout.BottomLabels[i - 1].Right(), layout.BottomLabels[i].Left)
             << layout.BottomLabels[i - 1].Text << " runs into " << layout.BottomLabels[i].Text;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(layout.BottomLabels[j].Text, layout.BottomLabels[i].Text) << "two labels read alike";
+    }
 }
 
 // Thirty players of long names at the sizes a site's graph images take: the plot keeps half the
@@ -131,6 +134,47 @@ TEST(ChartLayout, ThirtyLongNamesLeaveThePlotMostOfEverySiteImage)
         ExpectBottomLabelsApart(layout);
         EXPECT_TRUE(Inside(layout.Footer.Area, layout.Chart));
         EXPECT_LE(layout.Footer.Area.Height, 0.2 * height);
+    }
+}
+
+// The time axis of a short map (a few frags along the bottom, the chart wide enough for eleven
+// labels): no two labels read alike, and a span of whole numbers is labelled by whole steps where
+// its count of numbers fits. Ends that are no whole numbers (set by hand) are written as they are.
+TEST(ChartLayout, AShortTimeAxisHasNoTwoLabelsAlike)
+{
+    struct Case
+    {
+        double MinX, MaxX, Width;
+        std::vector<std::string> Labels; // empty: only apart
+    };
+    const Case cases[] = {
+        {1, 9, 900, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {0, 9, 900, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {1, 2, 900, {"1", "2"}},
+        {3, 7, 900, {"3", "4", "5", "6", "7"}},
+        {1, 9, 180, {}},
+        {0, 13, 900, {}},
+        {1.5, 3.5, 900, {}},
+        {0.25, 0.5, 900, {}},
+        {457, 157768, 900, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.MinX) + " to " + std::to_string(c.MaxX) + " at " + std::to_string(c.Width));
+        AxisTexts axes;
+        axes.Left = {0.0, 20.0};
+        axes.MinX = c.MinX;
+        axes.MaxX = c.MaxX;
+        const ChartLayout layout = LayOutChart(LongNamesChart(2, 0), c.Width, 400, axes, NinePointMeasure());
+        ASSERT_TRUE(layout.BottomLabelsShown);
+        ExpectBottomLabelsApart(layout);
+        std::vector<std::string> texts;
+        for (const PlacedText& label : layout.BottomLabels)
+            texts.push_back(label.Text);
+        if (!c.Labels.empty()) {
+            EXPECT_EQ(texts, c.Labels);
+        }
+        EXPECT_EQ(texts.front(), BottomLabelText(c.MinX, layout.BottomDecimals));
+        EXPECT_EQ(texts.back(), BottomLabelText(c.MaxX, layout.BottomDecimals));
     }
 }
 

@@ -67,7 +67,7 @@ TEST(MenuRules, LaterRulesOverrideEarlierOnes)
     {
         const char* what;
         views::MenuFacts facts;
-        bool scoresByMaps;
+        int lastXItem; // the checked map selection item of View > Table, -1: none
         bool ctf, clan, clansAsPlayersEntry, clansAsPlayersAfter, del;
     };
     auto with = [](auto change) {
@@ -76,22 +76,27 @@ TEST(MenuRules, LaterRulesOverrideEarlierOnes)
         return f;
     };
     const Case cases[] = {
-        {"all maps: no CTF", Loaded(), false, false, false, false, false, true},
-        {"one map with teams", with([](auto& f) { f.SelectedMapIndex = 1, f.TeamsPresent = true; }), false, true, false,
+        {"all maps: no CTF", Loaded(), -1, false, false, false, false, true},
+        {"one map with teams", with([](auto& f) { f.SelectedMapIndex = 1, f.TeamsPresent = true; }), -1, true, false,
          false, false, true},
-        {"one map without teams", with([](auto& f) { f.SelectedMapIndex = 1; }), false, false, false, false, false,
-         true},
-        {"teams but all maps", with([](auto& f) { f.TeamsPresent = true; }), false, false, false, false, false, true},
-        {"clans", with([](auto& f) { f.ClanCount = 2; }), false, false, true, true, true, true},
+        {"one map without teams", with([](auto& f) { f.SelectedMapIndex = 1; }), -1, false, false, false, false, true},
+        {"teams but all maps", with([](auto& f) { f.TeamsPresent = true; }), -1, false, false, false, false, true},
+        {"clans", with([](auto& f) { f.ClanCount = 2; }), -1, false, true, true, true, true},
         {"clans in Map Statistics", with([](auto& f) { f.ClanCount = 2, f.CurrentView = TableView::MapStatistics; }),
-         false, false, false, false, false, true},
-        {"Scores by Maps", Loaded(), true, false, false, false, false, false},
+         -1, false, false, false, false, true},
+        {"Scores by Maps", Loaded(), views::LastXMapsItem::ScoresByMaps, false, false, false, false, false},
+        // The tree keeps a map chosen before, which the table of the last maps or frags does not count.
+        {"Last x Maps", with([](auto& f) { f.SelectedMapIndex = 1; }), views::LastXMapsItem::LastXMaps, false, false,
+         false, false, false},
+        {"Last x Kills", with([](auto& f) { f.SelectedMapIndex = 1; }), views::LastXMapsItem::LastXKills, false, false,
+         false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         views::DisplayState display;
         display.ViewTable[Clan] = display.mnPopUpTableView[Clan] = true;
-        display.Menus.MnLastXMaps[0] = c.scoresByMaps;
+        if (c.lastXItem >= 0)
+            display.Menus.MnLastXMaps[static_cast<std::size_t>(c.lastXItem)] = true;
         bool clansAsPlayers = true;
         views::ApplyMenuRules(c.facts, display, clansAsPlayers);
         const views::MenuState& m = display.Menus;

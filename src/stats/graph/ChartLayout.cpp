@@ -207,19 +207,31 @@ AxesFit FitAxes(const ChartModel& model, double height, double top, double margi
 }
 
 // The bottom axis' labels: as many, evenly spread, as have room side by side, both on the plot
-// and in the share of the axis the chart library gives each label.
+// and in the share of the axis the chart library gives each label, and as read apart: a short
+// span (a map of a few frags) takes no more labels than it has whole numbers, so that no two labels
+// of the axis read alike.
 std::vector<PlacedText> BottomLabels(const AxisTexts& axes, const Box& plot, double axisWidth, double labelHeight,
-                                     const TextMeasure& measure, int& tickCount)
+                                     const TextMeasure& measure, int decimals, int& tickCount)
 {
     std::vector<PlacedText> labels;
     if (axes.Categories || plot.Width <= 0.0)
         return labels;
-    const double widest =
-        std::max(measure.Width(BottomLabelText(axes.MinX), 1.0), measure.Width(BottomLabelText(axes.MaxX), 1.0));
+    const auto texts = [&](int count) {
+        std::vector<std::string> written;
+        for (int i = 0; i < count; ++i)
+            written.push_back(BottomLabelText(axes.MinX + (axes.MaxX - axes.MinX) * i / (count - 1), decimals));
+        return written;
+    };
+    const double widest = std::max(measure.Width(BottomLabelText(axes.MinX, decimals), 1.0),
+                                   measure.Width(BottomLabelText(axes.MaxX, decimals), 1.0));
     const auto fits = [&](int count) {
         if (axisWidth / count - 2.0 * AxisLabelPadding < widest)
             return false;
-        return count < 2 || plot.Width / (count - 1) >= widest + 2.0 * AxisLabelPadding;
+        if (count >= 2 && plot.Width / (count - 1) < widest + 2.0 * AxisLabelPadding)
+            return false;
+        // Evenly spread labels read in order: two alike stand side by side.
+        const std::vector<std::string> written = texts(count);
+        return std::adjacent_find(written.begin(), written.end()) == written.end();
     };
     tickCount = 2;
     for (int count = MostBottomLabels; count > 2; --count)
@@ -227,10 +239,10 @@ std::vector<PlacedText> BottomLabels(const AxisTexts& axes, const Box& plot, dou
             tickCount = count;
             break;
         }
+    const std::vector<std::string> written = texts(tickCount);
     for (int i = 0; i < tickCount; ++i) {
-        const double value = axes.MinX + (axes.MaxX - axes.MinX) * i / (tickCount - 1);
         PlacedText label;
-        label.Text = BottomLabelText(value);
+        label.Text = written[static_cast<std::size_t>(i)];
         label.Width = measure.Width(label.Text, 1.0);
         label.Height = labelHeight;
         label.Left = plot.Left + plot.Width * i / (tickCount - 1) - label.Width / 2.0;
@@ -519,11 +531,19 @@ double FrontPlaneDepth(double boxWidth, double boxHeight, int percent)
     return std::max(0.0, k * std::min(boxWidth, boxHeight) / (1.0 + k));
 }
 
-std::string BottomLabelText(double x)
+std::string BottomLabelText(double x, int decimals) { return ValueText(x, decimals); }
+
+int BottomDecimals(double minX, double maxX)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", x);
-    return text;
+    const auto exact = [](double x, int decimals) {
+        const double v = x * std::pow(10.0, decimals);
+        return std::abs(v - std::round(v)) < 1e-6 * std::max(1.0, std::abs(v));
+    };
+    for (int decimals = 0; decimals < MostBottomDecimals; ++decimals)
+        if (exact(minX, decimals) && exact(maxX, decimals) &&
+            BottomLabelText(minX, decimals) != BottomLabelText(maxX, decimals))
+            return decimals;
+    return MostBottomDecimals;
 }
 
 std::string ShortenedText(const std::string& text, double width, double scale, const TextMeasure& measure)
@@ -569,9 +589,11 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
 
     // The room of the axes: the value axis' labels and its turned title left of the plot, the
     // bottom axis' labels and title under it, half a bottom label (and its blank) beyond each end.
-    const double bottomLabel = axes.Categories ? 0.0
-                                               : std::max(measure.Width(BottomLabelText(axes.MinX), 1.0),
-                                                          measure.Width(BottomLabelText(axes.MaxX), 1.0));
+    layout.BottomDecimals = axes.Categories ? 0 : BottomDecimals(axes.MinX, axes.MaxX);
+    const double bottomLabel = axes.Categories
+                                   ? 0.0
+                                   : std::max(measure.Width(BottomLabelText(axes.MinX, layout.BottomDecimals), 1.0),
+                                              measure.Width(BottomLabelText(axes.MaxX, layout.BottomDecimals), 1.0));
     const double top = layout.MarginTop + layout.HeaderHeight;
     const AxesFit fit =
         FitAxes(model, height, top, std::max(ChartEdge, layout.Footer.Area.Height), axes.Left, measure, layout);
@@ -665,7 +687,7 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     const double plotBottom = height - layout.MarginBottom - final.BottomHeight;
     layout.Plot = {plotLeft, plotTop, std::max(0.0, plotRight - plotLeft), std::max(0.0, plotBottom - plotTop)};
     layout.BottomLabels = BottomLabels(axes, layout.Plot, width - layout.MarginLeft - layout.MarginRight, line, measure,
-                                       layout.BottomTickCount);
+                                       layout.BottomDecimals, layout.BottomTickCount);
     if (!layout.BottomLabelsShown)
         layout.BottomLabels.clear();
     return layout;

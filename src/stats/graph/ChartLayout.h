@@ -4,8 +4,8 @@
 // as it needs, its names shortened only when no size of the font lets them fit, and then so that no
 // two read alike), the footer broken to the chart's width and cut to its share of the height, the
 // room the header and the axes take, and the labels of both axes: as many as stand whole on the
-// plot's width and height, the value axis' ends rounded to them, the axis titles shown where they
-// fit whole. The window layer measures the texts in the font it draws them with (TextMeasure),
+// plot's width and height and read apart, the value axis' ends rounded to them, the axis titles
+// shown where they fit whole. The window layer measures the texts in the font it draws them with (TextMeasure),
 // hands the chart library the margins, the axes' ends and label counts, and paints the legend and
 // the footer as laid out here; the map numbers are laid out on the drawn plot by LayOutMapGrid
 // (MapGridLayout.h) with the same measure.
@@ -151,9 +151,11 @@ struct ChartLayout
     Box Plot;
     LegendLayout Legend;
     FooterLayout Footer;
-    // The labels of the bottom axis as they will stand, evenly from the left end to the right one;
-    // their count is the axis' tick count (0: the axis keeps its own, for groups of bars).
+    // The labels of the bottom axis as they will stand, evenly from the left end to the right one,
+    // no two alike; their count is the axis' tick count (0: the axis keeps its own, for groups of
+    // bars), each written with BottomDecimals places (none unless the axis' ends would read alike).
     int BottomTickCount = 0;
+    int BottomDecimals = 0;
     std::vector<PlacedText> BottomLabels;
     // The value axis: its ends and as many labels as stand whole one above the other (its ends at
     // least). A chart too small even for those shows none rather than cut them.
@@ -197,7 +199,12 @@ ValueTicks RoundTicks(const ValueSpan& span, int most);
 // size, at percent depth (0: DefaultDepthPercent).
 double FrontPlaneDepth(double boxWidth, double boxHeight, int percent);
 
-// The bottom axis' label of value x, as the chart writes it.
-std::string BottomLabelText(double x);
+// The bottom axis' label of value x, as the chart writes it with that many decimal places.
+std::string BottomLabelText(double x, int decimals = 0);
+
+// The fewest decimal places (up to MostBottomDecimals) at which the bottom axis' ends are written
+// as they are and read apart: none for whole numbers.
+inline constexpr int MostBottomDecimals = 6;
+int BottomDecimals(double minX, double maxX);
 
 } // namespace stats::graph
