@@ -66,8 +66,8 @@ dao::Status CheckUnchanged(const CollectionFileState& taken, const std::filesyst
 std::string ChangedElsewhereMessage(const std::filesystem::path& file)
 {
     return "The database " + file.string() +
-           " was changed by another program (or replaced by another file) after Korvalo took its working copy "
-           "from it. Korvalo puts nothing in its place, since that would erase the other program's work: the file "
+           " was changed by another program (or replaced by another file) since Korvalo opened or last saved "
+           "it. Korvalo puts nothing in its place, since that would erase the other program's work: the file "
            "is left as it is.";
 }
 

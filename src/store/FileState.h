@@ -25,8 +25,8 @@ struct CollectionFileState
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     std::int64_t Size = 0;
-    std::int64_t ModifiedNs = 0;      // the time of its last write, in nanoseconds
-    std::uint32_t ChangeCounter = 0;  // bytes 24 to 27 of its header
+    std::int64_t ModifiedNs = 0;     // the time of its last write, in nanoseconds
+    std::uint32_t ChangeCounter = 0; // bytes 24 to 27 of its header
     friend bool operator==(const CollectionFileState&, const CollectionFileState&) = default;
 };
 

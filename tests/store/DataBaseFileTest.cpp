@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -398,6 +399,22 @@ TEST_F(DataBaseFileTest, WhatAnotherProgramWroteSinceTheOpeningIsNeverSavedOver)
     const Case cases[] = {
         {"writes a row and closes it", writesAndCloses(Mode::RollbackIdle), true},
         {"writes a row in WAL mode and closes it", writesAndCloses(Mode::Wal), true},
+        {"adds a row within a page and sets the file's time back",
+         [](const fs::path& file) {
+             struct stat before
+             {
+             };
+             ASSERT_EQ(::stat(file.c_str(), &before), 0);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "INSERT INTO Games (GameName) VALUES ('Tool')", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+             ASSERT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(before.st_size));
+         },
+         true},
         {"moves a copy of it into its place",
          [](const fs::path& file) {
              fs::copy_file(file, file.string() + ".new");
