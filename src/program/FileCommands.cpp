@@ -120,7 +120,14 @@ bool MnSave_Click(Program& program, int index)
         return program.SaveAs(*path).has_value();
     }
     SaveDispCateAndSortBy(program);
-    return program.Save().has_value();
+    const store::dao::Status saved = program.Save();
+    if (saved || saved.error().Number != store::dao::ErrorNumber::ChangedElsewhere)
+        return saved.has_value();
+    // Another program's work is in the file now: it stays, and this work may go under another name.
+    if (program.Ui().Ask(saved.error().Description + std::string(SaveElsewhereQuestion),
+                         shared::QuestionButtons::OkCancel, shared::Answer::Cancel) != shared::Answer::Ok)
+        return false;
+    return MnSave_Click(program, 1);
 }
 
 bool MnNew_Click(Program& program)

@@ -21,6 +21,9 @@ inline constexpr std::string_view FileNotFoundMessage = "File not found!";
 inline constexpr std::string_view SaveOverWorkingCopyMessage =
     "This is the working copy of the open database: it cannot be saved over itself. Choose another name!";
 inline constexpr std::string_view SaveDialogTitle = "Save database ...";
+// After the store's word that another program changed the file since it was opened here.
+inline constexpr std::string_view SaveElsewhereQuestion =
+    "\r\rOK saves your work under another name (Save Database As ...); Cancel leaves it unsaved.";
 
 // An opening succeeded (the store's Opened hook): the file heads the recent databases and is the
 // INI file's database, the category menus are built for its categories and its stored view is
@@ -35,7 +38,9 @@ bool HasOwnFile(const store::Collection& collection);
 std::optional<std::string> ChooseSaveName(Program& program);
 
 // File > "&Save Database" (index 0) and "Save Database &As ..." (1). An untitled collection is
-// saved through Save As. True when the collection was saved.
+// saved through Save As. A file another program changed since it was opened (or last saved) here
+// is not saved over: the person is told and may save under another name instead. True when the
+// collection was saved.
 bool MnSave_Click(Program& program, int index);
 
 // The displayed-category and sort flags into the collection's categories; a failure is shown

@@ -8,6 +8,7 @@
 #include "views/HighScoresView.h"
 #include "views/MenuRules.h"
 
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -142,6 +143,9 @@ store::dao::Status Program::SaveDataBaseAs(const std::string& path)
 {
     const std::string previousName = collection_.DataBaseFileName;
     const std::string previousFolder = collection_.KVOptions.DataDir;
+    // A file of the chosen name is replaced as the person confirmed, whatever another program
+    // did to it; also when it is the one the collection was opened from.
+    std::optional<store::CollectionFileState> asTaken = std::exchange(collection_.FileAsTaken, std::nullopt);
     collection_.DataBaseFileName = path;
     if (const fs::path folder = fs::path(path).parent_path(); !folder.empty()) {
         collection_.KVOptions.DataDir = folder.string();
@@ -152,6 +156,7 @@ store::dao::Status Program::SaveDataBaseAs(const std::string& path)
     if (!saved) {
         collection_.DataBaseFileName = previousName;
         collection_.KVOptions.DataDir = previousFolder;
+        collection_.FileAsTaken = std::move(asTaken);
     }
     return saved;
 }

@@ -286,8 +286,12 @@ StepResult ProgramAutoExecWork::SaveDataBase()
         return {"The database was not saved: the displayed categories could not be stored: " +
                 stored.error().Description};
     // The run writes the INI file itself once the save has succeeded.
-    if (const store::dao::Status saved = program_.SaveDataBase(); !saved)
+    if (const store::dao::Status saved = program_.SaveDataBase(); !saved) {
+        if (saved.error().Number == store::dao::ErrorNumber::ChangedElsewhere)
+            return {"The database was not saved: " + saved.error().Description +
+                    " The next run imports the kept log into the file as that program left it."};
         return {"The database was not saved: " + saved.error().Description};
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "shared/FileReplacing.h"
 #include "shared/ProgramFolder.h"
 #include "store/KVOptions.h"
+#include "store/FileState.h"
 #include "store/Loaders.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
@@ -39,9 +40,18 @@ void Call(const F& f, A&&... args)
 // The file beside target that a new version is written to before it replaces target.
 fs::path SideFile(const fs::path& target) { return fs::path(target.string() + ".tmp~"); }
 
+struct Replaced
+{
+    CollectionFileLock Lock;
+    CollectionFileState State; // the new file's, under the name it was saved as
+};
+
 // Puts a finished file in place of target in one step. The lock is taken on the finished file
-// first, so that target is never free of it; it is returned for the caller to keep or drop.
-Result<CollectionFileLock> Replace(const fs::path& finished, const fs::path& target, const DataBaseHooks& hooks)
+// first, so that target is never free of it; it is returned for the caller to keep or drop. With
+// asTaken, target is replaced only while it is still as then: the work another program did on it
+// since stays.
+Result<Replaced> Replace(const fs::path& finished, const fs::path& target, const std::string& name,
+                         const DataBaseHooks& hooks, const std::optional<CollectionFileState>& asTaken)
 {
     if (hooks.BeforeReplace) {
         if (auto st = hooks.BeforeReplace(finished); !st)
@@ -51,15 +61,28 @@ Result<CollectionFileLock> Replace(const fs::path& finished, const fs::path& tar
     auto sqliteHolders = LockAgainstSqlite(target);
     if (!sqliteHolders)
         return tl::unexpected(sqliteHolders.error());
+    // Under those locks no SQLite program can change target any more: what it holds now is what
+    // the replacement would erase.
+    if (asTaken) {
+        if (auto st = CheckUnchanged(*asTaken, target); !st)
+            return tl::unexpected(st.error());
+    }
     auto lock = CollectionFileLock::Take(finished);
     if (!lock)
         return tl::unexpected(lock.error());
+    // The renaming keeps the file, its size and its time: this is the state of target afterwards.
+    auto state = TakeFileState(finished, name);
+    if (!state)
+        return tl::unexpected(state.error());
+    if (!*state)
+        return Fail(ErrorNumber::DiskError,
+                    "Could not replace " + target.string() + ": " + finished.string() + " is gone.");
     std::error_code ec;
     fs::rename(finished, target, ec);
     if (ec)
         return Fail(ErrorNumber::DiskError, "Could not replace " + target.string() + ": " + ec.message());
     shared::SyncFolder(target.parent_path());
-    return lock;
+    return Replaced{std::move(*lock), std::move(**state)};
 }
 
 // While a new version of target is written beside it (the side file) nobody else may write that
@@ -196,10 +219,16 @@ Status ReplaceWithSideFile(Collection& c, const fs::path& side, const fs::path& 
                            bool takeLock)
 {
     const bool keep = takeLock || c.FileLock.Covers(target);
-    auto replaced = Replace(side, target, hooks);
+    // The file the collection was taken from, under the name it still has: another program's
+    // change to it since is not erased.
+    std::optional<CollectionFileState> asTaken;
+    if (c.FileAsTaken && c.FileAsTaken->Name == c.DataBaseFileName)
+        asTaken = c.FileAsTaken;
+    auto replaced = Replace(side, target, c.DataBaseFileName, hooks, asTaken);
     if (!replaced)
         return tl::unexpected(replaced.error());
-    c.FileLock = keep ? std::move(*replaced) : CollectionFileLock();
+    c.FileLock = keep ? std::move(replaced->Lock) : CollectionFileLock();
+    c.FileAsTaken = std::move(replaced->State);
     return {};
 }
 
@@ -399,6 +428,12 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
             return fail(Error{ErrorNumber::DiskError, "Could not remove " + stale + ": " + ec.message()});
     }
     ForgetRunsWorkingCopy();
+    // Taken before the copy: a change another program makes while it is copied is one the copy
+    // may lack, and the save then finds the file changed.
+    auto taken = TakeFileState(c.DataBaseFileName, c.DataBaseFileName);
+    if (!taken)
+        return fail(taken.error());
+    c.FileAsTaken = std::move(*taken);
     if (hooks.UnattendedRun) {
         // A run's copy is its own from the moment it is made: a signal then removes it, and it says
         // whose it is to a start after a kill.
@@ -515,7 +550,7 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
     if (made)
         made = SyncFile(side);
     if (made)
-        made = Replace(side, target, hooks).map([](CollectionFileLock&&) {});
+        made = Replace(side, target, c.DataBaseFileName, hooks, std::nullopt).map([](Replaced&&) {});
     if (writing)
         writing->Release();
     if (!made) {
@@ -613,7 +648,10 @@ Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserIn
         saved = ReplaceWithSideFile(c, side, target, hooks, KeepsLock(c.DataBaseFileName));
     if (!saved) {
         fs::remove(side, ec);
-        ui.Message("The database could not be saved to " + c.DataBaseFileName + "!\r" + saved.error().Description);
+        // What follows from another program's change (another name, a log kept for the next run)
+        // is the caller's to say, with it.
+        if (saved.error().Number != ErrorNumber::ChangedElsewhere)
+            ui.Message("The database could not be saved to " + c.DataBaseFileName + "!\r" + saved.error().Description);
         return saved;
     }
     Call(hooks.KorvaloIniSave);

@@ -109,13 +109,16 @@ dao::Status NewUntitledDataBase(Collection& collection, shared::TableView& curre
 
 // Writes the options into the working copy and the working copy over DataBaseFileName. A
 // failure leaves the user's file unchanged, is shown, and is returned so that the caller keeps
-// DataBaseChanged. Does not touch DataBaseChanged.
+// DataBaseChanged. Does not touch DataBaseChanged. A file another program changed since the
+// collection took it in (Collection::FileAsTaken) is not replaced: that fails with
+// dao::ErrorNumber::ChangedElsewhere, which is not shown here but left to the caller.
 dao::Status SaveDataBase(Collection& collection, shared::TableView currentView, shared::UserInterface& ui,
                          const DataBaseHooks& hooks);
 
 // File > Compress Database: a compacted copy of the working copy replaces DataBaseFileName,
 // which is then opened again (its stored options replace those in memory). When compaction
-// fails, the user's file and the open collection stay as they were.
+// fails, or another program changed the file since the collection took it in, the user's file
+// and the open collection stay as they were.
 dao::Status CompressDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
                              const DataBaseHooks& hooks);
 

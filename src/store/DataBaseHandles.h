@@ -3,10 +3,12 @@
 // table recordsets that stay open with it, and the collection's options.
 
 #include "store/CollectionLock.h"
+#include "store/FileState.h"
 #include "store/KVOptions.h"
 #include "store/dao/Database.h"
 #include "store/dao/Recordset.h"
 
+#include <optional>
 #include <string>
 
 namespace store {
@@ -27,6 +29,10 @@ struct DataBaseHandles
     // Held on the working copy from its making until it goes: a start that finds it held leaves
     // it to its program.
     WorkingCopyLock WorkingCopyHold;
+    // The user's file as the working copy was taken from it, or as the last save left it; a save
+    // under that name replaces the file only while it is still so. Nothing while the collection
+    // has no file, or a save under a name chosen in Save As is under way.
+    std::optional<CollectionFileState> FileAsTaken;
     // Maps whose frags the last load could not read: the file is damaged.
     int UnreadableFragTables = 0;
 

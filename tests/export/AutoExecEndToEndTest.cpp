@@ -12,6 +12,7 @@
 #include "support/SqliteFiles.h"
 
 #include "store/CollectionLock.h"
+#include "store/FileState.h"
 #include "store/SqliteHolders.h"
 #include "shared/CommandLine.h"
 #include "site/SiteFolderLock.h"
@@ -694,6 +695,79 @@ TEST(AutoExecEndToEnd, ACollectionAnotherProgramOpensDuringTheRunIsNotSavedOver)
         << out.str();
     ASSERT_TRUE(other);
     ExpectWholeAfterTheOtherWrites(*other, run.database);
+}
+
+// A program that writes into the collection and closes it while a run works holds no lock the run
+// could see: the run tells its work by the file, which is no longer the one it copied. The save
+// puts nothing in its place; the run says so once on the stream cron mails, keeps the log and ends
+// with exit status 1; the next run imports the log into the file as that program left it.
+TEST(AutoExecEndToEnd, WhatAnotherProgramWritesDuringTheRunIsKeptAndTheNextRunImportsTheLog)
+{
+    using Mode = testsupport::SqliteHolder::Mode;
+    struct Case
+    {
+        const char* what;
+        bool atTheSave; // else right after the run took its working copy
+        Mode mode;
+    };
+    const Case cases[] = {
+        {"after the copy, in the default journal mode", false, Mode::RollbackIdle},
+        {"after the copy, in WAL mode", false, Mode::Wal},
+        {"just before the save, in the default journal mode", true, Mode::RollbackIdle},
+        {"just before the save, in WAL mode", true, Mode::Wal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        auto lines = run.folder.CompleteLines();
+        lines[6] = "ExportToHTML=0";
+        lines[11] = "MinKillsOfPlayer=0";
+        run.folder.home.Write("run.kvc", JoinCrLf(lines));
+        const std::string logBefore = ReadFileBytes(run.log);
+        std::ostringstream out;
+        std::ostringstream report;
+        exporting::StatusSink status(out);
+        status.SetProgressWritten(false);
+        status.SetReportStream(report);
+        program::Program program(run.folder.home.path(), status);
+        program.LoadIni();
+        bool wrote = false;
+        const auto writeAndClose = [&] {
+            if (wrote)
+                return;
+            testsupport::SqliteHolder other(run.database, c.mode);
+            wrote = other.Write() && other.Close();
+        };
+        if (c.atTheSave)
+            program.Hooks().DataBase.BeforeReplace = [&](const fs::path&) -> store::dao::Status {
+                writeAndClose();
+                return {};
+            };
+        else
+            program.Hooks().DataBase.WorkingCopyMade = writeAndClose;
+
+        const auto result = program.RunUnattended("run.kvc", status, false);
+        ASSERT_TRUE(wrote);
+        EXPECT_EQ(result.ExitStatus, 1) << out.str();
+        EXPECT_FALSE(result.Saved);
+        EXPECT_TRUE(ReadFileBytes(run.log) == logBefore) << "the log changed or went";
+        EXPECT_EQ(Occurrences(out.str(), store::ChangedElsewhereMessage(run.database)), 1) << out.str();
+        EXPECT_NE(out.str().find("The log is kept because the database was not saved: " + run.log.string()),
+                  std::string::npos)
+            << out.str();
+        EXPECT_EQ(report.str().find(store::ChangedElsewhereMessage(run.database)), std::string::npos);
+        EXPECT_EQ(testsupport::IntegrityOf(run.database), "ok");
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM other_tool"), 1);
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 0);
+
+        // The next run goes on by itself, with the other program's work kept.
+        std::ostringstream next;
+        const auto after = run.Run(next);
+        EXPECT_EQ(after.ExitStatus, 0) << next.str();
+        EXPECT_FALSE(fs::exists(run.log));
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM other_tool"), 1);
+    }
 }
 
 // A sort category that names none ends the run before the save: the options would otherwise be

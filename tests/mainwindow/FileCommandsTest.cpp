@@ -7,6 +7,7 @@
 #include "shared/ProgramIni.h"
 #include "shared/Types.h"
 #include "store/DataBaseFile.h"
+#include "store/FileState.h"
 #include "store/SqliteHolders.h"
 #include "store/dao/Error.h"
 #include "views/CategoryMenus.h"
@@ -328,7 +329,8 @@ TEST_F(FileCommandsTest, TheStartAfterAKilledWindowKeepsItsWorkingCopy)
 
 // File > Save while a database tool has the collection open in WAL mode: one message, nothing put in
 // the collection's place, the changes still unsaved; the tool's next change lands in a collection
-// that stays whole. Once the tool has closed it, Save saves.
+// that stays whole. Once the tool has closed it, that change is in the file, and Save asks before
+// it could go.
 TEST_F(FileCommandsTest, SaveLeavesACollectionAnotherProgramHasOpenAsItIs)
 {
     const fs::path file = home.path() / "cup.kvd";
@@ -350,10 +352,55 @@ TEST_F(FileCommandsTest, SaveLeavesACollectionAnotherProgramHasOpenAsItIs)
     EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
     EXPECT_TRUE(other.Close());
 
+    const std::string written = ReadFileBytes(file);
     Trigger("MnSave0");
     EXPECT_EQ(Seam().Messages.size(), shown + 1);
+    ASSERT_EQ(Seam().QuestionsAsked.size(), 1u);
+    EXPECT_EQ(Seam().QuestionsAsked[0].rfind(store::ChangedElsewhereMessage(file), 0), 0u);
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    EXPECT_TRUE(ReadFileBytes(file) == written) << "the collection changed";
+}
+
+// A database tool wrote into the open collection's file and closed it: File > Save, and a quit's
+// save, say so and offer Save As or Cancel. Cancel leaves the file with the tool's work and the
+// program with its unsaved changes; OK saves them under the name chosen in Save As.
+TEST_F(FileCommandsTest, SaveOffersAnotherNameWhenAnotherProgramWroteTheFile)
+{
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {});
+    Start(file.string());
+    ImportReference();
+    {
+        testsupport::SqliteHolder tool(file, testsupport::SqliteHolder::Mode::RollbackIdle);
+        ASSERT_TRUE(tool.Write());
+    }
+    const std::string written = ReadFileBytes(file);
+    const std::string asked = store::ChangedElsewhereMessage(file) + std::string(program::SaveElsewhereQuestion);
+
+    // Cancel, also where the quit's question was answered Yes: nothing is saved, nothing ends.
+    Seam().Questions = {shared::Answer::Cancel};
+    Trigger("MnSave0");
+    Seam().Questions = {shared::Answer::Yes, shared::Answer::Cancel};
+    Trigger("MnQuit");
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{asked, std::string(program::SaveYourQuestion), asked}));
+    EXPECT_TRUE(Seam().FileDialogTitles.empty());
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
+    EXPECT_TRUE(ReadFileBytes(file) == written) << "the collection changed";
+
+    // OK: the Save As dialog, and the work goes under the name chosen there.
+    const fs::path elsewhere = home.path() / "cup 2.kvd";
+    Seam().Questions = {shared::Answer::Ok};
+    Seam().Files = {elsewhere.string()};
+    Trigger("MnSave0");
+    EXPECT_EQ(Seam().FileDialogTitles, std::vector<std::string>{std::string(program::SaveDialogTitle)});
     EXPECT_FALSE(P().Collection().DataBaseChanged);
-    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_EQ(P().Collection().DataBaseFileName, elsewhere.string());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + elsewhere.string());
+    EXPECT_TRUE(ReadFileBytes(file) == written) << "the collection changed";
+    EXPECT_EQ(testsupport::IntegrityOf(elsewhere), "ok");
 }
 
 // A collection whose options table is damaged is told once when File > Open opens it, as one with a

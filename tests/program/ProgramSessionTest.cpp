@@ -141,7 +141,8 @@ TEST(ProgramSession, AFailedSaveAsKeepsTheNameTheFolderAndTheChanges)
 
 // A save never puts a new file in place of a collection another program has open through SQLite:
 // that program would go on writing, and in WAL mode SQLite would play its next change into the new
-// file. Nothing is lost: the changes stay unsaved until that program has closed it.
+// file. Nor once that program has closed it, having written into it: its work would be erased.
+// Nothing is lost: the changes stay unsaved until a save under a name the person chooses.
 TEST(ProgramSession, ASaveLeavesACollectionAnotherProgramHasOpenAsItIs)
 {
     testsupport::TempHome home;
@@ -169,11 +170,35 @@ TEST(ProgramSession, ASaveLeavesACollectionAnotherProgramHasOpenAsItIs)
     EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
     EXPECT_EQ(testsupport::Count(file, "SELECT count(*) FROM other_tool"), 1);
 
-    // Closed there, the save goes through.
-    EXPECT_TRUE(program.Save().has_value());
+    // Closed there, the file holds that program's row: a save leaves it, for its caller to word.
+    ui.messages.clear();
+    const store::dao::Status refused = program.Save();
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().Number, store::dao::ErrorNumber::ChangedElsewhere);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(program.Collection().DataBaseChanged);
+    EXPECT_EQ(testsupport::Count(file, "SELECT count(*) FROM other_tool"), 1);
+    EXPECT_EQ(testsupport::Count(file, "SELECT count(*) FROM Maps"), 0);
+
+    // Under another name the work is saved, and the other program's file stays as it left it.
+    const fs::path elsewhere = home.path() / "cup 2.kvd";
+    ASSERT_TRUE(program.SaveAs(elsewhere.string()).has_value());
+    EXPECT_EQ(program.Collection().DataBaseFileName, elsewhere.string());
+    EXPECT_EQ(testsupport::Count(elsewhere, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(testsupport::Count(file, "SELECT count(*) FROM other_tool"), 1);
+    // Save As over the file the collection came from, which the person chose and confirmed,
+    // replaces it whatever another program did to it; the saves after it take that file for their
+    // own.
+    {
+        testsupport::SqliteHolder again(elsewhere, testsupport::SqliteHolder::Mode::RollbackIdle);
+        EXPECT_TRUE(again.Write());
+    }
+    EXPECT_FALSE(program.Save().has_value());
+    ASSERT_TRUE(program.SaveAs(elsewhere.string()).has_value());
+    EXPECT_EQ(testsupport::Count(elsewhere, "SELECT count(*) FROM other_tool"), -1);
+    ASSERT_TRUE(program.Save().has_value());
     EXPECT_FALSE(program.Collection().DataBaseChanged);
-    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
-    EXPECT_EQ(testsupport::Count(file, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(testsupport::IntegrityOf(elsewhere), "ok");
 }
 
 TEST(ProgramSession, MessagesGoWhereTheInterfaceInFrontSays)

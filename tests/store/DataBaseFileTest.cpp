@@ -1,6 +1,7 @@
 #include "store/DataBaseFile.h"
 
 #include "shared/CategoryTable.h"
+#include "store/FileState.h"
 #include "store/KVOptions.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -370,6 +373,108 @@ TEST_F(DataBaseFileTest, NeitherSaveNorCompactionReplacesAFileTheyMayNotWrite)
         EXPECT_EQ(testsupport::ReadFileBytes(file), before);
         EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
         EXPECT_TRUE(c.DB.IsOpen());
+    }
+}
+
+// A program that wrote into the collection file and closed it again holds no lock a save could
+// see: the save and the compaction tell its work by the file itself, which is no longer the one the
+// working copy was taken from, and leave it as it is. What changes nothing in the file (a reading,
+// its permissions) or leaves nothing in it to lose (its removal) stops neither.
+TEST_F(DataBaseFileTest, WhatAnotherProgramWroteSinceTheOpeningIsNeverSavedOver)
+{
+    using Mode = testsupport::SqliteHolder::Mode;
+    const auto writesAndCloses = [](Mode mode) {
+        return [mode](const fs::path& file) {
+            testsupport::SqliteHolder other(file, mode);
+            EXPECT_TRUE(other.Write());
+            EXPECT_TRUE(other.Close());
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path&)> act;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"writes a row and closes it", writesAndCloses(Mode::RollbackIdle), true},
+        {"writes a row in WAL mode and closes it", writesAndCloses(Mode::Wal), true},
+        {"adds a row within a page and sets the file's time back",
+         [](const fs::path& file) {
+             struct stat before
+             {
+             };
+             ASSERT_EQ(::stat(file.c_str(), &before), 0);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "INSERT INTO Games (GameName) VALUES ('Tool')", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+             ASSERT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(before.st_size));
+         },
+         true},
+        {"moves a copy of it into its place",
+         [](const fs::path& file) {
+             fs::copy_file(file, file.string() + ".new");
+             fs::rename(file.string() + ".new", file);
+         },
+         true},
+        {"reads it and closes it",
+         [](const fs::path& file) {
+             testsupport::SqliteHolder other(file, Mode::Reading);
+             EXPECT_TRUE(other.Close());
+         },
+         false},
+        {"makes it readable for the group",
+         [](const fs::path& file) { fs::permissions(file, fs::perms::group_read, fs::perm_options::add); }, false},
+        {"removes it", [](const fs::path& file) { fs::remove(file); }, false},
+    };
+    const fs::path fixture = FromFixture("version-2.5");
+    int made = 0;
+    for (const ReplacingWrite& writing : replacingWrites) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(writing.name) + " after another program " + k.what);
+            const fs::path file = home.path() / ("taken" + std::to_string(++made) + ".kvd");
+            fs::copy_file(fixture, file);
+            ASSERT_EQ(Open(file), store::LoadResult::Opened);
+            ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('Unsaved')"));
+            k.act(file);
+            std::error_code ec;
+            const std::string left = fs::exists(file, ec) ? testsupport::ReadFileBytes(file) : std::string();
+            ui.messages.clear();
+
+            const store::dao::Status written = writing.run(c, view, ui, hooks);
+            EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
+            EXPECT_TRUE(c.DB.IsOpen());
+            if (!k.refused) {
+                ASSERT_TRUE(written) << written.error().Description;
+                store::dao::Database user;
+                ASSERT_TRUE(user.OpenForReading(file));
+                EXPECT_EQ(Count(user, "SELECT count(*) FROM Games WHERE GameName='Unsaved'"), 1);
+                // The file it wrote is the collection's own now: the next save raises no alarm.
+                EXPECT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+                continue;
+            }
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().Number, store::dao::ErrorNumber::ChangedElsewhere);
+            EXPECT_EQ(written.error().Description, store::ChangedElsewhereMessage(file));
+            EXPECT_TRUE(testsupport::ReadFileBytes(file) == left) << "the file changed";
+            EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+            // The work stays in the working copy, for a save under another name.
+            EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games WHERE GameName='Unsaved'"), 1);
+            // A save leaves the words to the window or the run that asked for it; a compaction
+            // says them itself.
+            const bool saving = std::string(writing.name) == "save";
+            ASSERT_EQ(ui.messages.size(), saving ? 0u : 1u);
+            if (!saving) {
+                EXPECT_NE(ui.messages[0].find(store::ChangedElsewhereMessage(file)), std::string::npos);
+            }
+            // Asked again, it is refused again: the other program's work is no less there.
+            EXPECT_FALSE(writing.run(c, view, ui, hooks));
+            EXPECT_TRUE(testsupport::ReadFileBytes(file) == left) << "the file changed";
+        }
     }
 }
 

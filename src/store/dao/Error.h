@@ -25,6 +25,7 @@ constexpr int InvalidName = 3125;
 constexpr int FieldTooSmall = 3163; // text longer than its field
 constexpr int RecordDeleted = 3167;
 constexpr int FieldExists = 3191;
+constexpr int ChangedElsewhere = 3197; // another program changed the file since it was read
 constexpr int DatabaseExists = 3204;
 constexpr int ItemNotFound = 3265; // no field or table of that name
 constexpr int PropertyNotFound = 3270;
