@@ -154,14 +154,7 @@ dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const st
     if (pending.empty())
         return pending;
     const std::string leftAlone = "Both are left as they are";
-    auto underWay = [&] {
-        return dao::Error{dao::ErrorNumber::FileInUse,
-                          NotOpened(file) +
-                              "another program has it open through SQLite and is in the middle of a "
-                              "change to it (" +
-                              Listed(pending) + "), so the file alone is not the whole collection. " + leftAlone +
-                              "; try again once that program has finished the change or closed the database."};
-    };
+    auto underWay = [&] { return dao::Error{dao::ErrorNumber::FileInUse, ChangeBesideHeldMessage(file, pending)}; };
     // Asked and let go again: the lock would keep SQLite in this program from the file too.
     if (auto held = LockAgainstSqlite(file); !held)
         return tl::unexpected(held.error().Number == dao::ErrorNumber::FileInUse ? underWay() : held.error());
@@ -193,6 +186,15 @@ dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const st
                 "; open the database once with sqlite3 as a user who may write it and its folder, then try again."});
     }
     return pending;
+}
+
+std::string ChangeBesideHeldMessage(const std::filesystem::path& file, const std::vector<std::filesystem::path>& beside)
+{
+    return NotOpened(file) +
+           "another program has it open through SQLite, and a change of that program lies beside it (" +
+           Listed(beside) +
+           ") that is not in the file yet, so the file alone is not the whole collection. Both are left as they "
+           "are; try again once that program has closed the database.";
 }
 
 std::string LeftChangesFinishedRemark(const std::filesystem::path& file,

@@ -45,6 +45,11 @@ std::vector<std::filesystem::path> PendingChangesBeside(const std::filesystem::p
 // SQLite's reason when it could not finish the change.
 dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const std::filesystem::path& file);
 
+// "The database <file> is not opened: another program has it open through SQLite, and a change of
+// that program lies beside it ..."
+std::string ChangeBesideHeldMessage(const std::filesystem::path& file,
+                                    const std::vector<std::filesystem::path>& beside);
+
 // "Another program that ended without closing the database <file> left ... : SQLite has finished it ..."
 std::string LeftChangesFinishedRemark(const std::filesystem::path& file,
                                       const std::vector<std::filesystem::path>& finished);

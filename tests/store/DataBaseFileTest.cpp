@@ -576,7 +576,7 @@ TEST_F(DataBaseFileTest, AnOpeningLeavesAChangeUnderWayToItsTool)
     const std::string journal = testsupport::ReadFileBytes(file.string() + "-journal");
     EXPECT_EQ(Open(file), store::LoadResult::Refused);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("in the middle of a change"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(ui.messages[0], store::ChangeBesideHeldMessage(file, {fs::path(file.string() + "-journal")}));
     EXPECT_FALSE(c.DB.IsOpen());
     EXPECT_TRUE(c.DataBaseFileName.empty());
     EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes);

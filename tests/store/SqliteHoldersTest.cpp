@@ -183,8 +183,8 @@ TEST(SqliteHolders, AChangeUnderWayOrAnotherProgramsFileIsLeftAlone)
         auto finished = store::FinishChangesLeftBeside(file);
         ASSERT_FALSE(finished.has_value());
         EXPECT_EQ(finished.error().Number, store::dao::ErrorNumber::FileInUse);
-        EXPECT_NE(finished.error().Description.find("in the middle of a change"), std::string::npos)
-            << finished.error().Description;
+        EXPECT_EQ(finished.error().Description,
+                  store::ChangeBesideHeldMessage(file, {fs::path(file.string() + "-journal")}));
         EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes);
         EXPECT_TRUE(BytesOrNone(file.string() + "-journal") == journal);
         ASSERT_TRUE(tool.Commit());

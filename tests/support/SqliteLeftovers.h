@@ -19,10 +19,10 @@ namespace testsupport {
 // it; the cases that stop in the middle of a change have more rows under way, enough that SQLite
 // has written some of them out before the commit (into the collection file, or into the log).
 enum class Leftover {
-    KilledInWal,        // WAL mode, autocheckpoint off: the committed row lies in "-wal" alone
+    KilledInWal,          // WAL mode, autocheckpoint off: the committed row lies in "-wal" alone
     KilledWithHotJournal, // the default mode: the file holds part of the change, "-journal" the old pages
-    PersistJournal,     // journal_mode=PERSIST, ended normally: "-journal" with a zeroed header
-    TruncateJournal,    // journal_mode=TRUNCATE, ended normally: an empty "-journal"
+    PersistJournal,       // journal_mode=PERSIST, ended normally: "-journal" with a zeroed header
+    TruncateJournal,      // journal_mode=TRUNCATE, ended normally: an empty "-journal"
 };
 
 namespace leftovers {
