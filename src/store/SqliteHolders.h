@@ -8,6 +8,10 @@
 // those every connection in WAL mode holds for as long as it is open) and on "<file>-shm" (every
 // connection in WAL mode has its open). A connection in the default journal mode that is not
 // reading holds no lock and is not seen; its changes then go into the old file alone.
+//
+// The same locks tell when a change beside the file (a hot journal, a write-ahead log) is a
+// killed program's, which SQLite finishes at the next opening, rather than the change under way
+// of a program that still has the file open.
 
 #include "shared/Descriptor.h"
 #include "store/dao/Error.h"
@@ -40,9 +44,9 @@ std::vector<std::filesystem::path> PendingChangesBeside(const std::filesystem::p
 // as SQLite does at any opening while nobody holds the file: a committed change is kept, an
 // unfinished one rolled back. Only where SQLite's locks show that no connection holds the file: a
 // change under way of a program still running is its own. Returns what was finished (nothing when
-// nothing was pending). Fails, leaving the files alone, with dao::ErrorNumber::FileInUse when a
-// connection holds the file, and when the file is no collection (not ours to change); with
-// SQLite's reason when it could not finish the change.
+// nothing was pending). Fails, leaving the files alone, with dao::ErrorNumber::FileInUse and
+// ChangeBesideHeldMessage when a connection holds the file, with UnrecognizedFormat when the file
+// is no collection (not Korvalo's to change); with SQLite's reason when it could not finish.
 dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const std::filesystem::path& file);
 
 // "The database <file> is not opened: another program has it open through SQLite, and a change of
