@@ -182,7 +182,7 @@ public:
     // Opens the collection file path through a fresh working copy; a relative path is taken from the
     // current folder and the collection keeps it whole (WholePath). An opening that cannot be
     // completed has been reported and, outside an unattended run, has started a new untitled
-    // collection. A file that is missing or refused (in use, an unfinished change beside it)
+    // collection. A file that is missing or refused (in use, a change under way beside it)
     // leaves the collection open before as it was, its file name included.
     store::LoadResult Open(const std::string& path);
     // The same for the file the Open dialog (Hooks().DataBase.ChooseDataBase) gives.

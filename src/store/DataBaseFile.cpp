@@ -170,19 +170,6 @@ Status MakeSideFile(const fs::path& target, const fs::path& pattern, const fs::p
     return {};
 }
 
-// An unfinished change of another program beside the file: SQLite would play it back into the
-// file, so the file without it is not the whole collection.
-std::string UnfinishedChangeBeside(const fs::path& file)
-{
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const fs::path beside(file.string() + suffix);
-        std::error_code ec;
-        if (fs::is_regular_file(beside, ec) && fs::file_size(beside, ec) > 0 && !ec)
-            return beside.string();
-    }
-    return {};
-}
-
 // The side file and the journals SQLite may have left beside it: a journal of an earlier try would
 // be played back into the new file.
 Status ClearSideFile(const fs::path& side)
@@ -335,15 +322,6 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
         return leaveAsItWas(LoadResult::FileMissing);
     }
 
-    if (const std::string unfinished = UnfinishedChangeBeside(c.DataBaseFileName); !unfinished.empty()) {
-        ui.Message("The database " + c.DataBaseFileName +
-                   " is not opened: another program left an unfinished change "
-                   "beside it (" +
-                   unfinished +
-                   "). Both files are left as they are; open the database with that program once, or remove " +
-                   unfinished + " if you know the change can go.");
-        return leaveAsItWas(LoadResult::Refused);
-    }
     if (const std::string held = WorkingCopyHeldElsewhere(c); !held.empty()) {
         ui.Message(held);
         return leaveAsItWas(LoadResult::Refused);
@@ -374,6 +352,15 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
             return leaveAsItWas(LoadResult::Refused);
         }
         lock = std::move(*taken);
+    }
+    // What a program that ended without closing the file left beside it belongs in the working
+    // copy: SQLite finishes it in the file first, while this opening holds the collection against
+    // every other Korvalo. A change under way of a program still running is refused.
+    if (auto finished = FinishChangesLeftBeside(c.DataBaseFileName); !finished) {
+        ui.Message(finished.error().Description);
+        return leaveAsItWas(LoadResult::Refused);
+    } else if (!finished->empty()) {
+        ui.Remark(LeftChangesFinishedRemark(c.DataBaseFileName, *finished));
     }
 
     struct Depth

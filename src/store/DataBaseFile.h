@@ -71,7 +71,7 @@ enum class LoadResult {
     Aborted,      // Escape while loading; a new untitled one was started
     Failed,       // the file could not be opened or used; a new untitled one was started
     Cancelled,    // the Open dialog was cancelled; nothing changed
-    Refused,      // the file is in use by another program or has an unfinished change beside it;
+    Refused,      // the file is in use by another program or has its change under way beside it;
                   // it is left alone and nothing changed
 };
 

@@ -8,12 +8,17 @@
 // those every connection in WAL mode holds for as long as it is open) and on "<file>-shm" (every
 // connection in WAL mode has its open). A connection in the default journal mode that is not
 // reading holds no lock and is not seen; its changes then go into the old file alone.
+//
+// The same locks tell when a change beside the file (a hot journal, a write-ahead log) is a
+// killed program's, which SQLite finishes at the next opening, rather than the change under way
+// of a program that still has the file open.
 
 #include "shared/Descriptor.h"
 #include "store/dao/Error.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -27,5 +32,30 @@ dao::Result<shared::Descriptor> LockAgainstSqlite(const std::filesystem::path& f
 
 // "The database <file> is open in another program ..."
 std::string HeldBySqliteMessage(const std::filesystem::path& file);
+
+// What a connection left beside file for SQLite to finish before the file alone is the whole
+// collection: a rollback journal whose header says a change is under way (its first byte is not
+// zero, as SQLite tells a hot journal), a write-ahead log with anything in it. A journal that a
+// program keeps between its changes (journal_mode=PERSIST zeroes its header, TRUNCATE empties it)
+// holds nothing pending.
+std::vector<std::filesystem::path> PendingChangesBeside(const std::filesystem::path& file);
+
+// Has SQLite finish what a program that ended without closing the collection file left beside it,
+// as SQLite does at any opening while nobody holds the file: a committed change is kept, an
+// unfinished one rolled back. Only where SQLite's locks show that no connection holds the file: a
+// change under way of a program still running is its own. Returns what was finished (nothing when
+// nothing was pending). Fails, leaving the files alone, with dao::ErrorNumber::FileInUse and
+// ChangeBesideHeldMessage when a connection holds the file, with UnrecognizedFormat when the file
+// is no collection (not Korvalo's to change); with SQLite's reason when it could not finish.
+dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const std::filesystem::path& file);
+
+// "The database <file> is not opened: another program has it open through SQLite, and a change of
+// that program lies beside it ..."
+std::string ChangeBesideHeldMessage(const std::filesystem::path& file,
+                                    const std::vector<std::filesystem::path>& beside);
+
+// "Another program that ended without closing the database <file> left ... : SQLite has finished it ..."
+std::string LeftChangesFinishedRemark(const std::filesystem::path& file,
+                                      const std::vector<std::filesystem::path>& finished);
 
 } // namespace store

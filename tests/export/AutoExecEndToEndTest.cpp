@@ -10,6 +10,7 @@
 #include "store/ReadLogRecords.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SqliteFiles.h"
+#include "support/SqliteLeftovers.h"
 
 #include "store/CollectionLock.h"
 #include "store/FileState.h"
@@ -538,43 +539,17 @@ TEST(AutoExecEndToEnd, ACollectionIsOpenedByOneRunAtATime)
     EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
 }
 
-// Files beside the collection that say it is not whole, or that it may not be written: the run
-// ends before anything is changed.
-TEST(AutoExecEndToEnd, ACollectionThatIsNotWholeOrNotWritableIsLeftAlone)
+// A collection file that may not be written: the run ends before anything is changed.
+TEST(AutoExecEndToEnd, ACollectionThatIsNotWritableIsLeftAlone)
 {
-    struct Case
-    {
-        std::string what;
-        std::function<void(EndToEnd&)> setUp;
-        std::string told;
-    };
-    const std::vector<Case> cases = {
-        {"a hot journal of another program",
-         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-journal", std::string(512, '\1')); }, "stats.kvd-journal"},
-        {"a write-ahead log of another program",
-         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-wal", std::string(512, '\1')); }, "stats.kvd-wal"},
-        {"a read-only file",
-         [](EndToEnd& r) {
-             fs::permissions(r.database, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-         },
-         "cannot be written (it is read-only)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EndToEnd run;
-        c.setUp(run);
-        const std::string logBefore = ReadFileBytes(run.log);
-        const std::string databaseBefore = ReadFileBytes(run.database);
-        std::ostringstream out;
-        const auto result = run.Run(out);
-        ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
-        EXPECT_NE(out.str().find(c.told), std::string::npos) << out.str();
-    }
-    // An empty journal is no unfinished change.
     EndToEnd run;
-    run.folder.home.Write("stats.kvd-journal", "");
+    fs::permissions(run.database, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string logBefore = ReadFileBytes(run.log);
+    const std::string databaseBefore = ReadFileBytes(run.database);
     std::ostringstream out;
-    EXPECT_EQ(run.Run(out).ExitStatus, 0) << out.str();
+    const auto result = run.Run(out);
+    ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
+    EXPECT_NE(out.str().find("cannot be written (it is read-only)"), std::string::npos) << out.str();
 }
 
 TEST(AutoExecEndToEnd, ACollectionWithADamagedFragTableIsNotSavedOver)
@@ -622,6 +597,96 @@ void ExpectWholeAfterTheOtherWrites(testsupport::SqliteHolder& other, const fs::
 }
 
 } // namespace
+
+// What a database tool that ended left beside the collection stops no run: SQLite finishes it (what
+// the tool committed is kept, what it had under way rolled back), the run says so once in its
+// report and goes on, exit 0, and the next tick finds nothing to tell. Files beside it that hold no
+// change of SQLite's are gone the same way; a journal kept between changes is no change at all.
+TEST(AutoExecEndToEnd, ARunFinishesWhatAToolThatEndedLeftAndGoesOn)
+{
+    using testsupport::Leftover;
+    struct Case
+    {
+        const char* what;
+        std::function<void(EndToEnd&)> leave;
+        const char* finished; // the file named in the report; none: nothing is told
+        long long toolRows;   // the tool's rows kept; -1: the tool made no table
+    };
+    const std::vector<Case> cases = {
+        {"a sqlite3 killed in WAL mode",
+         [](EndToEnd& r) { testsupport::LeaveAsATool(r.database, Leftover::KilledInWal); }, "stats.kvd-wal", 1},
+        {"a writer killed with a hot journal",
+         [](EndToEnd& r) { testsupport::LeaveAsATool(r.database, Leftover::KilledWithHotJournal); },
+         "stats.kvd-journal", 1},
+        {"a tool ended in persist mode",
+         [](EndToEnd& r) { testsupport::LeaveAsATool(r.database, Leftover::PersistJournal); }, nullptr, 1},
+        {"an empty journal", [](EndToEnd& r) { r.folder.home.Write("stats.kvd-journal", ""); }, nullptr, -1},
+        {"a journal of no change SQLite knows",
+         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-journal", std::string(512, '\1')); }, "stats.kvd-journal",
+         -1},
+        {"a write-ahead log of no change SQLite knows",
+         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-wal", std::string(512, '\1')); }, "stats.kvd-wal", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        run.watched = false;
+        c.leave(run);
+        std::string told;
+        if (c.finished)
+            told = store::LeftChangesFinishedRemark(run.database, {run.folder.home.path() / c.finished});
+        for (int tick = 1; tick <= 2; ++tick) {
+            SCOPED_TRACE(tick);
+            if (tick == 2)
+                std::ofstream(run.log, std::ios::binary) << LogOfMaps(2);
+            std::ostringstream out;
+            std::ostringstream report;
+            run.report = &report;
+            const auto result = run.Run(out);
+            EXPECT_EQ(result.ExitStatus, 0) << out.str() << report.str();
+            EXPECT_EQ(out.str(), "");
+            EXPECT_TRUE(result.Saved);
+            EXPECT_FALSE(fs::exists(run.log));
+            if (!told.empty()) {
+                EXPECT_EQ(Occurrences(report.str(), told), tick == 1 ? 1 : 0) << report.str();
+            }
+            EXPECT_EQ(testsupport::IntegrityOf(run.database), "ok");
+            EXPECT_TRUE(store::PendingChangesBeside(run.database).empty());
+            EXPECT_EQ(testsupport::OtherToolRows(run.database), c.toolRows);
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), tick == 1 ? 1 : 3);
+        }
+    }
+}
+
+// A tool in the middle of a change holds the collection: every tick while it does ends before the
+// import with its reason once, keeps the log and leaves the collection and the tool's journal as
+// they are; the first tick after the tool has committed imports the log, and the tool's change
+// stays.
+TEST(AutoExecEndToEnd, ARunLeavesAChangeUnderWayToItsToolUntilItHasCommitted)
+{
+    EndToEnd run;
+    run.watched = false;
+    testsupport::ToolMidChange tool(run.database);
+    const std::string journal = ReadFileBytes(run.database.string() + "-journal");
+    for (int tick = 1; tick <= 2; ++tick) {
+        SCOPED_TRACE(tick);
+        const std::string logBefore = ReadFileBytes(run.log);
+        const std::string databaseBefore = ReadFileBytes(run.database);
+        std::ostringstream out;
+        const auto result = run.Run(out);
+        ExpectNothingLost(run, result, logBefore, databaseBefore, out.str());
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(Occurrences(out.str(), store::HeldBySqliteMessage(run.database)), 1) << out.str();
+        EXPECT_TRUE(ReadFileBytes(run.database.string() + "-journal") == journal);
+    }
+    ASSERT_TRUE(tool.Commit());
+    std::ostringstream out;
+    EXPECT_EQ(run.Run(out).ExitStatus, 0) << out.str();
+    EXPECT_FALSE(fs::exists(run.log));
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(testsupport::OtherToolRows(run.database), 301);
+    EXPECT_EQ(testsupport::IntegrityOf(run.database), "ok");
+}
 
 // A collection whose options cannot be read, or one another program has open through SQLite (whose
 // next change a saved file in its place would take and be spoilt by): the run ends before the

@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 #include "support/SqliteFiles.h"
+#include "support/SqliteLeftovers.h"
 
 #include "dialogs/SelectLog.h"
 #include "mainwindow/MenuOpeners.h"
@@ -401,6 +402,43 @@ TEST_F(FileCommandsTest, SaveOffersAnotherNameWhenAnotherProgramWroteTheFile)
     EXPECT_EQ(window->windowTitle().toStdString(), "Korvalo: " + elsewhere.string());
     EXPECT_TRUE(ReadFileBytes(file) == written) << "the collection changed";
     EXPECT_EQ(testsupport::IntegrityOf(elsewhere), "ok");
+}
+
+// File > Open on a collection that a database tool killed in WAL mode left: SQLite finishes the
+// tool's committed change first, one message says so, and the collection opens with it. A tool in
+// the middle of a change keeps its collection: the opening is refused with one message and the
+// collection open before stays.
+TEST_F(FileCommandsTest, OpenFinishesWhatAKilledToolLeftAndLeavesAChangeUnderWay)
+{
+    const fs::path first = home.path() / "first.kvd";
+    const fs::path file = home.path() / "cup.kvd";
+    const fs::path busy = home.path() / "busy.kvd";
+    for (const fs::path& made : {first, file, busy})
+        MakeCollection(made, {});
+    Start(first.string());
+    ASSERT_EQ(P().Collection().DataBaseFileName, first.string());
+
+    testsupport::LeaveAsATool(file, testsupport::Leftover::KilledInWal);
+    std::size_t shown = Seam().Messages.size();
+    Seam().Files = {file.string()};
+    Trigger("MnLoad");
+    ASSERT_EQ(Seam().Messages.size(), shown + 1);
+    EXPECT_EQ(Seam().Messages.back(), store::LeftChangesFinishedRemark(file, {fs::path(file.string() + "-wal")}));
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
+    auto rows = P().Collection().DB.Query("SELECT count(*) FROM other_tool");
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->Rows.front().front().AsLong(), 1);
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+
+    testsupport::ToolMidChange tool(busy);
+    shown = Seam().Messages.size();
+    Seam().Files = {busy.string()};
+    Trigger("MnLoad");
+    ASSERT_EQ(Seam().Messages.size(), shown + 1);
+    EXPECT_EQ(Seam().Messages.back(), store::ChangeBesideHeldMessage(busy, {fs::path(busy.string() + "-journal")}));
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
+    EXPECT_TRUE(P().Collection().DB.IsOpen());
+    EXPECT_TRUE(tool.Commit());
 }
 
 // A collection whose options table is damaged is told once when File > Open opens it, as one with a

@@ -5,10 +5,12 @@
 #include "store/KVOptions.h"
 #include "store/Schema.h"
 #include "store/SchemaChecks.h"
+#include "store/SqliteHolders.h"
 
 #include "StoreTestSupport.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SqliteFiles.h"
+#include "support/SqliteLeftovers.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -631,6 +633,65 @@ TEST_F(DataBaseFileTest, AStaleJournalOfTheWorkingCopyIsNotPlayedBack)
     EXPECT_EQ(check->Rows.front().front().AsText(), "ok");
     EXPECT_FALSE(fs::exists(working.string() + "-journal"));
     EXPECT_FALSE(fs::exists(working.string() + "-wal"));
+}
+
+// What a tool killed in the middle of its work left beside the collection is finished before the
+// working copy is made, so the copy holds what the tool committed and none of what it had under
+// way, and the opening says so without asking anything. A journal a tool keeps between its changes
+// is nothing to finish.
+TEST_F(DataBaseFileTest, AnOpeningFinishesWhatAKilledToolLeftBeforeItCopies)
+{
+    using testsupport::Leftover;
+    const std::pair<Leftover, const char*> cases[] = {
+        {Leftover::KilledInWal, "-wal"},
+        {Leftover::KilledWithHotJournal, "-journal"},
+        {Leftover::PersistJournal, nullptr},
+    };
+    for (const auto& [left, finished] : cases) {
+        SCOPED_TRACE(finished ? finished : "persist");
+        const fs::path file = FromFixture("version-2.5");
+        testsupport::LeaveAsATool(file, left);
+        ui.messages.clear();
+        ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+        if (finished) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0], store::LeftChangesFinishedRemark(file, {file.string() + finished}));
+        } else {
+            EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+        }
+        EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM other_tool"), 1);
+        auto check = c.DB.Query("PRAGMA integrity_check");
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->Rows.front().front().AsText(), "ok");
+        EXPECT_TRUE(store::PendingChangesBeside(file).empty());
+        CloseDataBase(c);
+        c.FileLock.Release();
+        fs::remove_all(file.parent_path());
+    }
+}
+
+// A tool that is in the middle of a change keeps the collection: the opening is refused, changes
+// nothing of the open collection or of the tool's files, and goes through once the tool has
+// committed.
+TEST_F(DataBaseFileTest, AnOpeningLeavesAChangeUnderWayToItsTool)
+{
+    const fs::path file = FromFixture("version-2.5");
+    testsupport::ToolMidChange tool(file);
+    const std::string bytes = testsupport::ReadFileBytes(file);
+    const std::string journal = testsupport::ReadFileBytes(file.string() + "-journal");
+    EXPECT_EQ(Open(file), store::LoadResult::Refused);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], store::ChangeBesideHeldMessage(file, {fs::path(file.string() + "-journal")}));
+    EXPECT_FALSE(c.DB.IsOpen());
+    EXPECT_TRUE(c.DataBaseFileName.empty());
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes);
+    EXPECT_TRUE(testsupport::ReadFileBytes(file.string() + "-journal") == journal);
+
+    ASSERT_TRUE(tool.Commit());
+    ui.messages.clear();
+    ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM other_tool"), 301);
 }
 
 TEST_F(DataBaseFileTest, AnotherProgramsCollectionIsNeitherOpenedNorSavedOver)

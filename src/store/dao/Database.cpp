@@ -5,7 +5,9 @@
 #include "store/dao/DatabaseInternal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -438,6 +440,37 @@ Status SyncFile(const fs::path& file)
     if (rc != 0)
         return Fail(ErrorNumber::DiskError, "Could not flush " + file.string() + " to the disk.");
     return {};
+}
+
+bool HasCollectionHeader(const fs::path& file)
+{
+    // SQLite's header: its 16-byte magic text, and the application id big-endian at offset 68.
+    constexpr std::string_view magic("SQLite format 3\0", 16);
+    std::ifstream in(file, std::ios::binary);
+    char header[72] = {};
+    if (!in.read(header, sizeof header))
+        return false;
+    if (std::string_view(header, magic.size()) != magic)
+        return false;
+    const auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(header[68 + i])); };
+    const std::uint32_t id = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    return id == static_cast<std::uint32_t>(CollectionApplicationId);
+}
+
+Status FinishLeftChanges(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    const std::string what = "Finishing the change left beside " + file.string();
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    Status result;
+    if (rc != SQLITE_OK)
+        result = tl::unexpected(SqliteError(db, rc, what));
+    // The last connection's closing plays a write-ahead log into the file and removes it.
+    if (sqlite3_close(db) != SQLITE_OK && result)
+        result = Fail(ErrorNumber::DiskError, what + ": the file could not be closed.");
+    return result;
 }
 
 } // namespace store::dao

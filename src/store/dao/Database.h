@@ -255,4 +255,15 @@ private:
 // Flushes a closed file to the disk, so that a rename can put it in place of another.
 Status SyncFile(const std::filesystem::path& file);
 
+// True when file begins as an SQLite file that carries a collection's application id, read from
+// its header bytes alone: SQLite is not asked, so nothing beside the file is played into it.
+bool HasCollectionHeader(const std::filesystem::path& file);
+
+// Opens file through SQLite once, reads its schema and closes it again, which lets SQLite finish
+// what a connection that ended without closing the file left beside it, as at any opening: a hot
+// journal is rolled back, a write-ahead log's committed changes are played into the file and the
+// log is removed. Fails with SQLite's reason (SQLITE_BUSY at once when another connection holds
+// the file).
+Status FinishLeftChanges(const std::filesystem::path& file);
+
 } // namespace store::dao

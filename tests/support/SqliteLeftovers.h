@@ -1,0 +1,157 @@
+#pragma once
+// What a database tool leaves beside a collection file when it ends: killed in the middle of its
+// work (a write-ahead log, a hot journal), ended normally in a journal mode that keeps its journal,
+// or still running in the middle of a change. Each tool is a child process with its own
+// connection, so that its locks are another process's and go as a killed process's do.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+// The tool's work: it makes a table of its own, "other_tool", and commits one row, 'committed', to
+// it; the cases that stop in the middle of a change have more rows under way, enough that SQLite
+// has written some of them out before the commit (into the collection file, or into the log).
+enum class Leftover {
+    KilledInWal,          // WAL mode, autocheckpoint off: the committed row lies in "-wal" alone
+    KilledWithHotJournal, // the default mode: the file holds part of the change, "-journal" the old pages
+    PersistJournal,       // journal_mode=PERSIST, ended normally: "-journal" with a zeroed header
+    TruncateJournal,      // journal_mode=TRUNCATE, ended normally: an empty "-journal"
+};
+
+namespace leftovers {
+
+// The committed part also frees pages of a scratch table, which the change under way then takes
+// and writes over: the file without its journal is damaged, as a real tool's often is.
+inline const char* CommittedRow =
+    "CREATE TABLE IF NOT EXISTS other_tool(x); INSERT INTO other_tool VALUES('committed');"
+    "CREATE TABLE scratch(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+    "INSERT INTO scratch SELECT randomblob(3000) FROM n; DROP TABLE scratch;";
+// Rows under way that do not fit a cache of five pages, so SQLite writes pages before the commit.
+inline const char* ChangeUnderWay =
+    "PRAGMA cache_size=5; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+    "INSERT INTO other_tool SELECT randomblob(4000) FROM n;";
+
+} // namespace leftovers
+
+// Runs the tool on file and returns once it has ended: the killed ones end without closing their
+// connection, as kill -9 ends them.
+inline void LeaveAsATool(const std::filesystem::path& file, Leftover kind)
+{
+    std::string sql;
+    bool closes = false;
+    switch (kind) {
+    case Leftover::KilledInWal:
+        sql = std::string("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;") + leftovers::CommittedRow +
+              leftovers::ChangeUnderWay;
+        break;
+    case Leftover::KilledWithHotJournal: sql = std::string(leftovers::CommittedRow) + leftovers::ChangeUnderWay; break;
+    case Leftover::PersistJournal:
+        sql = std::string("PRAGMA journal_mode=PERSIST;") + leftovers::CommittedRow;
+        closes = true;
+        break;
+    case Leftover::TruncateJournal:
+        sql = std::string("PRAGMA journal_mode=TRUNCATE;") + leftovers::CommittedRow;
+        closes = true;
+        break;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+            ::_exit(2);
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(3);
+        if (closes && sqlite3_close(db) != SQLITE_OK)
+            ::_exit(4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the tool failed on " << file;
+}
+
+// A tool that is in the middle of a change to file, with part of it written into the file and
+// its hot journal beside it, until the test lets it commit and close.
+class ToolMidChange
+{
+public:
+    explicit ToolMidChange(const std::filesystem::path& file)
+    {
+        int toChild[2];
+        int toParent[2];
+        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(toChild[1]);
+            ::close(toParent[0]);
+            sqlite3* db = nullptr;
+            char c = 'r';
+            const std::string sql = std::string(leftovers::CommittedRow) + leftovers::ChangeUnderWay;
+            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                c = 'f';
+            if (::write(toParent[1], &c, 1) != 1 || c == 'f')
+                ::_exit(2);
+            if (::read(toChild[0], &c, 1) != 1)
+                ::_exit(3);
+            const bool done = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            ::_exit(sqlite3_close(db) == SQLITE_OK && done ? 0 : 4);
+        }
+        ::close(toChild[0]);
+        ::close(toParent[1]);
+        command_ = toChild[1];
+        char c = 0;
+        EXPECT_TRUE(::read(toParent[0], &c, 1) == 1 && c == 'r') << "the tool could not start its change on " << file;
+        ::close(toParent[0]);
+    }
+
+    ~ToolMidChange() { Commit(); }
+    ToolMidChange(const ToolMidChange&) = delete;
+    ToolMidChange& operator=(const ToolMidChange&) = delete;
+
+    // Commits the change and closes the connection; true when the tool ended well.
+    bool Commit()
+    {
+        if (child_ <= 0)
+            return true;
+        const char c = 'c';
+        const bool sent = ::write(command_, &c, 1) == 1;
+        ::close(command_);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        child_ = -1;
+        return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t child_ = -1;
+    int command_ = -1;
+};
+
+// The rows of the tool's table in file, read straight from SQLite: -1 when there is no such table.
+inline long long OtherToolRows(const std::filesystem::path& file)
+{
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM other_tool", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace testsupport
