@@ -1,7 +1,8 @@
 // How long a deleting run takes to recognise the logs it meets among the records of the logs
 // earlier runs stored. A server's 30 rotated standard logs (about 300 KB each, sharing their
-// opening lines) meet the records of 30 earlier ones; for each log the run looks for its bytes
-// among the records (FindStoredPart), makes its own record (RecordOfLog) and, once imported, notes
+// opening lines) meet the records of 30 earlier ones; for each log the run reads its bytes once
+// (ScanLog), looks for them among the records (FindStoredPart), makes its own record and, once
+// imported, notes
 // where its first stored frag line ends (NoteFirstStoredLine). Reported as logs per second and
 // log bytes per second, by the wall clock.
 
@@ -31,7 +32,7 @@ std::string DayLog(int day)
 struct Days
 {
     bench::ScratchFolder folder;
-    std::vector<std::string> logs;     // the logs the run meets
+    std::vector<std::string> logs;             // the logs the run meets
     std::vector<store::ReadLogRecord> records; // of the logs earlier runs stored
     std::int64_t bytes = 0;
     Days()
@@ -59,16 +60,17 @@ void BM_RecogniseStoredLogs(benchmark::State& state)
     for (auto _ : state) {
         for (const std::string& path : days.logs) {
             exporting::RunLogFile file(path);
-            const auto part = exporting::FindStoredPart(days.records, file.State(), file.Fd(), 1);
+            // As the run does it: one pass over the log for the records and for its own.
+            const exporting::LogScan scan = exporting::ScanLog(path, file.State(), file.Fd(), {&days.records}, true);
+            const auto part = exporting::FindStoredPart(days.records, scan, 1);
             benchmark::DoNotOptimize(part.Is);
-            auto record = exporting::RecordOfLog(path, file.State(), file.Fd());
+            auto record = scan.Record;
             exporting::NoteFirstStoredLine(*record, file.Fd(), 1, 21);
             benchmark::DoNotOptimize(record->Starts.size());
         }
     }
-    state.counters["logs_per_s"] =
-        benchmark::Counter(static_cast<double>(Logs) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["logs_per_s"] = benchmark::Counter(
+        static_cast<double>(Logs) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes_per_s"] =
         benchmark::Counter(static_cast<double>(days.bytes) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);

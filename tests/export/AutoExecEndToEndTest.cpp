@@ -1109,22 +1109,22 @@ TEST(AutoExecEndToEnd, DaysWhoseBotsJoinTheSameFirstMapAreEachImportedOnce)
     }
 }
 
-// A log whose first bytes are a recorded log's, a line of a map stored from it among them, and
-// whose rest the record cannot tell (the recorded log cut at a line end the record does not keep,
-// or edited after its first kill) may hold that map: it is refused and kept, and nothing tells
-// the operator to delete it, as nothing proves its maps stored.
+// A log whose first bytes are a recorded log's, a whole map stored from it among them, and whose
+// rest the record cannot tell (the recorded log cut at a line end the record does not keep, or
+// edited in its second game) may hold that map: it is refused and kept, and nothing tells the
+// operator to delete it, as nothing proves its maps stored.
 TEST(AutoExecEndToEnd, ALogThatMayHoldAStoredMapIsRefusedWithoutBeingCalledStored)
 {
     for (const int logType : {1, 5}) {
         for (const bool cut : {true, false}) {
             SCOPED_TRACE(std::to_string(logType) + (cut ? " cut" : " edited"));
             EndToEnd run;
-            const std::string day = DayLog(logType, 40, "Ranger", 30);
+            const std::string day = DayLog(logType, 40, "Ranger", 30) + DayLog(logType, 0, "Ranger", 100);
             std::ofstream(run.log, std::ios::binary | std::ios::trunc) << day;
             std::ostringstream first;
             ASSERT_EQ(run.Run(first, false, [&](auto& lines) { UseLogType(lines, logType); }).ExitStatus, 0)
                 << first.str();
-            ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+            ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2);
 
             std::string again;
             if (cut) {
@@ -1152,8 +1152,10 @@ TEST(AutoExecEndToEnd, ALogThatMayHoldAStoredMapIsRefusedWithoutBeingCalledStore
             const auto result = run.Run(out, false, [&](auto& lines) { UseLogType(lines, logType); });
             EXPECT_EQ(result.ExitStatus, 1) << out.str();
             EXPECT_TRUE(ReadFileBytes(run.log) == again);
-            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1) << out.str();
-            EXPECT_NE(out.str().find("lines of a map stored from it included"), std::string::npos) << out.str();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2) << out.str();
+            EXPECT_NE(out.str().find("a whole map stored from it included"), std::string::npos) << out.str();
+            EXPECT_NE(out.str().find(cut ? "(a copy cut shorter?)" : "(an edited copy?)"), std::string::npos)
+                << out.str();
             EXPECT_EQ(out.str().find("can be deleted"), std::string::npos) << out.str();
         }
     }
