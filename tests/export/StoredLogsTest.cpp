@@ -1,5 +1,6 @@
 #include "export/StoredLogs.h"
 
+#include "logimport/StdLogFormat.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -427,4 +428,69 @@ TEST(StoredLogs, ALogThatDiffersBeforeTheFirstStoredMapEndsIsAnotherGame)
                 << why;
         }
     }
+}
+
+// The records and the kept lines cut a log's lines where its reader does: a CR LF split between two
+// reads of a block ends one line, a lone CR or LF ends one in a standard log, and a line too long
+// for the reader is one line. Each line's end as the first stored line, and each line kept alone,
+// are the splitter's.
+TEST(StoredLogs, TheRecordsAndTheKeptLinesCutLinesAsTheReaderDoes)
+{
+    // A CR at the last byte of the first 64 KiB block, its LF the first of the next.
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    while (log.size() < 65536 - 40)
+        log += "\t\tMap\tq2dm1\r\n";
+    log += std::string(65535 - log.size(), 'm') + "\r\n";
+    log += "a\rb\nc\r\r\n" + std::string(logimport::MaxLogLineBytes + 5, 'z') + "\r\nlast";
+    std::vector<std::int64_t> ends;
+    logimport::LogLineSplitter splitter = logimport::LogLineSplitter::OfLogFile(1);
+    const auto onEnd = [&](std::int64_t end) { ends.push_back(end); };
+    splitter.Feed(
+        log, [&](std::string_view, std::int64_t end) { onEnd(end); }, onEnd);
+    splitter.Finish([&](std::string_view, std::int64_t end) { onEnd(end); }, onEnd);
+    ASSERT_EQ(ends.back(), static_cast<std::int64_t>(log.size()));
+    ASSERT_NE(std::find(ends.begin(), ends.end(), 65537), ends.end());
+
+    TempHome home;
+    const fs::path path = WriteLogBytes(home.path() / "games.log", log);
+    const exporting::RunLogFile file(path.string());
+    const auto record = RecordOfFile(path);
+    ASSERT_TRUE(record);
+    const long long count = static_cast<long long>(ends.size());
+    for (long long line = count - 8; line <= count; ++line) {
+        SCOPED_TRACE(line);
+        auto noted = *record;
+        exporting::NoteFirstStoredLine(noted, file.Fd(), 1, line);
+        EXPECT_EQ(noted.FirstStoredLineEnd, ends[static_cast<std::size_t>(line - 1)]);
+        const exporting::KeptLines kept = exporting::KeepLinesOfLog(file.Fd(), 1, {line}, home.path(), path.string());
+        ASSERT_EQ(kept.Error, "");
+        std::ifstream in(kept.File, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto from = static_cast<std::size_t>(ends[static_cast<std::size_t>(line - 2)]);
+        EXPECT_EQ(bytes, log.substr(from, static_cast<std::size_t>(ends[static_cast<std::size_t>(line - 1)]) - from));
+        fs::remove(kept.File);
+    }
+}
+
+// A frag line too long for the reader is dropped by it, so it gives no map a row: a record that
+// does not know where its stored maps begin does not take the bytes up to it for a stored frag,
+// and a log that shares only them is another log.
+TEST(StoredLogs, ALineTooLongForTheReaderIsNoFragOfARecord)
+{
+    using Kind = exporting::StoredPart::Kind;
+    const std::string opening = "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n"
+                                "Ranger\tGrunt\tKill\tRailgun\t1\t10\t50" +
+                                std::string(logimport::MaxLogLineBytes, ' ') + "\r\n";
+    const std::string recorded = opening + "\t\tGameEnd\r\n" + GameOn(1, "Ranger");
+    TempHome home;
+    const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
+    auto record = RecordOfFile(log);
+    ASSERT_TRUE(record);
+    ASSERT_NE(
+        std::find_if(record->Starts.begin(), record->Starts.end(),
+                     [&](const store::LogStart& s) { return s.Size == static_cast<std::int64_t>(opening.size()); }),
+        record->Starts.end());
+    ASSERT_EQ(record->FirstStoredLineEnd, -1);
+    const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", opening + GameOn(2, "Tank")), 1);
+    EXPECT_EQ(part.Is, Kind::None);
 }
