@@ -445,9 +445,11 @@ private:
             return;
         std::optional<store::ReadLogRecord> record;
         if (settings.DeleteLogAfterReading == 1) {
-            if (GoesWithALongerLog(log, file) || TakenInThisRun(log, file) || StoredBefore(log, file))
+            // The log's bytes are read once: for the records of both kinds and for its own record.
+            const LogScan scan = ScanLog(log, file.State(), file.Fd(), {&takenRecords, &records}, true);
+            if (GoesWithALongerLog(log, file, scan) || TakenInThisRun(log, file, scan) || StoredBefore(log, file, scan))
                 return;
-            record = RecordOfLog(log, file.State(), file.Fd());
+            record = scan.Record;
             if (!record) {
                 Keep(log, "Could not read the log " + log + ": its bytes could not be read again to record it.");
                 return;
@@ -465,7 +467,8 @@ private:
                 record->FirstMap = imported.FirstMap;
                 record->LastMap = imported.LastMap;
                 record->Maps = imported.Maps;
-                NoteFirstStoredLine(*record, file.Fd(), settings.LogType, imported.FirstStoredLine);
+                NoteFirstStoredLine(*record, file.Fd(), settings.LogType, imported.FirstStoredLine,
+                                    imported.FirstStoredMapLastLine);
                 takenRecords.push_back(*record);
                 takenRecords.back().MapsHeld = record->Maps > 0 ? record->Maps : -1;
             }
@@ -507,9 +510,9 @@ private:
 
     // Whether the log holds bytes of a log this run imports: then it is not imported. A copy (or a
     // start) of that log goes with it; one that holds more is kept, as against a record.
-    bool TakenInThisRun(const std::string& log, const RunLogFile& file)
+    bool TakenInThisRun(const std::string& log, const RunLogFile& file, const LogScan& scan)
     {
-        StoredPart part = FindStoredPart(takenRecords, file.State(), file.Fd(), settings.LogType);
+        StoredPart part = FindStoredPart(takenRecords, scan, settings.LogType);
         // The log taken is at hand: a log that begins as it may be it cut anywhere, which its
         // bytes themselves tell.
         for (const ReadLog& read : result.LogsRead) {
@@ -540,9 +543,9 @@ private:
     }
 
     // Whether an earlier run stored the log already (whole, or its start): then it is not imported.
-    bool StoredBefore(const std::string& log, RunLogFile& file)
+    bool StoredBefore(const std::string& log, RunLogFile& file, const LogScan& scan)
     {
-        const StoredPart stored = FindStoredPart(records, file.State(), file.Fd(), settings.LogType);
+        const StoredPart stored = FindStoredPart(records, scan, settings.LogType);
         if (const std::string why = WhyNotImportedAgain(log, stored); !why.empty()) {
             Keep(log, why);
             return true;
@@ -637,7 +640,7 @@ private:
 
     // Whether the log is a part of longer logs of the run (TakePartsLast): it goes as they go.
     // Imported, it would store their first maps alone, and they could never be imported after it.
-    bool GoesWithALongerLog(const std::string& log, RunLogFile& file)
+    bool GoesWithALongerLog(const std::string& log, RunLogFile& file, const LogScan& scan)
     {
         const auto part = parts.find(log);
         if (part == parts.end() || part->second.State != file.State())
@@ -669,7 +672,7 @@ private:
         }
         // The longer log stays for a later run; so does this part of it, unless the collection
         // holds all of it already.
-        if (StoredBefore(log, file))
+        if (StoredBefore(log, file, scan))
             return true;
         for (const ListedLog& whole : longer) {
             if (std::find(result.LogsWaiting.begin(), result.LogsWaiting.end(), whole.Path) == result.LogsWaiting.end())

@@ -69,6 +69,8 @@ struct LogReadResult
     // frag row; 0 when it stored no map; -1 when the reader cannot tell (a log converted
     // before it is read).
     long long FirstStoredLine = -1;
+    // The line that gave that map its last row; -1 when the reader cannot tell.
+    long long FirstStoredMapLastLine = -1;
 };
 
 // A log the run imported, as it was when the run opened it.

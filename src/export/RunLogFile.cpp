@@ -1,6 +1,7 @@
 #include "export/RunLogFile.h"
 
 #include "logimport/LogKinds.h"
+#include "logimport/StdLogFormat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -159,29 +160,29 @@ KeptLines KeepLinesOfLog(int fd, int logType, const std::vector<long long>& line
         kept.Error = "the lines of this kind of log cannot be copied as its reader counted them";
         return kept;
     }
-    const bool endsAtCr = logimport::ReadsAnyLineEnd(logType);
-
     if (lines.empty()) {
         kept.Error = "no line was asked for";
         return kept;
     }
 
-    // The lines as the reader cut them: at LF, and for a standard log at CR as well, with an LF
-    // right after it part of the same line end. Whether a line is wanted is decided once, as it
-    // starts.
-    std::string out;
-    long long line = 1;
+    // The lines as the reader cut them, each with its line end (an LF right after a CR that ends
+    // a standard log's line is part of it).
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    long long line = 0;
+    std::int64_t lineStart = 0;
     auto next = lines.begin();
-    const auto wantedFrom = [&](long long n) {
-        next = std::lower_bound(next, lines.end(), n);
-        return next != lines.end() && *next == n;
+    const auto lineEnd = [&](std::int64_t end) {
+        ++line;
+        next = std::lower_bound(next, lines.end(), line);
+        if (next != lines.end() && *next == line)
+            ranges.emplace_back(lineStart, end);
+        lineStart = end;
     };
-    bool wanted = wantedFrom(line);
-    bool endedLineWanted = false;
-    bool afterCr = false;
+    const auto onLine = [&](std::string_view, std::int64_t end) { lineEnd(end); };
+    logimport::LogLineSplitter splitter = logimport::LogLineSplitter::OfLogFile(logType);
     std::vector<char> buffer(1 << 16);
     off_t offset = 0;
-    while (line <= lines.back() || afterCr) {
+    while (line < lines.back()) {
         const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR)
             continue;
@@ -189,33 +190,34 @@ KeptLines KeepLinesOfLog(int fd, int logType, const std::vector<long long>& line
             kept.Error = std::string("the log could not be read again: ") + std::strerror(errno);
             return kept;
         }
-        if (got == 0)
+        if (got == 0) {
+            splitter.Finish(onLine, lineEnd);
             break;
-        offset += got;
-        for (ssize_t i = 0; i < got; ++i) {
-            const char c = buffer[static_cast<std::size_t>(i)];
-            if (afterCr) {
-                afterCr = false;
-                // The LF of a CR LF line end belongs to the line that ended.
-                if (c == '\n') {
-                    if (endedLineWanted)
-                        out += c;
-                    continue;
-                }
-            }
-            if (wanted)
-                out += c;
-            if (c == '\n' || (endsAtCr && c == '\r')) {
-                ++line;
-                endedLineWanted = wanted;
-                wanted = wantedFrom(line);
-                afterCr = c == '\r';
-            }
         }
+        offset += got;
+        splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), onLine, lineEnd);
     }
     if (lines.back() > line) {
         kept.Error = "the log holds fewer lines than its reader counted";
         return kept;
+    }
+    std::string out;
+    for (const auto& [from, to] : ranges) {
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(to - from));
+        std::size_t got = 0;
+        while (got < static_cast<std::size_t>(to - from)) {
+            const ssize_t n = ::pread(fd, out.data() + at + got, static_cast<std::size_t>(to - from) - got,
+                                      static_cast<off_t>(from) + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                kept.Error = std::string("the log could not be read again: ") +
+                             (n < 0 ? std::strerror(errno) : "it is shorter than it was");
+                return kept;
+            }
+            got += static_cast<std::size_t>(n);
+        }
     }
 
     fs::path file;

@@ -2,6 +2,7 @@
 
 #include "logimport/LogKinds.h"
 #include "logimport/Q3ArenaLog.h"
+#include "logimport/StdLogFormat.h"
 #include "logimport/StdLogHandler.h"
 
 #include <algorithm>
@@ -93,63 +94,52 @@ std::string Now()
 }
 
 // Where the first line within the first size bytes of the log open at fd that its reader (of
-// logType) makes a frag row of ends, the lines cut as NoteFirstStoredLine counts them; -1 when
-// none does, or when that reader's lines cannot be told (a log converted before it is read) or
-// read.
+// logType) makes a frag row of ends, the lines cut as its reader cuts them; -1 when none does, or
+// when that reader's lines cannot be told (a log converted before it is read) or read.
 std::int64_t FirstFragLineEnd(int fd, std::int64_t size, int logType)
 {
     bool (*addsFragRow)(std::string_view) = nullptr;
-    if (logType == logimport::LogKindCode(shared::LogType::Standard) ||
-        logType == logimport::LogKindCode(shared::LogType::StandardLf))
+    if (logimport::ReadsAnyLineEnd(logType))
         addsFragRow = logimport::StdLogLineAddsFragRow;
     else if (logType == logimport::LogKindCode(shared::LogType::Quake3Arena))
         addsFragRow = logimport::Q3LineIsKill;
     if (addsFragRow == nullptr)
         return -1;
-    // A standard log's reader ends a line at CR as well, an LF right after it part of the same end.
-    const bool endsAtCr = logimport::ReadsAnyLineEnd(logType);
-    std::string line;
+    logimport::LogLineSplitter lines = logimport::LogLineSplitter::OfLogFile(logType);
     std::int64_t found = -1;
-    bool afterCr = false;
-    // A line too long for any reader is no line of theirs; it is not kept whole.
-    constexpr std::size_t longest = 64 * 1024;
-    const auto ended = [&](std::int64_t at) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (addsFragRow(line))
-            found = at;
-        line.clear();
+    const auto onLine = [&](std::string_view line, std::int64_t end) {
+        if (found < 0 && addsFragRow(line))
+            found = end;
     };
-    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
-        for (std::size_t i = 0; i < count && found < 0; ++i) {
-            const char c = static_cast<char>(bytes[i]);
-            const std::int64_t position = at + static_cast<std::int64_t>(i);
-            if (afterCr) {
-                afterCr = false;
-                if (c == '\n') {
-                    ended(position + 1);
-                    continue;
-                }
-                ended(position);
-                if (found >= 0)
-                    break;
-            }
-            if (c == '\n') {
-                ended(position + 1);
-            } else if (endsAtCr && c == '\r') {
-                afterCr = true;
-            } else if (line.size() < longest) {
-                line.push_back(c);
-            }
-        }
+    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t) {
+        lines.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count), onLine);
         return found < 0;
     });
     if (!read)
         return -1;
-    if (found < 0 && (afterCr || !line.empty()))
-        ended(size);
+    if (found < 0)
+        lines.Finish(onLine);
     return found;
 }
+
+// The digest of a log's first bytes, advanced through the blocks as they are read, offset by
+// offset.
+struct PrefixDigest
+{
+    std::uint64_t Hash = FnvOffset;
+    std::int64_t At = 0; // the bytes mixed so far
+    // Mixes the bytes of the block (its first at offset blockAt) up to offset to.
+    void AdvanceTo(const unsigned char* block, std::int64_t blockAt, std::int64_t to)
+    {
+        if (to > At) {
+            Mix(Hash, block + (At - blockAt), static_cast<std::size_t>(to - At));
+            At = to;
+        }
+    }
+};
+
+// A record none of whose maps the collection holds any more stands for nothing.
+bool Counts(const store::ReadLogRecord& r) { return r.Size > 0 && !(r.Maps > 0 && r.MapsHeld == 0); }
 
 // Whether the first bytes of a log that are the recorded log's hold a line that gave a map that
 // log stored a frag row: imported, the log could store that map twice. Connects, items and maps
@@ -194,100 +184,156 @@ std::optional<std::uint64_t> LogDigest(int fd, std::int64_t size)
     return hash;
 }
 
-std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const LogFileState& state, int fd)
+LogScan ScanLog(const std::string& path, const LogFileState& state, int fd,
+                std::initializer_list<const std::vector<store::ReadLogRecord>*> recordSets, bool recordIt)
 {
-    const auto digest = LogDigest(fd, state.Size);
-    if (!digest)
-        return std::nullopt;
-    store::ReadLogRecord record{AbsolutePath(path), state.Device, state.Inode, state.Size, *digest, Now()};
+    LogScan scan;
+    scan.State = state;
+    scan.Fd = fd;
+    // The starts the records ask for; the whole log when it is to be recorded.
+    std::vector<std::int64_t> wanted;
+    for (const std::vector<store::ReadLogRecord>* records : recordSets)
+        for (const store::ReadLogRecord& r : *records)
+            if (Counts(r))
+                for (const store::LogStart& s : r.Starts)
+                    if (s.Size > 0 && s.Size <= state.Size)
+                        wanted.push_back(s.Size);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const std::int64_t size = recordIt ? state.Size : wanted.empty() ? 0 : wanted.back();
+
+    store::ReadLogRecord record{AbsolutePath(path), state.Device, state.Inode, state.Size, 0, Now()};
     // A start at the first line end past each spacing bytes: a log cut at a line end is one of
     // them exactly when its lines are longer than the spacing, and within a spacing of one else.
     const std::int64_t spacing = std::max<std::int64_t>(1, state.Size / MaxLogStarts);
     std::int64_t next = spacing;
-    std::uint64_t hash = FnvOffset;
-    bool afterCr = false;
-    const auto lineEnd = [&](std::int64_t at) {
-        if (at >= next && at < state.Size) {
-            record.Starts.push_back({at, hash});
-            next = at + spacing;
+    // The digest of the first and last LogDigestBlock bytes (LogDigest), mixed as they pass.
+    std::uint64_t ends = FnvOffset;
+    std::uint64_t length = static_cast<std::uint64_t>(state.Size);
+    for (int i = 0; i < 8; ++i) {
+        const auto byte = static_cast<unsigned char>(length & 0xff);
+        Mix(ends, &byte, 1);
+        length >>= 8;
+    }
+    const std::int64_t head = std::min(state.Size, LogDigestBlock);
+    const std::int64_t tailStart = std::max(head, state.Size - LogDigestBlock);
+
+    PrefixDigest prefix;
+    auto nextWanted = wanted.begin();
+    const unsigned char* block = nullptr;
+    std::int64_t blockAt = 0;
+    // Every wanted start up to offset to, in order.
+    const auto takeWanted = [&](std::int64_t to) {
+        for (; nextWanted != wanted.end() && *nextWanted <= to; ++nextWanted) {
+            prefix.AdvanceTo(block, blockAt, *nextWanted);
+            scan.StartDigests.push_back({*nextWanted, prefix.Hash});
         }
     };
-    const bool read = ForEachBlock(fd, state.Size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char c = bytes[i];
-            const std::int64_t position = at + static_cast<std::int64_t>(i);
-            // A line ends at LF, or at a CR with no LF after it.
-            if (afterCr && c != '\n')
-                lineEnd(position);
-            Mix(hash, &c, 1);
-            afterCr = c == '\r';
-            if (c == '\n')
-                lineEnd(position + 1);
+    logimport::LogLineSplitter lines(logimport::LineEnds::Any, true);
+    const auto lineEnd = [&](std::int64_t end) {
+        if (end < next || end >= state.Size)
+            return;
+        takeWanted(end);
+        prefix.AdvanceTo(block, blockAt, end);
+        record.Starts.push_back({end, prefix.Hash});
+        next = end + spacing;
+    };
+    const auto onLine = [&](std::string_view, std::int64_t end) { lineEnd(end); };
+    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
+        block = bytes;
+        blockAt = at;
+        const auto blockEnd = at + static_cast<std::int64_t>(count);
+        if (recordIt) {
+            if (at < head)
+                Mix(ends, bytes, static_cast<std::size_t>(std::min(blockEnd, head) - at));
+            if (blockEnd > tailStart) {
+                const std::int64_t from = std::max(at, tailStart);
+                Mix(ends, bytes + (from - at), static_cast<std::size_t>(blockEnd - from));
+            }
+            lines.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count), onLine, lineEnd);
         }
+        takeWanted(blockEnd);
+        prefix.AdvanceTo(bytes, at, blockEnd);
     });
-    if (!read)
-        return std::nullopt;
-    record.Starts.push_back({state.Size, hash});
-    return record;
+    if (!read) {
+        scan.StartDigests.clear();
+        return scan;
+    }
+    scan.Read = true;
+    if (recordIt) {
+        record.Digest = ends;
+        record.Starts.push_back({state.Size, prefix.Hash});
+        scan.Record = std::move(record);
+    }
+    return scan;
 }
 
-void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long long line)
+std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const LogFileState& state, int fd)
+{
+    return ScanLog(path, state, fd, {}, true).Record;
+}
+
+void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long long line, long long lastLine)
 {
     record.FirstStoredLineEnd = -1;
+    record.FirstStoredMapEnd = -1;
     if (line == 0)
         record.FirstStoredLineEnd = 0;
     if (line <= 0)
         return;
-    // The lines as the reader counted them: at LF, and for a standard log at CR as well, with an LF
-    // right after it part of the same line end.
-    const bool endsAtCr = logimport::ReadsAnyLineEnd(logType);
+    const bool mapKnown = lastLine >= line;
+    // The line ends from the first stored line to the first stored map's last, with the digests
+    // of the bytes before them.
+    std::vector<store::LogStart> ends;
     long long lines = 0;
-    std::int64_t end = -1;
-    std::int64_t lastEnd = 0;
-    std::uint64_t hash = FnvOffset;
-    bool afterCr = false;
-    // hash is that of the bytes before at.
-    const auto ended = [&](std::int64_t at) {
-        lastEnd = at;
-        if (++lines == line)
-            end = at;
+    PrefixDigest prefix;
+    const unsigned char* block = nullptr;
+    std::int64_t blockAt = 0;
+    const long long last = mapKnown ? lastLine : line;
+    const auto lineEnd = [&](std::int64_t end) {
+        if (++lines < line || lines > last)
+            return;
+        prefix.AdvanceTo(block, blockAt, end);
+        ends.push_back({end, prefix.Hash});
     };
+    const auto onLine = [&](std::string_view, std::int64_t end) { lineEnd(end); };
+    logimport::LogLineSplitter splitter = logimport::LogLineSplitter::OfLogFile(logType);
     const bool read =
         ForEachBlock(fd, record.Size, [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
-            for (std::size_t i = 0; i < count && end < 0; ++i) {
-                const unsigned char c = bytes[i];
-                const std::int64_t position = at + static_cast<std::int64_t>(i);
-                if (afterCr) {
-                    afterCr = false;
-                    if (c == '\n') {
-                        Mix(hash, &c, 1);
-                        ended(position + 1);
-                        continue;
-                    }
-                    ended(position);
-                    if (end >= 0)
-                        break;
-                }
-                Mix(hash, &c, 1);
-                if (c == '\n')
-                    ended(position + 1);
-                else if (endsAtCr && c == '\r')
-                    afterCr = true;
-            }
-            return end < 0;
+            block = bytes;
+            blockAt = at;
+            splitter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count), onLine, lineEnd);
+            if (lines >= last)
+                return false;
+            prefix.AdvanceTo(bytes, at, at + static_cast<std::int64_t>(count));
+            return true;
         });
     // The last line may end at the log's last byte, a CR, or have no line end at all.
-    if (read && end < 0 && afterCr)
-        ended(record.Size);
-    else if (read && end < 0 && lines + 1 == line && lastEnd < record.Size)
-        end = record.Size;
-    if (!read || end <= 0)
+    if (read && lines < last)
+        splitter.Finish(onLine, lineEnd);
+    if (!read || ends.empty() || lines < line)
         return;
-    record.FirstStoredLineEnd = end;
-    const auto at = std::lower_bound(record.Starts.begin(), record.Starts.end(), end,
-                                     [](const store::LogStart& s, std::int64_t size) { return s.Size < size; });
-    if (at == record.Starts.end() || at->Size != end)
-        record.Starts.insert(at, {end, hash});
+    record.FirstStoredLineEnd = ends.front().Size;
+    std::vector<store::LogStart> added = {ends.front()};
+    if (mapKnown && lines >= lastLine) {
+        record.FirstStoredMapEnd = ends.back().Size;
+        // Starts spread between the two, so that a log that goes on past the first stored line
+        // with bytes of its own before the map's end is told from a copy cut there.
+        const std::int64_t spacing = std::max<std::int64_t>(1, (ends.back().Size - ends.front().Size) / MaxLogStarts);
+        std::int64_t next = ends.front().Size + spacing;
+        for (const store::LogStart& s : ends)
+            if (s.Size >= next && s.Size < ends.back().Size) {
+                added.push_back(s);
+                next = s.Size + spacing;
+            }
+        added.push_back(ends.back());
+    }
+    for (const store::LogStart& s : added) {
+        const auto at = std::lower_bound(record.Starts.begin(), record.Starts.end(), s.Size,
+                                         [](const store::LogStart& r, std::int64_t size) { return r.Size < size; });
+        if (at == record.Starts.end() || at->Size != s.Size)
+            record.Starts.insert(at, s);
+    }
 }
 
 bool IsStartOfFile(int fd, std::int64_t size, int other)
@@ -313,36 +359,21 @@ bool IsStartOfFile(int fd, std::int64_t size, int other)
 StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd,
                           int logType)
 {
+    return FindStoredPart(records, ScanLog({}, state, fd, {&records}, false), logType);
+}
+
+StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogScan& scan, int logType)
+{
     using Kind = StoredPart::Kind;
-    const std::int64_t size = state.Size;
-    const auto counts = [](const store::ReadLogRecord& r) {
-        // A record none of whose maps the collection holds any more stands for nothing.
-        return r.Size > 0 && !(r.Maps > 0 && r.MapsHeld == 0);
+    const int fd = scan.Fd;
+    const std::int64_t size = scan.State.Size;
+    const auto startDigest = [&](std::int64_t bytes) -> std::optional<std::uint64_t> {
+        const auto at = std::lower_bound(scan.StartDigests.begin(), scan.StartDigests.end(), bytes,
+                                         [](const store::LogStart& s, std::int64_t b) { return s.Size < b; });
+        if (at == scan.StartDigests.end() || at->Size != bytes)
+            return std::nullopt;
+        return at->Digest;
     };
-    // The digests of the log's first bytes that the records' starts ask for, in one pass.
-    std::vector<std::int64_t> wanted;
-    for (const store::ReadLogRecord& r : records)
-        if (counts(r))
-            for (const store::LogStart& s : r.Starts)
-                if (s.Size > 0 && s.Size <= size)
-                    wanted.push_back(s.Size);
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    std::map<std::int64_t, std::uint64_t> startDigests;
-    if (!wanted.empty()) {
-        std::uint64_t hash = FnvOffset;
-        auto next = wanted.begin();
-        const bool read =
-            ForEachBlock(fd, wanted.back(), [&](const unsigned char* bytes, std::size_t count, std::int64_t at) {
-                for (std::size_t i = 0; i < count; ++i) {
-                    Mix(hash, bytes + i, 1);
-                    if (next != wanted.end() && at + static_cast<std::int64_t>(i) + 1 == *next)
-                        startDigests[*next++] = hash;
-                }
-            });
-        if (!read)
-            startDigests.clear();
-    }
     std::map<std::int64_t, std::optional<std::uint64_t>> digests; // LogDigest by size
     const auto digestOf = [&](std::int64_t bytes) {
         auto found = digests.find(bytes);
@@ -354,7 +385,7 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
     std::optional<std::int64_t> fragEnd;
     const std::function<std::int64_t()> firstFragEnd = [&] {
         if (!fragEnd)
-            fragEnd = FirstFragLineEnd(fd, wanted.empty() ? 0 : wanted.back(), logType);
+            fragEnd = FirstFragLineEnd(fd, scan.StartDigests.empty() ? 0 : scan.StartDigests.back().Size, logType);
         return *fragEnd;
     };
 
@@ -373,7 +404,7 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
         return 0;
     };
     for (const store::ReadLogRecord& r : records) {
-        if (!counts(r))
+        if (!Counts(r))
             continue;
         StoredPart part{Kind::None, r, 0};
         if (r.Starts.empty()) {
@@ -381,15 +412,21 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
                 part = {r.Size == size ? Kind::Whole : Kind::Grown, r, r.Size};
         } else {
             for (auto s = r.Starts.rbegin(); s != r.Starts.rend(); ++s) {
-                const auto digest = startDigests.find(s->Size);
-                if (s->Size > size || digest == startDigests.end() || digest->second != s->Digest)
+                if (s->Size > size || startDigest(s->Size) != s->Digest)
                     continue;
+                // The log ends before the record's next start: whether its last bytes are the
+                // recorded log's, nothing tells.
+                const bool untold = s != r.Starts.rbegin() && size < std::prev(s)->Size;
                 if (s->Size == r.Size)
                     part = {r.Size == size ? Kind::Whole : Kind::Grown, r, r.Size};
                 else if (s->Size == size)
                     part = {Kind::Start, r, size};
-                else if (HoldsAStoredLine(r, s->Size, firstFragEnd))
-                    part = {Kind::BeginsAs, r, s->Size};
+                else if (HoldsAStoredLine(r, s->Size, firstFragEnd) &&
+                         (r.FirstStoredMapEnd < 0 || s->Size >= r.FirstStoredMapEnd || untold))
+                    // Past the first stored line, a log that differs from the recorded one before
+                    // the first stored map's end is another game: only one that holds that map
+                    // whole, or may be a copy cut before it ends, could store it twice.
+                    part = {Kind::BeginsAs, r, s->Size, false, untold};
                 break;
             }
         }
@@ -442,16 +479,25 @@ std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored
         // Nothing here proves the log's maps stored: the operator is never told to delete it.
         const std::string tail = " Imported, it could store a map twice, so every run keeps it: compare its games "
                                  "with those of the collection in the program's window before importing it there.";
-        if (r.FirstStoredLineEnd > 0)
-            return "The log " + log + " is not imported: its first " + bytes + " bytes are those of " + recorded +
-                   ", lines of a map stored from it included, and the rest of it cannot be told from that log's (a "
-                   "copy cut shorter, or edited?)." +
-                   tail;
-        return "The log " + log + " is not imported: its first " + bytes + " bytes are those of " + recorded +
-               ", frag lines among them, and the rest of it cannot be told from that log's (a copy cut shorter, or "
-               "edited?). The record of that log does not say where its stored maps begin (it was made by an "
-               "earlier version of Korvalo), so the run cannot tell whether those lines are of one." +
-               tail;
+        const bool wholeMap = r.FirstStoredMapEnd > 0 && stored.Bytes >= r.FirstStoredMapEnd;
+        const std::string held = wholeMap                   ? ", a whole map stored from it included"
+                                 : r.FirstStoredLineEnd > 0 ? ", lines of a map stored from it included"
+                                                            : ", frag lines among them";
+        // What the bytes show: the log ends where the record cannot follow it, or it differs.
+        const std::string rest =
+            stored.Untold ? ", and it ends before the record can tell whether the rest of it is that log's too (a "
+                            "copy cut shorter?)."
+                          : ", and then it differs from that log (an edited copy" +
+                                std::string(wholeMap ? "?)." : ", or another day that began alike?).");
+        std::string why;
+        if (r.FirstStoredLineEnd <= 0)
+            why = " The record of that log does not say where its stored maps begin (it was made by an earlier "
+                  "version of Korvalo), so the run cannot tell whether those lines are of one.";
+        else if (!wholeMap && r.FirstStoredMapEnd < 0)
+            why = " The record of that log does not say where the first map stored from it ends (it was made by an "
+                  "earlier version of Korvalo), so the run cannot tell whether the log holds all of that map.";
+        return "The log " + log + " is not imported: its first " + bytes + " bytes are those of " + recorded + held +
+               rest + why + tail;
     }
     case StoredPart::Kind::MapsDeleted:
         return "The log " + log + " is not imported: a run of " + r.Recorded + " stored its " + std::to_string(r.Maps) +

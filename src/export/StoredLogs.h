@@ -8,6 +8,7 @@
 #include "store/ReadLogRecords.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,15 +28,32 @@ std::optional<std::uint64_t> LogDigest(int fd, std::int64_t size);
 // whatever the log's length.
 inline constexpr std::int64_t MaxLogStarts = 64;
 
+// What one pass over the bytes of a log the run opened tells: the digests of its first bytes up
+// to the starts that the records ask for, and, when asked, its own record.
+struct LogScan
+{
+    LogFileState State;
+    int Fd = -1;
+    std::vector<store::LogStart> StartDigests = {}; // ascending
+    std::optional<store::ReadLogRecord> Record = {};
+    bool Read = false; // false: the bytes could not all be read, and it tells nothing
+};
+// The log at path, as the run opened it (state and fd), read once for the records of each set
+// and, with recordIt, for its own record (RecordOfLog).
+LogScan ScanLog(const std::string& path, const LogFileState& state, int fd,
+                std::initializer_list<const std::vector<store::ReadLogRecord>*> recordSets, bool recordIt);
+
 // The record of a log the run read, as it was when the run opened it (state and fd): its digest,
 // and its starts at line ends spread over the log and at its end.
 std::optional<store::ReadLogRecord> RecordOfLog(const std::string& path, const LogFileState& state, int fd);
 
 // Notes in the record of the log open at fd where the first line that gave a stored map a frag
 // row ends, with a start there: line is that line's number as the reader of logType
-// counted the lines, 0 when the import stored no map, -1 when the reader cannot tell. A line the
-// log does not hold (or bytes that cannot be read) leaves it not known.
-void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long long line);
+// counted the lines, 0 when the import stored no map, -1 when the reader cannot tell. lastLine is
+// the line that gave the first stored map its last row: where it ends is noted too, with a start
+// there and starts spread between the two; -1 when the reader cannot tell. A line the log does
+// not hold (or bytes that cannot be read) leaves it not known.
+void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long long line, long long lastLine = -1);
 
 // What a log the run opened has in common with the recorded logs, compared by their bytes alone:
 // - None: nothing;
@@ -44,11 +62,15 @@ void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long
 //   only maps the collection holds;
 // - Grown: the recorded bytes and more after them;
 // - BeginsAs: a start of the recorded bytes (Record's, up to Bytes) and then more that the record
-//   cannot tell, where that start holds a line that gave a map the recorded log stored a frag row
-//   (a kill, a suicide, a death by the world, a capture): imported, the log could store that map
-//   twice. A log that shares with the recorded one only lines before it (a server's start-up
-//   lines, maps nobody played, the connects of bots or of a listen server's own player at the
-//   start of a map) is None. A record that does not know where that line ends (of an older
+//   cannot tell, where that start holds the first stored map's rows whole, or holds the line that
+//   gave it its first frag row (a kill, a suicide, a death by the world, a capture) and the log
+//   ends before the record can tell its last bytes (Untold: a copy cut shorter?): imported, the
+//   log could store that map twice. A log that shares with the recorded one only lines before
+//   that line (a server's start-up lines, maps nobody played, the connects of bots or of a listen
+//   server's own player at the start of a map), or goes on past it with bytes of its own before
+//   the map's last row (another day whose first kill repeats the recorded one's), is None. A
+//   record that does not know where that map ends (of an older version) takes a start past that
+//   line as BeginsAs. A record that does not know where that line ends (of an older
 //   version, or of a log converted before its import) takes the start as holding it when the start
 //   holds a frag row as the reader of logType reads the log; where that reader cannot say, it
 //   never does: such a record tells Whole, Start and Grown alone;
@@ -64,7 +86,12 @@ struct StoredPart
     // Grown: those bytes end within a line of the log (the recorded log was a copy cut there), so
     // the rest of the log begins with the end of a line.
     bool EndsWithinLine = false;
+    // BeginsAs: the log ends before the record's next start past Bytes (a copy cut shorter?);
+    // else it goes on to that start and differs from the recorded log there.
+    bool Untold = false;
 };
+StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogScan& scan, int logType);
+// The same, the log read for these records alone.
 StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogFileState& state, int fd,
                           int logType);
 

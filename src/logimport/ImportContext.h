@@ -103,6 +103,9 @@ struct LogImportResult
     // frags and players' connects they hold. 0 when no map was stored. The file is the one the
     // reader read: for a log converted first, not the log.
     shared::Index FirstStoredLine = 0;
+    // The line of that file that gave the same map its last row: the lines up to it hold that map
+    // whole. 0 when no map was stored.
+    shared::Index FirstStoredMapLastLine = 0;
     std::string FirstStoredLineFile;
     // The messages of the import, in order: what was shown (in an unattended run, what would
     // have been shown).

@@ -110,6 +110,10 @@ struct ImportState
     // open with the same bytes.
     shared::Index OpenMapFirstFragLine = 0;
     shared::Index FirstStoredMapLine = 0;
+    // The line that gave the open map its last row, and that line of the first map this import
+    // stored: a log whose bytes are another's up to there holds that map whole.
+    shared::Index OpenMapLastRowLine = 0;
+    shared::Index FirstStoredMapLastLine = 0;
     // Maps stored by this import.
     shared::Index LogMapsSavedCount = 0;
     // Map lines met by this import, whether their maps were stored or not.

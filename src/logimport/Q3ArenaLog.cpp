@@ -450,6 +450,7 @@ void Q3MapChange(Q3ArenaLogState& state, std::string_view arguments, const Q3Sto
     state.Q3MapKills = 0;
     state.Q3Events.clear();
     state.Q3FirstFragLine = 0;
+    state.Q3LastRowLine = 0;
     state.Q3Players.resize(1);
     ++state.Q3MapNumber;
 }
@@ -601,8 +602,10 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
         return "The map \"" + map.MapName + "\" was not stored: " + stored.Error;
     ++context.State.LogMapsSavedCount;
     context.State.LogMapsSaved = true;
-    if (context.State.FirstStoredMapLine == 0)
+    if (context.State.FirstStoredMapLine == 0) {
         context.State.FirstStoredMapLine = q3.Q3FirstFragLine;
+        context.State.FirstStoredMapLastLine = q3.Q3LastRowLine;
+    }
     SelectStoredMap(context.State, context.Collection, stored.Id);
     return {};
 }
@@ -669,8 +672,11 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     while (log.Q3GetNextLineInLog(line)) {
         ++state.LogLineNumber;
         state.LogReadPosition = log.Position();
+        const std::size_t rows = q3->Q3Events.size();
         const std::string_view problem =
             log.LastLineTooLong() ? std::string_view() : Q3HandleLogLine(*q3, line, storeMap);
+        if (q3->Q3Events.size() > rows)
+            q3->Q3LastRowLine = state.LogLineNumber;
         if (q3->Q3FirstFragLine == 0 && !q3->Q3Events.empty() &&
             (q3->Q3Events.back().Art == shared::FragKind::Kill || q3->Q3Events.back().Art == shared::FragKind::Suicide))
             q3->Q3FirstFragLine = state.LogLineNumber;
@@ -709,6 +715,7 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
     result.MapsStored = state.LogMapsSavedCount;
     result.MapsFound = q3->Q3MapsFound;
     result.FirstStoredLine = state.FirstStoredMapLine;
+    result.FirstStoredMapLastLine = state.FirstStoredMapLastLine;
     result.FirstStoredLineFile = state.LogPath;
     result.StoreFailures = static_cast<shared::Index>(storeFailures.size()) + (log.ReadError() != 0 ? 1 : 0);
     // Handed over, not copied: the next import starts them afresh.

@@ -183,6 +183,8 @@ struct Q3ArenaLogState
     // 0 while it has none. A player's connect or item is no part of a game another day cannot
     // open with the same bytes.
     std::int64_t Q3FirstFragLine = 0;
+    // The line that gave the open map its last row (an event of Q3Events); 0 while it has none.
+    std::int64_t Q3LastRowLine = 0;
 
     // Entry m + 1 belongs to means of death m; entries beyond the named ones have no weapon.
     std::array<Q3WeaponEntry, Q3MaxMeansOfDeath + 2> Q3MeansOfDeath;

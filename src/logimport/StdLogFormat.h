@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace logimport {
 
@@ -42,34 +48,49 @@ bool IsStdLogHeader(std::span<const std::string> fields);
 // amount of memory.
 constexpr std::size_t MaxLogLineBytes = 65536;
 
-// Cuts a byte stream into log lines by the rule of the log kind (its code):
-//  a kind whose lines end at LF (LogKind::LinesEndAtLf, the Linux standard log): a line ends at
-//  LF; one CR right before the LF is dropped.
-//  any other kind (the standard log): a line ends at CR, or CR LF taken as one line end; a lone
-//  LF stays in the line.
-//  AnyLineEnd(): a line ends at CR LF, at a lone CR or at a lone LF, for a standard log of either
-//  kind (a log's line ends may change within it) and a server's log followed as it grows: both
-//  kinds of standard log give the same lines.
+// The rules by which a log's lines end.
+enum class LineEnds {
+    Any, // CR LF, a lone CR or a lone LF: the standard logs' readers, whichever kind names them
+    Lf,  // LF; one CR right before it is no part of the line (Quake III logs, the Linux standard log)
+    Cr,  // CR, CR LF as one line end; a lone LF stays in the line
+};
+
+// The rule by which the reader of the kind stored under logType cuts a log file's lines: every
+// standard log's reader takes any line end; the other kinds whose lines a run counts (a Quake III
+// Arena server log) end at LF.
+constexpr LineEnds LineEndsOfLogFile(int logType) { return ReadsAnyLineEnd(logType) ? LineEnds::Any : LineEnds::Lf; }
+
+// Cuts a byte stream into log lines by one of those rules, and says where each line's end ends
+// (its offset in the stream). The reader of a log, the records a run keeps of the logs it stored
+// and the lines a run keeps of a log all cut by it, so that they agree on every line and its end.
+//  LogLineSplitter(logType): LineEnds::Lf for a kind whose lines end at LF (LogKind::LinesEndAtLf,
+//  the Linux standard log), else LineEnds::Cr: what the real-time window's peer sends.
+//  AnyLineEnd(): LineEnds::Any, for a standard log of either kind (a log's line ends may change
+//  within it) and a server's log followed as it grows: both kinds of standard log give the same
+//  lines.
+//  OfLogFile(logType): the rule of the kind's reader (LineEndsOfLogFile) over a file read to its
+//  end, whose every line end is told whole: a CR that ends a chunk waits for the next byte, so
+//  that an end's offset counts the LF of its CR LF. A splitter of a growing log instead hands a
+//  line out at its CR at once; an LF that comes with the next read is taken as part of that end.
 // Bytes are fed in chunks of any size (a line end may be split between chunks). Only whole
 // lines come out of Feed; Finish hands out a last line without its line end, which a whole
 // file has and a growing file (read on later) must keep for the next read.
-// A line longer than MaxLogLineBytes is dropped up to its next line end: onOverlong is called
-// once for it, in line order, as soon as it passes the cap, and OverlongLines() counts it.
-// The splitter never holds more than MaxLogLineBytes of a pending line.
-// The callback gets each line (without its line end) as a view valid during the call.
+// onLine takes the line (without its line end) as a view valid during the call, and may take the
+// offset where its end ends as well.
+// A line longer than MaxLogLineBytes is dropped up to its next line end, and OverlongLines()
+// counts it. onOverlong is called once for it, in line order: one that takes no argument as soon
+// as the line passes the cap; one that takes an offset where the line ends (or, at Finish, where
+// the stream ends). The splitter never holds more than MaxLogLineBytes of a pending line.
 class LogLineSplitter
 {
 public:
     explicit LogLineSplitter(int logType)
-        : lfOnly_(FindLogKind(logType) != nullptr && FindLogKind(logType)->LinesEndAtLf)
+        : rule_(FindLogKind(logType) != nullptr && FindLogKind(logType)->LinesEndAtLf ? LineEnds::Lf : LineEnds::Cr)
     {
     }
-    static LogLineSplitter AnyLineEnd()
-    {
-        LogLineSplitter splitter(LogKindCode(shared::LogType::Standard));
-        splitter.anyEnd_ = true;
-        return splitter;
-    }
+    explicit LogLineSplitter(LineEnds rule, bool wholeFile = false) : rule_(rule), wholeFile_(wholeFile) {}
+    static LogLineSplitter AnyLineEnd() { return LogLineSplitter(LineEnds::Any); }
+    static LogLineSplitter OfLogFile(int logType) { return LogLineSplitter(LineEndsOfLogFile(logType), true); }
 
     template <typename OnLine, typename OnOverlong>
     void Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&& onOverlong);
@@ -79,27 +100,74 @@ public:
         Feed(bytes, onLine, [] {});
     }
     // Hands out the pending unterminated line, if any, and resets.
+    template <typename OnLine, typename OnOverlong>
+    void Finish(OnLine&& onLine, OnOverlong&& onOverlong);
     template <typename OnLine>
-    void Finish(OnLine&& onLine);
-    // Bytes of the pending unterminated line (at most MaxLogLineBytes, plus a CR held back by a
-    // kind whose lines end at LF until the next byte shows whether it ends the line).
+    void Finish(OnLine&& onLine)
+    {
+        Finish(onLine, [] {});
+    }
+    // Bytes of the pending unterminated line (at most MaxLogLineBytes, plus a CR held back until
+    // the next byte shows whether it ends the line).
     std::size_t PendingBytes() const { return pending_.size() + (heldCr_ ? 1 : 0); }
     // Lines dropped for passing MaxLogLineBytes since the splitter was made.
     std::size_t OverlongLines() const { return overlong_; }
+    // Bytes fed since the splitter was made or finished.
+    std::int64_t Offset() const { return offset_; }
 
 private:
+    template <typename OnOverlong>
+    static constexpr bool TakesEnd = std::is_invocable_v<OnOverlong&, std::int64_t>;
+
     // Adds a piece of the pending line; past the cap the line is dropped instead.
     template <typename OnOverlong>
     void AppendPending(std::string_view piece, OnOverlong& onOverlong);
+    // The line whose last piece (after what is pending) is piece ends at end.
+    template <typename OnLine, typename OnOverlong>
+    void EndLine(std::string_view piece, std::int64_t end, OnLine& onLine, OnOverlong& onOverlong);
 
-    bool lfOnly_;
-    bool anyEnd_ = false;   // a lone LF ends a line too (not lfOnly_ otherwise)
-    bool skipLf_ = false;   // not lfOnly_: the previous chunk ended with CR; a leading LF belongs to it
-    bool heldCr_ = false;   // lfOnly_: the previous chunk ended with CR, kept out of pending_
+    LineEnds rule_;
+    bool wholeFile_ = false;
+    bool skipLf_ = false;   // the previous chunk's last line ended at its CR: a leading LF belongs to it
+    bool heldCr_ = false;   // the previous chunk ended with a CR kept out of pending_ (Lf, or wholeFile_)
     bool dropping_ = false; // the pending line passed the cap: skip to its line end
     std::size_t overlong_ = 0;
+    std::int64_t offset_ = 0;
     std::string pending_;
 };
+
+// The first CR or LF in [p, end), or end: one pass over the bytes, sixteen at a time where the
+// processor compares them so, else eight.
+inline const char* FindCrOrLf(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+        if (found != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+        p += 16;
+    }
+#else
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t lf = word ^ (ones * '\n');
+        const std::uint64_t cr = word ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+            break;
+        p += 8;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\n' || *p == '\r')
+            return p;
+    return end;
+}
 
 template <typename OnOverlong>
 void LogLineSplitter::AppendPending(std::string_view piece, OnOverlong& onOverlong)
@@ -111,10 +179,38 @@ void LogLineSplitter::AppendPending(std::string_view piece, OnOverlong& onOverlo
         pending_.shrink_to_fit();
         dropping_ = true;
         ++overlong_;
-        onOverlong();
+        if constexpr (!TakesEnd<OnOverlong>)
+            onOverlong();
         return;
     }
     pending_.append(piece);
+}
+
+template <typename OnLine, typename OnOverlong>
+void LogLineSplitter::EndLine(std::string_view piece, std::int64_t end, OnLine& onLine, OnOverlong& onOverlong)
+{
+    std::string_view line = piece;
+    if (!dropping_ && !pending_.empty()) {
+        AppendPending(piece, onOverlong);
+        line = pending_;
+    } else if (!dropping_ && piece.size() > MaxLogLineBytes) {
+        dropping_ = true;
+        ++overlong_;
+        if constexpr (!TakesEnd<OnOverlong>)
+            onOverlong();
+    }
+    if (dropping_) {
+        dropping_ = false;
+        pending_.clear();
+        if constexpr (TakesEnd<OnOverlong>)
+            onOverlong(end);
+        return;
+    }
+    if constexpr (std::is_invocable_v<OnLine&, std::string_view, std::int64_t>)
+        onLine(line, end);
+    else
+        onLine(line);
+    pending_.clear();
 }
 
 template <typename OnLine, typename OnOverlong>
@@ -122,87 +218,72 @@ void LogLineSplitter::Feed(std::string_view bytes, OnLine&& onLine, OnOverlong&&
 {
     if (bytes.empty())
         return;
-    const char terminator = lfOnly_ ? '\n' : '\r';
+    // The offset of the byte at p is base + (p - begin).
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const std::int64_t base = offset_;
+    offset_ += static_cast<std::int64_t>(bytes.size());
+    const auto at = [&](const char* p) { return base + static_cast<std::int64_t>(p - begin); };
+    const char* p = begin;
     if (skipLf_) {
-        if (bytes.front() == '\n')
-            bytes.remove_prefix(1);
         skipLf_ = false;
+        if (*p == '\n')
+            ++p;
     }
     if (heldCr_) {
         heldCr_ = false;
-        if (bytes.front() != '\n')
+        if (*p == '\n') {
+            ++p;
+            EndLine({}, at(p), onLine, onOverlong);
+        } else if (rule_ == LineEnds::Lf) {
             AppendPending("\r", onOverlong);
+        } else {
+            EndLine({}, at(p), onLine, onOverlong);
+        }
     }
-    // AnyLineEnd: the next CR and the next LF of the chunk, each looked for once and kept until a
-    // line passes it (nullptr: none in the rest of the chunk).
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
-    bool endsFound = false;
-    const auto findEnd = [&]() -> std::size_t {
-        if (!anyEnd_)
-            return bytes.find(terminator);
-        const char* begin = bytes.data();
-        if (!endsFound || (nextCr != nullptr && nextCr < begin))
-            nextCr = static_cast<const char*>(std::memchr(begin, '\r', bytes.size()));
-        if (!endsFound || (nextLf != nullptr && nextLf < begin))
-            nextLf = static_cast<const char*>(std::memchr(begin, '\n', bytes.size()));
-        endsFound = true;
-        const char* first = nextCr == nullptr ? nextLf : nextLf == nullptr ? nextCr : std::min(nextCr, nextLf);
-        return first == nullptr ? std::string_view::npos : static_cast<std::size_t>(first - begin);
-    };
-    while (!bytes.empty()) {
-        const std::size_t end = findEnd();
-        if (end == std::string_view::npos) {
-            if (lfOnly_ && bytes.back() == '\r') {
-                bytes.remove_suffix(1);
-                heldCr_ = true;
-            }
-            AppendPending(bytes, onOverlong);
+    while (p < end) {
+        const char* found =
+            rule_ == LineEnds::Any
+                ? FindCrOrLf(p, end)
+                : static_cast<const char*>(std::memchr(p, rule_ == LineEnds::Lf ? '\n' : '\r', end - p));
+        if (found == nullptr || found == end) {
+            // No line end in the rest: it is pending; a CR at its end may be the start of a CR LF.
+            const bool crLast = rule_ == LineEnds::Lf && end[-1] == '\r';
+            AppendPending(std::string_view(p, static_cast<std::size_t>(end - p - (crLast ? 1 : 0))), onOverlong);
+            heldCr_ = crLast;
             return;
         }
-        std::string_view line = bytes.substr(0, end);
-        const bool endsAtLf = bytes[end] == '\n';
-        bytes.remove_prefix(end + 1);
-        if (lfOnly_) {
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-        } else if (endsAtLf) {
-            // A lone LF (AnyLineEnd only; an LF after a CR was taken with the CR).
-        } else if (bytes.empty()) {
-            skipLf_ = true;
-        } else if (bytes.front() == '\n') {
-            bytes.remove_prefix(1);
-        }
-        if (dropping_) {
-            dropping_ = false;
-            continue;
-        }
-        if (!pending_.empty()) {
-            AppendPending(line, onOverlong);
-            if (dropping_) {
-                dropping_ = false;
-                continue;
+        std::string_view line(p, static_cast<std::size_t>(found - p));
+        const char* next = found + 1;
+        if (*found == '\r') {
+            if (next == end && wholeFile_) {
+                // Whether an LF follows is for the next chunk to say.
+                AppendPending(line, onOverlong);
+                heldCr_ = true;
+                return;
             }
-            line = pending_;
-        } else if (line.size() > MaxLogLineBytes) {
-            ++overlong_;
-            onOverlong();
-            continue;
+            if (next == end)
+                skipLf_ = true;
+            else if (*next == '\n')
+                ++next;
+        } else if (rule_ == LineEnds::Lf && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
         }
-        onLine(line);
-        pending_.clear();
+        EndLine(line, at(next), onLine, onOverlong);
+        p = next;
     }
 }
 
-template <typename OnLine>
-void LogLineSplitter::Finish(OnLine&& onLine)
+template <typename OnLine, typename OnOverlong>
+void LogLineSplitter::Finish(OnLine&& onLine, OnOverlong&& onOverlong)
 {
-    if (!dropping_ && (!pending_.empty() || heldCr_))
-        onLine(std::string_view(pending_));
+    if (dropping_ || !pending_.empty() || heldCr_)
+        EndLine({}, offset_, onLine, onOverlong);
     pending_.clear();
     skipLf_ = false;
     heldCr_ = false;
     dropping_ = false;
+    offset_ = 0;
 }
 
 } // namespace logimport

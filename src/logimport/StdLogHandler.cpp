@@ -146,6 +146,7 @@ void AddRow(ImportState& state, shared::Id killer, shared::Id target, shared::In
 {
     LogScoreToTempList(state, state.TempFragCount, killer, target, weapon, art, score, time, 0);
     ++state.TempFragCount;
+    state.OpenMapLastRowLine = state.LogLineNumber;
 }
 
 // Counts a frag or capture row of the open map, noting the line of its first.
@@ -218,11 +219,14 @@ bool EndMapIfItQualifies(ImportContext& context)
         const std::string mapName = state.LogMapName;
         const shared::Index line = state.LogLineNumber;
         const shared::Index firstFragLine = state.OpenMapFirstFragLine;
+        const shared::Index lastRowLine = state.OpenMapLastRowLine;
         const StoreOutcome outcome = context.Store.TransferMapToDataBase(context.Collection, state);
         // A map whose rows are still being written counts as stored: should it fail, the import
         // is not a whole one.
-        if ((outcome.Pending || outcome.Ok()) && state.FirstStoredMapLine == 0)
+        if ((outcome.Pending || outcome.Ok()) && state.FirstStoredMapLine == 0) {
             state.FirstStoredMapLine = firstFragLine;
+            state.FirstStoredMapLastLine = lastRowLine;
+        }
         if (outcome.Pending)
             return true;
         RecordMapOutcome(state, context.Collection, mapName, outcome, line);

@@ -236,6 +236,7 @@ LogImportResult ReadStandardLog(ImportContext& context, const std::string& gameN
     result.MapsStored = state.LogMapsSavedCount;
     result.MapsFound = state.LogMapsFound;
     result.FirstStoredLine = state.FirstStoredMapLine;
+    result.FirstStoredMapLastLine = state.FirstStoredMapLastLine;
     result.FirstStoredLineFile = state.LogPath;
     result.StoreFailures = static_cast<shared::Index>(state.StoreErrors.size());
     // Handed over, not copied: the next import starts them afresh.

@@ -215,8 +215,10 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
         }
         // Known where the reader's lines are the log's own.
         if (result.FirstStoredLine > 0 && result.FirstStoredLineFile == path &&
-            exporting::CanKeepLinesOfLogType(settings.LogType))
+            exporting::CanKeepLinesOfLogType(settings.LogType)) {
             whole.FirstStoredLine = result.FirstStoredLine;
+            whole.FirstStoredMapLastLine = result.FirstStoredMapLastLine;
+        }
         return whole;
     }
     if (inPart) {

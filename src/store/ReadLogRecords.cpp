@@ -25,8 +25,9 @@ bool ParseNumber(const std::string& text, T& value)
 std::vector<dao::FieldDef> LaterFields()
 {
     using namespace dao;
-    return {MemoField("Starts"),   LongField("FirstMap"),          LongField("LastMap"),
-            LongField("MapCount"), TextField("StoredLineEnd", 20), TextField("StoredFragEnd", 20)};
+    return {MemoField("Starts"),          LongField("FirstMap"),          LongField("LastMap"),
+            LongField("MapCount"),        TextField("StoredLineEnd", 20), TextField("StoredFragEnd", 20),
+            TextField("StoredMapEnd", 20)};
 }
 
 // "" when not known.
@@ -57,7 +58,8 @@ bool ParseStarts(const std::string& text, std::vector<LogStart>& starts)
 }
 
 // Which fields the table has of those an older version lacked: the maps (Starts to MapCount,
-// which came together) and where the first stored frag line ends. The version before that noted
+// which came together), where the first stored frag line ends and where the first stored map's
+// last row ends. The version before that noted
 // in StoredLineEnd where the first line of a player ends (a connect, often the same every day),
 // which says nothing of where a stored game begins: it is written for that version's sake and
 // never read.
@@ -65,6 +67,7 @@ struct LaterFieldsHeld
 {
     bool Maps = false;
     bool FragEnd = false;
+    bool MapEnd = false;
 };
 
 dao::Result<LaterFieldsHeld> HasLaterFields(const dao::Database& db)
@@ -75,7 +78,7 @@ dao::Result<LaterFieldsHeld> HasLaterFields(const dao::Database& db)
     const auto has = [&](std::string_view name) {
         return std::any_of(fields->begin(), fields->end(), [&](const dao::FieldDef& f) { return f.Name == name; });
     };
-    return LaterFieldsHeld{has("MapCount"), has("StoredFragEnd")};
+    return LaterFieldsHeld{has("MapCount"), has("StoredFragEnd"), has("StoredMapEnd")};
 }
 
 } // namespace
@@ -101,10 +104,12 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
         return tl::unexpected(later.error());
     const bool maps = later->Maps;
     const bool fragEnd = maps && later->FragEnd;
+    const bool mapEnd = fragEnd && later->MapEnd;
     const bool held = maps && db.TableExists("Maps");
     const std::string sql =
         std::string("SELECT LogPath, Device, Inode, LogSize, Digest, Recorded") +
         (maps ? ", Starts, FirstMap, LastMap, MapCount" : "") + (fragEnd ? ", StoredFragEnd" : "") +
+        (mapEnd ? ", StoredMapEnd" : "") +
         (held ? ", (SELECT count(*) FROM Maps WHERE MapID BETWEEN ReadLogs.FirstMap AND ReadLogs.LastMap)" : "") +
         " FROM ReadLogs ORDER BY rowid";
     auto rows = db.Query(sql);
@@ -131,6 +136,12 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
                 const std::string end = row[next++].AsText();
                 if (!end.empty() && (!ParseNumber(end, r.FirstStoredLineEnd) || r.FirstStoredLineEnd < 0))
                     r.FirstStoredLineEnd = -1;
+            }
+            if (mapEnd) {
+                const std::string end = row[next++].AsText();
+                if (!end.empty() && (!ParseNumber(end, r.FirstStoredMapEnd) ||
+                                     r.FirstStoredMapEnd < r.FirstStoredLineEnd || r.FirstStoredLineEnd <= 0))
+                    r.FirstStoredMapEnd = -1;
             }
             if (r.Maps > 0 && held)
                 r.MapsHeld = row[next].AsLong();
@@ -164,12 +175,13 @@ dao::Status RecordReadLogs(dao::Database& db, const std::vector<ReadLogRecord>& 
         for (const ReadLogRecord& r : records) {
             if (auto added = db.Execute(
                     "INSERT INTO ReadLogs(LogPath, Device, Inode, LogSize, Digest, Recorded, Starts, FirstMap, "
-                    "LastMap, MapCount, StoredLineEnd, StoredFragEnd) "
-                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",
+                    "LastMap, MapCount, StoredLineEnd, StoredFragEnd, StoredMapEnd) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11, ?12)",
                     {dao::Value(r.Path), dao::Value(Digits(r.Device)), dao::Value(Digits(r.Inode)),
                      dao::Value(std::to_string(r.Size)), dao::Value(Digits(r.Digest)), dao::Value(r.Recorded),
                      dao::Value(StartsText(r.Starts)), dao::Value(r.FirstMap), dao::Value(r.LastMap),
-                     dao::Value(r.Maps), dao::Value(LineEndText(r.FirstStoredLineEnd))});
+                     dao::Value(r.Maps), dao::Value(LineEndText(r.FirstStoredLineEnd)),
+                     dao::Value(LineEndText(r.FirstStoredMapEnd))});
                 !added)
                 return tl::unexpected(added.error());
         }

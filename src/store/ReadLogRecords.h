@@ -63,6 +63,12 @@ struct ReadLogRecord
     // that noted the first line of a player instead, or a log its reader converted before reading
     // it).
     std::int64_t FirstStoredLineEnd = -1;
+    // Where the line that gave the first of those maps its last row ends, with a start there and
+    // starts spread from FirstStoredLineEnd to it: a log that shares the recorded bytes past the
+    // first stored line and differs before this end holds another game (a server restarted on
+    // the same map can repeat a first kill, second and all). -1 when not known (a record of an
+    // older version of the program, or one whose import stored no map).
+    std::int64_t FirstStoredMapEnd = -1;
     bool operator==(const ReadLogRecord&) const = default;
 };
 

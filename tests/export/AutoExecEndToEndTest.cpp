@@ -1250,22 +1250,96 @@ TEST(AutoExecEndToEnd, DaysWhoseBotsJoinTheSameFirstMapAreEachImportedOnce)
     }
 }
 
-// A log whose first bytes are a recorded log's, a line of a map stored from it among them, and
-// whose rest the record cannot tell (the recorded log cut at a line end the record does not keep,
-// or edited after its first kill) may hold that map: it is refused and kept, and nothing tells
-// the operator to delete it, as nothing proves its maps stored.
+namespace {
+
+// A day of a server restarted each morning on the same map: its bots join at 0:00 and one of them
+// kills another at 0:10 with the same line every day; then the day's own player joins and plays.
+std::string SameFirstKillDay(int logType, const std::string& player)
+{
+    std::string log = logType == 5 ? "  0:00 ------------------------------------------------------------\n"
+                                     "  0:00 InitGame: \\sv_hostname\\Korvalo Test\\mapname\\q3dm17\n"
+                                     "  0:00 ClientConnect: 0\n  0:00 ClientUserinfoChanged: 0 n\\Sarge\\t\\0\n"
+                                     "  0:00 ClientConnect: 1\n  0:00 ClientUserinfoChanged: 1 n\\Doom\\t\\0\n"
+                                     "  0:10 Kill: 0 1 10: Sarge killed Doom by MOD_RAILGUN\n"
+                                   : "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n"
+                                     "\t\tPlayerConnect\tSarge\t\t0\r\n\t\tPlayerConnect\tDoom\t\t0\r\n"
+                                     "Sarge\tDoom\tKill\tRailgun\t1\t10\t50\r\n";
+    for (int k = 0; k < 4; ++k)
+        log += logType == 5
+                   ? "  0:" + std::to_string(20 + k) + " Kill: 2 1 7: " + player + " killed Doom by MOD_ROCKET\n"
+                   : player + "\tDoom\tKill\tRocket\t1\t" + std::to_string(20 + k) + "\t50\r\n";
+    return log + (logType == 5 ? " 10:00 Exit: Fraglimit hit.\n 10:00 ShutdownGame:\n" : "\t\tGameEnd\r\n");
+}
+
+} // namespace
+
+// Days of a server restarted each morning whose first kill repeats the first day's, second and
+// all, and whose own kills follow it, are each imported once and deleted. Copies of the first day
+// are still told: whole or cut after its first kill or after its map (all of it stored: deleted),
+// cut within a kill (refused as a copy cut shorter).
+TEST(AutoExecEndToEnd, DaysWhoseFirstKillRepeatsAStoredDaysAreEachImportedOnce)
+{
+    for (const int logType : {1, 5}) {
+        SCOPED_TRACE(logType);
+        EndToEnd run;
+        const auto type = [&](auto& lines) { UseLogType(lines, logType); };
+        const std::vector<std::string> players = {"Ranger", "Tank", "Phobos"};
+        for (std::size_t day = 0; day < players.size(); ++day) {
+            SCOPED_TRACE(players[day]);
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << SameFirstKillDay(logType, players[day]);
+            std::ostringstream out;
+            const auto result = run.Run(out, false, type);
+            EXPECT_EQ(result.ExitStatus, 0) << out.str();
+            EXPECT_FALSE(fs::exists(run.log)) << out.str();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), static_cast<long long>(day + 1)) << out.str();
+        }
+        const std::string first = SameFirstKillDay(logType, "Ranger");
+        const std::size_t firstKillEnd =
+            first.find('\n', first.find(logType == 5 ? "Sarge killed" : "Sarge\tDoom")) + 1;
+        const std::size_t lastKillEnd = first.find('\n', first.rfind(logType == 5 ? "Ranger killed" : "Ranger\t")) + 1;
+        struct Copy
+        {
+            std::string what;
+            std::string bytes;
+            int exitStatus;
+            std::string said;
+        };
+        const std::string again = "is not imported again: a run of ";
+        const std::vector<Copy> copies = {
+            {"whole", first, 0, again},
+            {"cut after its first kill", first.substr(0, firstKillEnd), 0, again},
+            {"cut after its map's last kill", first.substr(0, lastKillEnd), 0, again},
+            {"cut within a kill", first.substr(0, lastKillEnd - 5), 1, "(a copy cut shorter?)"},
+        };
+        for (const Copy& c : copies) {
+            SCOPED_TRACE(c.what);
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << c.bytes;
+            std::ostringstream out;
+            const auto result = run.Run(out, false, type);
+            EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
+            EXPECT_EQ(fs::exists(run.log), c.exitStatus != 0) << out.str();
+            EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << out.str();
+        }
+    }
+}
+
+// A log whose first bytes are a recorded log's, a whole map stored from it among them, and whose
+// rest the record cannot tell (the recorded log cut at a line end the record does not keep, or
+// edited in its second game) may hold that map: it is refused and kept, and nothing tells the
+// operator to delete it, as nothing proves its maps stored.
 TEST(AutoExecEndToEnd, ALogThatMayHoldAStoredMapIsRefusedWithoutBeingCalledStored)
 {
     for (const int logType : {1, 5}) {
         for (const bool cut : {true, false}) {
             SCOPED_TRACE(std::to_string(logType) + (cut ? " cut" : " edited"));
             EndToEnd run;
-            const std::string day = DayLog(logType, 40, "Ranger", 30);
+            const std::string day = DayLog(logType, 40, "Ranger", 30) + DayLog(logType, 0, "Ranger", 100);
             std::ofstream(run.log, std::ios::binary | std::ios::trunc) << day;
             std::ostringstream first;
             ASSERT_EQ(run.Run(first, false, [&](auto& lines) { UseLogType(lines, logType); }).ExitStatus, 0)
                 << first.str();
-            ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+            ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2);
 
             std::string again;
             if (cut) {
@@ -1293,8 +1367,10 @@ TEST(AutoExecEndToEnd, ALogThatMayHoldAStoredMapIsRefusedWithoutBeingCalledStore
             const auto result = run.Run(out, false, [&](auto& lines) { UseLogType(lines, logType); });
             EXPECT_EQ(result.ExitStatus, 1) << out.str();
             EXPECT_TRUE(ReadFileBytes(run.log) == again);
-            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1) << out.str();
-            EXPECT_NE(out.str().find("lines of a map stored from it included"), std::string::npos) << out.str();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 2) << out.str();
+            EXPECT_NE(out.str().find("a whole map stored from it included"), std::string::npos) << out.str();
+            EXPECT_NE(out.str().find(cut ? "(a copy cut shorter?)" : "(an edited copy?)"), std::string::npos)
+                << out.str();
             EXPECT_EQ(out.str().find("can be deleted"), std::string::npos) << out.str();
         }
     }

@@ -33,6 +33,9 @@ int DaysPerSeed()
     return asked != nullptr ? std::max(Days, std::atoi(asked)) : Days;
 }
 
+// The runs store a map of more kills than this.
+constexpr int MinKillsOfMap = 4;
+
 // How a server runs: its log kind, its rotation, and who is there as it starts.
 struct ServerSetup
 {
@@ -64,13 +67,17 @@ public:
             // first thing that happens.
             map = 0;
             log += Header() + MapStart();
-            const int idle = Pick(0, 3) == 0 ? Pick(1, 45) : 0;
-            for (int i = 0; i < idle; ++i)
-                log += MapEnd(false) + NextMap();
         } else {
             log += NextMap();
         }
+        const int idle = s.create && Pick(0, 3) == 0 ? Pick(1, 45) : 0;
         const int played = Pick(0, 6) == 0 ? 0 : Pick(1, 3); // a quiet day now and then
+        // Those there from the start kill one another (or the world kills one) before anyone
+        // else comes, at the same second every morning: the first kill is an earlier day's too.
+        if (s.create && idle == 0 && played > 0 && Pick(0, 1) == 0)
+            log += SameFirstKill();
+        for (int i = 0; i < idle; ++i)
+            log += MapEnd(false) + NextMap();
         for (int g = 0; g < played; ++g) {
             if (g > 0 || !s.create)
                 log += MapEnd(false) + NextMap();
@@ -136,6 +143,19 @@ private:
         return lines;
     }
 
+    std::string SameFirstKill() const
+    {
+        const int there = s.bots + (s.host ? 1 : 0);
+        const auto who = [&](int b) { return b < s.bots ? bots[static_cast<std::size_t>(b)] : std::string("Host"); };
+        if (there >= 2)
+            return Q3() ? "  0:03 Kill: 0 1 10: " + who(0) + " killed " + who(1) + " by MOD_RAILGUN\n"
+                        : who(0) + "\t" + who(1) + "\tKill\tRailgun\t1\t3\t50\r\n";
+        if (there == 1)
+            return Q3() ? "  0:03 Kill: 1022 0 22: <world> killed " + who(0) + " by MOD_FALLING\n"
+                        : who(0) + "\t\tSuicide\tLava\t-1\t3\t45\r\n";
+        return {};
+    }
+
     std::string NextMap()
     {
         ++map;
@@ -151,8 +171,8 @@ private:
     }
 
     // A player of its own joins the map and plays: kills, deaths, suicides and deaths by the world,
-    // pickups between them; now and then after a warm-up (too few kills to be stored) that the
-    // map's restart ends.
+    // pickups between them; now and then after a warm-up (kills, but too few to be stored: the runs
+    // store a map of more than MinKillsOfMap) that the map's restart ends.
     std::string Game(std::vector<std::string>& games)
     {
         const std::string player = "Player" + std::to_string(++players) + "x" + std::to_string(Pick(100, 999));
@@ -181,7 +201,7 @@ private:
         const auto frag = [&] {
             t += Pick(1, 40);
             // Kills enough to store the map come first.
-            const int kind = fragsMade++ < 2 ? 0 : Pick(0, 5);
+            const int kind = fragsMade++ <= MinKillsOfMap ? 0 : Pick(0, 5);
             const int other = Pick(0, others - 1);
             const std::string them =
                 rival ? "Rival" : (other < s.bots ? bots[static_cast<std::size_t>(other)] : std::string("Host"));
@@ -211,17 +231,17 @@ private:
         };
         if (Pick(0, 4) == 0) {
             lines += join();
-            if (Pick(0, 1) == 0) {
-                fragsMade = 2;
+            // With the first kill of those there from the start, no more than MinKillsOfMap.
+            fragsMade = MinKillsOfMap + 1;
+            for (int k = Pick(0, MinKillsOfMap - 1); k > 0; --k)
                 lines += frag();
-            }
             fragsMade = 0;
             // The warm-up's end restarts the same map.
             lines += MapEnd(false) + (s.create ? std::string() : Header()) + MapStart();
             t = Pick(5, 50);
         }
         lines += join();
-        const int kills = Pick(3, 14);
+        const int kills = Pick(MinKillsOfMap + 1, 14);
         for (int k = 0; k < kills; ++k)
             lines += frag();
         games.push_back(player);
@@ -443,6 +463,7 @@ private:
         lines[2] = "LogType=" + std::to_string(setup.logType);
         lines[6] = "ExportToHTML=0";
         lines[11] = "MinKillsOfPlayer=0";
+        lines[12] = "MinKillofMap=" + std::to_string(MinKillsOfMap);
         folder.home.Write("run.kvc", JoinCrLf(lines));
         std::ostringstream errors;
         std::ostringstream report;

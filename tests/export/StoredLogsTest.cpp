@@ -1,5 +1,6 @@
 #include "export/StoredLogs.h"
 
+#include "logimport/StdLogFormat.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +349,148 @@ TEST(StoredLogs, TheFirstStoredLineEndsWhereItsReaderEndsIt)
         EXPECT_TRUE(part.Is == exporting::StoredPart::Kind::Start || part.Is == exporting::StoredPart::Kind::Whole);
         EXPECT_EQ(part.Bytes, c.end);
     }
+}
+
+// A record that knows where its first stored map's last row ends refuses a log as beginning as it
+// only where the shared bytes hold that map whole, or where the log ends before the record can
+// tell its last bytes. Another day of a server restarted on the same map, whose opening and first
+// kill are the recorded day's byte for byte and whose kills then are its own, is another log; so
+// is a day that shares the recorded one up to any of its kills but the last. Copies of the
+// recorded log are told as before: whole, cut at a line end, cut within the map, edited after it.
+TEST(StoredLogs, ALogThatDiffersBeforeTheFirstStoredMapEndsIsAnotherGame)
+{
+    using Kind = exporting::StoredPart::Kind;
+    // The map's first kill is shared; a game of 100 kills, then a second map.
+    const auto day = [](const std::string& player, int from) {
+        std::string s = QuietMaps(2) + "\t\tMap\tq2dm3\r\n\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\tGrunt\t\t0\r\n";
+        s += "Grunt\tGrunt\tSuicide\tLava\t-1\t3\t50\r\n";
+        s += "\t\tPlayerConnect\t" + player + "\t\t5\r\n";
+        for (int k = 0; k < 100; ++k)
+            s += player + "\tGrunt\tKill\tRailgun\t1\t" + std::to_string(from + k) + "\t50\r\n";
+        return s + "\t\tGameEnd\r\n" + GameOn(7, player + "Two");
+    };
+    const std::string recorded = day("Ranger", 10);
+    const std::size_t firstFragEnd = recorded.find('\n', recorded.find("Grunt\tGrunt\tSuicide")) + 1;
+    const std::size_t lastRow = recorded.rfind("Ranger\tGrunt\tKill");
+    const std::size_t mapEnd = recorded.find('\n', lastRow) + 1;
+    const std::size_t tenthKill = [&] {
+        std::size_t at = recorded.find("Ranger\tGrunt\tKill");
+        for (int k = 0; k < 10; ++k)
+            at = recorded.find('\n', at) + 1;
+        return at;
+    }();
+    struct Case
+    {
+        std::string what;
+        std::string log;
+        Kind expected;
+        bool untold;
+    };
+    std::string editedInMap = recorded;
+    editedInMap.replace(tenthKill, 6, "Ranged");
+    std::string editedAfterMap = recorded;
+    editedAfterMap.replace(editedAfterMap.rfind("RangerTwo"), 9, "RangerSix");
+    const std::vector<Case> cases = {
+        {"another day: the opening and first kill, then kills of its own", day("Tank", 10), Kind::None, false},
+        {"another day: the same first ten kills, then its own", editedInMap, Kind::None, false},
+        {"the recorded log edited after its first map", editedAfterMap, Kind::BeginsAs, false},
+        {"the recorded log cut after its first kill", recorded.substr(0, firstFragEnd), Kind::Start, false},
+        {"the recorded log cut after its first map", recorded.substr(0, mapEnd), Kind::Start, false},
+        {"the recorded log cut within a line of its first map", recorded.substr(0, tenthKill - 4), Kind::BeginsAs,
+         true},
+        {"the recorded log cut within its second map", recorded.substr(0, recorded.size() - 40), Kind::BeginsAs, true},
+        {"the recorded log whole", recorded, Kind::Whole, false},
+    };
+    for (const int logType : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + ", kind " + std::to_string(logType));
+            TempHome home;
+            const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
+            auto record = RecordOfFile(log);
+            ASSERT_TRUE(record);
+            {
+                const exporting::RunLogFile file(log.string());
+                exporting::NoteFirstStoredLine(*record, file.Fd(), logType, LineAt(recorded, firstFragEnd - 1),
+                                               LineAt(recorded, lastRow));
+            }
+            EXPECT_EQ(record->FirstStoredLineEnd, static_cast<std::int64_t>(firstFragEnd));
+            EXPECT_EQ(record->FirstStoredMapEnd, static_cast<std::int64_t>(mapEnd));
+            const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", c.log), logType);
+            EXPECT_EQ(part.Is, c.expected);
+            if (c.expected != Kind::BeginsAs)
+                continue;
+            EXPECT_EQ(part.Untold, c.untold);
+            const std::string why = exporting::WhyNotImportedAgain("other.log", part);
+            EXPECT_NE(why.find(c.untold ? "(a copy cut shorter?)" : "(an edited copy?)"), std::string::npos) << why;
+            EXPECT_NE(why.find(part.Bytes >= record->FirstStoredMapEnd ? "a whole map stored from it included"
+                                                                       : "lines of a map stored from it included"),
+                      std::string::npos)
+                << why;
+        }
+    }
+}
+
+// The records and the kept lines cut a log's lines where its reader does: a CR LF split between two
+// reads of a block ends one line, a lone CR or LF ends one in a standard log, and a line too long
+// for the reader is one line. Each line's end as the first stored line, and each line kept alone,
+// are the splitter's.
+TEST(StoredLogs, TheRecordsAndTheKeptLinesCutLinesAsTheReaderDoes)
+{
+    // A CR at the last byte of the first 64 KiB block, its LF the first of the next.
+    std::string log = "\t\tStdLog\t1.22\r\n";
+    while (log.size() < 65536 - 40)
+        log += "\t\tMap\tq2dm1\r\n";
+    log += std::string(65535 - log.size(), 'm') + "\r\n";
+    log += "a\rb\nc\r\r\n" + std::string(logimport::MaxLogLineBytes + 5, 'z') + "\r\nlast";
+    std::vector<std::int64_t> ends;
+    logimport::LogLineSplitter splitter = logimport::LogLineSplitter::OfLogFile(1);
+    const auto onEnd = [&](std::int64_t end) { ends.push_back(end); };
+    splitter.Feed(
+        log, [&](std::string_view, std::int64_t end) { onEnd(end); }, onEnd);
+    splitter.Finish([&](std::string_view, std::int64_t end) { onEnd(end); }, onEnd);
+    ASSERT_EQ(ends.back(), static_cast<std::int64_t>(log.size()));
+    ASSERT_NE(std::find(ends.begin(), ends.end(), 65537), ends.end());
+
+    TempHome home;
+    const fs::path path = WriteLogBytes(home.path() / "games.log", log);
+    const exporting::RunLogFile file(path.string());
+    const auto record = RecordOfFile(path);
+    ASSERT_TRUE(record);
+    const long long count = static_cast<long long>(ends.size());
+    for (long long line = count - 8; line <= count; ++line) {
+        SCOPED_TRACE(line);
+        auto noted = *record;
+        exporting::NoteFirstStoredLine(noted, file.Fd(), 1, line);
+        EXPECT_EQ(noted.FirstStoredLineEnd, ends[static_cast<std::size_t>(line - 1)]);
+        const exporting::KeptLines kept = exporting::KeepLinesOfLog(file.Fd(), 1, {line}, home.path(), path.string());
+        ASSERT_EQ(kept.Error, "");
+        std::ifstream in(kept.File, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto from = static_cast<std::size_t>(ends[static_cast<std::size_t>(line - 2)]);
+        EXPECT_EQ(bytes, log.substr(from, static_cast<std::size_t>(ends[static_cast<std::size_t>(line - 1)]) - from));
+        fs::remove(kept.File);
+    }
+}
+
+// A frag line too long for the reader is dropped by it, so it gives no map a row: a record that
+// does not know where its stored maps begin does not take the bytes up to it for a stored frag,
+// and a log that shares only them is another log.
+TEST(StoredLogs, ALineTooLongForTheReaderIsNoFragOfARecord)
+{
+    using Kind = exporting::StoredPart::Kind;
+    const std::string opening = "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n"
+                                "Ranger\tGrunt\tKill\tRailgun\t1\t10\t50" +
+                                std::string(logimport::MaxLogLineBytes, ' ') + "\r\n";
+    const std::string recorded = opening + "\t\tGameEnd\r\n" + GameOn(1, "Ranger");
+    TempHome home;
+    const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
+    auto record = RecordOfFile(log);
+    ASSERT_TRUE(record);
+    ASSERT_NE(
+        std::find_if(record->Starts.begin(), record->Starts.end(),
+                     [&](const store::LogStart& s) { return s.Size == static_cast<std::int64_t>(opening.size()); }),
+        record->Starts.end());
+    ASSERT_EQ(record->FirstStoredLineEnd, -1);
+    const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", opening + GameOn(2, "Tank")), 1);
+    EXPECT_EQ(part.Is, Kind::None);
 }

@@ -345,7 +345,9 @@ TEST(Q3ArenaLogImport, TwoMapsStoreOneGameWithTheirRows)
 
 // The line an import reports as its first stored one is the first that gave a stored map a frag
 // row (a kill, a suicide, a death by the world): the connects of bots, their items and maps
-// without enough kills come before it, and another day's log may open with the same bytes.
+// without enough kills come before it, and another day's log may open with the same bytes. The
+// line it reports as that map's last is the one that gave it its last row, a pickup included:
+// the lines up to it hold the map whole.
 TEST(Q3ArenaLogImport, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
 {
     const std::string start = Q3Header + "  0:00 InitGame: \\mapname\\q3dm17\n";
@@ -359,18 +361,22 @@ TEST(Q3ArenaLogImport, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
         std::string what;
         std::string log;
         long long line; // 0: no map stored
+        long long last;
     };
+    const std::string end = "  1:00 Exit: Fraglimit hit.\n  1:00 ShutdownGame:\n";
     const std::vector<Case> cases = {
-        {"bots connect, then kill", start + bots + kills, 9},
+        {"bots connect, then kill", start + bots + kills, 9, 10},
         {"bots connect and pick up items, then kill",
-         start + bots + "  0:05 Item: 0 item_armor_combat\n  0:06 Item: 1 item_health_large\n" + kills, 11},
+         start + bots + "  0:05 Item: 0 item_armor_combat\n  0:06 Item: 1 item_health_large\n" + kills, 11, 12},
         {"a death by the world first",
-         start + bots + "  0:10 Kill: 1022 1 22: <world> killed Doom by MOD_TRIGGER_HURT\n" + kills, 9},
+         start + bots + "  0:10 Kill: 1022 1 22: <world> killed Doom by MOD_TRIGGER_HURT\n" + kills, 9, 11},
         {"a map with too few kills, then the stored one",
          start + bots + "  0:20 Kill: 0 1 7: Sarge killed Doom by MOD_ROCKET_SPLASH\n  1:00 ShutdownGame:\n" + start +
              bots + kills,
-         19},
-        {"bots that never kill", start + bots, 0},
+         19, 20},
+        {"an item after the last kill, then the map's end and another stored map",
+         start + bots + kills + "  0:30 Item: 0 item_armor_combat\n" + end + start + bots + kills, 9, 11},
+        {"bots that never kill", start + bots, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,8 +385,9 @@ TEST(Q3ArenaLogImport, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
         run.context.Settings.MinKillsPerMap = 1;
         const auto path = home.Write("games.log", c.log);
         const auto result = run.Run(path);
-        EXPECT_EQ(result.MapsStored, c.line > 0 ? 1 : 0);
+        EXPECT_EQ(result.MapsStored > 0, c.line > 0);
         EXPECT_EQ(result.FirstStoredLine, c.line);
+        EXPECT_EQ(result.FirstStoredMapLastLine, c.last);
         EXPECT_EQ(result.FirstStoredLineFile, path.string());
     }
 }

@@ -153,6 +153,52 @@ TEST(LogLineSplitter, CutsLinesByTheLogKindWhateverTheChunkSize)
     }
 }
 
+// A log file read whole is cut by its reader's rule (any line end for both kinds of standard log,
+// LF for a Quake III log), and every line says where its end ends, the LF of a CR LF included
+// however the reads cut it, a line dropped for its length too ("#"). The text of each line is what
+// the reader of a growing log hands out.
+TEST(LogLineSplitter, AWholeFileSaysWhereEachLineEndsWhateverTheChunkSize)
+{
+    const std::string over(logimport::MaxLogLineBytes + 1, 'y');
+    const auto overEnd = static_cast<std::int64_t>(over.size());
+    struct Case
+    {
+        int logType;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::int64_t>> lines;
+    };
+    const std::vector<Case> cases = {
+        {1, "a\r\nb\rc\nd", {{"a", 3}, {"b", 5}, {"c", 7}, {"d", 8}}},
+        {1, "a\r\r\nb\n\r\nc\r", {{"a", 2}, {"", 4}, {"b", 6}, {"", 8}, {"c", 10}}},
+        {2, "x\ry\r\n\nz\r", {{"x", 2}, {"y", 5}, {"", 6}, {"z", 8}}},
+        {5, "a\r\nb\rc\n\r\nd", {{"a", 3}, {"b\rc", 7}, {"", 9}, {"d", 10}}},
+        {5, "a\r\r\n", {{"a\r", 4}}},
+        {1, "a\n" + over + "\r\nb\r\n", {{"a", 2}, {"#", overEnd + 4}, {"b", overEnd + 7}}},
+        {5, over + "\r\nb", {{"#", overEnd + 2}, {"b", overEnd + 3}}},
+        {1, "a\r\n" + over, {{"a", 3}, {"#", overEnd + 3}}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1) << 20}) {
+            SCOPED_TRACE("kind " + std::to_string(c.logType) + " chunk " + std::to_string(chunk));
+            logimport::LogLineSplitter splitter = logimport::LogLineSplitter::OfLogFile(c.logType);
+            std::vector<std::pair<std::string, std::int64_t>> lines;
+            const auto onLine = [&](std::string_view line, std::int64_t end) { lines.emplace_back(line, end); };
+            const auto onOverlong = [&](std::int64_t end) { lines.emplace_back("#", end); };
+            for (std::size_t at = 0; at < c.bytes.size(); at += chunk)
+                splitter.Feed(std::string_view(c.bytes).substr(at, chunk), onLine, onOverlong);
+            splitter.Finish(onLine, onOverlong);
+            EXPECT_EQ(lines, c.lines);
+            if (c.logType == 5)
+                continue;
+            std::vector<std::string> texts;
+            for (const auto& [text, end] : c.lines)
+                if (text != "#")
+                    texts.push_back(text);
+            EXPECT_EQ(SplitLines(0, c.bytes, chunk, true), texts);
+        }
+    }
+}
+
 TEST(LogLineSplitter, AGrowingLogKeepsItsUnfinishedLastLineForTheNextRead)
 {
     logimport::LogLineSplitter splitter(2);

@@ -230,7 +230,9 @@ TEST(AnalyseStandardLog, StoresTheOpenMapAtTheEndAndReportsWhatWentWrong)
 }
 
 // The line an import reports as its first stored one is the first that gave a stored map a frag
-// or capture row: the connects and maps without enough frags before it are no part of a game.
+// or capture row: the connects and maps without enough frags before it are no part of a game. The
+// line it reports as that map's last is the one that gave it its last row (a player who leaves
+// after the last frag included): the lines up to it hold the map whole.
 TEST(AnalyseStandardLog, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
 {
     const std::string start = "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n"
@@ -241,19 +243,22 @@ TEST(AnalyseStandardLog, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
         std::string what;
         std::string log;
         long long line; // 0: no map stored
+        long long last;
     };
     const std::vector<Case> cases = {
-        {"players connect, then frag", start + frags + "\t\tGameEnd\r\n", 6},
-        {"a capture first", start + "Sarge\t\tkvF. Capture\t\t5\t10\r\n" + frags, 6},
+        {"players connect, then frag", start + frags + "\t\tGameEnd\r\n", 6, 7},
+        {"a capture first", start + "Sarge\t\tkvF. Capture\t\t5\t10\r\n" + frags, 6, 8},
         {"frags before the game's start are dropped",
-         start + frags + "\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\tSarge\t\t0\r\n" + frags, 10},
+         start + frags + "\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\tSarge\t\t0\r\n" + frags, 10, 11},
         {"a map with too few frags, then the stored one",
          start +
              "Sarge\tDoom\tKill\tRailgun\t1\t20\r\n\t\tGameEnd\r\n\t\tMap\tq2dm2\r\n"
              "\t\tPlayerConnect\tSarge\t\t0\r\n" +
              frags,
-         10},
-        {"players that never frag", start + "\t\tGameEnd\r\n", 0},
+         10, 11},
+        {"a player leaves after the last frag, then another stored map",
+         start + frags + "\t\tPlayerLeft\tDoom\t\t30\r\n\t\tGameEnd\r\n" + start + frags, 6, 8},
+        {"players that never frag", start + "\t\tGameEnd\r\n", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,8 +266,9 @@ TEST(AnalyseStandardLog, TheFirstStoredLineIsTheFirstFragOfTheFirstStoredMap)
         ImportFixture f({}, 1);
         const auto log = home.Write("games.log", c.log);
         const auto result = logimport::AnalyseStandardLog(f.context, "games", log, 1);
-        EXPECT_EQ(result.MapsStored, c.line > 0 ? 1 : 0);
+        EXPECT_EQ(result.MapsStored > 0, c.line > 0);
         EXPECT_EQ(result.FirstStoredLine, c.line);
+        EXPECT_EQ(result.FirstStoredMapLastLine, c.last);
     }
 }
 

@@ -174,3 +174,50 @@ TEST(ReadLogRecords, TheEndOfTheFirstStoredFragLineIsKeptAndEarlierRecordsDoNotK
         EXPECT_EQ(written->Rows[3][0].AsText(), "");
     }
 }
+
+// Where the first stored map's last row ends comes back as it went in, known or not. A table of the
+// previous version (frag line ends, no map ends) gains the field with the first new record, and its
+// own records say they do not know it, while keeping their frag line end. A map end that cannot
+// be one (before the frag line, or without it) is not known.
+TEST(ReadLogRecords, TheEndOfTheFirstStoredMapIsKeptAndThePreviousVersionsRecordsDoNotKnowIt)
+{
+    using namespace store::dao;
+    testsupport::TempHome home;
+    store::dao::Database db;
+    ASSERT_TRUE(db.Create(home.path() / "c.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    const TableDef previous{std::string(store::ReadLogsTableName),
+                            {MemoField("LogPath"), TextField("Device", 20), TextField("Inode", 20),
+                             TextField("LogSize", 20), TextField("Digest", 20), TextField("Recorded", 19),
+                             MemoField("Starts"), LongField("FirstMap"), LongField("LastMap"), LongField("MapCount"),
+                             TextField("StoredLineEnd", 20), TextField("StoredFragEnd", 20)}};
+    ASSERT_TRUE(db.CreateTable(previous));
+    ASSERT_TRUE(db.Execute("INSERT INTO ReadLogs VALUES('/logs/before.log', '1', '2', '30', '4', "
+                           "'2026-01-01 00:00:00', '10:5 30:6', 1, 1, 1, '10', '10')"));
+    struct Case
+    {
+        std::int64_t fragEnd;
+        std::int64_t mapEnd;
+        std::int64_t loaded;
+    };
+    const std::vector<Case> cases = {
+        {10, 6'000'000'000, 6'000'000'000}, {10, 10, 10}, {10, -1, -1}, {20, 10, -1}, {0, 10, -1}, {-1, 10, -1},
+    };
+    std::vector<store::ReadLogRecord> added;
+    for (const Case& c : cases) {
+        auto r = LogRecord("/logs/" + std::to_string(added.size()) + ".log", 3, 10);
+        r.FirstStoredLineEnd = c.fragEnd;
+        r.FirstStoredMapEnd = c.mapEnd;
+        added.push_back(r);
+    }
+    ASSERT_TRUE(store::RecordReadLogs(db, added));
+    const auto loaded = store::LoadReadLogRecords(db);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), cases.size() + 1);
+    EXPECT_EQ((*loaded)[0].FirstStoredLineEnd, 10);
+    EXPECT_EQ((*loaded)[0].FirstStoredMapEnd, -1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*loaded)[i + 1].FirstStoredLineEnd, cases[i].fragEnd);
+        EXPECT_EQ((*loaded)[i + 1].FirstStoredMapEnd, cases[i].loaded);
+    }
+}
