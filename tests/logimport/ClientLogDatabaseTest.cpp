@@ -5,6 +5,7 @@
 #include "store/StoreFixture.h"
 #include "support/RecordingUserInterface.h"
 #include "logimport/SuiteData.h"
+#include "shared/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,37 +74,74 @@ TEST_F(ClientLogDatabaseTest, ShippedDataFilesStoreEveryObituaryUnderTheDefaultW
 }
 
 // A data file that does not fit the log (another game's, or the game's own for a modification's
-// log) leaves most of the obituaries unmatched: nothing of the log is stored, and the person is
-// told which file did not fit and where the unmatched lines are. Lines of other kinds in a log
-// the file fits (a server's notices, talk) do not stop it.
+// log) leaves its obituaries unmatched: nothing of the log is stored, and the person is told which
+// file did not fit, which file of the program folder reads it better, and where the unmatched lines
+// are. A log read with its own file is stored whatever else it holds: notices, a message of the
+// day, talk (of a name ending in "^", whose colon goes with the caret), typed commands and their
+// output. The program folder holds the chosen file alone, or both shipped files.
 TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysSo)
 {
     const std::string banner = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
+    const auto fixture = [](const char* name) { return testsupport::ReadFileBytes(kFixtures / name); };
     const std::string quake2WithNotices =
-        testsupport::ReadFileBytes(kFixtures / "quake2-obituaries.log") +
+        fixture("quake2-obituaries.log") +
         "Fraglimit hit.\r\n1 minute remaining.\r\nMatch over\r\nAlpha: gg all\r\nServer restarted\r\n";
+    const std::string tail = " (the lines no message matched are in @OUT@). Nothing of the log was imported: choose "
+                             "the death-message file of its game and patch";
     struct Case
     {
         std::string what;
         std::string dataFile;
+        bool alone; // the chosen file is the only one in the program folder
         std::string log;
         std::string told; // empty: imported
     };
     const std::vector<Case> cases = {
-        {"a Quake log with the Quake II file", "Quake2Data.kvl",
-         testsupport::ReadFileBytes(kFixtures / "quake1-obituaries.log"),
-         "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log "},
-        {"a Quake II log with the Quake file", "Quake1Data.kvl",
-         testsupport::ReadFileBytes(kFixtures / "quake2-obituaries.log"),
-         "The death messages of Quake1Data.kvl matched only 6 of the 43 lines in the maps of the log "},
-        {"a modification's log", "Quake1Data.kvl",
+        {"a Quake log with the Quake II file alone", "Quake2Data.kvl", true, fixture("quake1-obituaries.log"),
+         "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 59 name its players, more than the 1 obituary it matched" +
+             tail + "."},
+        {"a Quake log with the Quake II file", "Quake2Data.kvl", false, fixture("quake1-obituaries.log"),
+         "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 65 of the lines it left" +
+             tail + ", such as Quake1Data.kvl."},
+        {"a Quake II log with the Quake file", "Quake1Data.kvl", false, fixture("quake2-obituaries.log"),
+         "The death messages of Quake1Data.kvl matched only 6 of the 43 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake2Data.kvl match 37 of the lines it left" +
+             tail + ", such as Quake2Data.kvl."},
+        {"a modification's log", "Quake1Data.kvl", false,
          banner + "\r\n\x02q1dm3\r\nAlpha was frozen by Bravo\r\n\r\n   \r\nBravo: thaw me\r\n",
-         "No death message of Quake1Data.kvl matched the one line in the maps of the log "},
-        {"a Quake II log with notices and talk", "Quake2Data.kvl", quake2WithNotices, ""},
+         "No death message of Quake1Data.kvl matched the one line in the maps of the log @LOG@ that could be a "
+         "message" +
+             tail + "."},
+        {"a late join with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-late-join.log"),
+         "The death messages of Quake1Data.kvl matched only 2 of the 10 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 2 name its players, more than the 1 obituary it matched" +
+             tail + "."},
+        {"a cvarlist with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-cvarlist.log"),
+         "The death messages of Quake1Data.kvl matched only 1 of the 27 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 4 name its players, more than the 1 obituary it matched" +
+             tail + "."},
+        {"chat of a caret name with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-caret-chat.log"),
+         "The death messages of Quake1Data.kvl matched only 1 of the 8 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 4 name its players, more than the 0 obituaries it matched" +
+             tail + "."},
+        {"a Quake II log with notices and talk", "Quake2Data.kvl", false, quake2WithNotices, ""},
+        {"a late join: the day's message and typed commands", "Quake2Data.kvl", false, fixture("quake2-late-join.log"),
+         ""},
+        {"a cvarlist among the obituaries", "Quake2Data.kvl", true, fixture("quake2-cvarlist.log"), ""},
+        {"chat of a name ending in a caret, notices", "Quake2Data.kvl", false, fixture("quake2-caret-chat.log"), ""},
     };
+    shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ui.messages.clear();
+        for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"}) {
+            if (k.alone)
+                fs::remove(home.path() / file);
+            else
+                fs::copy_file(kShipped / file, home.path() / file, fs::copy_options::overwrite_existing);
+        }
         const long long mapsBefore = c.MapCount;
         const fs::path log = home.Write("logs/console.log", k.log);
         const auto result = Import(k.dataFile, "console.log", log.parent_path());
@@ -115,15 +153,13 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
         EXPECT_FALSE(result.HeaderFound);
         EXPECT_EQ(result.MapsStored, 0);
         EXPECT_EQ(c.MapCount, mapsBefore);
-        const std::string told = k.told + log.string() +
-                                 (k.told.starts_with("No") ? " that could be a message" : " that could be messages") +
-                                 " (the lines no message matched are in " + (home.path() / "cllogout.tmp").string() +
-                                 "). Nothing of the log was imported: choose the death-message file of its game and "
-                                 "patch.";
+        std::string told = k.told;
+        told.replace(told.find("@LOG@"), 5, log.string());
+        told.replace(told.find("@OUT@"), 5, (home.path() / "cllogout.tmp").string());
         EXPECT_EQ(result.Messages, std::vector<std::string>{told});
         EXPECT_EQ(ui.messages, std::vector<std::string>{told});
     }
-    EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Maps"), 4);
 }
 
 } // namespace
