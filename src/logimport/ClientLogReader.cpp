@@ -5,6 +5,7 @@
 #include "logimport/StdLogReader.h"
 
 #include "shared/Descriptor.h"
+#include "shared/FileKind.h"
 #include "shared/ProgramFolder.h"
 #include "shared/TeamMembers.h"
 #include "shared/Text.h"
@@ -340,6 +341,24 @@ bool NamesPlayer(std::string_view line, const std::vector<std::string>& players)
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
 
+// Why the temporary file at path could not be created (error: the errno of the try), naming the
+// owner of what stands in the way.
+std::string CannotWriteText(const std::string& path, int error)
+{
+    const fs::path file(path);
+    const fs::path folder = file.parent_path();
+    std::string why;
+    struct stat status;
+    if (::stat(folder.c_str(), &status) == 0 && ::access(folder.c_str(), W_OK | X_OK) != 0)
+        why = "the folder " + folder.string() + " belongs to " + shared::OwnerName(status.st_uid) +
+              ", and this account may not write in it";
+    else if (::lstat(file.c_str(), &status) == 0 && status.st_uid != ::geteuid())
+        why = "a file of " + shared::OwnerName(status.st_uid) + " is in its place, which this account may not remove";
+    else
+        why = std::system_category().message(error);
+    return "Korvalo could not write its temporary file " + path + ": " + why + ".";
+}
+
 // One run over one console log.
 class ClientLogConverter
 {
@@ -365,20 +384,28 @@ public:
         ui_.StatusText("Preprocessing Log ...");
         ui_.Progress(0, logSize_);
 
-        result.StdLogPath = stdLog_.Path();
-        fs::remove(result.StdLogPath, ec);
         logPath_ = logPath.string();
         if (!log_.Open(logPath, sizeKnown ? logSize_ : -1))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
-        unmatched_.emplace(unmatchedPath, kSideFileMemoryBytes);
-        const bool unmatchedOpen = unmatched_->Open();
         stdLogOpen_ = stdLog_.Open();
-        if (data_.WriteDebugLog)
+        const std::string ownStdLog = shared::FileInFolder(programFolder.native(), StdLogTempFileName);
+        if (!stdLogOpen_ && stdLog_.Path() != ownStdLog) {
+            // The data folder (another user's, or one this account may not write) cannot hold
+            // it: the program folder is this account's own.
+            stdLog_.SetPath(ownStdLog);
+            stdLogOpen_ = stdLog_.Open();
+        }
+        result.StdLogPath = stdLog_.Path();
+        if (!stdLogOpen_)
+            return Fail(CannotWriteText(stdLog_.Path(), stdLog_.Error()), false);
+        unmatched_.emplace(unmatchedPath, kSideFileMemoryBytes);
+        if (!unmatched_->Open())
+            return Fail(CannotWriteText(unmatchedPath, unmatched_->Error()), false);
+        if (data_.WriteDebugLog) {
             debug_.emplace(shared::FileInFolder(programFolder.native(), ClientLogDebugFileName), kSideFileMemoryBytes);
-        if (!unmatchedOpen || !stdLogOpen_ || (debug_ && !debug_->Open()))
-            return Fail("Korvalo could not write its temporary files (" + result.StdLogPath.string() + ", " +
-                            unmatchedPath + ").",
-                        false);
+            if (!debug_->Open())
+                return Fail(CannotWriteText(debug_->Path(), debug_->Error()), false);
+        }
 
         for (long long lines = 0; !log_.AtEnd(); ++lines) {
             if (lines % kLinesBetweenEvents == 0)

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,11 +39,11 @@ protected:
     }
 
     logimport::LogImportResult Import(const std::string& dataFile, const std::string& log,
-                                      const fs::path& folder = kFixtures)
+                                      const fs::path& folder = kFixtures, const fs::path& dataDir = {})
     {
         fs::copy_file(kShipped / dataFile, home.path() / dataFile, fs::copy_options::overwrite_existing);
         c.KVOptions.MinKillsPerMap = 0;
-        c.KVOptions.DataDir = home.path().string();
+        c.KVOptions.DataDir = (dataDir.empty() ? home.path() : dataDir).string();
         c.KVOptions.DeathDataFileName = dataFile;
         logimport::ImportContext context{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
         return logimport::AnalyseLogFile(context, log, "Standard", folder / log);
@@ -160,6 +164,72 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
         EXPECT_EQ(ui.messages, std::vector<std::string>{told});
     }
     EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Maps"), 4);
+}
+
+// The converted log and the unmatched lines are written into files made anew: whatever stands in
+// their place (a file another user or a run as root left, one without write permission, a link to
+// somebody's file) is deleted first and never written into. A data folder that cannot hold them
+// gives way to the program folder; where nothing can be made, the message says what is in the way.
+TEST_F(ClientLogDatabaseTest, TheTemporaryFilesAreMadeAnewWhateverWasThere)
+{
+    const fs::path elsewhere = home.path() / "elsewhere.txt";
+    const fs::path dataDir = home.path() / "data";
+    struct Case
+    {
+        std::string what;
+        std::function<void()> leave;
+        fs::path dataDir;
+        fs::path written; // the converted log read
+        std::string told; // empty: imported
+    };
+    const auto file = [](const fs::path& path, fs::perms perms) {
+        std::ofstream(path) << "left by another run\n";
+        fs::permissions(path, perms);
+        if (::geteuid() == 0) // a run as root left it: it belongs to nobody we are
+            [[maybe_unused]]
+            const int changed = ::chown(path.c_str(), 65534, 65534);
+    };
+    const std::vector<Case> cases = {
+        {"a file of another user, no write permission",
+         [&] { file(dataDir / "StdLogTemp.tmp", fs::perms::owner_read | fs::perms::group_read); }, dataDir,
+         dataDir / "StdLogTemp.tmp", ""},
+        {"unmatched lines of another user", [&] { file(home.path() / "cllogout.tmp", fs::perms::owner_read); }, dataDir,
+         dataDir / "StdLogTemp.tmp", ""},
+        {"links to somebody's file",
+         [&] {
+             fs::create_symlink(elsewhere, dataDir / "StdLogTemp.tmp");
+             fs::create_symlink(elsewhere, home.path() / "cllogout.tmp");
+         },
+         dataDir, dataDir / "StdLogTemp.tmp", ""},
+        {"a data folder that is not there", [] {}, home.path() / "gone", home.path() / "StdLogTemp.tmp", ""},
+        {"a folder in the place of the unmatched lines",
+         [&] { fs::create_directory(home.path() / "cllogout.tmp"); },
+         dataDir,
+         {},
+         "Korvalo could not write its temporary file " + (home.path() / "cllogout.tmp").string() + ": Is a directory."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ui.messages.clear();
+        for (const fs::path& leftover : {dataDir, home.path() / "cllogout.tmp", home.path() / "StdLogTemp.tmp"})
+            fs::remove_all(leftover);
+        fs::create_directory(dataDir);
+        std::ofstream(elsewhere) << "somebody's file\n";
+        k.leave();
+        const long long mapsBefore = c.MapCount;
+        const auto result = Import("Quake2Data.kvl", "quake2-obituaries.log", kFixtures, k.dataDir);
+        EXPECT_EQ(testsupport::ReadFileBytes(elsewhere), "somebody's file\n");
+        if (!k.told.empty()) {
+            EXPECT_EQ(ui.messages, std::vector<std::string>{k.told});
+            EXPECT_EQ(c.MapCount, mapsBefore);
+            continue;
+        }
+        EXPECT_TRUE(result.Ok()) << (result.Messages.empty() ? "" : result.Messages.front());
+        EXPECT_EQ(c.MapCount, mapsBefore + 1);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(k.written)));
+        EXPECT_NE(testsupport::ReadFileBytes(k.written).find("\tRailgun\t"), std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home.path() / "cllogout.tmp")));
+    }
 }
 
 } // namespace
