@@ -5,6 +5,7 @@
 #include "logimport/StdLogReader.h"
 
 #include "shared/Descriptor.h"
+#include "shared/FileKind.h"
 #include "shared/ProgramFolder.h"
 #include "shared/TeamMembers.h"
 #include "shared/Text.h"
@@ -162,12 +163,18 @@ public:
         Skip('\n');
         const bool cr = length <= kKept && !text.empty() && text.back() == '\r';
         line.clear();
+        colonBeforeColours_ = false;
         if (EndLine(length - (cr ? 1 : 0)))
             return;
         if (cr)
             text.remove_suffix(1);
+        colonBeforeColours_ = text.find(':') != std::string_view::npos;
         AppendWithoutColor(line, text);
     }
+
+    // Whether the last line of GetNextClientLogLine held a colon before its colour codes went:
+    // "name^: gl" is talk though its colon went with the caret.
+    bool ColonBeforeColours() const { return colonBeforeColours_; }
 
     // The line after the banner: up to a carriage return (a line feed right after it skipped)
     // or a lone line feed; colour codes kept. Past the cap as GetNextClientLogLine.
@@ -307,13 +314,50 @@ private:
     std::size_t len_ = 0;
     bool ended_ = false;
     std::string pieced_;
+    bool colonBeforeColours_ = false;
     long long lineNumber_ = 0;
     std::vector<long long> overlongLines_;
 };
 
 const char* const kLineEnd = "\r\n";
+// The unmatched lines that could be messages are kept up to this many bytes to be weighed at the
+// end of the log; those past it are weighed against the players known when they are read.
+constexpr std::size_t kKeptUnmatchedBytes = std::size_t{8} << 20;
+
+// Whether line names one of players as a word of its own: at the line's start or after a blank,
+// and before its end, a blank, a possessive or a stop ("Bravo's", "Alpha.").
+bool NamesPlayer(std::string_view line, const std::vector<std::string>& players)
+{
+    for (const std::string& name : players) {
+        for (std::size_t at = FindText(line, name); at != std::string_view::npos; at = FindText(line, name, at + 1)) {
+            const std::size_t end = at + name.size();
+            if ((at == 0 || line[at - 1] == ' ') &&
+                (end == line.size() || std::string_view(" '.,!?;)").find(line[end]) != std::string_view::npos))
+                return true;
+        }
+    }
+    return false;
+}
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
+
+// Why the temporary file at path could not be created (error: the errno of the try), naming the
+// owner of what stands in the way.
+std::string CannotWriteText(const std::string& path, int error)
+{
+    const fs::path file(path);
+    const fs::path folder = file.parent_path();
+    std::string why;
+    struct stat status;
+    if (::stat(folder.c_str(), &status) == 0 && ::access(folder.c_str(), W_OK | X_OK) != 0)
+        why = "the folder " + folder.string() + " belongs to " + shared::OwnerName(status.st_uid) +
+              ", and this account may not write in it";
+    else if (::lstat(file.c_str(), &status) == 0 && status.st_uid != ::geteuid())
+        why = "a file of " + shared::OwnerName(status.st_uid) + " is in its place, which this account may not remove";
+    else
+        why = std::system_category().message(error);
+    return "Korvalo could not write its temporary file " + path + ": " + why + ".";
+}
 
 // One run over one console log.
 class ClientLogConverter
@@ -340,20 +384,28 @@ public:
         ui_.StatusText("Preprocessing Log ...");
         ui_.Progress(0, logSize_);
 
-        result.StdLogPath = stdLog_.Path();
-        fs::remove(result.StdLogPath, ec);
         logPath_ = logPath.string();
         if (!log_.Open(logPath, sizeKnown ? logSize_ : -1))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
-        unmatched_.emplace(unmatchedPath, kSideFileMemoryBytes);
-        const bool unmatchedOpen = unmatched_->Open();
         stdLogOpen_ = stdLog_.Open();
-        if (data_.WriteDebugLog)
+        const std::string ownStdLog = shared::FileInFolder(programFolder.native(), StdLogTempFileName);
+        if (!stdLogOpen_ && stdLog_.Path() != ownStdLog) {
+            // The data folder (another user's, or one this account may not write) cannot hold
+            // it: the program folder is this account's own.
+            stdLog_.SetPath(ownStdLog);
+            stdLogOpen_ = stdLog_.Open();
+        }
+        result.StdLogPath = stdLog_.Path();
+        if (!stdLogOpen_)
+            return Fail(CannotWriteText(stdLog_.Path(), stdLog_.Error()), false);
+        unmatched_.emplace(unmatchedPath, kSideFileMemoryBytes);
+        if (!unmatched_->Open())
+            return Fail(CannotWriteText(unmatchedPath, unmatched_->Error()), false);
+        if (data_.WriteDebugLog) {
             debug_.emplace(shared::FileInFolder(programFolder.native(), ClientLogDebugFileName), kSideFileMemoryBytes);
-        if (!unmatchedOpen || !stdLogOpen_ || (debug_ && !debug_->Open()))
-            return Fail("Korvalo could not write its temporary files (" + result.StdLogPath.string() + ", " +
-                            unmatchedPath + ").",
-                        false);
+            if (!debug_->Open())
+                return Fail(CannotWriteText(debug_->Path(), debug_->Error()), false);
+        }
 
         for (long long lines = 0; !log_.AtEnd(); ++lines) {
             if (lines % kLinesBetweenEvents == 0)
@@ -386,7 +438,12 @@ private:
     {
         CloseFiles();
         result.MatchedLines = matchedLines_;
+        result.MatchedObituaries = matchedObituaries_;
         result.UnmatchedLines = unmatchedLines_;
+        result.UnmatchedNamingPlayers = unmatchedNamingPlayers_;
+        for (const std::string& line : keptUnmatched_)
+            result.UnmatchedNamingPlayers += NamesPlayer(line, players_) ? 1 : 0;
+        result.UnmatchedKept = std::move(keptUnmatched_);
         for (const long long line : log_.OverlongLines())
             result.Warnings.push_back({logPath_, static_cast<shared::Index>(line), StdLogText::LineTooLong});
         if (!stdLogOk_) {
@@ -486,9 +543,7 @@ private:
         if (id == -1) {
             if (!Contains(line, ":")) {
                 *unmatched_ << line << kLineEnd;
-                // A blank line could be no message of any file.
-                if (line.find_first_not_of(' ') != std::string::npos)
-                    ++unmatchedLines_;
+                NoteUnmatched(line);
             }
             return;
         }
@@ -498,6 +553,8 @@ private:
             stdLog_ << line << kLineEnd;
 
         HandleMessage(id, message, line);
+        NotePlayer(killer_);
+        NotePlayer(target_);
 
         if (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue"))
             LogTeamOfPlayer(data_, teams_, stdLog_, id, line, killer_);
@@ -507,6 +564,32 @@ private:
             *debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
                     << std::to_string(message.Score) << '\t' << kLineEnd;
         }
+    }
+
+    // An unmatched line that could be an obituary of another wording: not blank, no talk (whose
+    // colon may have gone with a colour code) and no command the player typed, which the console
+    // echoes after "]". Kept to be weighed once every player of the log is known.
+    void NoteUnmatched(const std::string& line)
+    {
+        if (line.find_first_not_of(' ') == std::string::npos || log_.ColonBeforeColours() || line.starts_with(']'))
+            return;
+        ++unmatchedLines_;
+        if (keptBytes_ + line.size() <= kKeptUnmatchedBytes) {
+            keptBytes_ += line.size();
+            keptUnmatched_.push_back(line);
+        } else if (NamesPlayer(line, players_)) {
+            ++unmatchedNamingPlayers_;
+        }
+    }
+
+    void NotePlayer(const std::string& name)
+    {
+        const std::size_t first = name.find_first_not_of(' ');
+        if (first == std::string::npos)
+            return;
+        std::string trimmed = name.substr(first, name.find_last_not_of(' ') + 1 - first);
+        if (std::find(players_.begin(), players_.end(), trimmed) == players_.end())
+            players_.push_back(std::move(trimmed));
     }
 
     void HandleMessage(int id, const DeathMessage& message, const std::string& line)
@@ -586,8 +669,10 @@ private:
             const std::string name = TrimLeadingBlanks(killer_);
             shared::AddTeamMember(heretics_, name);
         } else if (holyWars_) {
+            ++matchedObituaries_;
             HolyWarsFrag(id, message, line);
         } else {
+            ++matchedObituaries_;
             NormalFrag(id, message, line, kind);
         }
     }
@@ -689,7 +774,12 @@ private:
     bool mapStarted_ = false;
     int mapStarts_ = 0;
     long long matchedLines_ = 0;
+    long long matchedObituaries_ = 0;
     long long unmatchedLines_ = 0;
+    long long unmatchedNamingPlayers_ = 0; // of the lines past the kept ones
+    std::vector<std::string> keptUnmatched_;
+    std::size_t keptBytes_ = 0;
+    std::vector<std::string> players_; // every name the matched messages gave
     bool holyWars_ = false;
     std::string saint_;
     std::string heretics_;
@@ -703,16 +793,59 @@ private:
 
 } // namespace
 
-bool DataFileFitsLog(const ClientLogConversion& conversion)
+namespace {
+
+// Answers nothing and shows nothing: another data file is only looked at, never the person's.
+class QuietUserInterface : public shared::UserInterface
 {
-    return conversion.UnmatchedLines <= conversion.MatchedLines;
+public:
+    void Message(const std::string&, const std::string&) override {}
+    shared::Answer Ask(const std::string&, shared::QuestionButtons, shared::Answer) override
+    {
+        return shared::Answer::Ok;
+    }
+    void StatusText(const std::string&) override {}
+    void Progress(long long, long long) override {}
+    bool AbortRequested() override { return false; }
+    void ProcessEvents() override {}
+};
+
+} // namespace
+
+DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path& programFolder,
+                          std::string_view dataFile)
+{
+    DataFileFit fit;
+    if (conversion.UnmatchedLines == 0)
+        return fit;
+    // Another file of the folder that reads more of the lines this one left than this one read
+    // at all is the log's own.
+    QuietUserInterface quiet;
+    for (const DeathDataFileRow& row : LoadDeathDataFiles(programFolder)) {
+        if (shared::CompareCaseBlind(row.FileName, dataFile) == 0)
+            continue;
+        DeathMessageData other;
+        if (!LoadDeathString(other, programFolder, row.FileName, quiet))
+            continue;
+        long long read = 0;
+        for (const std::string& line : conversion.UnmatchedKept)
+            read += FindParserMessageID(other, line) != -1 ? 1 : 0;
+        if (read > conversion.MatchedLines && read > fit.BetterMatches) {
+            fit.BetterFile = row.FileName;
+            fit.BetterMatches = read;
+        }
+    }
+    fit.Fits = conversion.MatchedLines > 0 && conversion.UnmatchedNamingPlayers <= conversion.MatchedObituaries &&
+               fit.BetterFile.empty();
+    return fit;
 }
 
-std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const std::string& dataFile,
-                                   const std::string& logPath, const std::string& unmatchedPath)
+std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const DataFileFit& fit,
+                                   const std::string& dataFile, const std::string& logPath,
+                                   const std::string& unmatchedPath)
 {
     const long long lines = conversion.MatchedLines + conversion.UnmatchedLines;
-    const std::string where = " in the maps of the log " + logPath + " that could be ";
+    const std::string where = " in the maps of " + logPath + " that could be ";
     std::string matched;
     if (conversion.MatchedLines > 0)
         matched = "The death messages of " + dataFile + " matched only " + std::to_string(conversion.MatchedLines) +
@@ -722,8 +855,16 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
     else
         matched = "No death message of " + dataFile + " matched any of the " + std::to_string(lines) + " lines" +
                   where + "messages";
+    if (!fit.BetterFile.empty())
+        matched +=
+            ", those of " + fit.BetterFile + " match " + std::to_string(fit.BetterMatches) + " of the lines it left";
+    else if (conversion.MatchedLines > 0)
+        matched += "; of the lines it left, " + std::to_string(conversion.UnmatchedNamingPlayers) +
+                   " name its players, more than the " + std::to_string(conversion.MatchedObituaries) +
+                   (conversion.MatchedObituaries == 1 ? " obituary" : " obituaries") + " it matched";
     return matched + " (the lines no message matched are in " + unmatchedPath +
-           "). Nothing of the log was imported: choose the death-message file of its game and patch.";
+           "). Nothing of the log was imported: choose the death-message file of its game and patch" +
+           (fit.BetterFile.empty() ? std::string() : ", such as " + fit.BetterFile) + ".";
 }
 
 std::string removeColor(std::string_view text)
@@ -776,11 +917,15 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
     LogImportResult result;
     switch (conversion.Outcome) {
     case ClientLogOutcome::Converted:
-        if (!DataFileFitsLog(conversion)) {
+        if (const DataFileFit fit = JudgeDataFile(conversion, shared::ProgramFolder(), settings.DeathDataFileName);
+            !fit.Fits) {
             // Its maps would hold the few lines a file of other wording matches by chance, and
             // the log would pass for read.
+            const std::string shownPath = context.Settings.ClientLogShownAs.empty()
+                                              ? "the log " + path.string()
+                                              : "the demo " + context.Settings.ClientLogShownAs;
             const std::string text =
-                DataFileDoesNotFitText(conversion, settings.DeathDataFileName, path.string(),
+                DataFileDoesNotFitText(conversion, fit, settings.DeathDataFileName, shownPath,
                                        shared::FileInFolder(shared::ProgramFolderText(), ClientLogUnmatchedFileName));
             result.Messages.push_back(text);
             if (!settings.Unattended)

@@ -53,9 +53,17 @@ struct ClientLogConversion
     // Lines of the console log past MaxLogLineBytes, skipped (line numbers of the console log).
     std::vector<LogLineWarning> Warnings;
     // Lines inside the maps that matched a message of the data file, and those that matched none
-    // and hold no colon (the lines of "cllogout.tmp"; a line with a colon is talk).
+    // but could be messages: of the lines of "cllogout.tmp", all but blank ones, talk whose colon
+    // went with a colour code ("name^: gl") and the commands the player typed ("]cvarlist").
     long long MatchedLines = 0;
     long long UnmatchedLines = 0;
+    // Of the matched lines, the obituaries: the messages of a frag kind ("Kill", "Suicide", ...),
+    // not those of a join, a leave, a flag or a rename.
+    long long MatchedObituaries = 0;
+    // Of those, the lines that name a player the matched messages named, as a word of its own.
+    long long UnmatchedNamingPlayers = 0;
+    // The unmatched lines that could be messages, cleaned up, up to 8 MiB of them.
+    std::vector<std::string> UnmatchedKept;
 };
 
 // Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data
@@ -69,18 +77,32 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
                                      const std::filesystem::path& logPath, shared::UserInterface& ui,
                                      ConvertedLogWriter& stdLog);
 
-// Whether the data file fits the converted log: no more of the lines in its maps that could be
-// messages went unmatched than matched. A console log of another game or modification matches a
-// file's messages only here and there (a plain " died" or " cratered"), so most of its obituaries
-// are left over.
-bool DataFileFitsLog(const ClientLogConversion& conversion);
-// Why a log was not imported with a data file that does not fit it, naming both and the file
-// that lists the unmatched lines.
-std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const std::string& dataFile,
-                                   const std::string& logPath, const std::string& unmatchedPath);
+// Whether the data file fits the converted log, and the file of the program folder that reads it
+// better when there is one.
+struct DataFileFit
+{
+    bool Fits = true;
+    std::string BetterFile;
+    long long BetterMatches = 0;
+};
+// A console log holds much besides obituaries (notices, a message of the day, typed commands and
+// their output), so the lines no message matched do not tell by their number alone. The data
+// file fits unless, with lines left that could be messages, it matched none of the log's lines,
+// or more of the lines it left name a player its matched messages named than it matched
+// obituaries, or
+// another data file of programFolder matches more of the lines it left than it matched in all
+// (BetterFile). An obituary of another wording names the players; the other lines seldom do.
+DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const std::filesystem::path& programFolder,
+                          std::string_view dataFile);
+// Why a log was not imported with a data file that does not fit it, naming both, the better
+// file when there is one, and the file that lists the unmatched lines. logPath: "the log <path>"
+// or "the demo <path>".
+std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const DataFileFit& fit,
+                                   const std::string& dataFile, const std::string& logPath,
+                                   const std::string& unmatchedPath);
 
 // Loads the data file of context.Settings.DeathDataFileName, converts the console log at path
-// and, when it held a map start and the data file fits it (DataFileFitsLog), imports
+// and, when it held a map start and the data file fits it (JudgeDataFile), imports
 // "StdLogTemp.tmp" with the standard-log reader under the game gameName. A bad data file ends the
 // import of this log with its message (and an unattended run with EndProgram); a log without a map
 // start says "No data found! ..." and one the data file does not fit says so (DataFileDoesNotFitText),

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace logimport {
@@ -37,12 +38,35 @@ bool ConvertedLogWriter::Open()
     text_.clear();
     text_.reserve(InitialBytes);
     spilled_ = false;
-    // An old file is written over and cut to the new length when closed: emptying it here would
-    // give back every page of it only to take them again, on every conversion.
-    fd_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     written_ = 0;
+    error_ = 0;
+    // An old file of our own is written over and cut to the new length when closed: emptying it
+    // here would give back every page of it only to take them again, on every conversion.
+    // Another user's file there, one with other names, or a link, is deleted and the file created
+    // anew: we neither write into another's file nor through a link somebody put in our place.
+    // (A device named as the path itself is written as it is.)
+    fd_.Reset(::open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (fd_.get() >= 0 && (::fstat(fd_.get(), &status) != 0 ||
+                           (S_ISREG(status.st_mode) && (status.st_uid != ::geteuid() || status.st_nlink != 1))))
+        fd_.Reset(-1);
+    if (fd_.get() < 0) {
+        if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+            error_ = errno;
+        } else {
+            fd_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (fd_.get() < 0)
+                error_ = errno;
+        }
+    }
     ok_ = fd_.get() >= 0;
     return ok_;
+}
+
+void ConvertedLogWriter::SetPath(std::string path)
+{
+    fd_.Reset(-1);
+    path_ = std::move(path);
 }
 
 void ConvertedLogWriter::Write(std::string_view text)

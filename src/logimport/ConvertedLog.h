@@ -24,8 +24,13 @@ public:
     ConvertedLogWriter(const ConvertedLogWriter&) = delete;
     ConvertedLogWriter& operator=(const ConvertedLogWriter&) = delete;
 
-    // Creates the file (emptied if it exists). False when it cannot be created.
+    // Creates the file anew: an old one of ours is written over, anything else there deleted
+    // first. False when it cannot be created (Error() then says why).
     bool Open();
+    // The errno of the last Open that failed; 0 after one that succeeded.
+    int Error() const { return error_; }
+    // Names another file, for the next Open (a writer that is open is closed without its text).
+    void SetPath(std::string path);
 
     void Write(std::string_view text);
     ConvertedLogWriter& operator<<(std::string_view text)
@@ -58,6 +63,7 @@ private:
     shared::Descriptor fd_;
     std::size_t written_ = 0; // bytes in the file so far
     bool ok_ = false;
+    int error_ = 0;
     bool spilled_ = false;
     std::string text_;
 };

@@ -78,6 +78,9 @@ struct ImportSettings
     // The death-message file (a bare name in the program folder) for client logs and demos:
     // the collection's option, or the unattended run's file in such a run.
     std::string DeathDataFileName;
+    // The file a client log's messages name in place of the console text read: the demo it was
+    // extracted from. Empty: the console log itself.
+    std::string ClientLogShownAs;
 };
 
 // What one log's import came to.

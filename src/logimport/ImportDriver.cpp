@@ -75,13 +75,17 @@ LogImportResult ImportDemo(ImportContext& context, const LogReaders& readers, co
     }
     if (extraction.TextPath.empty())
         return result;
+    // The reader's messages name the demo, not the console text taken from it.
+    context.Settings.ClientLogShownAs = path.string();
     try {
         result = readers.ClientLog(context, game, patchName, extraction.TextPath);
     } catch (...) {
+        context.Settings.ClientLogShownAs.clear();
         std::error_code ec;
         std::filesystem::remove(extraction.TextPath, ec);
         throw;
     }
+    context.Settings.ClientLogShownAs.clear();
     std::error_code ec;
     std::filesystem::remove(extraction.TextPath, ec);
     return result;

@@ -1469,11 +1469,15 @@ TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
 
 // A client log read with a death-message file of another game or modification matches a message
 // only here and there: it is kept, the run fails naming the file, and the collection stays as it
-// was; with the file that fits it, it is imported and deleted.
+// was; with the file that fits it, it is imported and deleted, whatever notices, typed commands and
+// talk it holds besides its obituaries.
 TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
 {
     const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
     const fs::path quake1Log = fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-obituaries.log";
+    const auto quake2Fixture = [](const std::string& name) {
+        return fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / ("quake2-" + name + ".log");
+    };
     struct Case
     {
         std::string what;
@@ -1492,6 +1496,13 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
                   "Alpha was frozen by Bravo\r\n",
          1, "No death message of Quake1Data.kvl matched any of the 3 lines in the maps of the log @LOG@"},
         {"a Quake log with the Quake file", "Quake1Data.kvl", ReadFileBytes(quake1Log), 0, ""},
+        {"a late join with the Quake file", "Quake1Data.kvl", ReadFileBytes(quake2Fixture("late-join")), 1,
+         "The death messages of Quake1Data.kvl matched only 2 of the 10 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake2Data.kvl match 4 of the lines it left"},
+        {"a late join with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("late-join")), 0, ""},
+        {"a cvarlist with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("cvarlist")), 0, ""},
+        {"talk of a caret name with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("caret-chat")), 0,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,10 +5,15 @@
 #include "store/StoreFixture.h"
 #include "support/RecordingUserInterface.h"
 #include "logimport/SuiteData.h"
+#include "shared/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +39,11 @@ protected:
     }
 
     logimport::LogImportResult Import(const std::string& dataFile, const std::string& log,
-                                      const fs::path& folder = kFixtures)
+                                      const fs::path& folder = kFixtures, const fs::path& dataDir = {})
     {
         fs::copy_file(kShipped / dataFile, home.path() / dataFile, fs::copy_options::overwrite_existing);
         c.KVOptions.MinKillsPerMap = 0;
-        c.KVOptions.DataDir = home.path().string();
+        c.KVOptions.DataDir = (dataDir.empty() ? home.path() : dataDir).string();
         c.KVOptions.DeathDataFileName = dataFile;
         logimport::ImportContext context{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
         return logimport::AnalyseLogFile(context, log, "Standard", folder / log);
@@ -73,37 +78,74 @@ TEST_F(ClientLogDatabaseTest, ShippedDataFilesStoreEveryObituaryUnderTheDefaultW
 }
 
 // A data file that does not fit the log (another game's, or the game's own for a modification's
-// log) leaves most of the obituaries unmatched: nothing of the log is stored, and the person is
-// told which file did not fit and where the unmatched lines are. Lines of other kinds in a log
-// the file fits (a server's notices, talk) do not stop it.
+// log) leaves its obituaries unmatched: nothing of the log is stored, and the person is told which
+// file did not fit, which file of the program folder reads it better, and where the unmatched lines
+// are. A log read with its own file is stored whatever else it holds: notices, a message of the
+// day, talk (of a name ending in "^", whose colon goes with the caret), typed commands and their
+// output. The program folder holds the chosen file alone, or both shipped files.
 TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysSo)
 {
     const std::string banner = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
+    const auto fixture = [](const char* name) { return testsupport::ReadFileBytes(kFixtures / name); };
     const std::string quake2WithNotices =
-        testsupport::ReadFileBytes(kFixtures / "quake2-obituaries.log") +
+        fixture("quake2-obituaries.log") +
         "Fraglimit hit.\r\n1 minute remaining.\r\nMatch over\r\nAlpha: gg all\r\nServer restarted\r\n";
+    const std::string tail = " (the lines no message matched are in @OUT@). Nothing of the log was imported: choose "
+                             "the death-message file of its game and patch";
     struct Case
     {
         std::string what;
         std::string dataFile;
+        bool alone; // the chosen file is the only one in the program folder
         std::string log;
         std::string told; // empty: imported
     };
     const std::vector<Case> cases = {
-        {"a Quake log with the Quake II file", "Quake2Data.kvl",
-         testsupport::ReadFileBytes(kFixtures / "quake1-obituaries.log"),
-         "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log "},
-        {"a Quake II log with the Quake file", "Quake1Data.kvl",
-         testsupport::ReadFileBytes(kFixtures / "quake2-obituaries.log"),
-         "The death messages of Quake1Data.kvl matched only 6 of the 43 lines in the maps of the log "},
-        {"a modification's log", "Quake1Data.kvl",
+        {"a Quake log with the Quake II file alone", "Quake2Data.kvl", true, fixture("quake1-obituaries.log"),
+         "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 59 name its players, more than the 1 obituary it matched" +
+             tail + "."},
+        {"a Quake log with the Quake II file", "Quake2Data.kvl", false, fixture("quake1-obituaries.log"),
+         "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 65 of the lines it left" +
+             tail + ", such as Quake1Data.kvl."},
+        {"a Quake II log with the Quake file", "Quake1Data.kvl", false, fixture("quake2-obituaries.log"),
+         "The death messages of Quake1Data.kvl matched only 6 of the 43 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake2Data.kvl match 37 of the lines it left" +
+             tail + ", such as Quake2Data.kvl."},
+        {"a modification's log", "Quake1Data.kvl", false,
          banner + "\r\n\x02q1dm3\r\nAlpha was frozen by Bravo\r\n\r\n   \r\nBravo: thaw me\r\n",
-         "No death message of Quake1Data.kvl matched the one line in the maps of the log "},
-        {"a Quake II log with notices and talk", "Quake2Data.kvl", quake2WithNotices, ""},
+         "No death message of Quake1Data.kvl matched the one line in the maps of the log @LOG@ that could be a "
+         "message" +
+             tail + "."},
+        {"a late join with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-late-join.log"),
+         "The death messages of Quake1Data.kvl matched only 2 of the 10 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 2 name its players, more than the 1 obituary it matched" +
+             tail + "."},
+        {"a cvarlist with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-cvarlist.log"),
+         "The death messages of Quake1Data.kvl matched only 1 of the 27 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 4 name its players, more than the 1 obituary it matched" +
+             tail + "."},
+        {"chat of a caret name with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-caret-chat.log"),
+         "The death messages of Quake1Data.kvl matched only 1 of the 8 lines in the maps of the log @LOG@ that "
+         "could be messages; of the lines it left, 4 name its players, more than the 0 obituaries it matched" +
+             tail + "."},
+        {"a Quake II log with notices and talk", "Quake2Data.kvl", false, quake2WithNotices, ""},
+        {"a late join: the day's message and typed commands", "Quake2Data.kvl", false, fixture("quake2-late-join.log"),
+         ""},
+        {"a cvarlist among the obituaries", "Quake2Data.kvl", true, fixture("quake2-cvarlist.log"), ""},
+        {"chat of a name ending in a caret, notices", "Quake2Data.kvl", false, fixture("quake2-caret-chat.log"), ""},
     };
+    shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ui.messages.clear();
+        for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"}) {
+            if (k.alone)
+                fs::remove(home.path() / file);
+            else
+                fs::copy_file(kShipped / file, home.path() / file, fs::copy_options::overwrite_existing);
+        }
         const long long mapsBefore = c.MapCount;
         const fs::path log = home.Write("logs/console.log", k.log);
         const auto result = Import(k.dataFile, "console.log", log.parent_path());
@@ -115,15 +157,79 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
         EXPECT_FALSE(result.HeaderFound);
         EXPECT_EQ(result.MapsStored, 0);
         EXPECT_EQ(c.MapCount, mapsBefore);
-        const std::string told = k.told + log.string() +
-                                 (k.told.starts_with("No") ? " that could be a message" : " that could be messages") +
-                                 " (the lines no message matched are in " + (home.path() / "cllogout.tmp").string() +
-                                 "). Nothing of the log was imported: choose the death-message file of its game and "
-                                 "patch.";
+        std::string told = k.told;
+        told.replace(told.find("@LOG@"), 5, log.string());
+        told.replace(told.find("@OUT@"), 5, (home.path() / "cllogout.tmp").string());
         EXPECT_EQ(result.Messages, std::vector<std::string>{told});
         EXPECT_EQ(ui.messages, std::vector<std::string>{told});
     }
-    EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Maps"), 1);
+    EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Maps"), 4);
+}
+
+// The converted log and the unmatched lines are written into files made anew: whatever stands in
+// their place (a file another user or a run as root left, one without write permission, a link to
+// somebody's file) is deleted first and never written into. A data folder that cannot hold them
+// gives way to the program folder; where nothing can be made, the message says what is in the way.
+TEST_F(ClientLogDatabaseTest, TheTemporaryFilesAreMadeAnewWhateverWasThere)
+{
+    const fs::path elsewhere = home.path() / "elsewhere.txt";
+    const fs::path dataDir = home.path() / "data";
+    struct Case
+    {
+        std::string what;
+        std::function<void()> leave;
+        fs::path dataDir;
+        fs::path written; // the converted log read
+        std::string told; // empty: imported
+    };
+    const auto file = [](const fs::path& path, fs::perms perms) {
+        std::ofstream(path) << "left by another run\n";
+        fs::permissions(path, perms);
+        if (::geteuid() == 0) // a run as root left it: it belongs to nobody we are
+            [[maybe_unused]]
+            const int changed = ::chown(path.c_str(), 65534, 65534);
+    };
+    const std::vector<Case> cases = {
+        {"a file of another user, no write permission",
+         [&] { file(dataDir / "StdLogTemp.tmp", fs::perms::owner_read | fs::perms::group_read); }, dataDir,
+         dataDir / "StdLogTemp.tmp", ""},
+        {"unmatched lines of another user", [&] { file(home.path() / "cllogout.tmp", fs::perms::owner_read); }, dataDir,
+         dataDir / "StdLogTemp.tmp", ""},
+        {"links to somebody's file",
+         [&] {
+             fs::create_symlink(elsewhere, dataDir / "StdLogTemp.tmp");
+             fs::create_symlink(elsewhere, home.path() / "cllogout.tmp");
+         },
+         dataDir, dataDir / "StdLogTemp.tmp", ""},
+        {"a data folder that is not there", [] {}, home.path() / "gone", home.path() / "StdLogTemp.tmp", ""},
+        {"a folder in the place of the unmatched lines",
+         [&] { fs::create_directory(home.path() / "cllogout.tmp"); },
+         dataDir,
+         {},
+         "Korvalo could not write its temporary file " + (home.path() / "cllogout.tmp").string() + ": Is a directory."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ui.messages.clear();
+        for (const fs::path& leftover : {dataDir, home.path() / "cllogout.tmp", home.path() / "StdLogTemp.tmp"})
+            fs::remove_all(leftover);
+        fs::create_directory(dataDir);
+        std::ofstream(elsewhere) << "somebody's file\n";
+        k.leave();
+        const long long mapsBefore = c.MapCount;
+        const auto result = Import("Quake2Data.kvl", "quake2-obituaries.log", kFixtures, k.dataDir);
+        EXPECT_EQ(testsupport::ReadFileBytes(elsewhere), "somebody's file\n");
+        if (!k.told.empty()) {
+            EXPECT_EQ(ui.messages, std::vector<std::string>{k.told});
+            EXPECT_EQ(c.MapCount, mapsBefore);
+            continue;
+        }
+        EXPECT_TRUE(result.Ok()) << (result.Messages.empty() ? "" : result.Messages.front());
+        EXPECT_EQ(c.MapCount, mapsBefore + 1);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(k.written)));
+        EXPECT_NE(testsupport::ReadFileBytes(k.written).find("\tRailgun\t"), std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home.path() / "cllogout.tmp")));
+    }
 }
 
 } // namespace

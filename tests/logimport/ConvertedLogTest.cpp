@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using testsupport::NamedRow;
@@ -142,10 +145,8 @@ TEST(ConvertedLog, AFailedWriteIsReported)
 {
     testsupport::TempHome home;
     // Every write to this device fails as on a full disk.
-    const fs::path full = home.path() / "full.tmp";
-    fs::create_symlink("/dev/full", full);
     for (const std::size_t memoryBytes : {logimport::ConvertedLogWriter::DefaultMemoryBytes, std::size_t{16}}) {
-        logimport::ConvertedLogWriter writer(full, memoryBytes);
+        logimport::ConvertedLogWriter writer("/dev/full", memoryBytes);
         ASSERT_TRUE(writer.Open());
         writer << StdLogHeader << Map("q2dm1", 3);
         EXPECT_FALSE(writer.Close()) << "memory bound " << memoryBytes;
@@ -154,11 +155,19 @@ TEST(ConvertedLog, AFailedWriteIsReported)
     EXPECT_FALSE(folder.Open());
     EXPECT_FALSE(folder.Close());
 
-    // The frag log reader says so and imports nothing.
-    fs::create_symlink("/dev/full", home.path() / "StdLogTemp.tmp");
+    // The frag log reader says so and imports nothing. Files may grow no longer than a byte here,
+    // as on a full disk.
     testsupport::ImportFixture f;
-    const auto result =
-        logimport::ServerAnalyseLogFile(f.context, "frag", home.Write("frag.log", "\\A\\B\\\r\n\\B\\A\\\r\n"));
+    const fs::path fragLog = home.Write("frag.log", "\\A\\B\\\r\n\\B\\A\\\r\n");
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit oneByte = before;
+    oneByte.rlim_cur = 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &oneByte), 0);
+    const auto result = logimport::ServerAnalyseLogFile(f.context, "frag", fragLog);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(result.Ok());
     const std::string expected = "Korvalo could not write the file " + (home.path() / "StdLogTemp.tmp").string();
     EXPECT_EQ(result.Messages, std::vector<std::string>{expected});

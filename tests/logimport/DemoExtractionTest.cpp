@@ -103,3 +103,57 @@ TEST(DemoExtraction, ImportsAsAQuakeTwoClientLogWithTheShippedDataFile)
                                             {"Al", "Bob", "Rocket Launcher", "Kill", 1, 0}}));
     EXPECT_FALSE(fs::exists(home.path() / "TempDemo.log"));
 }
+
+// The first minutes of a duel: a player whose name ends in "^" talks (his colon goes with the
+// caret) and the server prints notices. Read with the Quake II file, its four kills are stored;
+// with another game's file nothing is, and the message names the demo, not the console text
+// taken from it.
+TEST(DemoExtraction, ADuelWithTalkAndNoticesIsReadWithItsOwnFileAlone)
+{
+    testsupport::TempHome home;
+    const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
+    std::string demo = ServerData("opentdm", "q2rdm2");
+    for (const auto& [level, text] : std::vector<std::pair<int, std::string>>{{2, "Fight!"},
+                                                                              {2, "Join code 4711 for team A"},
+                                                                              {1, "claire entered the game"},
+                                                                              {3, "papuga^: gl"},
+                                                                              {1, "papuga^ was railed by claire"},
+                                                                              {3, "papuga^: lag"},
+                                                                              {1, "claire was railed by papuga^"},
+                                                                              {1, "papuga^ ate claire's rocket"},
+                                                                              {3, "papuga^: nice one"},
+                                                                              {1, "claire was blasted by papuga^"},
+                                                                              {2, "Match ends in 1 minute"}})
+        demo += Block(Print(level, text + "\n") + '\0');
+    const fs::path path = home.Write("duel.dm2", demo + std::string("\xFF\xFF\xFF\xFF", 4));
+    for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"})
+        fs::copy_file(shipped / file, home.path() / file);
+
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "Quake2Data.kvl" : "Quake1Data.kvl");
+        testsupport::ImportFixture f{{}, 1};
+        f.context.Settings.DeathDataFileName = own ? "Quake2Data.kvl" : "Quake1Data.kvl";
+        const auto results = logimport::AnalyseSelectedLogs(f.context, {path.string()}, 4, "Standard");
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(fs::exists(home.path() / "TempDemo.log"));
+        if (own) {
+            EXPECT_TRUE(results[0].Ok()) << (results[0].Messages.empty() ? "" : results[0].Messages[0]);
+            ASSERT_EQ(f.fakeStore.maps.size(), 1u);
+            std::vector<std::string> kills;
+            for (const NamedRow& row : f.fakeStore.maps[0].Named)
+                if (row.Art == "Kill")
+                    kills.push_back(row.Killer + " " + row.Weapon + " " + row.Target);
+            EXPECT_EQ(kills, (std::vector<std::string>{"claire Railgun papuga", "papuga Railgun claire",
+                                                       "claire Rocket Launcher papuga", "papuga Blaster claire"}));
+            continue;
+        }
+        EXPECT_TRUE(f.fakeStore.maps.empty());
+        ASSERT_EQ(f.ui.messages.size(), 1u);
+        EXPECT_EQ(f.ui.messages[0].find("The death messages of Quake1Data.kvl matched only 1 of the 8 lines in the "
+                                        "maps of the demo " +
+                                        path.string() + " that could be messages, those of Quake2Data.kvl match 4"),
+                  0u)
+            << f.ui.messages[0];
+        EXPECT_EQ(results[0].Messages, f.ui.messages);
+    }
+}
