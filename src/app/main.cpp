@@ -223,6 +223,11 @@ int main(int argc, char** argv)
         if (!lock.FolderOutOfReach())
             start.PassOn();
         ui.Message(lock.Message());
+        // The seeding's complaints about that folder are the lock's reason once more; the shipped
+        // files found nowhere are a reason of their own, which a start after the folder is mended
+        // would only tell then.
+        if (lock.FolderOutOfReach() && shared::ShippedDataFolder().empty())
+            ui.Message(shared::NoShippedDataMessage(folder, shared::ShippedDataPlaces()));
         return shared::FailureExitStatus;
     }
     start.PassOn();

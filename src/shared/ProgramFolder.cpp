@@ -74,6 +74,20 @@ std::vector<ShippedDataPlace> ShippedDataPlaces()
     return places;
 }
 
+std::string WhyShippedDataPlaceUnreadable(const fs::path& place)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(place, ec);
+    // Not there at all is no reason: most places are not there for a given way of installing.
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        return ec.message();
+    if (ec || !fs::is_directory(status))
+        return {};
+    if (const fs::directory_iterator listed(place, ec); ec)
+        return ec.message();
+    return {};
+}
+
 fs::path ShippedDataFolder()
 {
     // An empty folder (an install cut short, a mount over the tree) holds none of them either.
@@ -88,11 +102,15 @@ fs::path ShippedDataFolder()
 std::string NoShippedDataMessage(const fs::path& folder, const std::vector<ShippedDataPlace>& places)
 {
     std::string looked;
-    for (std::size_t i = 0; i < places.size(); ++i)
+    bool unreadable = false;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::string why = WhyShippedDataPlaceUnreadable(places[i].Folder);
+        unreadable = unreadable || !why.empty();
         looked += (i == 0                   ? ""
                    : i + 1 == places.size() ? " and "
                                             : ", ") +
-                  places[i].Folder.string() + " (" + places[i].Why + ")";
+                  places[i].Folder.string() + " (" + places[i].Why + (why.empty() ? "" : ": " + why) + ")";
+    }
     const bool named = places.size() == 1 && places[0].Why.find("KORVALO_DATA_DIR") != std::string::npos;
     return "Korvalo found none of the data files it ships (death-message files, templates, help pages): it looked in " +
            (looked.empty() ? std::string("no place") : looked) +
@@ -100,8 +118,10 @@ std::string NoShippedDataMessage(const fs::path& folder, const std::vector<Shipp
                                : ", and none of them is a folder of them that it can read.") +
            " Install Korvalo again (cmake --install puts them in "
            "share/korvalo beside its bin folder), or set KORVALO_DATA_DIR to the folder that holds them" +
-           (named ? ", or unset it" : "") + ". Until then the program folder " + folder.string() +
-           " has only the files an earlier start put there.";
+           (named ? ", or unset it" : "") +
+           (unreadable ? ", or let this user enter and read the folder that holds them and every folder above it"
+                       : "") +
+           ". Until then the program folder " + folder.string() + " has only the files an earlier start put there.";
 }
 
 namespace {
@@ -216,6 +236,14 @@ SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVers
         return result;
     }
     result.ShippedFolder = source;
+    // A place looked in before the one found that this user may not read (an installed share folder
+    // closed to others) would have given other files, maybe of another version: said, not passed by.
+    for (const ShippedDataPlace& place : ShippedDataPlaces()) {
+        if (place.Folder == source)
+            break;
+        if (const std::string why = WhyShippedDataPlaceUnreadable(place.Folder); !why.empty())
+            result.PlacesOutOfReach.push_back(place.Folder.string() + " (" + place.Why + ": " + why + ")");
+    }
     const fs::path recordFile = folder / std::string(ShippedRecordName);
     const ShippedRecord before = ReadShippedRecord(recordFile);
     ShippedRecord record = before;
@@ -355,6 +383,15 @@ std::string SeedFailureMessage(const fs::path& folder, const SeedResult& seeded)
             message += "\n" + failure;
     }
     add(seeded.Blocked);
+    if (!seeded.PlacesOutOfReach.empty()) {
+        std::string places;
+        for (const std::string& place : seeded.PlacesOutOfReach)
+            places += (places.empty() ? "" : ", ") + place;
+        add("Korvalo may not read the data files it ships in " + places + ", and took them from " +
+            seeded.ShippedFolder.string() +
+            " instead, which may hold another version of them. Let every user enter and read that folder and every "
+            "folder above it (chmod a+rX).");
+    }
     return message;
 }
 

@@ -40,6 +40,10 @@ struct ShippedDataPlace
 // data folder.
 std::vector<ShippedDataPlace> ShippedDataPlaces();
 
+// Why this user cannot list the place, which is there or may be ("Permission denied"); "" when
+// it can, or when the place is not there at all.
+std::string WhyShippedDataPlaceUnreadable(const std::filesystem::path& place);
+
 // The first of those places that is a folder this user can list and that is not empty; empty when
 // none is.
 std::filesystem::path ShippedDataFolder();
@@ -61,12 +65,18 @@ struct SeedResult
     // The files (paths in the folder) the user changed, kept in place of a new shipped version
     // that they have not been told of yet.
     std::vector<std::string> Kept;
+    // The places looked in before ShippedFolder that this user may not read, each with its reason.
+    std::vector<std::string> PlacesOutOfReach;
     // One text per file that could not be copied: its path in the folder and the reason.
     std::vector<std::string> Failures;
     // The places of the folder that another user's files or folders keep this user out of (a run
     // tried as root left them), whose they are and what to do, in one sentence; "" when none.
     std::string Blocked;
-    bool empty() const { return NoShippedFiles.empty() && Kept.empty() && Failures.empty() && Blocked.empty(); }
+    bool empty() const
+    {
+        return NoShippedFiles.empty() && Kept.empty() && Failures.empty() && Blocked.empty() &&
+               PlacesOutOfReach.empty();
+    }
 };
 
 // Copies every file of the shipped data folder into the program folder that is not there yet, or

@@ -46,7 +46,8 @@ struct Outcome
 // Qt's own notes are kept out of stderr by a private runtime folder, so stderr holds the program's
 // lines only. The program folder is the test's folder unless programFolder names another.
 Outcome RunKorvaloWith(const testsupport::TempHome& home, const std::vector<std::string>& arguments,
-                       fs::path programFolder = {}, const std::string& displayRunner = {})
+                       fs::path programFolder = {}, const std::string& displayRunner = {},
+                       const fs::path& executable = KorvaloExecutable())
 {
     const fs::path output = home.path() / "stdout.txt";
     const fs::path errors = home.path() / "stderr.txt";
@@ -58,7 +59,7 @@ Outcome RunKorvaloWith(const testsupport::TempHome& home, const std::vector<std:
     std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR=" + Quoted(runtime.string()) +
         " KORVALO_HOME=" + Quoted(programFolder.string()) + " " + displayRunner + (displayRunner.empty() ? "" : " ") +
-        Quoted(KorvaloExecutable().string());
+        Quoted(executable.string());
     for (const std::string& argument : arguments)
         command += " " + Quoted(argument);
     command += " >" + Quoted(output.string()) + " 2>" + Quoted(errors.string()) + " </dev/null";
@@ -834,6 +835,83 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
                                     "nobody " +
                                     folder.string() + "), or remove it, and the next start makes it anew.\n");
     EXPECT_EQ(users.stdoutText, "");
+
+    // No shipped files either: a reason of its own, told after the folder's, not only at the start
+    // after the folder is mended.
+    const fs::path nowhere = run.home.path() / "moved-away";
+    const auto alsoNone = RunKorvaloWith(run.home, {file.string()}, folder,
+                                         "env KORVALO_DATA_DIR=" + Quoted(nowhere.string()) +
+                                             " setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(alsoNone.exitStatus, 1);
+    EXPECT_TRUE(alsoNone.stderrText.starts_with("The program folder " + folder.string() + " belongs to root"))
+        << alsoNone.stderrText;
+    const std::string none = "Korvalo found none of the data files it ships";
+    const auto at = alsoNone.stderrText.find(none);
+    ASSERT_NE(at, std::string::npos) << alsoNone.stderrText;
+    EXPECT_EQ(alsoNone.stderrText.find(none, at + 1), std::string::npos) << alsoNone.stderrText;
+    EXPECT_NE(alsoNone.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR)"), std::string::npos)
+        << alsoNone.stderrText;
+    EXPECT_EQ(alsoNone.stderrText.find("already running"), std::string::npos) << alsoNone.stderrText;
+}
+
+// The installed program's shipped files in a folder this user may not enter (share closed to
+// others by root's umask): the start names that folder and the reason, whether it then takes the
+// files from a later place (the source tree, which may hold another version) or finds none.
+TEST(KorvaloExecutable, ShippedFilesThisUserMayNotReadAreNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    testsupport::RunFolder run;
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    // An installed tree: the program in bin, its files in share/korvalo, which only root may enter.
+    const fs::path prefix = run.home.path() / "prefix";
+    fs::create_directories(prefix / "bin");
+    const fs::path program = prefix / "bin" / "korvalo";
+    std::error_code linked;
+    fs::create_hard_link(KorvaloExecutable(), program, linked);
+    if (linked)
+        fs::copy_file(KorvaloExecutable(), program);
+    const fs::path share = prefix / "share" / "korvalo";
+    run.home.Write("prefix/share/korvalo/Quake1Data.kvl", "installed");
+    fs::permissions(share, fs::perms::owner_all, fs::perm_options::replace);
+    for (const auto& entry : fs::recursive_directory_iterator(run.home.path())) {
+        if (!entry.path().string().starts_with(share.string())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+        }
+    }
+    ASSERT_EQ(::chown(run.home.path().c_str(), 65534, 65534), 0);
+    const std::string asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+    struct Case
+    {
+        const char* name;
+        std::string runner;
+        std::string told;
+    };
+    const std::string closed = share.string() + " (where it is installed: Permission denied)";
+    const std::vector<Case> cases{
+        {"a later place serves", asUser,
+         "Korvalo may not read the data files it ships in " + closed + ", and took them from " +
+             (fs::path(KORVALO_DOCS_DIR).parent_path() / "data").string()},
+        {"none serves", "env KORVALO_DATA_DIR=" + Quoted(share.string()) + " " + asUser,
+         share.string() + " (named by KORVALO_DATA_DIR: Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = run.home.path() / (std::string("service-") + c.name);
+        const auto ran = RunKorvaloWith(run.home, {file.string()}, folder, c.runner, program);
+        EXPECT_EQ(ran.exitStatus, 1) << ran.stderrText;
+        EXPECT_NE(ran.stderrText.find(c.told), std::string::npos) << ran.stderrText;
+        EXPECT_NE(ran.stderrText.find("enter and read"), std::string::npos) << ran.stderrText;
+        EXPECT_NE(ran.stdoutText.find("Summary: "), std::string::npos) << ran.stdoutText;
+    }
 }
 
 // A program moved away from its shipped files (the clone it was built from moved or removed, or
