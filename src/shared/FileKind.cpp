@@ -32,4 +32,10 @@ std::string OwnerName(unsigned uid)
     return user != nullptr ? std::string(user->pw_name) : "uid " + std::to_string(uid);
 }
 
+std::string ChownOwner(unsigned uid)
+{
+    const struct passwd* user = ::getpwuid(static_cast<uid_t>(uid));
+    return user != nullptr ? std::string(user->pw_name) : std::to_string(uid);
+}
+
 } // namespace shared

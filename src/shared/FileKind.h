@@ -17,5 +17,7 @@ std::string NonFileKind(const std::filesystem::path& path);
 
 // The name of the user of that id, else "uid <id>".
 std::string OwnerName(unsigned uid);
+// The user of that id as chown takes it: the name, else the number alone.
+std::string ChownOwner(unsigned uid);
 
 } // namespace shared

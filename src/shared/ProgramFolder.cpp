@@ -1,5 +1,6 @@
 #include "shared/ProgramFolder.h"
 
+#include "shared/FileKind.h"
 #include "shared/FileReplacing.h"
 #include "shared/Sha256.h"
 #include "shared/ShippedFileHistory.h"
@@ -364,7 +365,7 @@ SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVers
         const std::string it = blocked.size() == 1 ? "it" : "them";
         result.Blocked = places + (blocked.size() == 1 ? " belongs" : " belong") + " to " + whose + ", so the user " +
                          me + " cannot read or replace the data files Korvalo keeps there: give " + it + " to " + me +
-                         " (chown -R " + me + " " + folder.string() + "), or remove " + it +
+                         " (chown -R " + ChownOwner(::geteuid()) + " " + folder.string() + "), or remove " + it +
                          ", and the next start copies the files anew.";
     }
     return result;

@@ -24,7 +24,7 @@ std::string FolderOutOfReachMessage(const std::filesystem::path& folder, int err
     if (::stat(folder.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
         const std::string owner = OwnerName(status.st_uid);
         return "The program folder " + folder.string() + " belongs to " + owner + ", so the user " + me +
-               " cannot use it: give it to " + me + " (chown -R " + me + " " + folder.string() +
+               " cannot use it: give it to " + me + " (chown -R " + ChownOwner(::geteuid()) + " " + folder.string() +
                "), or remove it, and the next start makes it anew.";
     }
     return "The program folder " + folder.string() + " cannot be used by the user " + me + " (" + std::strerror(error) +

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -852,6 +853,22 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
     EXPECT_NE(alsoNone.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR)"), std::string::npos)
         << alsoNone.stderrText;
     EXPECT_EQ(alsoNone.stderrText.find("already running"), std::string::npos) << alsoNone.stderrText;
+
+    // A user the user database does not name (a uid given to a container's service): the remedy is
+    // a command chown takes, with the number alone.
+    unsigned unnamed = 4242;
+    while (::getpwuid(unnamed) != nullptr)
+        ++unnamed;
+    const std::string id = std::to_string(unnamed);
+    fs::permissions(run.home.path(),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::replace);
+    const auto numbered = RunKorvaloWith(run.home, {file.string()}, folder,
+                                         "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups");
+    EXPECT_EQ(numbered.exitStatus, 1);
+    EXPECT_NE(numbered.stderrText.find("(chown -R " + id + " " + folder.string() + ")"), std::string::npos)
+        << numbered.stderrText;
 }
 
 // The installed program's shipped files in a folder this user may not enter (share closed to
