@@ -123,13 +123,14 @@ public:
         held_.push_back({false, text, title});
     }
     void Remark(const std::string& text) override { held_.push_back({true, text, {}}); }
-    void PassOn()
+    void PassOn() { PassOnTo(Target()); }
+    void PassOnTo(shared::UserInterface& to)
     {
         for (const Held& note : held_) {
             if (note.Remark)
-                Target().Remark(note.Text);
+                to.Remark(note.Text);
             else
-                Target().Message(note.Text, note.Title);
+                to.Message(note.Text, note.Title);
         }
         held_.clear();
     }
@@ -230,12 +231,18 @@ int main(int argc, char** argv)
             ui.Message(shared::NoShippedDataMessage(folder, shared::ShippedDataPlaces()));
         return shared::FailureExitStatus;
     }
-    start.PassOn();
 
     // QApplication has taken its own options out of argc and argv.
     const shared::CommandLine line =
         shared::ReadCommandLine(shared::JoinArguments(argc, argv), folder, ui,
                                 screen ? shared::CommandLineMessages::Boxes : shared::CommandLineMessages::Lines);
+    // An unattended run waits for nobody, also where a display shows its status window: what the
+    // start has to tell (no shipped files found, a changed file kept) goes to its account and its
+    // report, and counts toward its exit status, as the run's own messages do.
+    if (line.IsAutoExec)
+        start.PassOnTo(status);
+    else
+        start.PassOn();
 
     if (screen && line.IsAutoExec)
         ToolkitNotes::Drop();
@@ -245,8 +252,13 @@ int main(int argc, char** argv)
     if (line.IsAutoExec) {
         // With a screen, a run whose file keeps the program open goes on in the main window.
         // A display shows the run in the status window, whose account goes to stderr all the same.
-        if (screen)
-            return mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr, watched, &std::cout);
+        if (screen) {
+            const int exitStatus =
+                mainwindow::RunAutoExecWithStatusWindow(folder, line.File, std::cerr, watched, &std::cout);
+            if (exitStatus == 0 && !status.Messages().empty())
+                return shared::FailureExitStatus;
+            return exitStatus;
+        }
         graphs::ChartImageService graphImages;
         const auto result = program::RunUnattended(line.File, folder, status, false, graphImages);
         // What the start told on stderr (the program folder's data files out of reach) needs the

@@ -934,7 +934,8 @@ TEST(KorvaloExecutable, ShippedFilesThisUserMayNotReadAreNamed)
 // A program moved away from its shipped files (the clone it was built from moved or removed, or
 // KORVALO_DATA_DIR naming no folder): the run says so once on stderr with the places it looked in,
 // ends non-zero, and its template export leaves the published site as it was instead of replacing
-// it with pages that have no frame.
+// it with pages that have no frame. With a display the same holds: the run waits for nobody, so the
+// start's message is no box but a line of its account.
 TEST(KorvaloExecutable, ARunWithoutItsShippedFilesSaysWhereItLookedAndKeepsTheSite)
 {
     testsupport::RunFolder run;
@@ -954,17 +955,28 @@ TEST(KorvaloExecutable, ARunWithoutItsShippedFilesSaysWhereItLookedAndKeepsTheSi
     const fs::path nowhere = run.home.path() / "moved-away";
     const fs::path program = run.home.path() / "program";
     run.home.Write("program/Quake1Data.kvl", "the death-message file the autoexec file names");
-    const auto outcome =
-        RunKorvaloWith(run.home, {file.string()}, program, "env KORVALO_DATA_DIR=" + Quoted(nowhere.string()));
-    EXPECT_EQ(outcome.exitStatus, 1) << outcome.stderrText;
-    const std::string told = "found none of the data files it ships";
-    const auto at = outcome.stderrText.find(told);
-    ASSERT_NE(at, std::string::npos) << outcome.stderrText;
-    EXPECT_EQ(outcome.stderrText.find(told, at + 1), std::string::npos) << outcome.stderrText;
-    EXPECT_NE(outcome.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR)"), std::string::npos)
-        << outcome.stderrText;
-    EXPECT_NE(outcome.stderrText.find("is unchanged"), std::string::npos) << outcome.stderrText;
-    for (const auto& [page, bytes] : published)
-        EXPECT_EQ(testsupport::ReadFileBytes(site / page), bytes) << page;
-    EXPECT_FALSE(fs::exists(site / "korvalo.css"));
+    std::vector<std::string> displays{""};
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
+        displays.push_back("timeout 60 xvfb-run -a");
+    for (const std::string& display : displays) {
+        SCOPED_TRACE(display.empty() ? "no display" : display);
+        // Each run stores the log and deletes it: the next one starts from the same place.
+        fs::remove(database);
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log",
+                      run.home.path() / "logs" / "server1.log", fs::copy_options::overwrite_existing);
+        const auto outcome = RunKorvaloWith(run.home, {file.string()}, program,
+                                            "env KORVALO_DATA_DIR=" + Quoted(nowhere.string()) + " " + display);
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.stderrText;
+        const std::string told = "found none of the data files it ships";
+        const auto at = outcome.stderrText.find(told);
+        ASSERT_NE(at, std::string::npos) << outcome.stderrText;
+        EXPECT_EQ(outcome.stderrText.find(told, at + 1), std::string::npos) << outcome.stderrText;
+        EXPECT_NE(outcome.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR)"), std::string::npos)
+            << outcome.stderrText;
+        EXPECT_NE(outcome.stderrText.find("is unchanged"), std::string::npos) << outcome.stderrText;
+        for (const auto& [page, bytes] : published)
+            EXPECT_EQ(testsupport::ReadFileBytes(site / page), bytes) << page;
+        EXPECT_FALSE(fs::exists(site / "korvalo.css"));
+    }
 }
