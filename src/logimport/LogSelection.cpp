@@ -210,8 +210,10 @@ void ClearLogOut(const fs::path& folder)
 {
     const fs::path file = folder / "logout.tmp";
     std::error_code ec;
-    if (!fs::exists(file, ec))
+    if (!fs::exists(fs::symlink_status(file, ec)))
         return;
+    // Made anew rather than emptied where it lies: a link in its place is not written through.
+    fs::remove(file, ec);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "\r\r\n";
 }
 

@@ -12,7 +12,9 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace logimport {
 
@@ -61,14 +63,44 @@ void Show(ImportContext& context, LogImportResult& result, const std::string& te
 
 } // namespace
 
+namespace {
+
+// The error log grows from import to import while it is this user's own file. Another user's file
+// there (root's, from a run tried once as root), a link somebody put in its place, or a file of
+// several names is deleted and the file made anew: the lines go neither into another's file nor
+// through a link, nor are they lost because the old file cannot be opened.
+std::FILE* OpenAppending(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+                    status.st_nlink != 1)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return nullptr;
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
 std::FILE* OpenErrorLog(const ImportSettings& settings)
 {
     if (!settings.DataDir.empty())
-        return std::fopen(shared::FileInFolder(settings.DataDir, "logout.tmp").c_str(), "ab");
+        return OpenAppending(shared::FileInFolder(settings.DataDir, "logout.tmp"));
     const std::string folder = ProgramFolderOrEmpty();
     if (folder.empty())
         return nullptr;
-    return std::fopen(shared::FileInFolder(folder, "logout.tmp").c_str(), "ab");
+    return OpenAppending(shared::FileInFolder(folder, "logout.tmp"));
 }
 
 void ResetImportState(ImportState& state)

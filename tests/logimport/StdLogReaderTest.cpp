@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using logimporttest::DataDir;
@@ -291,6 +294,44 @@ TEST(AnalyseStandardLog, OnlyALogWithAnErrorLineOpensTheErrorLogWhichItAddsTo)
     EXPECT_FALSE(g.state.ErrorLogWanted);
     logimport::AnalyseStandardLog(g.context, "clean", clean, 2);
     EXPECT_EQ(testsupport::ReadFileBytes(errorLog), "Error: old\nError: cut\nError: off\n");
+}
+
+// The error log left by another user (a run tried once as root) or a link put in its place: the
+// error lines go to a file of this user's own, made anew, and nothing is written through the link.
+TEST(AnalyseStandardLog, AnErrorLogOfAnotherUserOrALinkIsMadeAnew)
+{
+    struct Case
+    {
+        const char* name;
+        bool link;
+    };
+    for (const Case c : {Case{"another user's read-only file", false}, Case{"a link to another file", true}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempHome home;
+        const auto errorLog = home.path() / "logout.tmp";
+        const auto target = home.Write("elsewhere.txt", "not the error log\n");
+        if (c.link) {
+            std::filesystem::create_symlink(target, errorLog);
+        } else {
+            home.Write("logout.tmp", "Error: root's\n");
+            if (::geteuid() == 0)
+                ASSERT_EQ(::chown(errorLog.c_str(), 65534, 65534), 0);
+            std::filesystem::permissions(errorLog, std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+        }
+        const auto broken = home.Write("broken.log", "\t\tStdLog\t1.22\n\t\tMap\tm\nA\tB\tKill\tw\t1\t2\t\t\t\tcut\n");
+        ImportFixture f;
+        logimport::AnalyseStandardLog(f.context, "broken", broken, 2);
+        EXPECT_FALSE(std::filesystem::is_symlink(errorLog));
+        EXPECT_EQ(testsupport::ReadFileBytes(errorLog), "Error: cut\n");
+        EXPECT_EQ(testsupport::ReadFileBytes(target), "not the error log\n");
+        struct stat made
+        {
+        };
+        ASSERT_EQ(::stat(errorLog.c_str(), &made), 0);
+        EXPECT_EQ(made.st_uid, ::geteuid());
+    }
 }
 
 // Appends a line of `bytes` bytes (without its line end) in small pieces, so the test holds none of it.
