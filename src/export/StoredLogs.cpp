@@ -122,6 +122,46 @@ std::int64_t FirstFragLineEnd(int fd, std::int64_t size, int logType)
     return found;
 }
 
+// Where the last line that gives a frag row to the map of the line ending at from ends, within
+// the first size bytes of the log open at fd (of logType), the lines cut as its reader cuts them:
+// the lines after from up to the first that may end a map are looked at. A line that may end a map
+// ends the search even where the reader would not end the map there, so the end found is never
+// past the map's last frag line. -1 when that reader's lines cannot be told or read.
+std::int64_t LastFragLineEndOfMapAt(int fd, std::int64_t from, std::int64_t size, int logType)
+{
+    bool (*addsFragRow)(std::string_view) = nullptr;
+    bool (*mayEndMap)(std::string_view) = nullptr;
+    if (logimport::ReadsAnyLineEnd(logType)) {
+        addsFragRow = logimport::StdLogLineAddsFragRow;
+        mayEndMap = logimport::StdLogLineMayEndMap;
+    } else if (logType == logimport::LogKindCode(shared::LogType::Quake3Arena)) {
+        addsFragRow = logimport::Q3LineIsKill;
+        mayEndMap = logimport::Q3LineMayEndMap;
+    }
+    if (addsFragRow == nullptr)
+        return -1;
+    logimport::LogLineSplitter lines = logimport::LogLineSplitter::OfLogFile(logType);
+    std::int64_t last = from;
+    bool ended = false;
+    const auto onLine = [&](std::string_view line, std::int64_t end) {
+        if (ended || end <= from)
+            return;
+        if (mayEndMap(line))
+            ended = true;
+        else if (addsFragRow(line))
+            last = end;
+    };
+    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t) {
+        lines.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count), onLine);
+        return !ended;
+    });
+    if (!read)
+        return -1;
+    if (!ended)
+        lines.Finish(onLine);
+    return last;
+}
+
 // The digest of a log's first bytes, advanced through the blocks as they are read, offset by
 // offset.
 struct PrefixDigest
@@ -389,6 +429,21 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
         return *fragEnd;
     };
 
+    // A record that does not know where its first stored map ends (of an older version) cannot
+    // tell a day that repeats its first kill from a copy by that end. The log itself can: it
+    // differs from the recorded log somewhere from the last start they share (same) to the next one
+    // (differs), and where that map of the log, the one of the first stored line, has a frag line
+    // ending past it, the two differ while that map is open in both: another game. (Were the
+    // recorded map over before they differ, the log would end its map there too.) Where the log's
+    // map ends before, it may be that map whole, and the log is refused as before.
+    const auto differsWithinItsFirstMap = [&](const store::ReadLogRecord& r, const store::LogStart& same,
+                                              const store::LogStart& differs) {
+        const std::int64_t from = r.FirstStoredLineEnd > 0 ? r.FirstStoredLineEnd : firstFragEnd();
+        if (from <= 0 || from > same.Size)
+            return false;
+        return LastFragLineEndOfMapAt(fd, from, size, logType) > differs.Size;
+    };
+
     StoredPart found;
     // The log's first bytes are known as stored (Whole, Start) before any match that leaves some
     // of it out; among those, the one that knows most of the log wins.
@@ -422,7 +477,9 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
                 else if (s->Size == size)
                     part = {Kind::Start, r, size};
                 else if (HoldsAStoredLine(r, s->Size, firstFragEnd) &&
-                         (r.FirstStoredMapEnd < 0 || s->Size >= r.FirstStoredMapEnd || untold))
+                         (r.FirstStoredMapEnd < 0
+                              ? untold || s == r.Starts.rbegin() || !differsWithinItsFirstMap(r, *s, *std::prev(s))
+                              : s->Size >= r.FirstStoredMapEnd || untold))
                     // Past the first stored line, a log that differs from the recorded one before
                     // the first stored map's end is another game: only one that holds that map
                     // whole, or may be a copy cut before it ends, could store it twice.

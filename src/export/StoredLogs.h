@@ -70,7 +70,9 @@ void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long
 //   server's own player at the start of a map), or goes on past it with bytes of its own before
 //   the map's last row (another day whose first kill repeats the recorded one's), is None. A
 //   record that does not know where that map ends (of an older version) takes a start past that
-//   line as BeginsAs. A record that does not know where that line ends (of an older
+//   line as BeginsAs, unless the log's own map of that line has a frag line ending past the
+//   record's first start at which the log differs (the two differ while that map is open in both:
+//   another game). A record that does not know where that line ends (of an older
 //   version, or of a log converted before its import) takes the start as holding it when the start
 //   holds a frag row as the reader of logType reads the log; where that reader cannot say, it
 //   never does: such a record tells Whole, Start and Grown alone;

@@ -461,6 +461,12 @@ bool Q3LineIsKill(std::string_view line)
     return parts.Keyword == "Kill" && !parts.Arguments.empty();
 }
 
+bool Q3LineMayEndMap(std::string_view line)
+{
+    const std::string_view keyword = Q3SplitLogLine(line).Keyword;
+    return keyword == "InitGame" || keyword == "Exit" || keyword == "ShutdownGame";
+}
+
 std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, const Q3StoreMap& storeMap)
 {
     const Q3LineParts parts = Q3SplitLogLine(line);

@@ -64,6 +64,10 @@ Q3LineParts Q3SplitLogLine(std::string_view line);
 // map.
 bool Q3LineIsKill(std::string_view line);
 
+// Whether the line may end the open map (InitGame, Exit; ShutdownGame too, which the reader
+// passes over): what follows it belongs to no frag row of that map.
+bool Q3LineMayEndMap(std::string_view line);
+
 // The value of `key` in an info string of backslash-separated key and value pairs (one leading
 // backslash skipped): the value of the first pair whose key is exactly `key` (case matters), up to
 // the next "\" or the end; empty when no pair has that key. A key or value that merely ends in

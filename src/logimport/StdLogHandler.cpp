@@ -261,6 +261,15 @@ bool StdLogLineAddsFragRow(std::string_view line)
     return keyword == Keyword::Capture || (keyword == Keyword::Frag && !f[0].empty() && !f[4].empty() && !f[5].empty());
 }
 
+bool StdLogLineMayEndMap(std::string_view line)
+{
+    LogFieldArray f;
+    if (LogReadEntries(line, f).errorLine || f[2].empty())
+        return false;
+    const Keyword keyword = ClassifyKeyword(f[2]);
+    return keyword == Keyword::Map || keyword == Keyword::GameStart || keyword == Keyword::GameEnd;
+}
+
 void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line)
 {
     ImportState& state = context.State;

@@ -19,6 +19,10 @@ void WriteStdLogLineToDataBase(ImportContext& context, std::string_view line);
 // row: what the minimum-kills rule counts.
 bool StdLogLineAddsFragRow(std::string_view line);
 
+// Whether the line starts, restarts or ends a map (Map, GameStart, GameEnd): no frag row after it
+// belongs to the map open before it.
+bool StdLogLineMayEndMap(std::string_view line);
+
 // Writes row `row` of TempFragList (the list grows when needed). The ping is not kept.
 void LogScoreToTempList(ImportState& state, shared::Index row, shared::Id killer, shared::Id target,
                         shared::Index weapon, shared::Index art, double score, long long time, double ping);

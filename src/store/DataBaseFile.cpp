@@ -67,6 +67,14 @@ Result<Replaced> Replace(const fs::path& finished, const fs::path& target, const
         if (auto st = CheckUnchanged(*asTaken, target); !st)
             return tl::unexpected(st.error());
     }
+    // A change a killed program left beside target (a write-ahead log with its committed work, a
+    // hot journal) is not in the file, so the file's state does not show it; it goes by name, and
+    // SQLite would play it into the new file at the next opening and spoil it. Under those locks no
+    // program is writing one now. To the collection taken from target it is another program's
+    // change like any other.
+    if (const std::vector<fs::path> beside = PendingChangesBeside(target); !beside.empty())
+        return Fail(asTaken ? ErrorNumber::ChangedElsewhere : ErrorNumber::FileInUse,
+                    ChangeLeftBesideMessage(name, beside));
     auto lock = CollectionFileLock::Take(finished);
     if (!lock)
         return tl::unexpected(lock.error());

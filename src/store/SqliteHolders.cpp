@@ -197,6 +197,15 @@ std::string ChangeBesideHeldMessage(const std::filesystem::path& file, const std
            "are; try again once that program has closed the database.";
 }
 
+std::string ChangeLeftBesideMessage(const std::filesystem::path& file, const std::vector<std::filesystem::path>& beside)
+{
+    return "The database " + file.string() + " has a change beside it (" + Listed(beside) +
+           ") that another program left there and that is not in the file yet. Korvalo puts nothing in its "
+           "place, since the new file would take that change for its own and be damaged, and the other program's "
+           "work would be lost: the file and that change are left as they are. The next opening of the database "
+           "finishes that change first.";
+}
+
 std::string LeftChangesFinishedRemark(const std::filesystem::path& file,
                                       const std::vector<std::filesystem::path>& finished)
 {

@@ -54,6 +54,11 @@ dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const st
 std::string ChangeBesideHeldMessage(const std::filesystem::path& file,
                                     const std::vector<std::filesystem::path>& beside);
 
+// "The database <file> has a change beside it that another program left ... : nothing is put in its
+// place ..." What a save says of such a change: the new file would take it for its own.
+std::string ChangeLeftBesideMessage(const std::filesystem::path& file,
+                                    const std::vector<std::filesystem::path>& beside);
+
 // "Another program that ended without closing the database <file> left ... : SQLite has finished it ..."
 std::string LeftChangesFinishedRemark(const std::filesystem::path& file,
                                       const std::vector<std::filesystem::path>& finished);

@@ -835,6 +835,56 @@ TEST(AutoExecEndToEnd, WhatAnotherProgramWritesDuringTheRunIsKeptAndTheNextRunIm
     }
 }
 
+// A collection another program left in WAL mode, and a tool killed in WAL mode while the run holds
+// its copy: the tool's committed row lies in "-wal" alone, the file is as the run copied it. The
+// run puts nothing in its place (the new file would take that log for its own, and be damaged),
+// says so once on the stream cron mails, keeps the log and ends with exit status 1; the next run
+// finishes the tool's change, imports the log, and both are in the collection, whole.
+TEST(AutoExecEndToEnd, AChangeAToolKilledDuringTheRunLeftBesideTheCollectionIsKept)
+{
+    EndToEnd run;
+    run.watched = false;
+    auto lines = run.folder.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[11] = "MinKillsOfPlayer=0";
+    run.folder.home.Write("run.kvc", JoinCrLf(lines));
+    {
+        testsupport::SqliteHolder walMode(run.database, testsupport::SqliteHolder::Mode::Wal);
+        ASSERT_TRUE(walMode.Close());
+    }
+    const std::string logBefore = ReadFileBytes(run.log);
+    std::ostringstream out;
+    exporting::StatusSink status(out);
+    status.SetProgressWritten(false);
+    program::Program program(run.folder.home.path(), status);
+    program.LoadIni();
+    bool left = false;
+    program.Hooks().DataBase.WorkingCopyMade = [&] {
+        testsupport::LeaveAsATool(run.database, testsupport::Leftover::KilledInWal);
+        left = true;
+    };
+    const std::string wal = run.database.string() + "-wal";
+    const auto result = program.RunUnattended("run.kvc", status, false);
+    ASSERT_TRUE(left) << out.str();
+    EXPECT_EQ(result.ExitStatus, 1) << out.str();
+    EXPECT_FALSE(result.Saved);
+    EXPECT_TRUE(ReadFileBytes(run.log) == logBefore) << "the log changed or went";
+    EXPECT_EQ(Occurrences(out.str(), store::ChangeLeftBesideMessage(run.database, {wal})), 1) << out.str();
+    EXPECT_TRUE(fs::exists(wal));
+
+    std::ostringstream next;
+    std::ostringstream report;
+    run.report = &report;
+    const auto after = run.Run(next);
+    EXPECT_EQ(after.ExitStatus, 0) << next.str();
+    EXPECT_EQ(Occurrences(report.str(), store::LeftChangesFinishedRemark(run.database, {wal})), 1) << report.str();
+    EXPECT_FALSE(fs::exists(run.log));
+    EXPECT_EQ(testsupport::IntegrityOf(run.database), "ok");
+    EXPECT_TRUE(store::PendingChangesBeside(run.database).empty());
+    EXPECT_EQ(testsupport::OtherToolRows(run.database), 1);
+    EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+}
+
 // A sort category that names none ends the run before the save: the options would otherwise be
 // saved sorting by nothing.
 TEST(AutoExecEndToEnd, AnUnknownSortCategoryEndsTheRunBeforeTheSave)

@@ -430,6 +430,107 @@ TEST(StoredLogs, ALogThatDiffersBeforeTheFirstStoredMapEndsIsAnotherGame)
     }
 }
 
+namespace {
+
+// A day of a server restarted each morning on the same map, as a standard log (kind 1) or a
+// Quake III Arena log (kind 5): the same opening and, at the same second, the world kills the same
+// bot; then the day's player kills it kills times, the map ends, and a second map of the day's
+// player follows.
+std::string RestartedDay(int logType, const std::string& player, int kills)
+{
+    std::string s;
+    const auto map = [&](const std::string& name) {
+        if (logType == 5)
+            s += "  0:00 ------------------------------------------------------------\n  0:00 InitGame: "
+                 "\\sv_hostname\\Morning\\g_gametype\\0\\mapname\\" +
+                 name + "\n  0:00 ClientConnect: 0\n  0:00 ClientUserinfoChanged: 0 n\\Sarge\\t\\0\n";
+        else
+            s += "\t\tMap\t" + name + "\r\n\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\tSarge\t\t0\r\n";
+    };
+    const auto kill = [&](const std::string& killer, int second) {
+        if (logType == 5)
+            s += "  0:" + std::to_string(10 + second % 50) +
+                 (killer == "<world>" ? " Kill: 1022 0 22: " : " Kill: 1 0 10: ") + killer + " killed Sarge by " +
+                 (killer == "<world>" ? "MOD_TRIGGER_HURT" : "MOD_RAILGUN") + "\n";
+        else
+            s += killer + "\tSarge\t" + (killer == "Sarge" ? "Suicide\tLava\t-1\t" : "Kill\tRailgun\t1\t") +
+                 std::to_string(second) + "\t50\r\n";
+    };
+    const auto join = [&] {
+        if (logType == 5)
+            s += "  0:06 ClientConnect: 1\n  0:06 ClientUserinfoChanged: 1 n\\" + player + "\\t\\0\n";
+        else
+            s += "\t\tPlayerConnect\t" + player + "\t\t6\r\n";
+    };
+    const std::string end = logType == 5 ? "  1:00 Exit: Fraglimit hit.\n  1:00 ShutdownGame:\n" : "\t\tGameEnd\r\n";
+    if (logType == 1)
+        s += "\t\tStdLog\t1.22\r\n";
+    map("q3dm17");
+    kill(logType == 5 ? "<world>" : "Sarge", 5);
+    join();
+    for (int k = 0; k < kills; ++k)
+        kill(player, 10 + k);
+    s += end;
+    map("q3dm6");
+    join();
+    for (int k = 0; k < 20; ++k)
+        kill(player, 10 + k);
+    return s + end;
+}
+
+} // namespace
+
+// A record of the previous version knows where its first stored frag line ends, not where that
+// map ends. The log tells it: where the log's own map of that frag line has a frag line past the
+// record's first line end at which the two differ, they differ while that map is open in both,
+// and the log holds another game (another morning that began with the same kill). Where the log's
+// map is over before that, it may be the stored map whole, and it is refused as before; copies of
+// the recorded log are told as before.
+TEST(StoredLogs, APreviousVersionsRecordTellsAnotherDayByTheLogsOwnFirstMap)
+{
+    using Kind = exporting::StoredPart::Kind;
+    for (const int logType : {1, 5}) {
+        const std::string recorded = RestartedDay(logType, "Ranger", 40);
+        const std::size_t firstFrag = recorded.find(logType == 5 ? "Kill:" : "Sarge\tSarge\tSuicide");
+        const std::size_t firstFragEnd = recorded.find('\n', firstFrag) + 1;
+        const std::size_t secondMap = recorded.find(logType == 5 ? "q3dm6" : "\t\tMap\tq3dm6");
+        std::string editedAfterMap = recorded;
+        editedAfterMap.replace(editedAfterMap.rfind("Ranger"), 6, "Rangor");
+        struct Case
+        {
+            std::string what;
+            std::string log;
+            Kind expected;
+        };
+        const std::vector<Case> cases = {
+            {"another morning: the same first kill, then its own game", RestartedDay(logType, "Tank", 40), Kind::None},
+            {"another morning with a shorter game of its own", RestartedDay(logType, "Tank", 12), Kind::None},
+            {"another morning whose map ends at the shared kill", RestartedDay(logType, "Tank", 0), Kind::BeginsAs},
+            {"the recorded log edited after its first map", editedAfterMap, Kind::BeginsAs},
+            {"the recorded log cut within its first map", recorded.substr(0, secondMap - 30), Kind::BeginsAs},
+            {"the recorded log cut after its first kill", recorded.substr(0, firstFragEnd), Kind::Start},
+            {"the recorded log whole", recorded, Kind::Whole},
+            {"the recorded log grown", recorded + RestartedDay(logType, "Tank", 20), Kind::Grown},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + ", kind " + std::to_string(logType));
+            TempHome home;
+            const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
+            auto record = RecordOfFile(log);
+            ASSERT_TRUE(record);
+            {
+                // As the previous version noted it: the first stored line alone.
+                const exporting::RunLogFile file(log.string());
+                exporting::NoteFirstStoredLine(*record, file.Fd(), logType, LineAt(recorded, firstFrag));
+            }
+            ASSERT_EQ(record->FirstStoredLineEnd, static_cast<std::int64_t>(firstFragEnd));
+            ASSERT_EQ(record->FirstStoredMapEnd, -1);
+            const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", c.log), logType);
+            EXPECT_EQ(part.Is, c.expected);
+        }
+    }
+}
+
 // The records and the kept lines cut a log's lines where its reader does: a CR LF split between two
 // reads of a block ends one line, a lone CR or LF ends one in a standard log, and a line too long
 // for the reader is one line. Each line's end as the first stored line, and each line kept alone,

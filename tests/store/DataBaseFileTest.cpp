@@ -480,6 +480,78 @@ TEST_F(DataBaseFileTest, WhatAnotherProgramWroteSinceTheOpeningIsNeverSavedOver)
     }
 }
 
+// A program killed in WAL mode leaves its committed work in "-wal" alone: the file, in WAL mode
+// already when the collection was opened from it, is byte for byte as it was. A save or a
+// compaction puts nothing in its place, since the new file would take that log for its own at the
+// next opening and be damaged; the next opening finishes the change, and then a save keeps both
+// programs' work. A Save As onto another file that has such a log beside it is refused alike.
+TEST_F(DataBaseFileTest, AChangeAKilledProgramLeftBesideTheFileIsNeverSavedOver)
+{
+    const fs::path fixture = FromFixture("version-2.5");
+    const auto inWalMode = [&](const std::string& name) {
+        const fs::path file = home.path() / name;
+        fs::copy_file(fixture, file);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+        return file;
+    };
+    const auto expectLeftAsItWas = [](const fs::path& file, const std::string& bytes, const std::string& log) {
+        EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes) << "the file changed";
+        EXPECT_TRUE(testsupport::ReadFileBytes(file.string() + "-wal") == log) << "the log beside it changed";
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp~"));
+    };
+    int made = 0;
+    for (const ReplacingWrite& writing : replacingWrites) {
+        SCOPED_TRACE(writing.name);
+        const fs::path file = inWalMode("wal" + std::to_string(++made) + ".kvd");
+        ASSERT_EQ(Open(file), store::LoadResult::Opened);
+        ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('Unsaved')"));
+        testsupport::LeaveAsATool(file, testsupport::Leftover::KilledInWal);
+        const std::string bytes = testsupport::ReadFileBytes(file);
+        const std::string log = testsupport::ReadFileBytes(file.string() + "-wal");
+        ASSERT_FALSE(log.empty());
+
+        const store::dao::Status written = writing.run(c, view, ui, hooks);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().Number, store::dao::ErrorNumber::ChangedElsewhere);
+        EXPECT_EQ(written.error().Description, store::ChangeLeftBesideMessage(file, {file.string() + "-wal"}));
+        expectLeftAsItWas(file, bytes, log);
+        EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Games WHERE GameName='Unsaved'"), 1);
+
+        // The next opening finishes the other program's change, and a save then keeps it.
+        CloseDataBase(c);
+        c.FileLock.Release();
+        ui.messages.clear();
+        ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+        ASSERT_TRUE(c.DB.Execute("INSERT INTO Games (GameName) VALUES ('Unsaved')"));
+        ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+        EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+        store::dao::Database user;
+        ASSERT_TRUE(user.OpenForReading(file));
+        EXPECT_EQ(Count(user, "SELECT count(*) FROM other_tool"), 1);
+        EXPECT_EQ(Count(user, "SELECT count(*) FROM Games WHERE GameName='Unsaved'"), 1);
+    }
+
+    // Save As onto another file: the person confirmed replacing it, not spoiling it.
+    const fs::path other = inWalMode("other.kvd");
+    testsupport::LeaveAsATool(other, testsupport::Leftover::KilledInWal);
+    const std::string bytes = testsupport::ReadFileBytes(other);
+    const std::string log = testsupport::ReadFileBytes(other.string() + "-wal");
+    const std::string name = c.DataBaseFileName;
+    c.DataBaseFileName = other.string();
+    c.FileAsTaken.reset();
+    ui.messages.clear();
+    EXPECT_FALSE(store::SaveDataBase(c, view, ui, hooks));
+    c.DataBaseFileName = name;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(store::ChangeLeftBesideMessage(other, {other.string() + "-wal"})), std::string::npos)
+        << ui.messages[0];
+    expectLeftAsItWas(other, bytes, log);
+}
+
 TEST_F(DataBaseFileTest, TheReplacedFileIsLockedUnlessItIsUntitled)
 {
     const fs::path named = FromFixture("version-2.5");
