@@ -314,8 +314,9 @@ TEST(AnalyseStandardLog, AnErrorLogOfAnotherUserOrALinkIsMadeAnew)
             std::filesystem::create_symlink(target, errorLog);
         } else {
             home.Write("logout.tmp", "Error: root's\n");
-            if (::geteuid() == 0)
+            if (::geteuid() == 0) {
                 ASSERT_EQ(::chown(errorLog.c_str(), 65534, 65534), 0);
+            }
             std::filesystem::permissions(errorLog, std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read);
