@@ -1,6 +1,8 @@
 // Converting a client console log into the temporary standard log, on a synthetic Quake II
 // console log of kLines lines (several maps, kills by every weapon, suicides, chat and other
-// console lines) read with the shipped Quake II death-message file.
+// console lines) read with the shipped Quake II death-message file; and on a log of as many lines
+// of a long session of 400 players, half of them notices that name a player and match no message
+// (weighed by the check that the file fits the log).
 #include "ScratchFolder.h"
 #include "logimport/ClientLogReader.h"
 #include "shared/ProgramFolder.h"
@@ -24,6 +26,7 @@ struct Fixture
     bench::ScratchFolder scratch; // removed with everything in it when the benchmark ends
     fs::path home;
     fs::path log;
+    fs::path notices;
 
     Fixture()
     {
@@ -51,6 +54,17 @@ struct Fixture
             case 6: out << a << ": chat line " << i << "\r\n"; break;
             default: out << "You got the Rocket Launcher\r\n"; break;
             }
+        }
+        notices = home / "notices.log";
+        std::ofstream many(notices, std::ios::binary);
+        for (long long i = 0; i < kLines; ++i) {
+            if (i % 20000 == 0)
+                many << "\r\n\r\n" << banner << "\r\n\r\n\x02Map " << i / 20000 << "\r\n";
+            const std::string a = "Player" + std::to_string(i / 2 % 400); // a kill, then a notice of him
+            if (i % 2 == 0)
+                many << a << kills[i % 3] << "Gamer" << i % 377 << "\r\n";
+            else
+                many << a << " is on a killing spree with " << i % 9 << " frags in a row\r\n";
         }
     }
     ~Fixture()
@@ -101,5 +115,25 @@ void BM_ConvertClientLog(benchmark::State& state)
         benchmark::Counter(static_cast<double>(kLines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConvertClientLog)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertClientLogOfManyPlayersAndNotices(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    shared::SilentUserInterface ui;
+    logimport::ClientLogState clientLog;
+    logimport::ClientLogSettings settings;
+    settings.DeathDataFileName = "Quake2Data.kvl";
+    settings.PatchName = "Standard";
+    settings.DataDir = f.home;
+    for (auto _ : state) {
+        const auto result = logimport::ConvertClientLog(clientLog, settings, f.notices, ui);
+        if (result.Outcome != logimport::ClientLogOutcome::Converted || result.UnmatchedNamingPlayers == 0)
+            state.SkipWithError("the synthetic log was not converted, or its notices name nobody");
+        benchmark::DoNotOptimize(result.MapStarts);
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(kLines) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ConvertClientLogOfManyPlayersAndNotices)->Unit(benchmark::kMillisecond);
 
 } // namespace

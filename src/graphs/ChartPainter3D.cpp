@@ -73,6 +73,8 @@ const QBarCategoryAxis* CategoryAxis(const QChart& chart)
 // The values at which a value axis draws its grid lines.
 std::vector<double> GridValues(const QValueAxis& axis)
 {
+    if (axis.tickType() == QValueAxis::TicksDynamic)
+        return stats::graph::BottomTickValues(axis.min(), axis.max(), axis.tickInterval(), axis.tickAnchor());
     std::vector<double> values;
     const int count = std::max(axis.tickCount(), 2);
     for (int i = 0; i < count; ++i)

@@ -241,7 +241,14 @@ void ApplyLayout(QChart& chart, const stats::graph::ChartLayout& layout)
         left->setTitleFont(ChartTextFont(layout.LeftTitleScale));
     }
     if (QValueAxis* bottom = ValueAxisOf(chart, Qt::Horizontal); bottom != nullptr && layout.BottomTickCount >= 2) {
-        bottom->setTickCount(layout.BottomTickCount);
+        if (layout.BottomTickInterval > 0.0) {
+            bottom->setTickAnchor(layout.BottomTickAnchor);
+            bottom->setTickInterval(layout.BottomTickInterval);
+            bottom->setTickType(QValueAxis::TicksDynamic);
+        } else {
+            bottom->setTickType(QValueAxis::TicksFixed);
+            bottom->setTickCount(layout.BottomTickCount);
+        }
         bottom->setLabelFormat(QStringLiteral("%.%1f").arg(layout.BottomDecimals));
     }
     if (const auto axes = chart.axes(Qt::Horizontal); !axes.isEmpty()) {

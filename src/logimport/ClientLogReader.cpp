@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -324,20 +326,50 @@ const char* const kLineEnd = "\r\n";
 // end of the log; those past it are weighed against the players known when they are read.
 constexpr std::size_t kKeptUnmatchedBytes = std::size_t{8} << 20;
 
-// Whether line names one of players as a word of its own: at the line's start or after a blank,
-// and before its end, a blank, a possessive or a stop ("Bravo's", "Alpha.").
-bool NamesPlayer(std::string_view line, const std::vector<std::string>& players)
+// The names the matched messages of a log gave, each once, and their lengths: a line is looked up
+// at each place a name could stand, so a long log of many players costs the same per line as a
+// short one.
+class KnownPlayers
 {
-    for (const std::string& name : players) {
-        for (std::size_t at = FindText(line, name); at != std::string_view::npos; at = FindText(line, name, at + 1)) {
-            const std::size_t end = at + name.size();
-            if ((at == 0 || line[at - 1] == ' ') &&
-                (end == line.size() || std::string_view(" '.,!?;)").find(line[end]) != std::string_view::npos))
-                return true;
-        }
+public:
+    void Add(std::string name)
+    {
+        const std::size_t length = name.size();
+        if (!names_.insert(std::move(name)).second)
+            return;
+        if (std::find(lengths_.begin(), lengths_.end(), length) == lengths_.end())
+            lengths_.push_back(length);
     }
-    return false;
-}
+
+    // Whether line names one of them as a word of its own: at the line's start or after a blank,
+    // and before its end, a blank, a possessive or a stop ("Bravo's", "Alpha.").
+    bool NamedIn(std::string_view line) const
+    {
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            if (at > 0 && line[at - 1] != ' ')
+                continue;
+            for (const std::size_t length : lengths_) {
+                const std::size_t end = at + length;
+                if (end > line.size() ||
+                    (end < line.size() && std::string_view(" '.,!?;)").find(line[end]) == std::string_view::npos))
+                    continue;
+                if (names_.contains(line.substr(at, length)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+    std::vector<std::size_t> lengths_;
+};
+
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
 
@@ -442,7 +474,7 @@ private:
         result.UnmatchedLines = unmatchedLines_;
         result.UnmatchedNamingPlayers = unmatchedNamingPlayers_;
         for (const std::string& line : keptUnmatched_)
-            result.UnmatchedNamingPlayers += NamesPlayer(line, players_) ? 1 : 0;
+            result.UnmatchedNamingPlayers += players_.NamedIn(line) ? 1 : 0;
         result.UnmatchedKept = std::move(keptUnmatched_);
         for (const long long line : log_.OverlongLines())
             result.Warnings.push_back({logPath_, static_cast<shared::Index>(line), StdLogText::LineTooLong});
@@ -577,7 +609,7 @@ private:
         if (keptBytes_ + line.size() <= kKeptUnmatchedBytes) {
             keptBytes_ += line.size();
             keptUnmatched_.push_back(line);
-        } else if (NamesPlayer(line, players_)) {
+        } else if (players_.NamedIn(line)) {
             ++unmatchedNamingPlayers_;
         }
     }
@@ -587,9 +619,7 @@ private:
         const std::size_t first = name.find_first_not_of(' ');
         if (first == std::string::npos)
             return;
-        std::string trimmed = name.substr(first, name.find_last_not_of(' ') + 1 - first);
-        if (std::find(players_.begin(), players_.end(), trimmed) == players_.end())
-            players_.push_back(std::move(trimmed));
+        players_.Add(name.substr(first, name.find_last_not_of(' ') + 1 - first));
     }
 
     void HandleMessage(int id, const DeathMessage& message, const std::string& line)
@@ -779,7 +809,7 @@ private:
     long long unmatchedNamingPlayers_ = 0; // of the lines past the kept ones
     std::vector<std::string> keptUnmatched_;
     std::size_t keptBytes_ = 0;
-    std::vector<std::string> players_; // every name the matched messages gave
+    KnownPlayers players_; // every name the matched messages gave
     bool holyWars_ = false;
     std::string saint_;
     std::string heretics_;

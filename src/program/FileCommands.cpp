@@ -52,13 +52,13 @@ bool SaveChangesFirst(Program& program, std::string_view question)
 
 } // namespace
 
-std::optional<std::string> ChooseSaveName(Program& program)
+std::optional<std::string> ChooseSaveName(Program& program, const std::string& changedElsewhere)
 {
     const store::Collection& c = program.Collection();
     const auto& choose = program.Hooks().ChooseSaveFile;
     if (!choose)
         return std::nullopt;
-    const std::string proposed = HasOwnFile(c) ? c.DataBaseFileName : std::string("*.kvd");
+    const std::string proposed = HasOwnFile(c) && changedElsewhere.empty() ? c.DataBaseFileName : std::string("*.kvd");
     for (;;) {
         const std::optional<std::string> chosen = choose(c.KVOptions.DataDir, proposed);
         if (!chosen)
@@ -70,6 +70,10 @@ std::optional<std::string> ChooseSaveName(Program& program)
         // The save copies the working copy over the chosen file: that must not be the copy.
         if (SameFile(*chosen, c.WorkingDataBase) || SameFile(*chosen, store::WorkingCopyPath().string())) {
             program.Ui().Message(std::string(SaveOverWorkingCopyMessage));
+            continue;
+        }
+        if (SameFile(*chosen, changedElsewhere)) {
+            program.Ui().Message(std::string(ChangedElsewhereNameMessage) + "\r" + *chosen);
             continue;
         }
         std::error_code ec;
@@ -127,7 +131,10 @@ bool MnSave_Click(Program& program, int index)
     if (program.Ui().Ask(saved.error().Description + std::string(SaveElsewhereQuestion),
                          shared::QuestionButtons::OkCancel, shared::Answer::Cancel) != shared::Answer::Ok)
         return false;
-    return MnSave_Click(program, 1);
+    const std::optional<std::string> path = ChooseSaveName(program, program.Collection().DataBaseFileName);
+    if (!path)
+        return false;
+    return program.SaveAs(*path).has_value();
 }
 
 bool MnNew_Click(Program& program)

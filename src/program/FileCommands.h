@@ -24,6 +24,10 @@ inline constexpr std::string_view SaveDialogTitle = "Save database ...";
 // After the store's word that another program changed the file since it was opened here.
 inline constexpr std::string_view SaveElsewhereQuestion =
     "\r\rOK saves your work under another name (Save Database As ...); Cancel leaves it unsaved.";
+// Save As, after that question, onto the file the other program changed (its path follows).
+inline constexpr std::string_view ChangedElsewhereNameMessage =
+    "Saving over the database another program changed since Korvalo opened or last saved it would "
+    "erase that program's work. Choose another name!";
 
 // An opening succeeded (the store's Opened hook): the file heads the recent databases and is the
 // INI file's database, the category menus are built for its categories and its stored view is
@@ -34,8 +38,9 @@ void Opened(Program& program);
 bool HasOwnFile(const store::Collection& collection);
 
 // The Save As dialog until a name is accepted; nothing when it was cancelled, there is no dialog,
-// or an existing file is not to be replaced.
-std::optional<std::string> ChooseSaveName(Program& program);
+// or an existing file is not to be replaced. A file another program changed (changedElsewhere, when
+// given) is neither proposed nor accepted: saving over it would erase that program's work.
+std::optional<std::string> ChooseSaveName(Program& program, const std::string& changedElsewhere = {});
 
 // File > "&Save Database" (index 0) and "Save Database &As ..." (1). An untitled collection is
 // saved through Save As. A file another program changed since it was opened (or last saved) here

@@ -258,9 +258,10 @@ void MnLastXMaps_Click(ViewContext& context, int index)
             }
             UpDateChooseMapForMap(context);
         } else {
-            if (selection.TreeMode) {
-                menus.TreeView1Enabled = false;
-            } else {
+            // The tree stays greyed also once View > TreeView brings it back in place of the choosers:
+            // the table counts the last maps or frags, whatever it highlights.
+            menus.TreeView1Enabled = false;
+            if (!selection.TreeMode) {
                 menus.ChooseDateVisible = false;
                 menus.ChooseMapVisible = false;
                 menus.ChooseMapForMapVisible = false;

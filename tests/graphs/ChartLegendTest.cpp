@@ -327,6 +327,39 @@ TEST(ChartLegend, ThirtyLongNamesLeaveThePlotMostOfEverySiteImage)
         }
 }
 
+// The time axis as the chart draws it, in the window and in a site's image, flat and in 3D: every
+// label stands where the time it reads lies on the axis (within the pixel Qt Charts rounds a label
+// to), and no two labels read alike. A short map of 1 to 12 minutes was labelled at eleven even
+// places, "7" standing at 6.5.
+TEST(ChartLegend, EveryTimeLabelStandsAtTheTimeItReads)
+{
+    for (const auto& [low, high] : {std::pair{1, 12}, {1, 9}, {0, 13}, {3, 4}, {457, 157768}})
+        for (const bool threeD : {false, true})
+            for (const QSize size : {QSize(700, 350), QSize(320, 240), QSize(1024, 768)}) {
+                SCOPED_TRACE(::testing::Message() << low << " to " << high << ", " << size.width() << "x"
+                                                  << size.height() << ", 3D " << threeD);
+                ChartModel model = Players(3, threeD, false);
+                for (ChartSeries& series : model.Series) {
+                    series.Points.clear();
+                    for (const int x : {low, (low + high) / 2, high})
+                        series.Points.push_back({double(x), double(x - low)});
+                }
+                graphs::ChartView view;
+                view.SetModel(model);
+                const auto picture = view.PictureOf(size);
+                const QRectF plot = picture->chart()->mapRectToScene(picture->chart()->plotArea());
+                const auto labels = BottomAxisLabels(*picture);
+                ASSERT_GE(labels.size(), 2u);
+                const double perPixel = (high - low) / plot.width();
+                for (std::size_t i = 0; i < labels.size(); ++i) {
+                    const double drawnAt = low + (labels[i].first.center().x() - plot.left()) * perPixel;
+                    EXPECT_NEAR(labels[i].second.toDouble(), drawnAt, 1.5 * perPixel) << labels[i].second.toStdString();
+                    for (std::size_t j = 0; j < i; ++j)
+                        EXPECT_NE(labels[j].second, labels[i].second) << "two labels read alike";
+                }
+            }
+}
+
 // The picture a site writes is laid out at most twice (Qt Charts lays its axes out once more when
 // their labels are made), not once more for each part that needs room; a 3D picture once more
 // for its front plane.

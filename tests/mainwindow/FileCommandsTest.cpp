@@ -404,6 +404,34 @@ TEST_F(FileCommandsTest, SaveOffersAnotherNameWhenAnotherProgramWroteTheFile)
     EXPECT_EQ(testsupport::IntegrityOf(elsewhere), "ok");
 }
 
+// After a database tool wrote into the open collection's file, OK to the save's question opens
+// Save As for another name: the file the tool changed is refused there too (with a message naming
+// it, the dialog again), so the tool's work is not erased by a name taken as offered.
+TEST_F(FileCommandsTest, SaveAsAfterAnotherProgramsChangeRefusesThatFile)
+{
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {});
+    Start(file.string());
+    ImportReference();
+    {
+        testsupport::SqliteHolder tool(file, testsupport::SqliteHolder::Mode::RollbackIdle);
+        ASSERT_TRUE(tool.Write());
+    }
+    const std::string written = ReadFileBytes(file);
+    const fs::path elsewhere = home.path() / "cup 2.kvd";
+    Seam().Questions = {shared::Answer::Ok, shared::Answer::Yes};
+    Seam().Files = {file.string(), elsewhere.string()};
+    Trigger("MnSave0");
+    EXPECT_EQ(Seam().Messages,
+              std::vector<std::string>{std::string(program::ChangedElsewhereNameMessage) + "\r" + file.string()});
+    EXPECT_EQ(Seam().FileDialogTitles.size(), 2u);
+    EXPECT_EQ(Seam().QuestionsAsked.size(), 1u) << "the file was offered for replacing";
+    EXPECT_TRUE(ReadFileBytes(file) == written) << "the tool's work was erased";
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(P().Collection().DataBaseFileName, elsewhere.string());
+    EXPECT_EQ(testsupport::IntegrityOf(elsewhere), "ok");
+}
+
 // File > Open on a collection that a database tool killed in WAL mode left: SQLite finishes the
 // tool's committed change first, one message says so, and the collection opens with it. A tool in
 // the middle of a change keeps its collection: the opening is refused with one message and the

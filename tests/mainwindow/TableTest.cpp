@@ -172,6 +172,57 @@ TEST_F(TableTest, MapStatisticsIsAModeOfItsOwn)
     EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
 }
 
+// Last x Maps, Last x Kills and Map Statistics count maps of their own, not the game or map the tree
+// or the choosers hold: Edit > Delete and Rename are greyed, and so are the tree and the game and map
+// choosers, whichever of them View > TreeView shows, also when it is switched while the mode is on.
+// Leaving the mode gives them back.
+TEST_F(TableTest, ModesOfTheirOwnMapsGreyTheEditEntriesTheTreeAndTheChoosers)
+{
+    struct Case
+    {
+        const char* entry;
+        std::vector<std::string> inputs;
+        bool treeMode;
+    };
+    const Case cases[] = {
+        {"MnLastXMaps1", {"1"}, true},  {"MnLastXMaps1", {"1"}, false}, {"MnLastXMaps2", {"3"}, true},
+        {"MnLastXMaps2", {"3"}, false}, {"MnAllMapStats", {}, true},    {"MnAllMapStats", {}, false},
+    };
+    auto& choosers = window->Choosers();
+    const auto expectOffered = [&](bool offered) {
+        EXPECT_EQ(Menus().MnDel->menuAction()->isEnabled(), offered);
+        EXPECT_EQ(Menus().MnRen->menuAction()->isEnabled(), offered);
+        if (P().Selection().TreeMode) {
+            EXPECT_EQ(Tree().isEnabled(), offered) << "the tree";
+        } else {
+            EXPECT_EQ(choosers.ChooseDate().isEnabled(), offered) << "the game chooser";
+            EXPECT_EQ(choosers.ChooseMap().isEnabled(), offered) << "the map chooser";
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + (c.treeMode ? " from the tree" : " from the choosers"));
+        if (P().Selection().TreeMode != c.treeMode)
+            Trigger("mnTreeView");
+        ASSERT_EQ(P().Selection().TreeMode, c.treeMode);
+        if (c.treeMode)
+            ClickTreeNode("m1");
+        expectOffered(true);
+
+        Seam().Inputs.assign(c.inputs.begin(), c.inputs.end());
+        Trigger(c.entry);
+        ASSERT_NE(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+        expectOffered(false);
+        Trigger("mnTreeView");
+        expectOffered(false);
+        Trigger("mnTreeView");
+        expectOffered(false);
+
+        Trigger(c.entry);
+        ASSERT_EQ(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+        expectOffered(true);
+    }
+}
+
 // View > Table carries one check mark in the map statistics mode, "Map Statistics", also after a
 // header click sorts the table, and the view's own again once the mode is left.
 TEST_F(TableTest, ViewTableShowsOneCheckMarkAfterAHeaderClickInMapStatistics)

@@ -138,25 +138,30 @@ TEST(ChartLayout, ThirtyLongNamesLeaveThePlotMostOfEverySiteImage)
 }
 
 // The time axis of a short map (a few frags along the bottom, the chart wide enough for eleven
-// labels): no two labels read alike, and a span of whole numbers is labelled by whole steps where
-// its count of numbers fits. Ends that are no whole numbers (set by hand) are written as they are.
+// labels) and of longer spans: every label stands where the value it reads lies on the axis (a
+// "7" drawn at 6.5 would tell a wrong time), no two read alike, and a span of whole numbers is
+// labelled at whole steps of 1, 2 or 5 times a power of ten. Ends that are no whole numbers (set
+// by hand) are labelled at steps as fine as they are written.
 TEST(ChartLayout, AShortTimeAxisHasNoTwoLabelsAlike)
 {
     struct Case
     {
         double MinX, MaxX, Width;
-        std::vector<std::string> Labels; // empty: only apart
+        std::vector<std::string> Labels; // empty: only apart and in place
     };
     const Case cases[] = {
         {1, 9, 900, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {0, 9, 900, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {1, 2, 900, {"1", "2"}},
         {3, 7, 900, {"3", "4", "5", "6", "7"}},
+        {1, 12, 900, {"2", "4", "6", "8", "10", "12"}},
+        {0, 13, 900, {"0", "2", "4", "6", "8", "10", "12"}},
+        {1.5, 3.5, 900, {"1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "2.8", "3.0", "3.2", "3.4"}},
+        {0.25, 0.5, 900, {"0.25", "0.30", "0.35", "0.40", "0.45", "0.50"}},
+        {457, 157768, 900, {"20000", "40000", "60000", "80000", "100000", "120000", "140000"}},
         {1, 9, 180, {}},
-        {0, 13, 900, {}},
-        {1.5, 3.5, 900, {}},
-        {0.25, 0.5, 900, {}},
-        {457, 157768, 900, {}},
+        {1, 12, 180, {}},
+        {0, 1, 30, {"0", "1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.MinX) + " to " + std::to_string(c.MaxX) + " at " + std::to_string(c.Width));
@@ -168,13 +173,15 @@ TEST(ChartLayout, AShortTimeAxisHasNoTwoLabelsAlike)
         ASSERT_TRUE(layout.BottomLabelsShown);
         ExpectBottomLabelsApart(layout);
         std::vector<std::string> texts;
-        for (const PlacedText& label : layout.BottomLabels)
+        for (const PlacedText& label : layout.BottomLabels) {
             texts.push_back(label.Text);
+            const double at = label.Left + label.Width / 2.0;
+            const double value = c.MinX + (at - layout.Plot.Left) / layout.Plot.Width * (c.MaxX - c.MinX);
+            EXPECT_NEAR(std::stod(label.Text), value, 1e-9 * (c.MaxX - c.MinX)) << label.Text << " drawn at " << value;
+        }
         if (!c.Labels.empty()) {
             EXPECT_EQ(texts, c.Labels);
         }
-        EXPECT_EQ(texts.front(), BottomLabelText(c.MinX, layout.BottomDecimals));
-        EXPECT_EQ(texts.back(), BottomLabelText(c.MaxX, layout.BottomDecimals));
     }
 }
 

@@ -206,46 +206,65 @@ AxesFit FitAxes(const ChartModel& model, double height, double top, double margi
     return fit;
 }
 
-// The bottom axis' labels: as many, evenly spread, as have room side by side, both on the plot
-// and in the share of the axis the chart library gives each label, and as read apart: a short
-// span (a map of a few frags) takes no more labels than it has whole numbers, so that no two labels
-// of the axis read alike.
+// The bottom axis' labels: as many as have room side by side, both on the plot and in the share of
+// the axis the chart library gives each label, each standing at the value it reads. They stand at
+// every multiple of a step of 1, 2 or 5 times a power of ten (not finer than the places the ends
+// are written with), so that no two read alike; where no step leaves two labels room, at the ends.
 std::vector<PlacedText> BottomLabels(const AxisTexts& axes, const Box& plot, double axisWidth, double labelHeight,
-                                     const TextMeasure& measure, int decimals, int& tickCount)
+                                     const TextMeasure& measure, ChartLayout& layout)
 {
     std::vector<PlacedText> labels;
     if (axes.Categories || plot.Width <= 0.0)
         return labels;
-    const auto texts = [&](int count) {
-        std::vector<std::string> written;
-        for (int i = 0; i < count; ++i)
-            written.push_back(BottomLabelText(axes.MinX + (axes.MaxX - axes.MinX) * i / (count - 1), decimals));
-        return written;
+    const int decimals = layout.BottomDecimals;
+    const double span = axes.MaxX - axes.MinX;
+    const auto written = [&](const std::vector<double>& values) {
+        std::vector<std::string> texts;
+        for (const double value : values)
+            texts.push_back(BottomLabelText(value, decimals));
+        return texts;
     };
-    const double widest = std::max(measure.Width(BottomLabelText(axes.MinX, decimals), 1.0),
-                                   measure.Width(BottomLabelText(axes.MaxX, decimals), 1.0));
-    const auto fits = [&](int count) {
-        if (axisWidth / count - 2.0 * AxisLabelPadding < widest)
-            return false;
-        if (count >= 2 && plot.Width / (count - 1) < widest + 2.0 * AxisLabelPadding)
-            return false;
-        // Evenly spread labels read in order: two alike stand side by side.
-        const std::vector<std::string> written = texts(count);
-        return std::adjacent_find(written.begin(), written.end()) == written.end();
+    const auto fits = [&](const std::vector<std::string>& texts, double apart) {
+        const double widest = Widest(texts, 1.0, measure);
+        const auto count = static_cast<double>(texts.size());
+        return axisWidth / count - 2.0 * AxisLabelPadding >= widest && apart >= widest + 2.0 * AxisLabelPadding &&
+               std::adjacent_find(texts.begin(), texts.end()) == texts.end();
     };
-    tickCount = 2;
-    for (int count = MostBottomLabels; count > 2; --count)
-        if (fits(count)) {
-            tickCount = count;
+    std::vector<double> values = {axes.MinX, axes.MaxX};
+    layout.BottomTickInterval = 0.0;
+    layout.BottomTickAnchor = 0.0;
+    bool found = false;
+    for (int power = -decimals; span > 0.0 && !found && std::pow(10.0, power) <= span; ++power) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            const double interval = factor * std::pow(10.0, power);
+            if (interval > span)
+                break;
+            if (span / interval > MostBottomLabels)
+                continue;
+            // The first multiple of the step at or after the left end.
+            const double steps = axes.MinX / interval;
+            const double first = std::abs(steps - std::round(steps)) < 1e-9 ? std::round(steps) : std::ceil(steps);
+            const double anchor = first * interval;
+            const std::vector<double> stepped = BottomTickValues(axes.MinX, axes.MaxX, interval, anchor);
+            if (stepped.size() < 2 || stepped.size() > static_cast<std::size_t>(MostBottomLabels) ||
+                !fits(written(stepped), plot.Width * interval / span))
+                continue;
+            values = stepped;
+            layout.BottomTickInterval = interval;
+            layout.BottomTickAnchor = anchor;
+            found = true;
             break;
         }
-    const std::vector<std::string> written = texts(tickCount);
-    for (int i = 0; i < tickCount; ++i) {
+    }
+    layout.BottomTickCount = static_cast<int>(values.size());
+    const std::vector<std::string> texts = written(values);
+    for (std::size_t i = 0; i < values.size(); ++i) {
         PlacedText label;
-        label.Text = written[static_cast<std::size_t>(i)];
+        label.Text = texts[i];
         label.Width = measure.Width(label.Text, 1.0);
         label.Height = labelHeight;
-        label.Left = plot.Left + plot.Width * i / (tickCount - 1) - label.Width / 2.0;
+        const double at = span > 0.0 ? (values[i] - axes.MinX) / span : static_cast<double>(i);
+        label.Left = plot.Left + plot.Width * at - label.Width / 2.0;
         label.Top = plot.Bottom() + AxisLabelPadding;
         labels.push_back(std::move(label));
     }
@@ -546,6 +565,19 @@ int BottomDecimals(double minX, double maxX)
     return MostBottomDecimals;
 }
 
+std::vector<double> BottomTickValues(double minX, double maxX, double interval, double anchor)
+{
+    std::vector<double> values;
+    if (!(interval > 0.0) || maxX < minX)
+        return values;
+    for (double value = anchor - std::floor((anchor - minX) / interval) * interval; value <= maxX; value += interval) {
+        values.push_back(value);
+        if (value + interval <= value)
+            break; // a step too small to move on from a value this large
+    }
+    return values;
+}
+
 std::string ShortenedText(const std::string& text, double width, double scale, const TextMeasure& measure)
 {
     if (measure.Width(text, scale) <= width)
@@ -686,8 +718,8 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
     const double plotTop = top + final.TopOverhang;
     const double plotBottom = height - layout.MarginBottom - final.BottomHeight;
     layout.Plot = {plotLeft, plotTop, std::max(0.0, plotRight - plotLeft), std::max(0.0, plotBottom - plotTop)};
-    layout.BottomLabels = BottomLabels(axes, layout.Plot, width - layout.MarginLeft - layout.MarginRight, line, measure,
-                                       layout.BottomDecimals, layout.BottomTickCount);
+    layout.BottomLabels =
+        BottomLabels(axes, layout.Plot, width - layout.MarginLeft - layout.MarginRight, line, measure, layout);
     if (!layout.BottomLabelsShown)
         layout.BottomLabels.clear();
     return layout;

@@ -151,11 +151,16 @@ struct ChartLayout
     Box Plot;
     LegendLayout Legend;
     FooterLayout Footer;
-    // The labels of the bottom axis as they will stand, evenly from the left end to the right one,
-    // no two alike; their count is the axis' tick count (0: the axis keeps its own, for groups of
-    // bars), each written with BottomDecimals places (none unless the axis' ends would read alike).
+    // The labels of the bottom axis as they will stand, each at the value it reads, no two alike,
+    // each written with BottomDecimals places (none unless the axis' ends would read alike). They
+    // stand every BottomTickInterval from BottomTickAnchor (a whole step of 1, 2 or 5 times a power
+    // of ten); where no such step leaves two labels room, at the axis' two ends
+    // (BottomTickInterval 0). Their count is the axis' tick count (0: the axis keeps its own, for
+    // groups of bars).
     int BottomTickCount = 0;
     int BottomDecimals = 0;
+    double BottomTickInterval = 0.0;
+    double BottomTickAnchor = 0.0;
     std::vector<PlacedText> BottomLabels;
     // The value axis: its ends and as many labels as stand whole one above the other (its ends at
     // least). A chart too small even for those shows none rather than cut them.
@@ -206,5 +211,10 @@ std::string BottomLabelText(double x, int decimals = 0);
 // as they are and read apart: none for whole numbers.
 inline constexpr int MostBottomDecimals = 6;
 int BottomDecimals(double minX, double maxX);
+
+// The values at which a bottom axis from minX to maxX labels every interval from anchor: from the
+// first step at or after minX up to maxX, reckoned step by step as the chart library reckons them,
+// so that both find the same labels.
+std::vector<double> BottomTickValues(double minX, double maxX, double interval, double anchor);
 
 } // namespace stats::graph
