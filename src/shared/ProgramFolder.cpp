@@ -309,7 +309,7 @@ SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVers
             if (*here != entry.Put && !IsEarlierShippedVersion(earlier, name, *here)) {
                 const bool newVersion = entry.Put != *shipped;
                 if (newVersion && entry.Told != *shipped)
-                    result.Kept.push_back(name);
+                    (known == record.end() ? result.KeptUnrecorded : result.Kept).push_back(name);
                 record[name] = {entry.Put, newVersion ? *shipped : entry.Told};
                 continue;
             }
@@ -336,6 +336,7 @@ SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVers
     if (ec)
         result.Failures.push_back(source.string() + ": " + ec.message());
     std::sort(result.Kept.begin(), result.Kept.end());
+    std::sort(result.KeptUnrecorded.begin(), result.KeptUnrecorded.end());
     // The record is written only when it says something new: a start that changed nothing writes
     // nothing.
     if (record != before) {
@@ -398,15 +399,31 @@ std::string SeedFailureMessage(const fs::path& folder, const SeedResult& seeded)
 
 std::string SeedKeptMessage(const fs::path& folder, const SeedResult& seeded)
 {
-    if (seeded.Kept.empty())
+    if (seeded.Kept.empty() && seeded.KeptUnrecorded.empty())
         return {};
-    const bool one = seeded.Kept.size() == 1;
-    std::string message =
-        "This version of Korvalo ships " + std::string(one ? "a new version of a file" : "new versions of files") +
-        " that you changed in the program folder " + folder.string() + "; yours " + (one ? "is" : "are") +
-        " kept, and the new " + (one ? "one lies" : "ones lie") + " in " + seeded.ShippedFolder.string() + ":";
-    for (const std::string& file : seeded.Kept)
-        message += "\n" + file;
+    std::string message;
+    if (!seeded.Kept.empty()) {
+        const bool one = seeded.Kept.size() == 1;
+        message =
+            "This version of Korvalo ships " + std::string(one ? "a new version of a file" : "new versions of files") +
+            " that you changed in the program folder " + folder.string() + "; yours " + (one ? "is" : "are") +
+            " kept, and the new " + (one ? "one lies" : "ones lie") + " in " + seeded.ShippedFolder.string() + ":";
+        for (const std::string& file : seeded.Kept)
+            message += "\n" + file;
+    }
+    if (!seeded.KeptUnrecorded.empty()) {
+        // Filled by a version that kept no record: the shipped file may be the very one the user's
+        // began from, so it is not called new.
+        const bool one = seeded.KeptUnrecorded.size() == 1;
+        message += std::string(message.empty() ? "" : "\n") + "You changed " + (one ? "a file" : "files") +
+                   " in the program folder " + folder.string() +
+                   " before Korvalo recorded which version it put there; yours " + (one ? "is" : "are") +
+                   " kept, and the " + (one ? "one" : "ones") + " this version ships " + (one ? "lies" : "lie") +
+                   " in " + seeded.ShippedFolder.string() +
+                   " (the version yours began from, or a newer one: compare them):";
+        for (const std::string& file : seeded.KeptUnrecorded)
+            message += "\n" + file;
+    }
     message += "\nTo take a new one, copy it over yours, or remove yours and the next start puts the new one there.";
     return message;
 }

@@ -65,6 +65,10 @@ struct SeedResult
     // The files (paths in the folder) the user changed, kept in place of a new shipped version
     // that they have not been told of yet.
     std::vector<std::string> Kept;
+    // The files the user changed in a folder filled before the program recorded what it put there:
+    // kept as well, but whether the shipped version is newer than the one they began from is not
+    // known.
+    std::vector<std::string> KeptUnrecorded;
     // The places looked in before ShippedFolder that this user may not read, each with its reason.
     std::vector<std::string> PlacesOutOfReach;
     // One text per file that could not be copied: its path in the folder and the reason.
@@ -74,8 +78,8 @@ struct SeedResult
     std::string Blocked;
     bool empty() const
     {
-        return NoShippedFiles.empty() && Kept.empty() && Failures.empty() && Blocked.empty() &&
-               PlacesOutOfReach.empty();
+        return NoShippedFiles.empty() && Kept.empty() && KeptUnrecorded.empty() && Failures.empty() &&
+               Blocked.empty() && PlacesOutOfReach.empty();
     }
 };
 

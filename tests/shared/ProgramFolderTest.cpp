@@ -279,7 +279,14 @@ TEST(ProgramFolder, AFolderFilledBeforeTheRecordIsUpgradedByTheShippedVersionsIt
         {"Quake2Data.kvl", q2}, {"help/mainwindow.html", help}, {"templates/other.css", css}};
 
     const shared::SeedResult upgraded = shared::SeedProgramFolder(folder, earlier);
-    EXPECT_EQ(upgraded.Kept, std::vector<std::string>{"templates/korvalo.css"});
+    // Which version the user's style sheet began from is not known: the shipped one may be that
+    // very version, so the start names the file without calling the shipped one new.
+    EXPECT_TRUE(upgraded.Kept.empty());
+    EXPECT_EQ(upgraded.KeptUnrecorded, std::vector<std::string>{"templates/korvalo.css"});
+    const std::string remark = shared::SeedKeptMessage(folder, upgraded);
+    EXPECT_EQ(remark.find("new version"), std::string::npos) << remark;
+    for (const std::string& part : {folder.string(), shipped.string(), std::string("\ntemplates/korvalo.css")})
+        EXPECT_NE(remark.find(part), std::string::npos) << part << " in " << remark;
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake2Data.kvl"), "q2 new");
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "help" / "mainwindow.html"), "help new");
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "the user's css");
@@ -288,6 +295,12 @@ TEST(ProgramFolder, AFolderFilledBeforeTheRecordIsUpgradedByTheShippedVersionsIt
     EXPECT_NE(record.find(shared::Sha256Hex("q2 new") + " - Quake2Data.kvl\n"), std::string::npos) << record;
     EXPECT_NE(record.find("- " + shared::Sha256Hex("css new") + " templates/korvalo.css\n"), std::string::npos)
         << record;
+    // Told once; a later version is new against the one told of, and is named as such.
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, earlier).empty());
+    ShipFiles(shipped, {{"templates/korvalo.css", "css newer"}});
+    const shared::SeedResult later = shared::SeedProgramFolder(folder, earlier);
+    EXPECT_EQ(later.Kept, std::vector<std::string>{"templates/korvalo.css"});
+    EXPECT_TRUE(later.KeptUnrecorded.empty());
     unsetenv("KORVALO_DATA_DIR");
 }
 
