@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,6 +37,20 @@ std::string FolderOutOfReachMessage(const std::filesystem::path& folder, int err
 
 SingleInstanceLock::SingleInstanceLock(const std::filesystem::path& programFolder)
 {
+    // Another user's program folder that this user may look into but not write (root's, made under
+    // the usual umask 022) cannot hold this user's working copy or settings: that is the one reason,
+    // told before the lock file there says nothing of it.
+    struct stat folderStatus
+    {
+    };
+    if (::stat(programFolder.c_str(), &folderStatus) == 0 && folderStatus.st_uid != ::geteuid() &&
+        ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM)) {
+        heldByAnother_ = true;
+        folderOutOfReach_ = true;
+        message_ = FolderOutOfReachMessage(programFolder, errno);
+        return;
+    }
     const std::filesystem::path file = programFolder / InstanceLockName;
     OpenedLockFile opened = OpenLockFile(file);
     if (opened.Fd.get() < 0) {

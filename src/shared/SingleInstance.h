@@ -29,13 +29,14 @@ public:
     // descriptor, so it tells as well as the user's own. A lock file that cannot be made at all (a
     // read-only folder) does not count as another program; something else in its place (a folder,
     // a symbolic link, which is not followed) does, with a message that says what to remove, and so
-    // does a program folder this user may not look into.
+    // does a program folder this user may not look into, or another user's that this user may not
+    // write.
     bool HeldByAnother() const { return heldByAnother_; }
     // What the person is told when HeldByAnother: "Korvalo is already running!" only when another
     // program holds the lock; otherwise the one reason the lock could not be taken.
     const std::string& Message() const { return message_; }
     // The program folder itself keeps this user out (another user's that only its owner may
-    // enter): Message names the folder, its owner and the remedy.
+    // enter or write): Message names the folder, its owner and the remedy.
     bool FolderOutOfReach() const { return folderOutOfReach_; }
 
 private:

@@ -182,7 +182,7 @@ std::string AsNobody(const std::function<std::string()>& check)
 // that says when the file may go. A lock file that root makes under a strict umask stays
 // readable for the folder's user. Only a Korvalo that runs is said to run: a lock that cannot be
 // taken for another reason (a file that cannot be read, something else in its place, a program
-// folder only root may enter) gives that one reason.
+// folder only root may enter or write) gives that one reason.
 TEST(SingleInstance, ALockFileOfAnotherUserTellsWhetherItsKorvaloRuns)
 {
     if (::geteuid() != 0)
@@ -216,6 +216,9 @@ TEST(SingleInstance, ALockFileOfAnotherUserTellsWhetherItsKorvaloRuns)
          "denied), so a Korvalo of root may be running in this folder. Once none runs there, the file may be "
          "removed"},
         {"a program folder only root may enter", 077, modeOf(".", 0700), false,
+         "The program folder @DIR@ belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
+         "nobody @DIR@), or remove it, and the next start makes it anew."},
+        {"a program folder root made under umask 022, others may only read", 022, modeOf(".", 0755), false,
          "The program folder @DIR@ belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
          "nobody @DIR@), or remove it, and the next start makes it anew."},
         {"a symbolic link in the lock file's place", 022, replaceLock(true), false,
