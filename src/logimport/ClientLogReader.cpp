@@ -823,25 +823,6 @@ private:
 
 } // namespace
 
-namespace {
-
-// Answers nothing and shows nothing: another data file is only looked at, never the person's.
-class QuietUserInterface : public shared::UserInterface
-{
-public:
-    void Message(const std::string&, const std::string&) override {}
-    shared::Answer Ask(const std::string&, shared::QuestionButtons, shared::Answer) override
-    {
-        return shared::Answer::Ok;
-    }
-    void StatusText(const std::string&) override {}
-    void Progress(long long, long long) override {}
-    bool AbortRequested() override { return false; }
-    void ProcessEvents() override {}
-};
-
-} // namespace
-
 DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path& programFolder,
                           std::string_view dataFile)
 {
@@ -850,7 +831,7 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
         return fit;
     // Another file of the folder that reads more of the lines this one left than this one read
     // at all is the log's own.
-    QuietUserInterface quiet;
+    shared::SilentUserInterface quiet; // another data file is only looked at, never shown
     for (const DeathDataFileRow& row : LoadDeathDataFiles(programFolder)) {
         if (shared::CompareCaseBlind(row.FileName, dataFile) == 0)
             continue;
