@@ -830,9 +830,12 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
     if (conversion.UnmatchedLines == 0)
         return fit;
     // Another file of the folder that reads more of the lines this one left than this one read
-    // at all is the log's own.
+    // at all is the log's own. Where this one read as many lines as it left, none can: the other
+    // files are not loaded then, as for most logs of the file's own game.
     shared::SilentUserInterface quiet; // another data file is only looked at, never shown
-    for (const DeathDataFileRow& row : LoadDeathDataFiles(programFolder)) {
+    const bool anotherMayReadMore = static_cast<long long>(conversion.UnmatchedKept.size()) > conversion.MatchedLines;
+    for (const DeathDataFileRow& row :
+         anotherMayReadMore ? LoadDeathDataFiles(programFolder) : std::vector<DeathDataFileRow>()) {
         if (shared::CompareCaseBlind(row.FileName, dataFile) == 0)
             continue;
         DeathMessageData other;
