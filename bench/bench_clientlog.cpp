@@ -2,7 +2,7 @@
 // console log of kLines lines (several maps, kills by every weapon, suicides, chat and other
 // console lines) read with the shipped Quake II death-message file; and on a log of as many lines
 // of a long session of 400 players, half of them notices that name a player and match no message
-// (weighed by the check that the file fits the log).
+// (weighed by the check that the file fits the log); and that check itself.
 #include "ScratchFolder.h"
 #include "logimport/ClientLogReader.h"
 #include "shared/ProgramFolder.h"
@@ -80,6 +80,16 @@ Fixture& TheFixture()
     return fixture;
 }
 
+// The shipped Quake II file, with the temporary files in the fixture's folder.
+logimport::ClientLogSettings Quake2Settings(const Fixture& f)
+{
+    logimport::ClientLogSettings settings;
+    settings.DeathDataFileName = "Quake2Data.kvl";
+    settings.PatchName = "Standard";
+    settings.DataDir = f.home;
+    return settings;
+}
+
 void BM_ReadLinesOnly(benchmark::State& state)
 {
     Fixture& f = TheFixture();
@@ -101,10 +111,7 @@ void BM_ConvertClientLog(benchmark::State& state)
     Fixture& f = TheFixture();
     shared::SilentUserInterface ui;
     logimport::ClientLogState clientLog;
-    logimport::ClientLogSettings settings;
-    settings.DeathDataFileName = "Quake2Data.kvl";
-    settings.PatchName = "Standard";
-    settings.DataDir = f.home;
+    const logimport::ClientLogSettings settings = Quake2Settings(f);
     for (auto _ : state) {
         const auto result = logimport::ConvertClientLog(clientLog, settings, f.log, ui);
         if (result.Outcome != logimport::ClientLogOutcome::Converted)
@@ -121,10 +128,7 @@ void BM_ConvertClientLogOfManyPlayersAndNotices(benchmark::State& state)
     Fixture& f = TheFixture();
     shared::SilentUserInterface ui;
     logimport::ClientLogState clientLog;
-    logimport::ClientLogSettings settings;
-    settings.DeathDataFileName = "Quake2Data.kvl";
-    settings.PatchName = "Standard";
-    settings.DataDir = f.home;
+    const logimport::ClientLogSettings settings = Quake2Settings(f);
     for (auto _ : state) {
         const auto result = logimport::ConvertClientLog(clientLog, settings, f.notices, ui);
         if (result.Outcome != logimport::ClientLogOutcome::Converted || result.UnmatchedNamingPlayers == 0)
@@ -135,5 +139,24 @@ void BM_ConvertClientLogOfManyPlayersAndNotices(benchmark::State& state)
         benchmark::Counter(static_cast<double>(kLines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConvertClientLogOfManyPlayersAndNotices)->Unit(benchmark::kMillisecond);
+
+// The check that the data file fits a log of its own game (the conversion is done once, before):
+// the long session, whose notices it left are as many as the obituaries it read.
+void BM_JudgeDataFileOfItsOwnLog(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    shared::SilentUserInterface ui;
+    logimport::ClientLogState clientLog;
+    const auto conversion = logimport::ConvertClientLog(clientLog, Quake2Settings(f), f.notices, ui);
+    if (conversion.Outcome != logimport::ClientLogOutcome::Converted || conversion.UnmatchedKept.empty())
+        state.SkipWithError("the synthetic log was not converted, or it left no line");
+    for (auto _ : state) {
+        const auto fit = logimport::JudgeDataFile(conversion, f.home, "Quake2Data.kvl");
+        if (!fit.BetterFile.empty())
+            state.SkipWithError("another data file reads the log better");
+        benchmark::DoNotOptimize(fit.Fits);
+    }
+}
+BENCHMARK(BM_JudgeDataFileOfItsOwnLog)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -823,25 +823,6 @@ private:
 
 } // namespace
 
-namespace {
-
-// Answers nothing and shows nothing: another data file is only looked at, never the person's.
-class QuietUserInterface : public shared::UserInterface
-{
-public:
-    void Message(const std::string&, const std::string&) override {}
-    shared::Answer Ask(const std::string&, shared::QuestionButtons, shared::Answer) override
-    {
-        return shared::Answer::Ok;
-    }
-    void StatusText(const std::string&) override {}
-    void Progress(long long, long long) override {}
-    bool AbortRequested() override { return false; }
-    void ProcessEvents() override {}
-};
-
-} // namespace
-
 DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path& programFolder,
                           std::string_view dataFile)
 {
@@ -849,9 +830,12 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
     if (conversion.UnmatchedLines == 0)
         return fit;
     // Another file of the folder that reads more of the lines this one left than this one read
-    // at all is the log's own.
-    QuietUserInterface quiet;
-    for (const DeathDataFileRow& row : LoadDeathDataFiles(programFolder)) {
+    // at all is the log's own. Where this one read as many lines as it left, none can: the other
+    // files are not loaded then, as for most logs of the file's own game.
+    shared::SilentUserInterface quiet; // another data file is only looked at, never shown
+    const bool anotherMayReadMore = static_cast<long long>(conversion.UnmatchedKept.size()) > conversion.MatchedLines;
+    for (const DeathDataFileRow& row :
+         anotherMayReadMore ? LoadDeathDataFiles(programFolder) : std::vector<DeathDataFileRow>()) {
         if (shared::CompareCaseBlind(row.FileName, dataFile) == 0)
             continue;
         DeathMessageData other;

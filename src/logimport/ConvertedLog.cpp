@@ -19,6 +19,23 @@ constexpr std::size_t InitialBytes = 1024;
 
 } // namespace
 
+int OpenOwnFileAnew(const std::string& path, int extraFlags, bool devicesWritten)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | extraFlags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 &&
+        (::fstat(fd, &status) != 0 ||
+         (S_ISREG(status.st_mode) ? status.st_uid != ::geteuid() || status.st_nlink != 1 : !devicesWritten))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0)
+        return fd;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    return ::open(path.c_str(), O_WRONLY | extraFlags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
 ConvertedLogWriter::ConvertedLogWriter(std::string path, std::size_t memoryBytes)
     : path_(std::move(path)), memoryBytes_(memoryBytes)
 {
@@ -42,23 +59,10 @@ bool ConvertedLogWriter::Open()
     error_ = 0;
     // An old file of our own is written over and cut to the new length when closed: emptying it
     // here would give back every page of it only to take them again, on every conversion.
-    // Another user's file there, one with other names, or a link, is deleted and the file created
-    // anew: we neither write into another's file nor through a link somebody put in our place.
     // (A device named as the path itself is written as it is.)
-    fd_.Reset(::open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status;
-    if (fd_.get() >= 0 && (::fstat(fd_.get(), &status) != 0 ||
-                           (S_ISREG(status.st_mode) && (status.st_uid != ::geteuid() || status.st_nlink != 1))))
-        fd_.Reset(-1);
-    if (fd_.get() < 0) {
-        if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
-            error_ = errno;
-        } else {
-            fd_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (fd_.get() < 0)
-                error_ = errno;
-        }
-    }
+    fd_.Reset(OpenOwnFileAnew(path_, 0, true));
+    if (fd_.get() < 0)
+        error_ = errno;
     ok_ = fd_.get() >= 0;
     return ok_;
 }

@@ -9,6 +9,13 @@
 
 namespace logimport {
 
+// Opens the temporary file at path to write, with extraFlags (O_APPEND) added, where this user's
+// own regular file of one name lies there, or with devicesWritten a device. Anything else there
+// (another user's file, a file of several names, a link, with devicesWritten false any other kind
+// of file) is deleted and the file made anew: nothing is written into another's file or through a
+// link somebody put in its place. -1 with errno set when neither could be done.
+int OpenOwnFileAnew(const std::string& path, int extraFlags, bool devicesWritten);
+
 // Collects the lines of a converted log. The text is kept in memory while it is small; once it
 // grows past the bound it goes to the file as it is written, so a huge log is never held whole.
 // Close writes what is held to the file, which stays on disk either way; a text still held is

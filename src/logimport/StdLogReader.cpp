@@ -1,5 +1,6 @@
 #include "logimport/StdLogReader.h"
 
+#include "logimport/ConvertedLog.h"
 #include "logimport/NameLookup.h"
 #include "logimport/StdLogFormat.h"
 #include "logimport/StdLogHandler.h"
@@ -71,20 +72,9 @@ namespace {
 // through a link, nor are they lost because the old file cannot be opened.
 std::FILE* OpenAppending(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat status;
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-                    status.st_nlink != 1)) {
-        ::close(fd);
-        fd = -1;
-    }
-    if (fd < 0) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return nullptr;
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return nullptr;
-    }
+    const int fd = OpenOwnFileAnew(path, O_APPEND, false);
+    if (fd < 0)
+        return nullptr;
     std::FILE* file = ::fdopen(fd, "ab");
     if (file == nullptr)
         ::close(fd);

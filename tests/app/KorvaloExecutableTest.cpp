@@ -87,6 +87,31 @@ std::string LastLine(std::string text)
     return text.substr(text.rfind('\n') + 1);
 }
 
+// The second user the tests act as, nobody (65534), and the runner that runs the program as it.
+constexpr unsigned Nobody = 65534;
+constexpr const char* AsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+// Why a test cannot act as a second user here (it needs root and setpriv); "" when it can.
+std::string WhyNoSecondUser()
+{
+    if (::geteuid() != 0)
+        return "acting as a second user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        return "setpriv is not installed: no way to run as another user";
+    return {};
+}
+
+// Gives folder and everything in it to nobody, but for what lies in rootsOwn (left root's).
+void GiveToNobody(const fs::path& folder, const fs::path& rootsOwn = {})
+{
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (rootsOwn.empty() || !entry.path().string().starts_with(rootsOwn.string())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), Nobody, Nobody), 0) << entry.path();
+        }
+    }
+    ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+}
+
 } // namespace
 
 TEST(KorvaloExecutable, CommandLineWithoutADisplay)
@@ -683,10 +708,8 @@ TEST(KorvaloExecutable, TheCompleteExampleOfTheAutoexecGuideRuns)
 // user's export says whose it is and what to do.
 TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "acting as a second user needs root";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
     testsupport::RunFolder run;
     const fs::path folder = run.home.path();
     const fs::path database = folder / "stats.kvd";
@@ -699,9 +722,7 @@ TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
     const fs::path exporting = run.home.Write("export.kvc", testsupport::JoinCrLf(lines));
     lines[6] = "ExportToHTML=0";
     const fs::path importing = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
-    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(folder));
 
     const auto roots = RunKorvalo(run.home, exporting.string());
     ASSERT_EQ(roots.exitStatus, 0) << roots.stderrText;
@@ -709,8 +730,8 @@ TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
 
     const auto usersRun = [&](const char* fixture, const fs::path& file) {
         fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / fixture, log);
-        EXPECT_EQ(::chown(log.c_str(), 65534, 65534), 0);
-        return RunKorvaloWith(run.home, {file.string()}, {}, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        EXPECT_EQ(::chown(log.c_str(), Nobody, Nobody), 0);
+        return RunKorvaloWith(run.home, {file.string()}, {}, AsNobody);
     };
     const auto users = usersRun("logimport/two-maps-crlf.log", importing);
     EXPECT_EQ(users.exitStatus, 0) << users.stderrText;
@@ -739,10 +760,8 @@ TEST(KorvaloExecutable, ARunTriedOnceAsRootLeavesTheProgramFolderToItsUser)
 // its exit status.
 TEST(KorvaloExecutable, DataFilesRootPutIntoAProgramFolderServeItsUser)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "acting as a second user needs root";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
@@ -753,16 +772,13 @@ TEST(KorvaloExecutable, DataFilesRootPutIntoAProgramFolderServeItsUser)
     const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
     const fs::path folder = run.home.path() / "service";
     fs::create_directories(folder);
-    for (const auto& entry : fs::recursive_directory_iterator(run.home.path()))
-        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
-    ASSERT_EQ(::chown(run.home.path().c_str(), 65534, 65534), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path()));
 
     const auto runAs = [&](bool root, const char* fixture) {
         fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / fixture, log);
-        EXPECT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(::chown(log.c_str(), Nobody, Nobody), 0);
         return RunKorvaloWith(run.home, {file.string()}, folder,
-                              root ? "sh -c 'umask 077 && exec \"$@\"' sh"
-                                   : "setpriv --reuid=65534 --regid=65534 --clear-groups");
+                              root ? "sh -c 'umask 077 && exec \"$@\"' sh" : AsNobody);
     };
     const auto roots = runAs(true, "export/server1.log");
     ASSERT_EQ(roots.exitStatus, 0) << roots.stderrText;
@@ -802,10 +818,8 @@ TEST(KorvaloExecutable, DataFilesRootPutIntoAProgramFolderServeItsUser)
 // Korvalo running) after it.
 TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "acting as a second user needs root";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
@@ -815,9 +829,7 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
     const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
     fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
                   fs::copy_options::overwrite_existing);
-    for (const auto& entry : fs::recursive_directory_iterator(run.home.path()))
-        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
-    ASSERT_EQ(::chown(run.home.path().c_str(), 65534, 65534), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path()));
     const fs::path folder = run.home.path() / "service"; // not there yet: root's run makes it
 
     const auto roots = RunKorvaloWith(run.home, {file.string()}, folder, "sh -c 'umask 077 && exec \"$@\"' sh");
@@ -828,8 +840,7 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
     ASSERT_EQ(::stat(folder.c_str(), &made), 0);
     ASSERT_EQ(made.st_mode & 0077, 0u) << "the folder is root's alone";
 
-    const auto users =
-        RunKorvaloWith(run.home, {file.string()}, folder, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    const auto users = RunKorvaloWith(run.home, {file.string()}, folder, AsNobody);
     EXPECT_EQ(users.exitStatus, 1);
     EXPECT_EQ(users.stderrText, "The program folder " + folder.string() +
                                     " belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
@@ -841,8 +852,7 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
     // after the folder is mended.
     const fs::path nowhere = run.home.path() / "moved-away";
     const auto alsoNone = RunKorvaloWith(run.home, {file.string()}, folder,
-                                         "env KORVALO_DATA_DIR=" + Quoted(nowhere.string()) +
-                                             " setpriv --reuid=65534 --regid=65534 --clear-groups");
+                                         "env KORVALO_DATA_DIR=" + Quoted(nowhere.string()) + " " + AsNobody);
     EXPECT_EQ(alsoNone.exitStatus, 1);
     EXPECT_TRUE(alsoNone.stderrText.starts_with("The program folder " + folder.string() + " belongs to root"))
         << alsoNone.stderrText;
@@ -876,10 +886,8 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
 // files from a later place (the source tree, which may hold another version) or finds none.
 TEST(KorvaloExecutable, ShippedFilesThisUserMayNotReadAreNamed)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "acting as a second user needs root";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "setpriv is not installed: no way to run as another user";
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
     testsupport::RunFolder run;
     auto lines = run.CompleteLines();
     lines[6] = "ExportToHTML=0";
@@ -898,13 +906,8 @@ TEST(KorvaloExecutable, ShippedFilesThisUserMayNotReadAreNamed)
     const fs::path share = prefix / "share" / "korvalo";
     run.home.Write("prefix/share/korvalo/Quake1Data.kvl", "installed");
     fs::permissions(share, fs::perms::owner_all, fs::perm_options::replace);
-    for (const auto& entry : fs::recursive_directory_iterator(run.home.path())) {
-        if (!entry.path().string().starts_with(share.string())) {
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
-        }
-    }
-    ASSERT_EQ(::chown(run.home.path().c_str(), 65534, 65534), 0);
-    const std::string asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path(), share));
+    const std::string asUser = AsNobody;
 
     struct Case
     {

@@ -1223,6 +1223,31 @@ std::string BotDay(int logType, int day, int kills = 3)
     return log + "\t\tGameEnd\r\n";
 }
 
+// A copy of a stored day put in the log's place, and what a run says of it.
+struct DayCopy
+{
+    std::string what;
+    std::string bytes;
+    int exitStatus;
+    std::string said;
+};
+
+// Runs each copy in turn: it ends with its exit status, deletes the log only when that is 0, says
+// what it should, and the collection keeps its maps.
+void ExpectCopiesTold(EndToEnd& run, int logType, const std::vector<DayCopy>& copies, long long maps)
+{
+    for (const DayCopy& c : copies) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(run.log, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::ostringstream out;
+        const auto result = run.Run(out, false, [&](auto& lines) { UseLogType(lines, logType); });
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
+        EXPECT_EQ(fs::exists(run.log), c.exitStatus != 0) << out.str();
+        EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), maps) << out.str();
+    }
+}
+
 } // namespace
 
 // A server restarted each morning on the same first map, whose bots join it with the same lines
@@ -1271,31 +1296,15 @@ TEST(AutoExecEndToEnd, DaysWhoseBotsJoinTheSameFirstMapAreEachImportedOnce)
             const std::string first = BotDay(logType, 1);
             const std::size_t secondKill = first.find('\n', first.find(logType == 5 ? " Kill: " : "\tKill\t")) + 1;
             const std::size_t thirdKill = first.find('\n', secondKill) + 1;
-            struct Copy
-            {
-                std::string what;
-                std::string bytes;
-                int exitStatus;
-                std::string said;
-            };
             const std::string again = "is not imported again: a run of ";
-            const std::vector<Copy> copies = {
+            const std::vector<DayCopy> copies = {
                 {"whole", first, 0, again},
                 {"cut at a line end after its first kills", first.substr(0, thirdKill), 0, again},
                 {"cut within a kill", first.substr(0, thirdKill - 6), 1,
                  earlierRecord ? "frag lines among them" : "lines of a map stored from it included"},
                 {"grown", first + BotDay(logType, 5), 1, "its first " + std::to_string(first.size()) + " bytes"},
             };
-            for (const Copy& c : copies) {
-                SCOPED_TRACE(c.what);
-                std::ofstream(run.log, std::ios::binary | std::ios::trunc) << c.bytes;
-                std::ostringstream out;
-                const auto result = run.Run(out, false, type);
-                EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
-                EXPECT_EQ(fs::exists(run.log), c.exitStatus != 0) << out.str();
-                EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
-                EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 4) << out.str();
-            }
+            ExpectCopiesTold(run, logType, copies, 4);
         }
     }
 }
@@ -1347,30 +1356,14 @@ TEST(AutoExecEndToEnd, DaysWhoseFirstKillRepeatsAStoredDaysAreEachImportedOnce)
         const std::size_t firstKillEnd =
             first.find('\n', first.find(logType == 5 ? "Sarge killed" : "Sarge\tDoom")) + 1;
         const std::size_t lastKillEnd = first.find('\n', first.rfind(logType == 5 ? "Ranger killed" : "Ranger\t")) + 1;
-        struct Copy
-        {
-            std::string what;
-            std::string bytes;
-            int exitStatus;
-            std::string said;
-        };
         const std::string again = "is not imported again: a run of ";
-        const std::vector<Copy> copies = {
+        const std::vector<DayCopy> copies = {
             {"whole", first, 0, again},
             {"cut after its first kill", first.substr(0, firstKillEnd), 0, again},
             {"cut after its map's last kill", first.substr(0, lastKillEnd), 0, again},
             {"cut within a kill", first.substr(0, lastKillEnd - 5), 1, "(a copy cut shorter?)"},
         };
-        for (const Copy& c : copies) {
-            SCOPED_TRACE(c.what);
-            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << c.bytes;
-            std::ostringstream out;
-            const auto result = run.Run(out, false, type);
-            EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str();
-            EXPECT_EQ(fs::exists(run.log), c.exitStatus != 0) << out.str();
-            EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
-            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 3) << out.str();
-        }
+        ExpectCopiesTold(run, logType, copies, 3);
     }
 }
 

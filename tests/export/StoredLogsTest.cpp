@@ -21,6 +21,19 @@ std::optional<store::ReadLogRecord> RecordOfFile(const fs::path& file)
     return exporting::RecordOfLog(file.string(), log.State(), log.Fd());
 }
 
+// The record of file once its import stored frag rows from the line (counted as its reader of
+// logType counts them) on, through lastLine, the first stored map's last (-1: not known).
+std::optional<store::ReadLogRecord> RecordNotingFirstStoredLine(const fs::path& file, int logType, long long line,
+                                                                long long lastLine = -1)
+{
+    auto record = RecordOfFile(file);
+    if (record) {
+        const exporting::RunLogFile log(file.string());
+        exporting::NoteFirstStoredLine(*record, log.Fd(), logType, line, lastLine);
+    }
+    return record;
+}
+
 // Compared as a run reading logs of logType (a standard log unless told) compares them.
 exporting::StoredPart StoredPartOf(const std::vector<store::ReadLogRecord>& records, const fs::path& file,
                                    int logType = 1)
@@ -294,12 +307,8 @@ TEST(StoredLogs, OnlyAShareHoldingAStoredFragMakesALogBeginAsARecordedOne)
         SCOPED_TRACE(c.what);
         TempHome home;
         const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
-        auto record = RecordOfFile(log);
+        auto record = RecordNotingFirstStoredLine(log, 1, c.storedLine);
         ASSERT_TRUE(record);
-        {
-            const exporting::RunLogFile file(log.string());
-            exporting::NoteFirstStoredLine(*record, file.Fd(), 1, c.storedLine);
-        }
         const std::int64_t noted = c.storedLine > 0 ? static_cast<std::int64_t>(firstFragEnd) : c.storedLine;
         EXPECT_EQ(record->FirstStoredLineEnd, noted);
         const std::string content = c.log(*record);
@@ -335,10 +344,8 @@ TEST(StoredLogs, TheFirstStoredLineEndsWhereItsReaderEndsIt)
         SCOPED_TRACE(c.content + " " + std::to_string(c.line));
         TempHome home;
         const fs::path log = WriteLogBytes(home.path() / "games.log", c.content);
-        auto record = RecordOfFile(log);
+        auto record = RecordNotingFirstStoredLine(log, c.logType, c.line);
         ASSERT_TRUE(record);
-        const exporting::RunLogFile file(log.string());
-        exporting::NoteFirstStoredLine(*record, file.Fd(), c.logType, c.line);
         EXPECT_EQ(record->FirstStoredLineEnd, c.end);
         if (c.end <= 0)
             continue;
@@ -406,13 +413,9 @@ TEST(StoredLogs, ALogThatDiffersBeforeTheFirstStoredMapEndsIsAnotherGame)
             SCOPED_TRACE(c.what + ", kind " + std::to_string(logType));
             TempHome home;
             const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
-            auto record = RecordOfFile(log);
+            auto record = RecordNotingFirstStoredLine(log, logType, LineAt(recorded, firstFragEnd - 1),
+                                                      LineAt(recorded, lastRow));
             ASSERT_TRUE(record);
-            {
-                const exporting::RunLogFile file(log.string());
-                exporting::NoteFirstStoredLine(*record, file.Fd(), logType, LineAt(recorded, firstFragEnd - 1),
-                                               LineAt(recorded, lastRow));
-            }
             EXPECT_EQ(record->FirstStoredLineEnd, static_cast<std::int64_t>(firstFragEnd));
             EXPECT_EQ(record->FirstStoredMapEnd, static_cast<std::int64_t>(mapEnd));
             const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", c.log), logType);
@@ -516,13 +519,9 @@ TEST(StoredLogs, APreviousVersionsRecordTellsAnotherDayByTheLogsOwnFirstMap)
             SCOPED_TRACE(c.what + ", kind " + std::to_string(logType));
             TempHome home;
             const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
-            auto record = RecordOfFile(log);
+            // As the previous version noted it: the first stored line alone.
+            auto record = RecordNotingFirstStoredLine(log, logType, LineAt(recorded, firstFrag));
             ASSERT_TRUE(record);
-            {
-                // As the previous version noted it: the first stored line alone.
-                const exporting::RunLogFile file(log.string());
-                exporting::NoteFirstStoredLine(*record, file.Fd(), logType, LineAt(recorded, firstFrag));
-            }
             ASSERT_EQ(record->FirstStoredLineEnd, static_cast<std::int64_t>(firstFragEnd));
             ASSERT_EQ(record->FirstStoredMapEnd, -1);
             const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", c.log), logType);

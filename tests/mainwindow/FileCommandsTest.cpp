@@ -48,6 +48,16 @@ protected:
         views::MnControl(P().View());
         window->Refresh();
     }
+    // The collection file opened with the reference log imported, then written by a database tool
+    // that closed it again.
+    void OpenThenChangedByATool(const fs::path& file)
+    {
+        MakeCollection(file, {});
+        Start(file.string());
+        ImportReference();
+        testsupport::SqliteHolder tool(file, testsupport::SqliteHolder::Mode::RollbackIdle);
+        ASSERT_TRUE(tool.Write());
+    }
     // The names column of the Ranking view without its totals line.
     std::vector<std::string> RankingNames()
     {
@@ -368,13 +378,7 @@ TEST_F(FileCommandsTest, SaveLeavesACollectionAnotherProgramHasOpenAsItIs)
 TEST_F(FileCommandsTest, SaveOffersAnotherNameWhenAnotherProgramWroteTheFile)
 {
     const fs::path file = home.path() / "cup.kvd";
-    MakeCollection(file, {});
-    Start(file.string());
-    ImportReference();
-    {
-        testsupport::SqliteHolder tool(file, testsupport::SqliteHolder::Mode::RollbackIdle);
-        ASSERT_TRUE(tool.Write());
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenThenChangedByATool(file));
     const std::string written = ReadFileBytes(file);
     const std::string asked = store::ChangedElsewhereMessage(file) + std::string(program::SaveElsewhereQuestion);
 
@@ -410,13 +414,7 @@ TEST_F(FileCommandsTest, SaveOffersAnotherNameWhenAnotherProgramWroteTheFile)
 TEST_F(FileCommandsTest, SaveAsAfterAnotherProgramsChangeRefusesThatFile)
 {
     const fs::path file = home.path() / "cup.kvd";
-    MakeCollection(file, {});
-    Start(file.string());
-    ImportReference();
-    {
-        testsupport::SqliteHolder tool(file, testsupport::SqliteHolder::Mode::RollbackIdle);
-        ASSERT_TRUE(tool.Write());
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenThenChangedByATool(file));
     const std::string written = ReadFileBytes(file);
     const fs::path elsewhere = home.path() / "cup 2.kvd";
     Seam().Questions = {shared::Answer::Ok, shared::Answer::Yes};

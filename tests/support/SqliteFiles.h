@@ -29,6 +29,13 @@ public:
 
     // Opens file in the child and returns once the connection is in its mode.
     SqliteHolder(const std::filesystem::path& file, Mode mode)
+        : SqliteHolder(file, SetUpOf(mode), mode == Mode::Reading || mode == Mode::Writing)
+    {
+    }
+
+    // The same for a connection that ran setUp, which may leave a transaction open: with
+    // commitAtClose, Close commits it before it closes the connection.
+    SqliteHolder(const std::filesystem::path& file, const std::string& setUp, bool commitAtClose)
     {
         int toChild[2];
         int toParent[2];
@@ -40,7 +47,7 @@ public:
         if (child_ == 0) {
             ::close(toChild[1]);
             ::close(toParent[0]);
-            ::_exit(Child(file, mode, toChild[0], toParent[1]));
+            ::_exit(Child(file, setUp, commitAtClose, toChild[0], toParent[1]));
         }
         ::close(toChild[0]);
         ::close(toParent[1]);
@@ -89,20 +96,24 @@ private:
         return ::read(answer_, &c, 1) == 1 ? c : '\0';
     }
 
-    static int Child(const std::filesystem::path& file, Mode mode, int in, int out)
+    static std::string SetUpOf(Mode mode)
+    {
+        switch (mode) {
+        case Mode::Wal: return "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master";
+        case Mode::Reading: return "BEGIN; SELECT count(*) FROM sqlite_master";
+        case Mode::Writing: return "BEGIN IMMEDIATE";
+        case Mode::RollbackIdle: break;
+        }
+        return "SELECT count(*) FROM sqlite_master";
+    }
+
+    static int Child(const std::filesystem::path& file, const std::string& setUp, bool commitAtClose, int in, int out)
     {
         sqlite3* db = nullptr;
         if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
             return 2;
         sqlite3_busy_timeout(db, 2000);
-        const char* setUp = "SELECT count(*) FROM sqlite_master";
-        switch (mode) {
-        case Mode::Wal: setUp = "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master"; break;
-        case Mode::Reading: setUp = "BEGIN; SELECT count(*) FROM sqlite_master"; break;
-        case Mode::Writing: setUp = "BEGIN IMMEDIATE"; break;
-        case Mode::RollbackIdle: break;
-        }
-        if (sqlite3_exec(db, setUp, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             return 3;
         char c = 'r';
         if (::write(out, &c, 1) != 1)
@@ -116,8 +127,8 @@ private:
             if (::write(out, &c, 1) != 1)
                 return 4;
         }
-        if (mode == Mode::Reading || mode == Mode::Writing)
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (commitAtClose && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 6;
         return sqlite3_close(db) == SQLITE_OK ? 0 : 5;
     }
 };

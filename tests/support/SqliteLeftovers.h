@@ -4,6 +4,8 @@
 // or still running in the middle of a change. Each tool is a child process with its own
 // connection, so that its locks are another process's and go as a killed process's do.
 
+#include "support/SqliteFiles.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -79,63 +81,16 @@ inline void LeaveAsATool(const std::filesystem::path& file, Leftover kind)
 
 // A tool that is in the middle of a change to file, with part of it written into the file and
 // its hot journal beside it, until the test lets it commit and close.
-class ToolMidChange
+class ToolMidChange : public SqliteHolder
 {
 public:
     explicit ToolMidChange(const std::filesystem::path& file)
+        : SqliteHolder(file, std::string(leftovers::CommittedRow) + leftovers::ChangeUnderWay, true)
     {
-        int toChild[2];
-        int toParent[2];
-        if (::pipe(toChild) != 0 || ::pipe(toParent) != 0) {
-            ADD_FAILURE() << "no pipe";
-            return;
-        }
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::close(toChild[1]);
-            ::close(toParent[0]);
-            sqlite3* db = nullptr;
-            char c = 'r';
-            const std::string sql = std::string(leftovers::CommittedRow) + leftovers::ChangeUnderWay;
-            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
-                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                c = 'f';
-            if (::write(toParent[1], &c, 1) != 1 || c == 'f')
-                ::_exit(2);
-            if (::read(toChild[0], &c, 1) != 1)
-                ::_exit(3);
-            const bool done = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-            ::_exit(sqlite3_close(db) == SQLITE_OK && done ? 0 : 4);
-        }
-        ::close(toChild[0]);
-        ::close(toParent[1]);
-        command_ = toChild[1];
-        char c = 0;
-        EXPECT_TRUE(::read(toParent[0], &c, 1) == 1 && c == 'r') << "the tool could not start its change on " << file;
-        ::close(toParent[0]);
     }
-
-    ~ToolMidChange() { Commit(); }
-    ToolMidChange(const ToolMidChange&) = delete;
-    ToolMidChange& operator=(const ToolMidChange&) = delete;
 
     // Commits the change and closes the connection; true when the tool ended well.
-    bool Commit()
-    {
-        if (child_ <= 0)
-            return true;
-        const char c = 'c';
-        const bool sent = ::write(command_, &c, 1) == 1;
-        ::close(command_);
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = -1;
-        return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t child_ = -1;
-    int command_ = -1;
+    bool Commit() { return Close(); }
 };
 
 // The rows of the tool's table in file, read straight from SQLite: -1 when there is no such table.
