@@ -554,9 +554,11 @@ std::string BottomLabelText(double x, int decimals) { return ValueText(x, decima
 
 int BottomDecimals(double minX, double maxX)
 {
+    // Written as it is: within a billionth of its last place, or of its size where that is more
+    // (a double's own error); a millionth of its size would take 99999.07 for 99999.1.
     const auto exact = [](double x, int decimals) {
         const double v = x * std::pow(10.0, decimals);
-        return std::abs(v - std::round(v)) < 1e-6 * std::max(1.0, std::abs(v));
+        return std::abs(v - std::round(v)) < 1e-9 * std::max(1.0, std::abs(v));
     };
     for (int decimals = 0; decimals < MostBottomDecimals; ++decimals)
         if (exact(minX, decimals) && exact(maxX, decimals) &&
