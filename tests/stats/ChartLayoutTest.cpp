@@ -288,6 +288,18 @@ TEST(ChartLayout, NamesThatDifferAtTheirEndNeverReadAlike)
         }
         ExpectEverySeriesNamed(model, layout);
     }
+    // Smaller site images, flat and in 3D: where a letter and the ellipsis are all a column holds,
+    // thirty names read "Ny…" alike; such a legend is left out rather than shown.
+    for (const auto& [width, height] : {std::pair{300.0, 110.0}, {320.0, 120.0}, {340.0, 130.0}, {280.0, 200.0}})
+        for (const bool threeD : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(width)) + " x " + std::to_string(int(height)) + (threeD ? " 3D" : ""));
+            model.ThreeD = threeD;
+            const ChartLayout layout = LayOutChart(model, width, height, SiteAxes(), NinePointMeasure());
+            if (!layout.Legend.Entries.empty()) {
+                ExpectEverySeriesNamed(model, layout);
+            }
+        }
+    model.ThreeD = false;
 
     // The room of a few letters: each text fits, differs from the others and keeps its own start
     // and end; a name that fits stays whole, and one name twice reads alike.
