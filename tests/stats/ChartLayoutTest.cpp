@@ -159,6 +159,13 @@ TEST(ChartLayout, AShortTimeAxisHasNoTwoLabelsAlike)
         {1.5, 3.5, 900, {"1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "2.8", "3.0", "3.2", "3.4"}},
         {0.25, 0.5, 900, {"0.25", "0.30", "0.35", "0.40", "0.45", "0.50"}},
         {457, 157768, 900, {"20000", "40000", "60000", "80000", "100000", "120000", "140000"}},
+        // Ends set by hand far from 0: written to their last place, not to the first that comes
+        // within a millionth of them ("99999.1" stood for 99999.07).
+        {99999,
+         99999.07,
+         900,
+         {"99999.00", "99999.01", "99999.02", "99999.03", "99999.04", "99999.05", "99999.06", "99999.07"}},
+        {99999, 99999.07, 180, {}},
         {1, 9, 180, {}},
         {1, 12, 180, {}},
         {0, 1, 30, {"0", "1"}},
@@ -281,6 +288,18 @@ TEST(ChartLayout, NamesThatDifferAtTheirEndNeverReadAlike)
         }
         ExpectEverySeriesNamed(model, layout);
     }
+    // Smaller site images, flat and in 3D: where a letter and the ellipsis are all a column holds,
+    // thirty names read "Ny…" alike; such a legend is left out rather than shown.
+    for (const auto& [width, height] : {std::pair{300.0, 110.0}, {320.0, 120.0}, {340.0, 130.0}, {280.0, 200.0}})
+        for (const bool threeD : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(width)) + " x " + std::to_string(int(height)) + (threeD ? " 3D" : ""));
+            model.ThreeD = threeD;
+            const ChartLayout layout = LayOutChart(model, width, height, SiteAxes(), NinePointMeasure());
+            if (!layout.Legend.Entries.empty()) {
+                ExpectEverySeriesNamed(model, layout);
+            }
+        }
+    model.ThreeD = false;
 
     // The room of a few letters: each text fits, differs from the others and keeps its own start
     // and end; a name that fits stays whole, and one name twice reads alike.

@@ -554,9 +554,11 @@ std::string BottomLabelText(double x, int decimals) { return ValueText(x, decima
 
 int BottomDecimals(double minX, double maxX)
 {
+    // Written as it is: within a billionth of its last place, or of its size where that is more
+    // (a double's own error); a millionth of its size would take 99999.07 for 99999.1.
     const auto exact = [](double x, int decimals) {
         const double v = x * std::pow(10.0, decimals);
-        return std::abs(v - std::round(v)) < 1e-6 * std::max(1.0, std::abs(v));
+        return std::abs(v - std::round(v)) < 1e-9 * std::max(1.0, std::abs(v));
     };
     for (int decimals = 0; decimals < MostBottomDecimals; ++decimals)
         if (exact(minX, decimals) && exact(maxX, decimals) &&
@@ -602,6 +604,20 @@ std::string ShortenedText(const std::string& text, double width, double scale, c
         return measure.Width(Ellipsis, scale) <= width ? std::string(Ellipsis) : std::string();
     return text.substr(0, starts[low - 1]) + Ellipsis;
 }
+
+namespace {
+
+// Whether shown tells apart every two of texts that differ.
+bool ReadApart(const std::vector<std::string>& texts, const std::vector<std::string>& shown)
+{
+    std::map<std::string, const std::string*> first;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (const auto [at, added] = first.emplace(shown[i], &texts[i]); !added && *at->second != texts[i])
+            return false;
+    return true;
+}
+
+} // namespace
 
 ChartLayout LayOutChart(const ChartModel& model, double width, double height, const AxisTexts& axes,
                         const TextMeasure& measure)
@@ -674,9 +690,12 @@ ChartLayout LayOutChart(const ChartModel& model, double width, double height, co
             const double least =
                 shape.Marker + MarkerGap + std::ceil(measure.Width("W\xE2\x80\xA6", shape.Scale)) + 1.0;
             shape.Column = std::floor(room);
-            placed = shape.Column >= least && shape.Height() <= besideHeight + 0.5;
+            placed = shape.Column >= least && shape.Height() <= besideHeight + 0.5 &&
+                     ReadApart(titles,
+                               ShortenedApart(titles, shape.Column - shape.Marker - MarkerGap, shape.Scale, measure));
         }
-        // A chart too small even for shortened names shows no legend rather than lose its plot.
+        // A chart too small even for shortened names that tell the series apart shows no legend
+        // rather than lose its plot or name two series alike.
         if (placed) {
             if (legend.Below) {
                 const double legendTop = height - std::max(ChartEdge, layout.Footer.Area.Height) - shape.Height();
