@@ -38,21 +38,20 @@ std::string RouteMap(const std::string& name, int kills, const std::string& annW
     return s;
 }
 
-// What each map holds: Ann's kills (a power of two, so that her total tells which maps count) and
-// the weapons used on it.
+// What each map holds: Ann's kills (a power of two, so that her total tells which maps count), her
+// weapon and Ben's.
 struct RouteMapFacts
 {
     int annKills;
-    std::set<std::string> weapons;
+    std::string annWeapon;
+    std::string benWeapon;
 };
 const std::map<std::string, RouteMapFacts> RouteMaps = {
-    {"dm4", {1, {"Railgun", "Shotgun"}}},    {"dm2", {2, {"Railgun", "Shotgun"}}},
-    {"q2ctf1", {4, {"Rocket", "Grenade"}}},  {"dm5", {8, {"Rocket", "Grenade"}}},
-    {"dm6", {16, {"Blaster", "Hyperblaster"}}},
+    {"dm4", {1, "Railgun", "Shotgun"}}, {"dm2", {2, "Railgun", "Shotgun"}},       {"q2ctf1", {4, "Rocket", "Grenade"}},
+    {"dm5", {8, "Rocket", "Grenade"}},  {"dm6", {16, "Blaster", "Hyperblaster"}},
 };
 
-enum class After
-{
+enum class After {
     Ranking,    // the route leaves the mode and shows the Ranking
     ViewBefore, // the route leaves the mode for the view it was entered from
     KeepsMode,  // the route keeps the mode as it was
@@ -128,9 +127,11 @@ protected:
         return MapsOf(game == "All Games" ? "" : game);
     }
 
-    // Ann's kills in the Ranking as the grid shows them.
+    // Ann's kills in the Ranking as the grid shows them; a Ranking of nobody hides the grid.
     int ShownAnnKills()
     {
+        if (!Grid().isVisible())
+            return 0;
         int kill = -1;
         for (int col = 0; col < Grid().TableModel().columnCount(); ++col)
             if (Shown(Grid(), 0, col) == "Kill")
@@ -169,20 +170,23 @@ protected:
         return C().ChooseDate().isEnabled() && C().ChooseMap().isEnabled();
     }
 
-    // The Ranking counts exactly what the tree or the choosers show, and so does the weapon list.
+    // The Ranking counts exactly what the tree or the choosers and the weapon list show, and the
+    // weapon list lists the weapons of those maps.
     void ExpectRankingOfWhatIsShown()
     {
         EXPECT_EQ(P().Selection().CurrentView, shared::TableView::Ranking);
         const std::vector<std::string> maps = MapsShownChosen();
+        const std::string weapon = ChosenWeapon();
         int kills = 0;
         std::set<std::string> weapons;
         for (const std::string& map : maps) {
             const auto facts = RouteMaps.find(map);
             ASSERT_NE(facts, RouteMaps.end()) << map;
-            kills += facts->second.annKills;
-            weapons.insert(facts->second.weapons.begin(), facts->second.weapons.end());
+            if (weapon == "All Weapons" || weapon == facts->second.annWeapon)
+                kills += facts->second.annKills;
+            weapons.insert({facts->second.annWeapon, facts->second.benWeapon});
         }
-        EXPECT_EQ(ShownAnnKills(), kills) << ::testing::PrintToString(maps);
+        EXPECT_EQ(ShownAnnKills(), kills) << ::testing::PrintToString(maps) << " " << weapon;
         EXPECT_EQ(ShownWeapons(), weapons) << ::testing::PrintToString(maps);
     }
 
@@ -192,9 +196,8 @@ protected:
         if (P().Selection().TreeMode) {
             for (int i = 0; i < Tree().topLevelItemCount(); ++i)
                 if (Tree().topLevelItem(i)->text(0) == QStringLiteral("ctfs"))
-                    ClickTreeNode(Tree().topLevelItem(i)->data(0, mainwindow::GamesTreeWidget::KeyRole)
-                                      .toString()
-                                      .toStdString());
+                    ClickTreeNode(
+                        Tree().topLevelItem(i)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString().toStdString());
         } else {
             QComboBox& games = C().ChooseDate();
             const int ctfs = games.findText(QStringLiteral("ctfs"));
@@ -205,6 +208,31 @@ protected:
             while (games.currentIndex() > ctfs)
                 QTest::keyClick(&games, Qt::Key_Up);
         }
+    }
+    // A person's choice of a weapon in the list or the weapon chooser.
+    void ChooseWeapon(const std::string& name)
+    {
+        if (P().Selection().TreeMode) {
+            QListWidget& list = C().WeaponsList();
+            const QList<QListWidgetItem*> found = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name;
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.front()).center());
+        } else {
+            QComboBox& box = C().ChooseWeapon();
+            const int at = box.findText(QString::fromStdString(name));
+            ASSERT_GT(at, 0) << name;
+            box.setFocus();
+            while (box.currentIndex() < at)
+                QTest::keyClick(&box, Qt::Key_Down);
+        }
+        ASSERT_NE(P().Selection().WeaponFilter, 0) << name;
+    }
+    // The entry the weapon list or chooser shows chosen.
+    std::string ChosenWeapon()
+    {
+        if (P().Selection().TreeMode)
+            return C().WeaponsList().currentItem() ? C().WeaponsList().currentItem()->text().toStdString() : "<none>";
+        return C().ChooseWeapon().currentText().toStdString();
     }
     // A person's choice of the map dm2, by the tree or the two choosers.
     void ChooseDm2()
@@ -348,73 +376,91 @@ TEST_F(RouteToRankingTest, EveryRouteBackFromAModeOfItsOwnMapsGivesTheWholeWindo
         for (const Mode& mode : Modes)
             for (const bool treeMode : {true, false})
                 for (const Start& start : starts) {
-                SCOPED_TRACE(std::string(route.name) + " from " + mode.entry + (treeMode ? " (tree)" : " (choosers)") +
-                             " entered from " + start.view + (start.switched ? ", TreeView switched in it" : ""));
-                window.reset();
-                this->Start(file.string());
-                if (P().Selection().TreeMode != (treeMode != start.switched))
-                    Trigger("mnTreeView");
-                ChooseDm2();
-                Trigger(start.view);
-                if (mode.input != nullptr)
-                    Seam().Inputs = {std::string(mode.input)};
-                Trigger(mode.entry);
-                ASSERT_NE(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
-                if (start.switched)
-                    Trigger("mnTreeView");
-                ASSERT_EQ(P().Selection().TreeMode, treeMode);
-                const std::vector<std::string> modeMarks = TableMarks();
-                ASSERT_FALSE(SelectionEnabled() && std::string(mode.entry) != "MnLastXMaps0");
-
-                Seam().Messages.clear();
-                route.take();
-                if (HasFatalFailure())
-                    return;
-                EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
-                EXPECT_EQ(P().Selection().TreeMode, treeMode);
-
-                if (route.after == After::KeepsMode) {
-                    // Still the mode, whole: its own check marks, the tree or choosers greyed as
-                    // before, no game or map to delete; then the mode left by its own entry.
-                    EXPECT_NE(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
-                    EXPECT_EQ(TableMarks(), modeMarks);
-                    EXPECT_FALSE(Menus().MnDel->menuAction()->isEnabled());
-                    EXPECT_FALSE(Menus().MnRen->menuAction()->isEnabled());
+                    SCOPED_TRACE(std::string(route.name) + " from " + mode.entry +
+                                 (treeMode ? " (tree)" : " (choosers)") + " entered from " + start.view +
+                                 (start.switched ? ", TreeView switched in it" : ""));
+                    window.reset();
+                    this->Start(file.string());
+                    if (P().Selection().TreeMode != (treeMode != start.switched))
+                        Trigger("mnTreeView");
+                    ChooseDm2();
+                    Trigger(start.view);
+                    ChooseWeapon("Railgun");
+                    if (mode.input != nullptr)
+                        Seam().Inputs = {std::string(mode.input)};
                     Trigger(mode.entry);
-                }
+                    ASSERT_NE(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+                    if (start.switched)
+                        Trigger("mnTreeView");
+                    ASSERT_EQ(P().Selection().TreeMode, treeMode);
+                    if (std::string(mode.entry) == "MnLastXMaps0") {
+                        // A map name chosen in the mode's own list.
+                        if (treeMode)
+                            ClickTreeNode(Tree()
+                                              .topLevelItem(1)
+                                              ->data(0, mainwindow::GamesTreeWidget::KeyRole)
+                                              .toString()
+                                              .toStdString());
+                        else
+                            QTest::keyClick(&C().ChooseMapForMap(), Qt::Key_Down);
+                    }
+                    const std::vector<std::string> modeMarks = TableMarks();
+                    ASSERT_FALSE(SelectionEnabled() && std::string(mode.entry) != "MnLastXMaps0");
 
-                EXPECT_EQ(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
-                // One check mark, the view's own. A new collection shows the view the mode was
-                // entered from, or the Ranking where that was Map Statistics.
-                EXPECT_EQ(TableMarks(), std::vector<std::string>{
-                                            "ViewTable" + std::to_string(static_cast<int>(P().Selection().CurrentView))});
-                if (route.after != After::Empty) {
-                    EXPECT_EQ(TableMarks(),
-                              std::vector<std::string>{route.after == After::Ranking ? "ViewTable1" : start.view});
+                    Seam().Messages.clear();
+                    route.take();
+                    if (HasFatalFailure())
+                        return;
+                    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+                    EXPECT_EQ(P().Selection().TreeMode, treeMode);
+
+                    if (route.after == After::KeepsMode) {
+                        // Still the mode, whole: its own check marks, the tree or choosers greyed as
+                        // before, no game or map to delete; then the mode left by its own entry.
+                        EXPECT_NE(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+                        EXPECT_EQ(TableMarks(), modeMarks);
+                        EXPECT_FALSE(Menus().MnDel->menuAction()->isEnabled());
+                        EXPECT_FALSE(Menus().MnRen->menuAction()->isEnabled());
+                        Trigger(mode.entry);
+                    }
+
+                    EXPECT_EQ(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers);
+                    // One check mark, the view's own. A new collection shows the view the mode was
+                    // entered from, or the Ranking where that was Map Statistics.
+                    EXPECT_EQ(TableMarks(), std::vector<std::string>{"ViewTable" + std::to_string(static_cast<int>(
+                                                                                       P().Selection().CurrentView))});
+                    if (route.after != After::Empty) {
+                        EXPECT_EQ(TableMarks(),
+                                  std::vector<std::string>{route.after == After::Ranking ? "ViewTable1" : start.view});
+                    }
+                    EXPECT_TRUE(SelectionEnabled());
+                    if (treeMode) {
+                        EXPECT_TRUE(Tree().isVisible());
+                    } else {
+                        EXPECT_TRUE(C().ChooseDate().isVisible());
+                        EXPECT_TRUE(C().ChooseMap().isVisible());
+                        EXPECT_FALSE(C().ChooseMapForMap().isVisible());
+                    }
+                    if (route.after == After::Empty) {
+                        EXPECT_EQ(Coll().MapCount, 0);
+                        continue;
+                    }
+                    // The Ranking is a click away.
+                    if (route.after != After::Ranking)
+                        Trigger("ViewTable1");
+                    EXPECT_TRUE(Menus().MnDel->menuAction()->isEnabled());
+                    EXPECT_TRUE(Menus().MnRen->menuAction()->isEnabled());
+                    ExpectRankingOfWhatIsShown();
+                    if (route.after == After::Ranking) {
+                        // The Ranking comes back counting every weapon.
+                        EXPECT_EQ(P().Selection().WeaponFilter, 0);
+                        EXPECT_EQ(ChosenWeapon(), "All Weapons");
+                    }
+                    // The tree or the choosers answer a person's choice.
+                    ChooseCtfs();
+                    EXPECT_EQ(MapsShownChosen(), (std::vector<std::string>{"q2ctf1", "dm5"}));
+                    ExpectRankingOfWhatIsShown();
                 }
-                EXPECT_TRUE(SelectionEnabled());
-                if (treeMode) {
-                    EXPECT_TRUE(Tree().isVisible());
-                } else {
-                    EXPECT_TRUE(C().ChooseDate().isVisible());
-                    EXPECT_TRUE(C().ChooseMap().isVisible());
-                    EXPECT_FALSE(C().ChooseMapForMap().isVisible());
-                }
-                if (route.after == After::Empty) {
-                    EXPECT_EQ(Coll().MapCount, 0);
-                    continue;
-                }
-                // The Ranking is a click away.
-                if (route.after != After::Ranking)
-                    Trigger("ViewTable1");
-                EXPECT_TRUE(Menus().MnDel->menuAction()->isEnabled());
-                EXPECT_TRUE(Menus().MnRen->menuAction()->isEnabled());
-                ExpectRankingOfWhatIsShown();
-                // The tree or the choosers answer a person's choice.
-                ChooseCtfs();
-                EXPECT_EQ(MapsShownChosen(), (std::vector<std::string>{"q2ctf1", "dm5"}));
-                ExpectRankingOfWhatIsShown();
-            }
     shared::SetDocumentOpener(nullptr);
 }
 
