@@ -299,12 +299,12 @@ protected:
     }
 };
 
-struct Mode
+struct RouteMode
 {
     const char* entry;
     const char* input; // the number Last x Maps and Last x Kills ask for
 };
-const Mode Modes[] = {
+const RouteMode RouteModes[] = {
     {"MnLastXMaps0", nullptr}, {"MnLastXMaps1", "2"}, {"MnLastXMaps2", "3"}, {"MnAllMapStats", nullptr}};
 
 struct Route
@@ -366,21 +366,21 @@ TEST_F(RouteToRankingTest, EveryRouteBackFromAModeOfItsOwnMapsGivesTheWholeWindo
 
     // The mode is entered from the Ranking or from Player vs Player, with the tree or the choosers
     // shown, and View > TreeView may be switched while it is on.
-    struct Start
+    struct Entry
     {
         const char* view;
         bool switched;
     };
-    const Start starts[] = {{"ViewTable1", false}, {"ViewTable2", false}, {"ViewTable1", true}};
+    const Entry starts[] = {{"ViewTable1", false}, {"ViewTable2", false}, {"ViewTable1", true}};
     for (const Route& route : routes)
-        for (const Mode& mode : Modes)
+        for (const RouteMode& mode : RouteModes)
             for (const bool treeMode : {true, false})
-                for (const Start& start : starts) {
+                for (const Entry& start : starts) {
                     SCOPED_TRACE(std::string(route.name) + " from " + mode.entry +
                                  (treeMode ? " (tree)" : " (choosers)") + " entered from " + start.view +
                                  (start.switched ? ", TreeView switched in it" : ""));
                     window.reset();
-                    this->Start(file.string());
+                    Start(file.string());
                     if (P().Selection().TreeMode != (treeMode != start.switched))
                         Trigger("mnTreeView");
                     ChooseDm2();

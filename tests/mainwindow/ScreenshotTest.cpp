@@ -64,20 +64,20 @@ TEST_F(WindowTest, ScreenshotsOfTheModesOfTheirOwnMaps)
         return;
     Start(file.string());
     window->resize(1200, 760);
-    struct Mode
+    struct ModePicture
     {
         const char* entry;
         const char* input;
         const char* name;
     };
-    const Mode modes[] = {{"MnLastXMaps0", nullptr, "scores-by-maps"},
-                          {"MnLastXMaps1", "3", "last-x-maps"},
-                          {"MnLastXMaps2", "40", "last-x-kills"},
-                          {"MnAllMapStats", nullptr, "map-statistics"}};
+    const ModePicture modes[] = {{"MnLastXMaps0", nullptr, "scores-by-maps"},
+                                 {"MnLastXMaps1", "3", "last-x-maps"},
+                                 {"MnLastXMaps2", "40", "last-x-kills"},
+                                 {"MnAllMapStats", nullptr, "map-statistics"}};
     for (const bool treeMode : {true, false}) {
         if (P().Selection().TreeMode != treeMode)
             Trigger("mnTreeView");
-        for (const Mode& mode : modes) {
+        for (const ModePicture& mode : modes) {
             if (mode.input != nullptr)
                 Seam().Inputs = {std::string(mode.input)};
             Trigger(mode.entry);
