@@ -1,9 +1,10 @@
 // Every way back to the Ranking from the modes that count maps of their own (Scores by Maps, Last x
 // Maps, Last x Kills, Map Statistics), in tree mode and in chooser mode: the editors closed, an
-// export, File > Open, File > New and File > Add a Log. Afterwards the window is whole again: one
-// check mark in View > Table, the tree or the choosers enabled and answering, Edit > Delete and
-// Rename offered, and the weapon list and the Ranking counting what the tree or the choosers show.
-// The Player and Clan editor and the Options dialog keep the mode; leaving it then gives all back.
+// export, File > Open and a recent collection, File > New and File > Add a Log. Afterwards the window is whole again:
+// one check mark in View > Table, the tree or the choosers enabled and answering, Edit > Delete and Rename offered, and
+// the weapon list and the Ranking counting what the tree or the choosers show. The Player and Clan editor and the
+// Options dialog keep the mode; leaving it then gives all back. File > New and Add a Log leave the mode for the view it
+// was entered from.
 #include "support/MainWindowFixture.h"
 
 #include "dialogs/ConfigDisplay.h"
@@ -354,6 +355,13 @@ TEST_F(RouteToRankingTest, EveryRouteBackFromAModeOfItsOwnMapsGivesTheWholeWindo
          [this] {
              Seam().Files = {file.string()};
              Trigger("MnLoad");
+             Settle();
+         }},
+        {"File > a recent collection", After::Ranking,
+         [this] {
+             ASSERT_FALSE(Menus().MnLastXDB.empty());
+             ASSERT_EQ(Menus().MnLastXDB[0]->data().toString().toStdString(), file.string());
+             Menus().MnLastXDB[0]->trigger();
              Settle();
          }},
         {"File > New", After::Empty,
