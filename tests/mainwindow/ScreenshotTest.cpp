@@ -54,6 +54,44 @@ TEST_F(WindowTest, ScreenshotsOfTheTableViews)
     std::cout << "screenshot: " << png.string() << '\n';
 }
 
+// The modes that count maps of their own, each with the tree and with the choosers: what they
+// grey and what they show in place of the games.
+TEST_F(WindowTest, ScreenshotsOfTheModesOfTheirOwnMaps)
+{
+    const fs::path file = home.path() / "modes.kvd";
+    MakeScreenshotCollection(file);
+    if (HasFatalFailure())
+        return;
+    Start(file.string());
+    window->resize(1200, 760);
+    struct ModePicture
+    {
+        const char* entry;
+        const char* input;
+        const char* name;
+    };
+    const ModePicture modes[] = {{"MnLastXMaps0", nullptr, "scores-by-maps"},
+                                 {"MnLastXMaps1", "3", "last-x-maps"},
+                                 {"MnLastXMaps2", "40", "last-x-kills"},
+                                 {"MnAllMapStats", nullptr, "map-statistics"}};
+    for (const bool treeMode : {true, false}) {
+        if (P().Selection().TreeMode != treeMode)
+            Trigger("mnTreeView");
+        for (const ModePicture& mode : modes) {
+            if (mode.input != nullptr)
+                Seam().Inputs = {std::string(mode.input)};
+            Trigger(mode.entry);
+            ASSERT_NE(P().Selection().SelectionMode, shared::DataSelectionMode::TreeOrChoosers) << mode.name;
+            QCoreApplication::processEvents();
+            const std::string name = std::string("mainwindow-mode-") + mode.name + (treeMode ? "-tree" : "-choosers");
+            const fs::path png = testsupport::SaveScreenshot(*window, name);
+            ASSERT_FALSE(png.empty()) << name;
+            std::cout << "screenshot: " << png.string() << '\n';
+            Trigger(mode.entry);
+        }
+    }
+}
+
 // The window of a start that found "[Untitled].kvd" holding games and so has no collection, its
 // File and View menus open; and Map Statistics of maps hours long at the window's first size.
 TEST_F(WindowTest, ScreenshotsWithoutACollectionAndOfLongMapTimes)
