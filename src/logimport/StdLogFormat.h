@@ -61,8 +61,12 @@ enum class LineEnds {
 constexpr LineEnds LineEndsOfLogFile(int logType) { return ReadsAnyLineEnd(logType) ? LineEnds::Any : LineEnds::Lf; }
 
 // Cuts a byte stream into log lines by one of those rules, and says where each line's end ends
-// (its offset in the stream). The reader of a log, the records a run keeps of the logs it stored
-// and the lines a run keeps of a log all cut by it, so that they agree on every line and its end.
+// (its offset in the stream). The standard logs' reader, the real-time window, the records a run
+// keeps of the logs it stored and the lines a run keeps of a log all cut by it, so that they agree
+// on every line and its end. The Quake III Arena reader cuts its own lines (Q3LogFile), by the rule
+// LineEnds::Lf that OfLogFile gives its kind, so the run's records and kept lines agree with it
+// too. The client console log reader cuts its own as well: its lines become a converted log first,
+// and a run's records look for no frag line in a console log.
 //  LogLineSplitter(logType): LineEnds::Lf for a kind whose lines end at LF (LogKind::LinesEndAtLf,
 //  the Linux standard log), else LineEnds::Cr: what the real-time window's peer sends.
 //  AnyLineEnd(): LineEnds::Any, for a standard log of either kind (a log's line ends may change
@@ -112,8 +116,6 @@ public:
     std::size_t PendingBytes() const { return pending_.size() + (heldCr_ ? 1 : 0); }
     // Lines dropped for passing MaxLogLineBytes since the splitter was made.
     std::size_t OverlongLines() const { return overlong_; }
-    // Bytes fed since the splitter was made or finished.
-    std::int64_t Offset() const { return offset_; }
 
 private:
     template <typename OnOverlong>
