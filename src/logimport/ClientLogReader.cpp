@@ -57,15 +57,23 @@ std::string TrimLeadingBlanks(std::string_view text)
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
-// Appends text without its colour codes: every "^" together with the character after it. A "^"
-// before a blank is no code but the end of a name ("myrmidon^ was cut in half"): it goes alone and
-// the blank stays.
+// Whether the character after a "^" makes it a colour code: a digit or a letter (the colours and
+// the styles of the clients that colour names), or a second "^" (both go).
+bool IsColourCodeCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '^';
+}
+
+// Appends text without its colour codes: a "^" together with a digit, a letter or a "^" after it.
+// Any other "^" is no code but a name's own: it goes alone, and what follows it stays, so that a
+// name ending in "^" reads alike before a blank, a possessive or a colon ("myrmidon^ was cut in
+// half", "ate myrmidon^'s rocket", "myrmidon^: gg" all name "myrmidon").
 void AppendWithoutColor(std::string& out, std::string_view text)
 {
     for (std::size_t caret = text.find('^'); caret != std::string_view::npos; caret = text.find('^')) {
         out.append(text.data(), caret);
-        const bool beforeBlank = caret + 1 < text.size() && text[caret + 1] == ' ';
-        text.remove_prefix(std::min(caret + (beforeBlank ? 1 : 2), text.size()));
+        const bool code = caret + 1 < text.size() && IsColourCodeCharacter(text[caret + 1]);
+        text.remove_prefix(caret + (code ? 2 : 1));
     }
     out.append(text);
 }
@@ -165,18 +173,12 @@ public:
         Skip('\n');
         const bool cr = length <= kKept && !text.empty() && text.back() == '\r';
         line.clear();
-        colonBeforeColours_ = false;
         if (EndLine(length - (cr ? 1 : 0)))
             return;
         if (cr)
             text.remove_suffix(1);
-        colonBeforeColours_ = text.find(':') != std::string_view::npos;
         AppendWithoutColor(line, text);
     }
-
-    // Whether the last line of GetNextClientLogLine held a colon before its colour codes went:
-    // "name^: gl" is talk though its colon went with the caret.
-    bool ColonBeforeColours() const { return colonBeforeColours_; }
 
     // The line after the banner: up to a carriage return (a line feed right after it skipped)
     // or a lone line feed; colour codes kept. Past the cap as GetNextClientLogLine.
@@ -316,7 +318,6 @@ private:
     std::size_t len_ = 0;
     bool ended_ = false;
     std::string pieced_;
-    bool colonBeforeColours_ = false;
     long long lineNumber_ = 0;
     std::vector<long long> overlongLines_;
 };
@@ -337,28 +338,40 @@ public:
         const std::size_t length = name.size();
         if (!names_.insert(std::move(name)).second)
             return;
-        if (std::find(lengths_.begin(), lengths_.end(), length) == lengths_.end())
-            lengths_.push_back(length);
+        lengths_.insert(std::upper_bound(lengths_.begin(), lengths_.end(), length, std::greater<>()), length);
     }
 
-    // Whether line names one of them as a word of its own: at the line's start or after a blank,
-    // and before its end, a blank, a possessive or a stop ("Bravo's", "Alpha.").
-    bool NamedIn(std::string_view line) const
+    // The length of the longest name that line holds at at, followed by its end or by a character
+    // of follows; 0 when none.
+    std::size_t NameAt(std::string_view line, std::size_t at, std::string_view follows) const
     {
-        for (std::size_t at = 0; at < line.size(); ++at) {
-            if (at > 0 && line[at - 1] != ' ')
+        for (const std::size_t length : lengths_) { // longest first
+            const std::size_t end = at + length;
+            if (end > line.size() || (end < line.size() && follows.find(line[end]) == std::string_view::npos))
                 continue;
-            for (const std::size_t length : lengths_) {
-                const std::size_t end = at + length;
-                if (end > line.size() ||
-                    (end < line.size() && std::string_view(" '.,!?;)").find(line[end]) == std::string_view::npos))
-                    continue;
-                if (names_.contains(line.substr(at, length)))
-                    return true;
-            }
+            if (names_.contains(line.substr(at, length)))
+                return length;
         }
-        return false;
+        return 0;
     }
+
+    // Where line names them as a word of its own: at the line's start or after a blank, and before
+    // its end, a blank, a possessive or a stop ("Bravo's", "Alpha.").
+    struct Naming
+    {
+        std::size_t AtStart = 0; // the length of the name the line begins with; 0: none
+        bool Elsewhere = false;  // a name stands after the line's start
+    };
+    Naming NamedIn(std::string_view line) const
+    {
+        Naming naming;
+        naming.AtStart = NameAt(line, 0, kAfterName);
+        for (std::size_t at = 1; at < line.size() && !naming.Elsewhere; ++at)
+            naming.Elsewhere = line[at - 1] == ' ' && NameAt(line, at, kAfterName) > 0;
+        return naming;
+    }
+
+    static constexpr std::string_view kAfterName = " '.,!?;)";
 
 private:
     struct Hash
@@ -367,8 +380,44 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_set<std::string, Hash, std::equal_to<>> names_;
-    std::vector<std::size_t> lengths_;
+    std::vector<std::size_t> lengths_; // longest first
 };
+
+// What an unmatched line inside a map is, as far as the fit of the data file goes.
+enum class UnmatchedLine {
+    Blank,
+    Talk,    // a player's talk: "Alpha: gg", the team's "(Alpha): go"
+    Command, // a command the player typed, which the console echoes after "]": "]name Zulu"
+    Other,   // a notice, the day's message, a command's output, or a message of another wording
+};
+
+// Talk is told by the speaker before the colon, a player the matched messages named or a name in
+// brackets, not by any colon: a name may hold one ("Doc:)", "=:Ace:="), and the obituaries of
+// another wording that name him must not pass for talk. A typed command is a "]" and a word of
+// letters, digits and "_+-" (the command or the variable); a name the matched messages gave
+// is no command, whatever it begins with ("]fx[Ace", "]Ace").
+UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players)
+{
+    if (line.find_first_not_of(' ') == std::string_view::npos)
+        return UnmatchedLine::Blank;
+    if (const std::size_t speaker = players.NameAt(line, 0, ":"); speaker > 0 && speaker < line.size())
+        return UnmatchedLine::Talk;
+    if (line.size() > 1 && line.front() == '(') {
+        const std::size_t close = line.find("):", 1);
+        if (close != std::string_view::npos && close > 1)
+            return UnmatchedLine::Talk;
+    }
+    if (line.front() == ']' && players.NameAt(line, 0, KnownPlayers::kAfterName) == 0) {
+        const std::size_t word = line.find(' ');
+        const std::string_view command = line.substr(1, word == std::string_view::npos ? word : word - 1);
+        if (std::all_of(command.begin(), command.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+                       c == '+' || c == '-';
+            }))
+            return UnmatchedLine::Command;
+    }
+    return UnmatchedLine::Other;
+}
 
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
@@ -469,13 +518,21 @@ private:
     ClientLogConversion Finish(ClientLogConversion result)
     {
         CloseFiles();
+        // Talk and typed commands are told from the other lines once every player is known.
+        std::vector<std::string> couldBeMessages;
+        for (std::string& line : keptUnmatched_) {
+            if (KindOfUnmatched(line, players_) != UnmatchedLine::Other)
+                continue;
+            ++unmatchedLines_;
+            CountNaming(line);
+            couldBeMessages.push_back(std::move(line));
+        }
+        keptUnmatched_.clear();
         result.MatchedLines = matchedLines_;
         result.MatchedObituaries = matchedObituaries_;
         result.UnmatchedLines = unmatchedLines_;
         result.UnmatchedNamingPlayers = unmatchedNamingPlayers_;
-        for (const std::string& line : keptUnmatched_)
-            result.UnmatchedNamingPlayers += players_.NamedIn(line) ? 1 : 0;
-        result.UnmatchedKept = std::move(keptUnmatched_);
+        result.UnmatchedKept = std::move(couldBeMessages);
         for (const long long line : log_.OverlongLines())
             result.Warnings.push_back({logPath_, static_cast<shared::Index>(line), StdLogText::LineTooLong});
         if (!stdLogOk_) {
@@ -573,10 +630,9 @@ private:
             *debug_ << line;
         const int id = FindParserMessageID(data_, line);
         if (id == -1) {
-            if (!Contains(line, ":")) {
+            if (!Contains(line, ":"))
                 *unmatched_ << line << kLineEnd;
-                NoteUnmatched(line);
-            }
+            NoteUnmatched(line);
             return;
         }
         ++matchedLines_;
@@ -598,19 +654,38 @@ private:
         }
     }
 
-    // An unmatched line that could be an obituary of another wording: not blank, no talk (whose
-    // colon may have gone with a colour code) and no command the player typed, which the console
-    // echoes after "]". Kept to be weighed once every player of the log is known.
+    // An unmatched line: kept to be weighed once every player of the log is known, up to
+    // kKeptUnmatchedBytes; past them weighed against the players known by then.
     void NoteUnmatched(const std::string& line)
     {
-        if (line.find_first_not_of(' ') == std::string::npos || log_.ColonBeforeColours() || line.starts_with(']'))
+        if (line.find_first_not_of(' ') == std::string::npos)
             return;
-        ++unmatchedLines_;
         if (keptBytes_ + line.size() <= kKeptUnmatchedBytes) {
             keptBytes_ += line.size();
             keptUnmatched_.push_back(line);
-        } else if (players_.NamedIn(line)) {
+        } else if (KindOfUnmatched(line, players_) == UnmatchedLine::Other) {
+            ++unmatchedLines_;
+            CountNaming(line);
+        }
+    }
+
+    // Counts an unmatched line that names a player the matched messages named: every line that
+    // names one after its start, as the obituary of a kill names its killer or victim, but a line
+    // that names one at its start alone once for its wording (what follows the name): a notice
+    // ("Alpha is ready!") says the same of every player, again and again, and is no obituary.
+    void CountNaming(std::string_view line)
+    {
+        const KnownPlayers::Naming naming = players_.NamedIn(line);
+        if (naming.Elsewhere) {
             ++unmatchedNamingPlayers_;
+        } else if (naming.AtStart > 0) {
+            const std::string_view wording = line.substr(naming.AtStart);
+            if (wordingBytes_ > kKeptUnmatchedBytes) {
+                ++unmatchedNamingPlayers_;
+            } else if (wordings_.emplace(wording).second) {
+                wordingBytes_ += wording.size();
+                ++unmatchedNamingPlayers_;
+            }
         }
     }
 
@@ -806,7 +881,9 @@ private:
     long long matchedLines_ = 0;
     long long matchedObituaries_ = 0;
     long long unmatchedLines_ = 0;
-    long long unmatchedNamingPlayers_ = 0; // of the lines past the kept ones
+    long long unmatchedNamingPlayers_ = 0;
+    std::unordered_set<std::string> wordings_; // of the lines that name a player at their start alone
+    std::size_t wordingBytes_ = 0;
     std::vector<std::string> keptUnmatched_;
     std::size_t keptBytes_ = 0;
     KnownPlayers players_; // every name the matched messages gave

@@ -53,14 +53,18 @@ struct ClientLogConversion
     // Lines of the console log past MaxLogLineBytes, skipped (line numbers of the console log).
     std::vector<LogLineWarning> Warnings;
     // Lines inside the maps that matched a message of the data file, and those that matched none
-    // but could be messages: of the lines of "cllogout.tmp", all but blank ones, talk whose colon
-    // went with a colour code ("name^: gl") and the commands the player typed ("]cvarlist").
+    // but could be messages: all but blank ones, talk (a player the matched messages named, or a
+    // name in brackets, before the colon: "Alpha: gl", "(Alpha): go") and the commands the player
+    // typed ("]cvarlist"). A line with a colon is one of them unless it is talk: a player's name
+    // may hold a colon ("Doc:)").
     long long MatchedLines = 0;
     long long UnmatchedLines = 0;
     // Of the matched lines, the obituaries: the messages of a frag kind ("Kill", "Suicide", ...),
     // not those of a join, a leave, a flag or a rename.
     long long MatchedObituaries = 0;
-    // Of those, the lines that name a player the matched messages named, as a word of its own.
+    // Of those, the lines that name a player the matched messages named, as a word of its own:
+    // each line that names one after its start, and once each wording of the lines that name one
+    // at their start alone ("Alpha is ready!" and "Bravo is ready!" count once).
     long long UnmatchedNamingPlayers = 0;
     // The unmatched lines that could be messages, cleaned up, up to 8 MiB of them.
     std::vector<std::string> UnmatchedKept;
@@ -111,8 +115,9 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
 LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
                                const std::filesystem::path& path);
 
-// Every "^" together with the character after it (a "^" at the very end, or before a blank, alone:
-// the blank stays).
+// The text without its colour codes: a "^" together with a digit, a letter or another "^" after
+// it. Any other "^" (at the very end, before a blank, a possessive, a colon) goes alone and what
+// follows it stays.
 std::string removeColor(std::string_view text);
 
 // Drops codes 0-31 and 128-158, keeps 32-127 and 159, and turns the highlighted letters

@@ -1546,6 +1546,19 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
         {"a cvarlist with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("cvarlist")), 0, ""},
         {"talk of a caret name with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("caret-chat")), 0,
          ""},
+        {"names with colons with the Quake file", "Quake1Data.kvl", ReadFileBytes(quake2Fixture("colon-duel")), 1,
+         "The death messages of Quake1Data.kvl matched only 3 of the 17 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake2Data.kvl match 13 of the lines it left"},
+        {"a clan tag that opens with ] with the Quake file", "Quake1Data.kvl",
+         ReadFileBytes(quake2Fixture("tag-scrim")), 1,
+         "The death messages of Quake1Data.kvl matched only 5 of the 18 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake2Data.kvl match 12 of the lines it left"},
+        {"names with colons with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("colon-duel")), 0,
+         ""},
+        {"a clan tag that opens with ] with the Quake II file", "Quake2Data.kvl",
+         ReadFileBytes(quake2Fixture("tag-scrim")), 0, ""},
+        {"a short duel with ready notices with the Quake II file", "Quake2Data.kvl",
+         ReadFileBytes(quake2Fixture("ready-duel")), 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

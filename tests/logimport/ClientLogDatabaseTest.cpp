@@ -81,7 +81,7 @@ TEST_F(ClientLogDatabaseTest, ShippedDataFilesStoreEveryObituaryUnderTheDefaultW
 // log) leaves its obituaries unmatched: nothing of the log is stored, and the person is told which
 // file did not fit, which file of the program folder reads it better, and where the unmatched lines
 // are. A log read with its own file is stored whatever else it holds: notices, a message of the
-// day, talk (of a name ending in "^", whose colon goes with the caret), typed commands and their
+// day, talk (also of a name ending in "^"), typed commands and their
 // output. The program folder holds the chosen file alone, or both shipped files.
 TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysSo)
 {
@@ -115,8 +115,8 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
              tail + ", such as Quake2Data.kvl."},
         {"a modification's log", "Quake1Data.kvl", false,
          banner + "\r\n\x02q1dm3\r\nAlpha was frozen by Bravo\r\n\r\n   \r\nBravo: thaw me\r\n",
-         "No death message of Quake1Data.kvl matched the one line in the maps of the log @LOG@ that could be a "
-         "message" +
+         "No death message of Quake1Data.kvl matched any of the 2 lines in the maps of the log @LOG@ that could be "
+         "messages" +
              tail + "."},
         {"a late join with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-late-join.log"),
          "The death messages of Quake1Data.kvl matched only 2 of the 10 lines in the maps of the log @LOG@ that "
@@ -127,7 +127,7 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
          "could be messages; of the lines it left, 4 name its players, more than the 1 obituary it matched" +
              tail + "."},
         {"chat of a caret name with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-caret-chat.log"),
-         "The death messages of Quake1Data.kvl matched only 1 of the 8 lines in the maps of the log @LOG@ that "
+         "The death messages of Quake1Data.kvl matched only 1 of the 12 lines in the maps of the log @LOG@ that "
          "could be messages; of the lines it left, 4 name its players, more than the 0 obituaries it matched" +
              tail + "."},
         {"a Quake II log with notices and talk", "Quake2Data.kvl", false, quake2WithNotices, ""},
@@ -164,6 +164,87 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
         EXPECT_EQ(ui.messages, std::vector<std::string>{told});
     }
     EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Maps"), 4);
+}
+
+// Players' names hold what the fit of the data file must not take for talk or typed commands:
+// colons ("Doc:)", "=:Ace:="), a clan tag that opens with "]", the console's highlighted letters, a
+// caret at the end of the name, also before a possessive ("ate Kit^'s rocket"). Read with the file
+// of its game, every kill of the log is stored under the names without their caret; read with
+// the other game's file, the log is refused, whether that file is alone in the program folder or
+// the log's own file lies beside it. Notices that begin with a player's name ("Alpha is ready!")
+// are no obituaries, however often they are printed.
+TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
+{
+    struct Case
+    {
+        std::string log;
+        std::string dataFile;
+        bool alone;                     // the chosen file is the only one in the program folder
+        int kills;                      // -1: refused
+        std::vector<std::string> names; // stored
+    };
+    const std::vector<Case> cases = {
+        {"quake2-colon-duel.log", "Quake2Data.kvl", false, 12, {"Doc:)", "Zed:P"}},
+        {"quake2-colon-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake2-colon-duel.log", "Quake1Data.kvl", true, -1, {}},
+        {"quake2-tag-scrim.log", "Quake2Data.kvl", true, 12, {"]fx[Ace", "]fx[Bo", "]fx[Cy", "]fx[Di"}},
+        {"quake2-tag-scrim.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake2-tag-scrim.log", "Quake1Data.kvl", true, -1, {}},
+        {"quake1-colon-duel.log", "Quake1Data.kvl", false, 11, {"=:Ace:=", "Kit"}},
+        {"quake1-colon-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake1-colon-duel.log", "Quake2Data.kvl", true, -1, {}},
+        {"quake2-ready-duel.log", "Quake2Data.kvl", false, 4, {"Alpha", "Bravo"}},
+        {"quake2-ready-duel.log", "Quake1Data.kvl", false, -1, {}},
+    };
+    shared::ProgramFolder(); // seeded once, before the shipped files are taken away
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.log + " with " + k.dataFile + (k.alone ? " alone" : ""));
+        for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"}) {
+            if (k.alone)
+                fs::remove(home.path() / file);
+            else
+                fs::copy_file(kShipped / file, home.path() / file, fs::copy_options::overwrite_existing);
+        }
+        ui.messages.clear();
+        const long long mapsBefore = c.MapCount;
+        const auto result = Import(k.dataFile, k.log);
+        if (k.kills < 0) {
+            EXPECT_FALSE(result.HeaderFound);
+            EXPECT_EQ(c.MapCount, mapsBefore);
+            EXPECT_EQ(ui.messages.size(), 1u);
+            for (const std::string& told : ui.messages)
+                EXPECT_NE(told.find("Nothing of the log was imported"), std::string::npos) << told;
+            continue;
+        }
+        EXPECT_TRUE(result.Ok()) << (result.Messages.empty() ? "" : result.Messages.front());
+        EXPECT_EQ(c.MapCount, mapsBefore + 1);
+        const auto game = storetest::Long(c.DB, "SELECT GameID FROM Games WHERE GameName = ?", {k.log});
+        EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM \"" + std::to_string(game) + "\" WHERE Art = 1"),
+                  k.kills);
+        for (const std::string& name : k.names)
+            EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Players WHERE PlayerName = ?", {name}), 1) << name;
+    }
+}
+
+// A log another file of the program folder reads better is refused, though the chosen file matched
+// an obituary and the lines it left name none of its players: a Quake II log read with the Quake
+// file, which matches only one plain suicide.
+TEST_F(ClientLogDatabaseTest, ALogAnotherFileReadsBetterIsRefused)
+{
+    for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"})
+        fs::copy_file(kShipped / file, home.path() / file, fs::copy_options::overwrite_existing);
+    const auto result = Import("Quake1Data.kvl", "quake2-plain-suicide.log");
+    EXPECT_FALSE(result.HeaderFound);
+    EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Maps"), 0);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               "The death messages of Quake1Data.kvl matched only 1 of the 7 lines in the maps of the "
+                               "log " +
+                               (kFixtures / "quake2-plain-suicide.log").string() +
+                               " that could be messages, those of Quake2Data.kvl match 6 of the lines it left (the "
+                               "lines no message matched are in " +
+                               (home.path() / "cllogout.tmp").string() +
+                               "). Nothing of the log was imported: choose the death-message file of its game and "
+                               "patch, such as Quake2Data.kvl."});
 }
 
 // The converted log and the unmatched lines are written into files made anew: whatever stands in

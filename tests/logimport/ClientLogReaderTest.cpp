@@ -83,6 +83,12 @@ TEST(ClientLog, ColourAndControlCodesAreRemoved)
         // A caret before a blank ends a name: it goes alone.
         {"myrmidon^ was here", "myrmidon was here", "myrmidon was here"},
         {"^ x^  y^^ z", " x  y z", " x  y z"},
+        // A code is a caret and a digit or a letter; before anything else a caret goes alone, and
+        // a possessive, a colon or a stop after a name's caret stays.
+        {"^aB^Zc^09", "Bc9", "Bc9"},
+        {"Bob ate myrmidon^'s rocket", "Bob ate myrmidon's rocket", "Bob ate myrmidon's rocket"},
+        {"papuga^: gl", "papuga: gl", "papuga: gl"},
+        {"=^:Ace^:=^.^!^(^)", "=:Ace:=.!()", "=:Ace:=.!()"},
         {"\x01\x02Name", "\x01\x02Name", "Name"},
         {"\xC2\xCC\xD5\xC5 team", "\xC2\xCC\xD5\xC5 team", "BLUE team"},
         {"\x9F\x80\x9E\xA0\xFF", "\x9F\x80\x9E\xA0\xFF", "\x9F \x7F"},
