@@ -391,16 +391,21 @@ enum class UnmatchedLine {
     Other,   // a notice, the day's message, a command's output, or a message of another wording
 };
 
-// Talk is told by the speaker before the colon, a player the matched messages named or a name in
-// brackets, not by any colon: a name may hold one ("Doc:)", "=:Ace:="), and the obituaries of
-// another wording that name him must not pass for talk. A typed command is a "]" and a word of
-// letters, digits and "_+-" (the command or the variable); a name the matched messages gave
-// is no command, whatever it begins with ("]fx[Ace", "]Ace").
+// Talk is told by what the game prints for it, the speaker and a colon: a player the matched
+// messages named, or a name in brackets, right before a colon, or a speaker the log does not name
+// otherwise (one who watches) before the line's first colon, which a blank follows. A colon
+// elsewhere makes no talk: a name may hold one ("Doc:)", "=:Ace:="), and the obituaries of another
+// wording that name him must not pass for talk. A typed command is a "]" and a word of letters,
+// digits and "_+-" (the command or the variable); a name the matched messages gave is no command,
+// whatever it begins with ("]fx[Ace", "]Ace").
 UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players)
 {
     if (line.find_first_not_of(' ') == std::string_view::npos)
         return UnmatchedLine::Blank;
     if (const std::size_t speaker = players.NameAt(line, 0, ":"); speaker > 0 && speaker < line.size())
+        return UnmatchedLine::Talk;
+    if (const std::size_t colon = line.find(':');
+        colon != std::string_view::npos && colon > 0 && (colon + 1 == line.size() || line[colon + 1] == ' '))
         return UnmatchedLine::Talk;
     if (line.size() > 1 && line.front() == '(') {
         const std::size_t close = line.find("):", 1);

@@ -54,9 +54,9 @@ struct ClientLogConversion
     std::vector<LogLineWarning> Warnings;
     // Lines inside the maps that matched a message of the data file, and those that matched none
     // but could be messages: all but blank ones, talk (a player the matched messages named, or a
-    // name in brackets, before the colon: "Alpha: gl", "(Alpha): go") and the commands the player
-    // typed ("]cvarlist"). A line with a colon is one of them unless it is talk: a player's name
-    // may hold a colon ("Doc:)").
+    // name in brackets, right before a colon, or a first colon that a blank follows: "Doc:): gl",
+    // "(Alpha): go", "Alpha: gl") and the commands the player typed ("]cvarlist"). A line with
+    // another colon is one of them: a player's name may hold a colon ("Doc:)").
     long long MatchedLines = 0;
     long long UnmatchedLines = 0;
     // Of the matched lines, the obituaries: the messages of a frag kind ("Kill", "Suicide", ...),

@@ -115,8 +115,8 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
              tail + ", such as Quake2Data.kvl."},
         {"a modification's log", "Quake1Data.kvl", false,
          banner + "\r\n\x02q1dm3\r\nAlpha was frozen by Bravo\r\n\r\n   \r\nBravo: thaw me\r\n",
-         "No death message of Quake1Data.kvl matched any of the 2 lines in the maps of the log @LOG@ that could be "
-         "messages" +
+         "No death message of Quake1Data.kvl matched the one line in the maps of the log @LOG@ that could be a "
+         "message" +
              tail + "."},
         {"a late join with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-late-join.log"),
          "The death messages of Quake1Data.kvl matched only 2 of the 10 lines in the maps of the log @LOG@ that "
@@ -127,7 +127,7 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
          "could be messages; of the lines it left, 4 name its players, more than the 1 obituary it matched" +
              tail + "."},
         {"chat of a caret name with the Quake file alone", "Quake1Data.kvl", true, fixture("quake2-caret-chat.log"),
-         "The death messages of Quake1Data.kvl matched only 1 of the 12 lines in the maps of the log @LOG@ that "
+         "The death messages of Quake1Data.kvl matched only 1 of the 8 lines in the maps of the log @LOG@ that "
          "could be messages; of the lines it left, 4 name its players, more than the 0 obituaries it matched" +
              tail + "."},
         {"a Quake II log with notices and talk", "Quake2Data.kvl", false, quake2WithNotices, ""},

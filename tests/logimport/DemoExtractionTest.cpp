@@ -149,7 +149,7 @@ TEST(DemoExtraction, ADuelWithTalkAndNoticesIsReadWithItsOwnFileAlone)
         }
         EXPECT_TRUE(f.fakeStore.maps.empty());
         ASSERT_EQ(f.ui.messages.size(), 1u);
-        EXPECT_EQ(f.ui.messages[0].find("The death messages of Quake1Data.kvl matched only 1 of the 11 lines in the "
+        EXPECT_EQ(f.ui.messages[0].find("The death messages of Quake1Data.kvl matched only 1 of the 8 lines in the "
                                         "maps of the demo " +
                                         path.string() + " that could be messages, those of Quake2Data.kvl match 4"),
                   0u)
