@@ -338,7 +338,9 @@ public:
         const std::size_t length = name.size();
         if (!names_.insert(std::move(name)).second)
             return;
-        lengths_.insert(std::upper_bound(lengths_.begin(), lengths_.end(), length, std::greater<>()), length);
+        const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), length, std::greater<>());
+        if (at == lengths_.end() || *at != length)
+            lengths_.insert(at, length);
     }
 
     // The length of the longest name that line holds at at, followed by its end or by a character
