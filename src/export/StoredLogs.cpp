@@ -162,6 +162,66 @@ std::int64_t LastFragLineEndOfMapAt(int fd, std::int64_t from, std::int64_t size
     return last;
 }
 
+// How many lines that give a frag row the map of the line ending at from holds, that line
+// included, up to the line that ends that map (a map change, the game's end; for a standard log a
+// restart too, which drops the rows before it), the lines cut as the reader of logType cuts them
+// within the first size bytes of the log open at fd. Nothing when no line ends at from, when the
+// map is not ended by a whole line before those bytes end (a copy may be cut there), or when that
+// reader's lines cannot be told or read. Every line the reader makes a frag row of is counted, and
+// some it passes over may be (a kill line it cannot read): never fewer than the rows it stores.
+std::optional<std::int64_t> FragLinesOfEndedMapAt(int fd, std::int64_t from, std::int64_t size, int logType)
+{
+    bool (*addsFragRow)(std::string_view) = nullptr;
+    bool (*endsMap)(std::string_view) = nullptr;
+    if (logimport::ReadsAnyLineEnd(logType)) {
+        addsFragRow = logimport::StdLogLineAddsFragRow;
+        endsMap = logimport::StdLogLineMayEndMap;
+    } else if (logType == logimport::LogKindCode(shared::LogType::Quake3Arena)) {
+        addsFragRow = logimport::Q3LineIsKill;
+        // Not ShutdownGame: the reader goes on with the open map after it.
+        endsMap = [](std::string_view line) {
+            const std::string_view keyword = logimport::Q3SplitLogLine(line).Keyword;
+            return keyword == "InitGame" || keyword == "Exit";
+        };
+    }
+    if (addsFragRow == nullptr || from <= 0 || from > size)
+        return std::nullopt;
+    logimport::LogLineSplitter lines = logimport::LogLineSplitter::OfLogFile(logType);
+    std::int64_t count = 0;
+    bool atFrom = false;
+    bool ended = false;
+    std::int64_t endLineEnd = -1;
+    const auto onLine = [&](std::string_view line, std::int64_t end) {
+        if (ended || end < from)
+            return;
+        if (end == from) {
+            atFrom = true;
+            count += addsFragRow(line) ? 1 : 0;
+        } else if (atFrom && endsMap(line)) {
+            ended = true;
+            endLineEnd = end;
+        } else if (atFrom && addsFragRow(line)) {
+            ++count;
+        }
+    };
+    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t length, std::int64_t) {
+        lines.Feed(std::string_view(reinterpret_cast<const char*>(bytes), length), onLine);
+        return !ended;
+    });
+    if (!read)
+        return std::nullopt;
+    if (!ended)
+        lines.Finish(onLine);
+    if (!ended)
+        return std::nullopt;
+    // The line that ends the map is whole: it has its line end, or more follows it.
+    unsigned char last = 0;
+    if (endLineEnd == size &&
+        (::pread(fd, &last, 1, static_cast<off_t>(size - 1)) != 1 || (last != '\n' && last != '\r')))
+        return std::nullopt;
+    return count;
+}
+
 // The digest of a log's first bytes, advanced through the blocks as they are read, offset by
 // offset.
 struct PrefixDigest
@@ -444,6 +504,22 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
         return LastFragLineEndOfMapAt(fd, from, size, logType) > differs.Size;
     };
 
+    // Where even the log cannot tell it, the collection can. A copy of the recorded log holds every
+    // line that gave the first stored map a row, so its map of the first stored line has at least
+    // as many frag lines as the collection holds frag rows of that map. A log whose map of that
+    // line ends with fewer is another game (a day whose first map is a warm-up of a few kills, or
+    // is changed early, after the same first kill), and imported it stores nothing twice; one
+    // whose map goes on to its end may be a copy cut within it, and one of as many lines or more
+    // may hold that map whole: both are refused as before.
+    const auto endsShortOfItsStoredMap = [&](const store::ReadLogRecord& r) {
+        const bool q3 = logType == logimport::LogKindCode(shared::LogType::Quake3Arena);
+        const std::int64_t held = q3 ? r.FirstMapKillRows : r.FirstMapFragRows;
+        if (r.FirstStoredLineEnd <= 0 || held <= 0)
+            return false;
+        const auto lines = FragLinesOfEndedMapAt(fd, r.FirstStoredLineEnd, size, logType);
+        return lines && *lines < held;
+    };
+
     StoredPart found;
     // The log's first bytes are known as stored (Whole, Start) before any match that leaves some
     // of it out; among those, the one that knows most of the log wins.
@@ -478,7 +554,8 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
                     part = {Kind::Start, r, size};
                 else if (HoldsAStoredLine(r, s->Size, firstFragEnd) &&
                          (r.FirstStoredMapEnd < 0
-                              ? untold || s == r.Starts.rbegin() || !differsWithinItsFirstMap(r, *s, *std::prev(s))
+                              ? (untold || s == r.Starts.rbegin() || !differsWithinItsFirstMap(r, *s, *std::prev(s))) &&
+                                    !endsShortOfItsStoredMap(r)
                               : s->Size >= r.FirstStoredMapEnd || untold))
                     // Past the first stored line, a log that differs from the recorded one before
                     // the first stored map's end is another game: only one that holds that map

@@ -72,7 +72,10 @@ void NoteFirstStoredLine(store::ReadLogRecord& record, int fd, int logType, long
 //   record that does not know where that map ends (of an older version) takes a start past that
 //   line as BeginsAs, unless the log's own map of that line has a frag line ending past the
 //   record's first start at which the log differs (the two differ while that map is open in both:
-//   another game). A record that does not know where that line ends (of an older
+//   another game), or ends, before the log does, with fewer frag lines from that line on than the
+//   collection holds frag rows of the record's first stored map (FirstMapFragRows, or for a
+//   Quake III Arena log FirstMapKillRows: a copy holds every line that gave that map a row, so
+//   that map is another game's). A record that does not know where that line ends (of an older
 //   version, or of a log converted before its import) takes the start as holding it when the start
 //   holds a frag row as the reader of logType reads the log; where that reader cannot say, it
 //   never does: such a record tells Whole, Start and Grown alone;

@@ -81,6 +81,32 @@ dao::Result<LaterFieldsHeld> HasLaterFields(const dao::Database& db)
     return LaterFieldsHeld{has("MapCount"), has("StoredFragEnd"), has("StoredMapEnd")};
 }
 
+// The rows of the first stored map of each record that knows where its first stored line ends
+// but not where that map ends, and whose maps the collection all holds (so that map is the one of
+// that line): what tells such a record's map from another day's that repeats its first kill.
+dao::Status CountFirstMapRows(const dao::Database& db, std::vector<ReadLogRecord>& records)
+{
+    for (ReadLogRecord& r : records) {
+        if (r.FirstStoredLineEnd <= 0 || r.FirstStoredMapEnd >= 0 || r.Maps <= 0 || r.MapsHeld != r.Maps ||
+            r.FirstMap <= 0 || r.FirstMap > r.LastMap)
+            continue;
+        const std::string table = FragTableName(r.FirstMap);
+        if (!db.TableExists(table))
+            continue;
+        auto rows = db.Query("SELECT count(*), count(CASE WHEN Art = ?1 OR Art = ?2 THEN 1 END) FROM \"" + table +
+                                 "\" WHERE Art < ?3",
+                             {dao::Value(shared::FragKind::Kill), dao::Value(shared::FragKind::Suicide),
+                              dao::Value(shared::FragKind::FirstEventCode)});
+        if (!rows)
+            return tl::unexpected(rows.error());
+        if (rows->Rows.size() != 1)
+            continue;
+        r.FirstMapFragRows = rows->Rows[0][0].AsLong();
+        r.FirstMapKillRows = rows->Rows[0][1].AsLong();
+    }
+    return {};
+}
+
 } // namespace
 
 dao::TableDef ReadLogsTableDef()
@@ -148,6 +174,8 @@ dao::Result<std::vector<ReadLogRecord>> LoadReadLogRecords(const dao::Database& 
         }
         records.push_back(std::move(r));
     }
+    if (const dao::Status counted = CountFirstMapRows(db, records); !counted)
+        return tl::unexpected(counted.error());
     return records;
 }
 

@@ -69,6 +69,13 @@ struct ReadLogRecord
     // the same map can repeat a first kill, second and all). -1 when not known (a record of an
     // older version of the program, or one whose import stored no map).
     std::int64_t FirstStoredMapEnd = -1;
+    // As loaded, for a record that knows where its first stored line ends but not where that map
+    // ends (of the previous version) and whose maps the collection all holds: the rows the
+    // collection holds of the first of those maps, the one of that line: all its frag rows (kills,
+    // suicides, score events, captures: what a standard log's frag lines give), and its kills and
+    // suicides alone (what a Quake III Arena log's Kill lines give). -1 when not loaded.
+    std::int64_t FirstMapFragRows = -1;
+    std::int64_t FirstMapKillRows = -1;
     bool operator==(const ReadLogRecord&) const = default;
 };
 

@@ -2,6 +2,7 @@
 #include "export/ExportDriver.h"
 #include "export/ExportOptions.h"
 #include "export/FileAttributes.h"
+#include "export/StoredLogs.h"
 #include "program/Program.h"
 #include "logimport/StdLogReader.h"
 #include "store/DataBaseFile.h"
@@ -1364,6 +1365,152 @@ TEST(AutoExecEndToEnd, DaysWhoseFirstKillRepeatsAStoredDaysAreEachImportedOnce)
             {"cut within a kill", first.substr(0, lastKillEnd - 5), 1, "(a copy cut shorter?)"},
         };
         ExpectCopiesTold(run, logType, copies, 3);
+    }
+}
+
+namespace {
+
+// How the first map of a day that begins with the bots' kill at 0:10 goes on.
+enum class OpeningMap {
+    Game,         // the day's player plays it through: kills kills
+    WarmUp,       // a warm-up of two kills, which a restart of the map ends; the game follows
+    ChangedEarly, // three kills, then the map is changed; the game is on the next map
+};
+
+// A day of a server restarted each morning on the same map, as SameFirstKillDay begins it; its first
+// map goes on as opening says. Every game is a map of its own of more than four kills.
+std::string OpeningMapDay(int logType, const std::string& player, OpeningMap opening, int kills = 20)
+{
+    const bool q3 = logType == 5;
+    std::string log = q3 ? "  0:00 ------------------------------------------------------------\n"
+                           "  0:00 InitGame: \\sv_hostname\\Korvalo Test\\mapname\\q3dm17\n"
+                           "  0:00 ClientConnect: 0\n  0:00 ClientUserinfoChanged: 0 n\\Sarge\\t\\0\n"
+                           "  0:00 ClientConnect: 1\n  0:00 ClientUserinfoChanged: 1 n\\Doom\\t\\0\n"
+                           "  0:10 Kill: 0 1 10: Sarge killed Doom by MOD_RAILGUN\n"
+                         : "\t\tStdLog\t1.22\r\n\t\tMap\tq2dm1\r\n\t\tGameStart\t\t\t0\r\n"
+                           "\t\tPlayerConnect\tSarge\t\t0\r\n\t\tPlayerConnect\tDoom\t\t0\r\n"
+                           "Sarge\tDoom\tKill\tRailgun\t1\t10\t50\r\n";
+    const auto join = [&] {
+        log += q3 ? "  0:15 ClientConnect: 2\n  0:15 ClientUserinfoChanged: 2 n\\" + player + "\\t\\0\n"
+                  : "\t\tPlayerConnect\t" + player + "\t\t15\r\n";
+    };
+    const auto play = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            const int second = 20 + k;
+            char clock[16];
+            std::snprintf(clock, sizeof clock, "%3d:%02d", second / 60, second % 60);
+            log += q3 ? std::string(clock) + " Kill: 2 1 7: " + player + " killed Doom by MOD_ROCKET\n"
+                      : player + "\tDoom\tKill\tRocket\t1\t" + std::to_string(second) + "\t50\r\n";
+        }
+    };
+    const auto newMap = [&](const std::string& map) {
+        log += q3 ? "  0:00 ------------------------------------------------------------\n"
+                    "  0:00 InitGame: \\sv_hostname\\Korvalo Test\\mapname\\" +
+                        map + "\n  0:00 ClientConnect: 1\n  0:00 ClientUserinfoChanged: 1 n\\Doom\\t\\0\n"
+                  : "\t\tMap\t" + map + "\r\n\t\tGameStart\t\t\t0\r\n\t\tPlayerConnect\tDoom\t\t0\r\n";
+    };
+    join();
+    if (opening == OpeningMap::WarmUp) {
+        play(2);
+        // The warm-up's end restarts the map.
+        log += q3 ? "  0:40 Exit: Warmup over.\n  0:40 ShutdownGame:\n" : "\t\tGameEnd\r\n";
+        newMap(q3 ? "q3dm17" : "q2dm1");
+        join();
+    } else if (opening == OpeningMap::ChangedEarly) {
+        play(3);
+        // A vote changes the map: the next one begins at once.
+        if (q3)
+            log += "  0:40 ShutdownGame:\n";
+        newMap(q3 ? "q3dm6" : "q2dm2");
+        join();
+    }
+    play(kills);
+    return log + (q3 ? " 10:00 Exit: Fraglimit hit.\n 10:00 ShutdownGame:\n" : "\t\tGameEnd\r\n");
+}
+
+// Turns the collection's records back into what the previous version wrote: no field for where the
+// first stored map ends, and the log's starts without those spread through that map.
+void AsThePreviousVersionRecordedIt(const fs::path& database, const fs::path& scratch, const std::string& log,
+                                    int logType, long long firstStoredLine)
+{
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << log;
+    const exporting::RunLogFile file(scratch.string());
+    auto record = exporting::RecordOfLog(scratch.string(), file.State(), file.Fd());
+    ASSERT_TRUE(record);
+    exporting::NoteFirstStoredLine(*record, file.Fd(), logType, firstStoredLine);
+    std::string starts;
+    for (const store::LogStart& s : record->Starts)
+        starts += (starts.empty() ? "" : " ") + std::to_string(s.Size) + ":" + std::to_string(s.Digest);
+    store::dao::Database db;
+    ASSERT_TRUE(db.Open(database));
+    ASSERT_TRUE(db.Execute("ALTER TABLE ReadLogs DROP COLUMN StoredMapEnd"));
+    ASSERT_TRUE(db.Execute("UPDATE ReadLogs SET Starts = ?1", {store::dao::Value(starts)}));
+    const auto loaded = store::LoadReadLogRecords(db);
+    ASSERT_TRUE(loaded && loaded->size() == 1u);
+    ASSERT_EQ(loaded->front().FirstStoredLineEnd, record->FirstStoredLineEnd);
+    ASSERT_EQ(loaded->front().FirstStoredMapEnd, -1);
+}
+
+} // namespace
+
+// After an upgrade, the first day's record as the previous version wrote it: it knows where its
+// first stored frag line ends, not where that map ends. The later days repeat that first kill and
+// then play a short first map (a warm-up a restart ends, a map changed early), which ends before
+// the record can tell the log from a copy cut there: the collection tells it, as the stored map holds
+// more rows than that short map has frag lines. Each day is imported once and deleted; a copy of
+// the first day cut within its map (at a line end the record does not keep, or within a kill) is
+// still refused and kept, and the first day whole is deleted as stored.
+TEST(AutoExecEndToEnd, DaysWithAShortFirstMapAfterAStoredDaysFirstKillAreImportedAfterAnUpgrade)
+{
+    for (const int logType : {1, 5}) {
+        SCOPED_TRACE(logType);
+        EndToEnd run;
+        const auto settings = [&](auto& lines) {
+            UseLogType(lines, logType);
+            lines[12] = "MinKillofMap=4";
+        };
+        // A long first game: the previous version's record keeps few of its line ends.
+        const std::string first = OpeningMapDay(logType, "Ranger", OpeningMap::Game, 2000);
+        std::ofstream(run.log, std::ios::binary | std::ios::trunc) << first;
+        std::ostringstream stored;
+        ASSERT_EQ(run.Run(stored, false, settings).ExitStatus, 0) << stored.str();
+        ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+        const std::size_t firstKill = first.find(logType == 5 ? "Sarge killed" : "Sarge\tDoom");
+        AsThePreviousVersionRecordedIt(
+            run.database, run.folder.home.path() / "scratch.log", first, logType,
+            1 + std::count(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(firstKill), '\n'));
+
+        const std::vector<std::pair<std::string, OpeningMap>> days = {
+            {"Tank", OpeningMap::WarmUp}, {"Phobos", OpeningMap::ChangedEarly}, {"Visor", OpeningMap::WarmUp}};
+        long long maps = 1;
+        for (const auto& [player, opening] : days) {
+            SCOPED_TRACE(player);
+            std::ofstream(run.log, std::ios::binary | std::ios::trunc) << OpeningMapDay(logType, player, opening);
+            std::ostringstream out;
+            const auto result = run.Run(out, false, settings);
+            EXPECT_EQ(result.ExitStatus, 0) << out.str();
+            EXPECT_FALSE(fs::exists(run.log)) << out.str();
+            EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), ++maps) << out.str();
+        }
+
+        // A line end within the first map that the record does not keep, some kills after the first.
+        store::dao::Database db;
+        ASSERT_TRUE(db.Open(run.database));
+        const auto records = store::LoadReadLogRecords(db);
+        db.Close();
+        ASSERT_TRUE(records && !records->empty());
+        const auto& starts = records->front().Starts;
+        std::size_t unkept = first.find('\n', firstKill + 200) + 1;
+        while (std::any_of(starts.begin(), starts.end(),
+                           [&](const store::LogStart& s) { return s.Size == static_cast<std::int64_t>(unkept); }))
+            unkept = first.find('\n', unkept) + 1;
+        const std::vector<DayCopy> copies = {
+            {"the first day cut at a line end of its map", first.substr(0, unkept), 1, "(a copy cut shorter?)"},
+            {"the first day cut within a kill of its map", first.substr(0, unkept + 200 - 3), 1,
+             "(a copy cut shorter?)"},
+            {"the first day whole", first, 0, "is not imported again: a run of "},
+        };
+        ExpectCopiesTold(run, logType, copies, maps);
     }
 }
 

@@ -4,6 +4,7 @@
 // message that says so.
 
 #include "export/AutoExecFixture.h"
+#include "export/StoredLogs.h"
 #include "program/Program.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,14 @@ struct ServerSetup
     bool create = true; // logrotate's create with a restart each morning; else copytruncate
     int bots = 0;       // bots added as the server starts, on every map
     bool host = false;  // a listen server's own player, there from 0:00
+    // The records each run writes are turned into what the previous version wrote (without where
+    // the first stored map ends), as after an upgrade from it.
+    bool previousRecords = false;
     std::string Describe() const
     {
         return std::string(logType == 5 ? "Quake III" : "standard") + (create ? ", create" : ", copytruncate") +
-               ", bots " + std::to_string(bots) + (host ? ", host" : "");
+               ", bots " + std::to_string(bots) + (host ? ", host" : "") +
+               (previousRecords ? ", the previous version's records" : "");
     }
 };
 
@@ -470,7 +475,10 @@ private:
         exporting::StatusSink status(errors);
         status.SetProgressWritten(false);
         status.SetReportStream(report);
+        const std::map<std::string, Placed> before = placed;
         const auto result = program::RunUnattended("run.kvc", folder.home.path(), status, false);
+        if (setup.previousRecords)
+            AsThePreviousVersionsRecords(before);
         const std::string said = errors.str();
         const std::string context = Listing() + "stderr:\n" + said + "stdout:\n" + report.str();
         // Each run's folder and output, to follow a failure back by hand.
@@ -539,6 +547,75 @@ private:
         }
     }
 
+    // The records the last run wrote, of the logs the folder held (before), as the previous version
+    // wrote them: no field for where the first stored map ends, and the starts spread along the log
+    // with the one at the first stored line, not those spread through that map.
+    void AsThePreviousVersionsRecords(const std::map<std::string, Placed>& before)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+        const auto exec = [&](const std::string& sql) {
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        };
+        bool hasMapEnd = false;
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info('ReadLogs') WHERE name = 'StoredMapEnd'", -1, &q,
+                           nullptr);
+        if (sqlite3_step(q) == SQLITE_ROW)
+            hasMapEnd = sqlite3_column_int(q, 0) > 0;
+        sqlite3_finalize(q);
+        if (!hasMapEnd) {
+            sqlite3_close(db);
+            return;
+        }
+        struct Row
+        {
+            long long id;
+            std::string path, starts, fragEnd;
+        };
+        std::vector<Row> rows;
+        sqlite3_prepare_v2(db,
+                           "SELECT rowid, LogPath, Starts, StoredFragEnd FROM ReadLogs WHERE "
+                           "coalesce(StoredMapEnd, '') <> ''",
+                           -1, &q, nullptr);
+        const auto text = [&](int column) {
+            const unsigned char* t = sqlite3_column_text(q, column);
+            return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t));
+        };
+        while (sqlite3_step(q) == SQLITE_ROW)
+            rows.push_back({sqlite3_column_int64(q, 0), text(1), text(2), text(3)});
+        sqlite3_finalize(q);
+        for (const Row& row : rows) {
+            const auto log = before.find(fs::path(row.path).filename().string());
+            ASSERT_NE(log, before.end()) << row.path;
+            const std::string& bytes = log->second.Bytes;
+            const auto size = static_cast<long long>(bytes.size());
+            // The starts the record of the log's bytes spreads along it: the first line end past
+            // each spacing bytes.
+            std::set<long long> kept = {size};
+            if (!row.fragEnd.empty())
+                kept.insert(std::stoll(row.fragEnd));
+            const long long spacing = std::max(1LL, size / exporting::MaxLogStarts);
+            long long next = spacing;
+            for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+                const auto end = static_cast<long long>(at) + 1;
+                if (end >= next && end < size) {
+                    kept.insert(end);
+                    next = end + spacing;
+                }
+            }
+            std::istringstream in(row.starts);
+            std::string start;
+            std::string starts;
+            while (in >> start)
+                if (kept.contains(std::stoll(start.substr(0, start.find(':')))))
+                    starts += (starts.empty() ? "" : " ") + start;
+            exec("UPDATE ReadLogs SET Starts = '" + starts + "' WHERE rowid = " + std::to_string(row.id));
+        }
+        exec("ALTER TABLE ReadLogs DROP COLUMN StoredMapEnd");
+        sqlite3_close(db);
+    }
+
     void ExpectEveryGameStoredOnce()
     {
         std::map<std::string, int> stored;
@@ -562,16 +639,17 @@ private:
 
 } // namespace
 
-// A few hundred generated days over eight servers, each with a seed of its own: restarts with and
+// A few hundred generated days over eleven servers, each with a seed of its own: restarts with and
 // without bots or a host at 0:00, both rotations; idle openings, warm-ups and quiet days come as
-// the seed has it, and so do the copies beside the logs. KORVALO_GENERATED_DAYS=N gives each
-// server N days.
+// the seed has it, and so do the copies beside the logs. Three servers run after an upgrade: every
+// record is as the previous version wrote it. KORVALO_GENERATED_DAYS=N gives each server N days.
 TEST(GeneratedDays, EveryGameIsStoredOnceAndOnlyCopiesOfRecordedLogsAreRefused)
 {
     const int days = DaysPerSeed();
     const std::vector<ServerSetup> setups = {
-        {5, true, 4, false}, {5, true, 0, true},  {5, true, 0, false}, {5, false, 2, false},
-        {1, true, 3, true},  {1, true, 0, false}, {1, false, 0, true}, {5, true, 1, true},
+        {5, true, 4, false},       {5, true, 0, true},        {5, true, 0, false},      {5, false, 2, false},
+        {1, true, 3, true},        {1, true, 0, false},       {1, false, 0, true},      {5, true, 1, true},
+        {5, true, 4, false, true}, {1, true, 3, false, true}, {5, true, 0, true, true},
     };
     unsigned seed = 0;
     for (const ServerSetup& setup : setups) {

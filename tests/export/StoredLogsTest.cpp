@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -487,45 +488,78 @@ std::string RestartedDay(int logType, const std::string& player, int kills)
 // map ends. The log tells it: where the log's own map of that frag line has a frag line past the
 // record's first line end at which the two differ, they differ while that map is open in both,
 // and the log holds another game (another morning that began with the same kill). Where the log's
-// map is over before that, it may be the stored map whole, and it is refused as before; copies of
-// the recorded log are told as before.
+// map is over before that, the collection tells it: a map of that line that ends with fewer frag
+// lines than the collection holds rows of the stored map is another game (a warm-up, a map changed
+// early), while a copy holds them all. Without those rows, such a log is refused as before; copies
+// of the recorded log are told as before either way, a copy cut within the map included.
 TEST(StoredLogs, APreviousVersionsRecordTellsAnotherDayByTheLogsOwnFirstMap)
 {
     using Kind = exporting::StoredPart::Kind;
     for (const int logType : {1, 5}) {
-        const std::string recorded = RestartedDay(logType, "Ranger", 40);
+        // A long first game: the record keeps few of its line ends.
+        const std::string recorded = RestartedDay(logType, "Ranger", 400);
         const std::size_t firstFrag = recorded.find(logType == 5 ? "Kill:" : "Sarge\tSarge\tSuicide");
         const std::size_t firstFragEnd = recorded.find('\n', firstFrag) + 1;
         const std::size_t secondMap = recorded.find(logType == 5 ? "q3dm6" : "\t\tMap\tq3dm6");
+        const std::size_t firstMapEnd = recorded.find(logType == 5 ? "  1:00 Exit:" : "\t\tGameEnd");
+        std::size_t fourthKill = recorded.find(logType == 5 ? "Ranger killed" : "Ranger\tSarge");
+        for (int k = 0; k < 3; ++k)
+            fourthKill = recorded.find('\n', fourthKill) + 1;
         std::string editedAfterMap = recorded;
         editedAfterMap.replace(editedAfterMap.rfind("Ranger"), 6, "Rangor");
         struct Case
         {
             std::string what;
             std::string log;
-            Kind expected;
+            // The collection's rows not known; nothing where it hangs on which line ends the record
+            // keeps near the shared kill.
+            std::optional<Kind> byTheLog;
+            Kind byTheCollection; // known
         };
         const std::vector<Case> cases = {
-            {"another morning: the same first kill, then its own game", RestartedDay(logType, "Tank", 40), Kind::None},
-            {"another morning with a shorter game of its own", RestartedDay(logType, "Tank", 12), Kind::None},
-            {"another morning whose map ends at the shared kill", RestartedDay(logType, "Tank", 0), Kind::BeginsAs},
-            {"the recorded log edited after its first map", editedAfterMap, Kind::BeginsAs},
-            {"the recorded log cut within its first map", recorded.substr(0, secondMap - 30), Kind::BeginsAs},
-            {"the recorded log cut after its first kill", recorded.substr(0, firstFragEnd), Kind::Start},
-            {"the recorded log whole", recorded, Kind::Whole},
-            {"the recorded log grown", recorded + RestartedDay(logType, "Tank", 20), Kind::Grown},
+            {"another morning: the same first kill, then its own game", RestartedDay(logType, "Tank", 40), Kind::None,
+             Kind::None},
+            {"another morning with a shorter game of its own", RestartedDay(logType, "Tank", 12), Kind::None,
+             Kind::None},
+            {"another morning whose first map is a warm-up of three kills", RestartedDay(logType, "Tank", 3),
+             std::nullopt, Kind::None},
+            {"another morning whose map ends at the shared kill", RestartedDay(logType, "Tank", 0), Kind::BeginsAs,
+             Kind::None},
+            {"the recorded log edited after its first map", editedAfterMap, Kind::BeginsAs, Kind::BeginsAs},
+            {"the recorded log cut within its first map", recorded.substr(0, secondMap - 30), Kind::BeginsAs,
+             Kind::BeginsAs},
+            {"the recorded log cut within its first map's last kill", recorded.substr(0, firstMapEnd - 6),
+             Kind::BeginsAs, Kind::BeginsAs},
+            {"the recorded log cut within its fourth kill", recorded.substr(0, fourthKill + 10), Kind::BeginsAs,
+             Kind::BeginsAs},
+            {"the recorded log cut after its first kill", recorded.substr(0, firstFragEnd), Kind::Start, Kind::Start},
+            {"the recorded log whole", recorded, Kind::Whole, Kind::Whole},
+            {"the recorded log grown", recorded + RestartedDay(logType, "Tank", 20), Kind::Grown, Kind::Grown},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.what + ", kind " + std::to_string(logType));
-            TempHome home;
-            const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
-            // As the previous version noted it: the first stored line alone.
-            auto record = RecordNotingFirstStoredLine(log, logType, LineAt(recorded, firstFrag));
-            ASSERT_TRUE(record);
-            ASSERT_EQ(record->FirstStoredLineEnd, static_cast<std::int64_t>(firstFragEnd));
-            ASSERT_EQ(record->FirstStoredMapEnd, -1);
-            const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", c.log), logType);
-            EXPECT_EQ(part.Is, c.expected);
+            for (const bool rowsKnown : {false, true}) {
+                SCOPED_TRACE(c.what + ", kind " + std::to_string(logType) +
+                             (rowsKnown ? ", the stored map's rows known" : ""));
+                TempHome home;
+                const fs::path log = WriteLogBytes(home.path() / "games.log", recorded);
+                // As the previous version noted it: the first stored line alone.
+                auto record = RecordNotingFirstStoredLine(log, logType, LineAt(recorded, firstFrag));
+                ASSERT_TRUE(record);
+                ASSERT_EQ(record->FirstStoredLineEnd, static_cast<std::int64_t>(firstFragEnd));
+                ASSERT_EQ(record->FirstStoredMapEnd, -1);
+                if (rowsKnown) {
+                    // The first map's 401 frag lines as the collection holds them; a Quake III Arena
+                    // map also holds the pickups of its Item lines, which are no Kill lines.
+                    record->FirstMapKillRows = 401;
+                    record->FirstMapFragRows = logType == 5 ? 480 : 401;
+                }
+                const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", c.log), logType);
+                if (rowsKnown) {
+                    EXPECT_EQ(part.Is, c.byTheCollection);
+                } else if (c.byTheLog) {
+                    EXPECT_EQ(part.Is, *c.byTheLog);
+                }
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "store/ReadLogRecords.h"
 
+#include "shared/Types.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -219,5 +220,53 @@ TEST(ReadLogRecords, TheEndOfTheFirstStoredMapIsKeptAndThePreviousVersionsRecord
         SCOPED_TRACE(i);
         EXPECT_EQ((*loaded)[i + 1].FirstStoredLineEnd, cases[i].fragEnd);
         EXPECT_EQ((*loaded)[i + 1].FirstStoredMapEnd, cases[i].loaded);
+    }
+}
+
+// A record of the previous version (its first stored line known, not where that map ends) comes
+// with the rows the collection holds of its first stored map: every frag row (kills, suicides,
+// score events, captures), and the kills and suicides alone; connects and other events are no
+// frag rows. A record that knows its map's end, one that does not know its first stored line, and
+// one some of whose maps were deleted, come without them.
+TEST(ReadLogRecords, APreviousVersionsRecordComesWithTheRowsOfItsFirstStoredMap)
+{
+    using namespace store::dao;
+    testsupport::TempHome home;
+    store::dao::Database db;
+    ASSERT_TRUE(db.Create(home.path() / "c.kvd", ";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    ASSERT_TRUE(db.CreateTable({"Maps", {CounterField("MapID"), TextField("MapName", 50)}}));
+    for (int m = 1; m <= 4; ++m) {
+        ASSERT_TRUE(db.Execute("INSERT INTO Maps(MapName) VALUES('dm')"));
+        ASSERT_TRUE(db.CreateTable(
+            {std::to_string(m),
+             {RowNumberField("FragListID"), TextField("Killer", 50), TextField("Target", 50), IntegerField("Art"),
+              IntegerField("Score"), IntegerField("Weapon"), LongField("Time"), IntegerField("Ping")}}));
+    }
+    // Map 1: two connects, three kills, a suicide, a pickup, a capture with its team score.
+    for (const int art : {shared::EventCode::PlayerConnected, shared::EventCode::PlayerConnected,
+                          shared::FragKind::Kill, shared::FragKind::Kill, shared::FragKind::Suicide,
+                          shared::FragKind::Kill, shared::TypeOfScoreId::Health, 40, shared::EventCode::TeamScore})
+        ASSERT_TRUE(db.Execute("INSERT INTO \"1\"(Killer, Target, Art) VALUES('1', '2', ?1)", {Value(art)}));
+    ASSERT_TRUE(db.Execute("INSERT INTO \"3\"(Killer, Target, Art) VALUES('1', '2', 1)"));
+
+    const auto record = [](const std::string& name, std::int64_t firstMap, std::int64_t lastMap, std::int64_t fragEnd,
+                           std::int64_t mapEnd) {
+        auto r = LogRecord("/logs/" + name + ".log", 3, 100);
+        std::tie(r.FirstMap, r.LastMap, r.Maps) = std::tuple(firstMap, lastMap, lastMap - firstMap + 1);
+        r.FirstStoredLineEnd = fragEnd;
+        r.FirstStoredMapEnd = mapEnd;
+        return r;
+    };
+    ASSERT_TRUE(store::RecordReadLogs(db, {record("previous", 1, 2, 40, -1), record("current", 1, 2, 40, 90),
+                                           record("no line", 1, 2, -1, -1), record("part deleted", 3, 5, 40, -1)}));
+    const auto loaded = store::LoadReadLogRecords(db);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 4u);
+    EXPECT_EQ((*loaded)[0].FirstMapFragRows, 6);
+    EXPECT_EQ((*loaded)[0].FirstMapKillRows, 4);
+    for (std::size_t i = 1; i < loaded->size(); ++i) {
+        SCOPED_TRACE((*loaded)[i].Path);
+        EXPECT_EQ((*loaded)[i].FirstMapFragRows, -1);
+        EXPECT_EQ((*loaded)[i].FirstMapKillRows, -1);
     }
 }
