@@ -643,10 +643,15 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
             continue;
         }
         if (IsAccessDenied(error)) {
-            // One it reads serves this run as it is: said, with how to let the next start mend it.
+            // One it reads serves as it is: said once for each version it stands in for, with how
+            // to let a later start mend it.
             if (present && !cutShort && !unreadable) {
-                notRefreshed.push_back(name);
-                notRefreshedIn.insert(parent);
+                RecordedFile& entry = record[name];
+                if (digest && entry.Told != *digest) {
+                    notRefreshed.push_back(name);
+                    notRefreshedIn.insert(parent);
+                    entry.Told = *digest;
+                }
                 continue;
             }
             if (blockedBy(unreadable ? folder / name : folder / parent))

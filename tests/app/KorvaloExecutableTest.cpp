@@ -1171,6 +1171,12 @@ TEST(KorvaloExecutable, FilesAnUpgradeCannotReplaceAreNamedAndTheRunEndsZero)
         remedy.replace(remedy.find("@FOLDER@"), 8, folder.string());
         EXPECT_NE(upgraded.stdoutText.find(remedy), std::string::npos) << upgraded.stdoutText;
         EXPECT_EQ(upgraded.stdoutText.find("cannot read"), std::string::npos) << upgraded.stdoutText;
+        // Said once: the next tick is quiet.
+        const auto next = RunKorvaloWith(run.home, {file.string()}, folder,
+                                         "env KORVALO_DATA_DIR=" + Quoted(later.string()) + " " + AsNobody);
+        EXPECT_EQ(next.exitStatus, 0) << next.stderrText;
+        EXPECT_EQ(next.stderrText, "");
+        EXPECT_EQ(next.stdoutText.find("could not bring"), std::string::npos) << next.stdoutText;
         // Mended as told, the next start brings them up to date.
         if (c.rootTried)
             GiveToNobody(folder);
