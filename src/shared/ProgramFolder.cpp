@@ -109,7 +109,8 @@ ShippedData ThisVersionShips()
     return {std::vector<std::string>(list.begin(), list.end()), EarlierShippedVersions()};
 }
 
-std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std::string>& files)
+std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std::string>& files,
+                                   const fs::path& programFolder)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(place, ec);
@@ -121,6 +122,16 @@ std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std:
         return "not a folder";
     if (const fs::directory_iterator listed(place, ec); ec)
         return ec.message();
+    // The program folder's own files are the user's as much as the program's: taken for the shipped
+    // ones, a changed file would be recorded as the program's and replaced at the next upgrade.
+    if (!programFolder.empty()) {
+        const fs::path here = fs::weakly_canonical(place, ec);
+        const fs::path folder = fs::weakly_canonical(programFolder, ec);
+        if (!ec && here == folder)
+            return "it is the program folder";
+        if (!ec && here.native().starts_with(folder.native() + "/"))
+            return "it lies in the program folder";
+    }
     // Only what is named is looked at: a folder of anything else (a prefix, a clone, a home
     // folder) is no folder of them however much it holds.
     std::vector<std::string> lacking;
@@ -146,10 +157,10 @@ std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std:
                                       std::to_string(files.size()) + " files Korvalo ships");
 }
 
-fs::path ShippedDataFolder(const std::vector<std::string>& files)
+fs::path ShippedDataFolder(const std::vector<std::string>& files, const fs::path& programFolder)
 {
     for (const ShippedDataPlace& place : ShippedDataPlaces())
-        if (WhyNoShippedDataFolder(place.Folder, files).empty())
+        if (WhyNoShippedDataFolder(place.Folder, files, programFolder).empty())
             return place.Folder;
     return {};
 }
@@ -166,7 +177,7 @@ std::string NoShippedDataMessage(const fs::path& folder, const std::vector<Shipp
                    : i + 1 == places.size() ? " and "
                                             : ", ") +
                   places[i].Folder.string() + " (" + places[i].Why + ": " +
-                  (why.empty() ? WhyNoShippedDataFolder(places[i].Folder, files) : why) + ")";
+                  (why.empty() ? WhyNoShippedDataFolder(places[i].Folder, files, folder) : why) + ")";
     }
     const bool named = places.size() == 1 && places[0].Why.find("KORVALO_DATA_DIR") != std::string::npos;
     const std::string remedy =
@@ -532,7 +543,7 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         }
     };
 
-    const fs::path source = ShippedDataFolder(shipped.Files);
+    const fs::path source = ShippedDataFolder(shipped.Files, folder);
     if (source.empty()) {
         // Nothing is made without the files to put there.
         FoldersInside inside(folder, false);

@@ -60,11 +60,13 @@ std::string WhyShippedDataPlaceUnreadable(const std::filesystem::path& place);
 // Why the place is no folder of the shipped files: "" when it holds every one of them as a file
 // this user can read; else what is wrong ("not there", "it lacks help/index.html and 3 other files
 // Korvalo ships"). A folder that holds other things as well still counts: only the files named
-// are ever taken from it.
-std::string WhyNoShippedDataFolder(const std::filesystem::path& place, const std::vector<std::string>& files);
+// are ever taken from it. The program folder (when given) and a folder in it never count.
+std::string WhyNoShippedDataFolder(const std::filesystem::path& place, const std::vector<std::string>& files,
+                                   const std::filesystem::path& programFolder = {});
 
 // The first of those places that holds the shipped files; empty when none does.
-std::filesystem::path ShippedDataFolder(const std::vector<std::string>& files = ThisVersionShips().Files);
+std::filesystem::path ShippedDataFolder(const std::vector<std::string>& files = ThisVersionShips().Files,
+                                        const std::filesystem::path& programFolder = {});
 
 // What a start that found no shipped data folder says: the places looked in, why each is none,
 // and what to do. `complete`: the program folder has every file already (from an earlier start),

@@ -377,6 +377,7 @@ TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
         std::string dataDir;           // under the test's folder
         std::string programFolder;     // under the test's folder
         std::vector<std::string> told; // in the one message; none: no message
+        bool filled = false;           // the program folder has every file from an earlier start
     };
     const std::vector<Case> cases{
         {"an install's prefix",
@@ -388,7 +389,20 @@ TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
          "home",
          "home/k",
          {"home (named by KORVALO_DATA_DIR: it holds none"}},
-        {"the program folder itself", "home/k", "home/k", {"home/k (named by KORVALO_DATA_DIR: it holds none"}},
+        {"the program folder itself",
+         "home/k",
+         "home/k",
+         {"home/k (named by KORVALO_DATA_DIR: it is the program folder)"}},
+        {"the program folder itself, filled before",
+         "home/k",
+         "home/k",
+         {"home/k (named by KORVALO_DATA_DIR: it is the program folder)", "has every one of them"},
+         true},
+        {"a folder in the program folder",
+         "home/k/help",
+         "home/k",
+         {"home/k/help (named by KORVALO_DATA_DIR: it lies in the program folder)"},
+         true},
         {"a folder that lacks one of them", "partial", "home/k", {"it lacks templates/korvalo.css of the files"}},
         {"the shipped files among others", "mixed", "home/k", {}},
     };
@@ -408,11 +422,29 @@ TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
         home.Write("home/k/Korvalo.ini", "the user's");
         home.Write("home/photo.jpg", "the user's");
         const fs::path folder = root / c.programFolder;
+        if (c.filled) {
+            // The user's own help page among them: the record must never take it for the program's.
+            home.Write("home/k/Quake1Data.kvl", "q1");
+            home.Write("home/k/help/index.html", "the user's help");
+            home.Write("home/k/templates/korvalo.css", "css");
+            home.Write("home/k/help/Quake1Data.kvl", "q1");
+            home.Write("home/k/help/help/index.html", "help");
+            home.Write("home/k/help/templates/korvalo.css", "css");
+        }
         setenv("KORVALO_DATA_DIR", (root / c.dataDir).c_str(), 1);
 
         testsupport::RecordingUserInterface ui;
         const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ui, ships);
         std::vector<std::string> expected{"Korvalo.ini"};
+        if (c.filled) {
+            expected = {
+                "Korvalo.ini",          "Quake1Data.kvl",  "help",           "help/Quake1Data.kvl",        "help/help",
+                "help/help/index.html", "help/index.html", "help/templates", "help/templates/korvalo.css", "templates",
+                "templates/korvalo.css"};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(testsupport::ReadFileBytes(folder / "help" / "index.html"), "the user's help");
+            EXPECT_FALSE(fs::exists(folder / std::string(shared::ShippedRecordName)));
+        }
         if (c.told.empty()) {
             EXPECT_TRUE(ui.messages.empty()) << ui.messages[0];
             expected = {"Korvalo.ini",
