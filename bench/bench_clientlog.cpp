@@ -32,7 +32,7 @@ struct Fixture
     {
         home = scratch.path / "home";
         setenv("KORVALO_HOME", home.c_str(), 1);
-        shared::ProgramFolder(); // seeds the shipped data files
+        shared::SeedProgramFolder(shared::MakeProgramFolder()); // the shipped data files, as a start brings them
         log = home / "console.log";
         std::ofstream out(log, std::ios::binary);
         const char* kills[] = {" was railed by ", " was blasted by ", " was machinegunned by "};

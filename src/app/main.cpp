@@ -111,9 +111,8 @@ private:
     }
 };
 
-// Holds what the start tells until it is known to be worth telling: the program folder's seeding
-// speaks before the lock is taken, and a folder this user may not use at all is told once, by the
-// lock's reason, not once more for every file the seeding could not copy.
+// Holds what the program folder's seeding tells until the command line says who hears it: an
+// unattended run's account and report, or the windows' boxes.
 class HeldMessages : public shared::ForwardingUserInterface
 {
 public:
@@ -210,10 +209,9 @@ int main(int argc, char** argv)
     if (!screen)
         ToolkitNotes::Drop();
 
-    HeldMessages start(ui);
     std::filesystem::path folder;
     try {
-        folder = shared::ProgramFolder(start);
+        folder = shared::MakeProgramFolder();
     } catch (const std::exception& error) {
         ui.Message(error.what());
         return shared::FailureExitStatus;
@@ -221,16 +219,17 @@ int main(int argc, char** argv)
 
     shared::SingleInstanceLock lock(folder);
     if (lock.HeldByAnother()) {
-        if (!lock.FolderOutOfReach())
-            start.PassOn();
         ui.Message(lock.Message());
-        // The seeding's complaints about that folder are the lock's reason once more; the shipped
-        // files found nowhere are a reason of their own, which a start after the folder is mended
-        // would only tell then.
+        // The shipped files found nowhere are a reason of their own, which a start after the folder
+        // is mended would only tell then.
         if (lock.FolderOutOfReach() && shared::ShippedDataFolder().empty())
             ui.Message(shared::NoShippedDataMessage(folder, shared::ShippedDataPlaces()));
         return shared::FailureExitStatus;
     }
+    // The shipped files are brought into the folder only by the Korvalo that holds it: a start
+    // refused above changed nothing another one uses.
+    HeldMessages start(ui);
+    shared::SeedProgramFolder(folder, start);
 
     // QApplication has taken its own options out of argc and argv.
     const shared::CommandLine line =

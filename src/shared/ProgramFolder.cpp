@@ -1,5 +1,6 @@
 #include "shared/ProgramFolder.h"
 
+#include "shared/Descriptor.h"
 #include "shared/FileKind.h"
 #include "shared/FileReplacing.h"
 #include "shared/Sha256.h"
@@ -8,18 +9,22 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,18 +94,78 @@ std::string WhyShippedDataPlaceUnreadable(const fs::path& place)
     return {};
 }
 
-fs::path ShippedDataFolder()
+std::span<const std::string_view> ShippedFileList()
 {
-    // An empty folder (an install cut short, a mount over the tree) holds none of them either.
-    for (const ShippedDataPlace& place : ShippedDataPlaces()) {
-        std::error_code ec;
-        if (fs::is_directory(place.Folder, ec) && fs::directory_iterator(place.Folder, ec) != fs::directory_iterator())
-            return place.Folder;
+    static constexpr std::string_view files[] = {
+#include "ShippedFileList.inc"
+    };
+    return files;
+}
+
+ShippedData ThisVersionShips()
+{
+    const auto list = ShippedFileList();
+    return {std::vector<std::string>(list.begin(), list.end()), EarlierShippedVersions()};
+}
+
+std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std::string>& files,
+                                   const fs::path& programFolder)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(place, ec);
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return "not there";
+    if (ec)
+        return ec.message();
+    if (!fs::is_directory(status))
+        return "not a folder";
+    if (const fs::directory_iterator listed(place, ec); ec)
+        return ec.message();
+    // The program folder's own files are the user's as much as the program's: taken for the shipped
+    // ones, a changed file would be recorded as the program's and replaced at the next upgrade.
+    if (!programFolder.empty()) {
+        const fs::path here = fs::weakly_canonical(place, ec);
+        const fs::path folder = fs::weakly_canonical(programFolder, ec);
+        if (!ec && here == folder)
+            return "it is the program folder";
+        if (!ec && here.native().starts_with(folder.native() + "/"))
+            return "it lies in the program folder";
     }
+    // Only what is named is looked at: a folder of anything else (a prefix, a clone, a home
+    // folder) is no folder of them however much it holds.
+    std::vector<std::string> lacking;
+    for (const std::string& file : files) {
+        const fs::path path = place / file;
+        if (!fs::is_regular_file(path, ec) || ::access(path.c_str(), R_OK) != 0)
+            lacking.push_back(file);
+    }
+    if (lacking.empty())
+        return {};
+    if (lacking.size() == files.size()) {
+        // The likeliest slips: an install's prefix, a clone, for the folder of the files in them.
+        for (const char* inside : {"share/korvalo", "data"})
+            if (!files.empty() && fs::is_regular_file(place / inside / files.front(), ec) &&
+                WhyNoShippedDataFolder(place / inside, files).empty())
+                return "it holds none of the " + std::to_string(files.size()) + " files Korvalo ships; " +
+                       (place / inside).string() + " does";
+        return "it holds none of the " + std::to_string(files.size()) + " files Korvalo ships";
+    }
+    return "it lacks " + lacking.front() +
+           (lacking.size() == 1 ? std::string(" of the files Korvalo ships")
+                                : " and " + std::to_string(lacking.size() - 1) + " other of the " +
+                                      std::to_string(files.size()) + " files Korvalo ships");
+}
+
+fs::path ShippedDataFolder(const std::vector<std::string>& files, const fs::path& programFolder)
+{
+    for (const ShippedDataPlace& place : ShippedDataPlaces())
+        if (WhyNoShippedDataFolder(place.Folder, files, programFolder).empty())
+            return place.Folder;
     return {};
 }
 
-std::string NoShippedDataMessage(const fs::path& folder, const std::vector<ShippedDataPlace>& places)
+std::string NoShippedDataMessage(const fs::path& folder, const std::vector<ShippedDataPlace>& places,
+                                 const std::vector<std::string>& files, bool complete)
 {
     std::string looked;
     bool unreadable = false;
@@ -110,19 +175,26 @@ std::string NoShippedDataMessage(const fs::path& folder, const std::vector<Shipp
         looked += (i == 0                   ? ""
                    : i + 1 == places.size() ? " and "
                                             : ", ") +
-                  places[i].Folder.string() + " (" + places[i].Why + (why.empty() ? "" : ": " + why) + ")";
+                  places[i].Folder.string() + " (" + places[i].Why + ": " +
+                  (why.empty() ? WhyNoShippedDataFolder(places[i].Folder, files, folder) : why) + ")";
     }
     const bool named = places.size() == 1 && places[0].Why.find("KORVALO_DATA_DIR") != std::string::npos;
-    return "Korvalo found none of the data files it ships (death-message files, templates, help pages): it looked in " +
-           (looked.empty() ? std::string("no place") : looked) +
-           (places.size() == 1 ? ", which is no folder of them that it can read."
-                               : ", and none of them is a folder of them that it can read.") +
-           " Install Korvalo again (cmake --install puts them in "
-           "share/korvalo beside its bin folder), or set KORVALO_DATA_DIR to the folder that holds them" +
-           (named ? ", or unset it" : "") +
-           (unreadable ? ", or let this user enter and read the folder that holds them and every folder above it"
-                       : "") +
-           ". Until then the program folder " + folder.string() + " has only the files an earlier start put there.";
+    const std::string remedy =
+        "install Korvalo again (cmake --install puts them in share/korvalo beside its bin folder), or set "
+        "KORVALO_DATA_DIR to the folder that holds them (the share/korvalo of an install, the data of a clone)" +
+        std::string(named ? ", or unset it" : "") +
+        (unreadable ? ", or let this user enter and read the folder that holds them and every folder above it" : "");
+    const std::string found =
+        "Korvalo found none of the data files it ships (death-message files, templates, help pages): it looked in " +
+        (looked.empty() ? std::string("no place") : looked);
+    if (complete)
+        return found + ". The program folder " + folder.string() +
+               " has every one of them from an earlier start, and Korvalo uses those; to let it bring them up to "
+               "date when it is upgraded, " +
+               remedy + ".";
+    return found + ". " + static_cast<char>(std::toupper(static_cast<unsigned char>(remedy.front()))) +
+           remedy.substr(1) + ". Until then the program folder " + folder.string() +
+           " has only the files an earlier start put there.";
 }
 
 namespace {
@@ -186,14 +258,27 @@ bool IsDigest(std::string_view text)
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// One line a file: "<put> <told> <path>", "-" for a digest not known. Lines of another form are
-// passed over: the record only ever spares a user's file, never costs one.
-ShippedRecord ReadShippedRecord(const fs::path& file)
+// One line a file: "<put> <told> <path>", "-" for a digest not known. Lines of another form, and
+// lines of files this version does not ship, are passed over: the record only ever spares a
+// user's file, never costs one, and never leads the seeding anywhere but to a shipped file. A link
+// in the record's place is not followed.
+ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped)
 {
     ShippedRecord record;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.get() < 0)
+        return record;
+    std::string text;
+    char buffer[1 << 14];
+    for (ssize_t got; (got = ReadSome(in.get(), buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
         const auto first = line.find(' ');
         const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
         if (second == std::string::npos || second + 1 >= line.size())
@@ -202,7 +287,10 @@ ShippedRecord ReadShippedRecord(const fs::path& file)
         const std::string told = line.substr(first + 1, second - first - 1);
         if ((put != "-" && !IsDigest(put)) || (told != "-" && !IsDigest(told)))
             continue;
-        record[line.substr(second + 1)] = {put == "-" ? "" : put, told == "-" ? "" : told};
+        std::string name = line.substr(second + 1);
+        if (shipped.count(name) == 0)
+            continue;
+        record[std::move(name)] = {put == "-" ? "" : put, told == "-" ? "" : told};
     }
     return record;
 }
@@ -228,14 +316,253 @@ bool IsEarlierShippedVersion(std::span<const ShippedVersion> earlier, const std:
 
 } // namespace
 
-SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVersion> earlier)
+namespace {
+
+// A folder of the program folder, opened without following a link, or why it could not be.
+struct FolderInside
+{
+    enum class State { Open, Link, NotFolder, Denied, Failed };
+    State Is = State::Open;
+    Descriptor Fd;
+    // The place the state is about, as a path in the program folder ("" the folder itself).
+    std::string Place;
+    std::string Reason;
+};
+
+std::string ParentOf(const std::string& relative)
+{
+    const auto slash = relative.rfind('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+std::string NameOf(const std::string& relative)
+{
+    const auto slash = relative.rfind('/');
+    return slash == std::string::npos ? relative : relative.substr(slash + 1);
+}
+
+// Opens the folders of the program folder that the shipped files go into, one part at a time, each
+// from the descriptor of the one above it and never through a link, making those that are missing:
+// what the seeding writes lands inside the folder, whatever stands in it or is put there meanwhile.
+class FoldersInside
+{
+public:
+    // make: the missing folders are made; else they are told as failed.
+    FoldersInside(const fs::path& root, bool make) : make_(make)
+    {
+        FolderInside top;
+        top.Fd.Reset(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (top.Fd.get() < 0) {
+            top.Is = IsAccessDenied(errno) ? FolderInside::State::Denied : FolderInside::State::Failed;
+            top.Reason = std::strerror(errno);
+        }
+        opened_.emplace(std::string(), std::move(top));
+    }
+
+    const FolderInside& Open(const std::string& relative)
+    {
+        if (const auto known = opened_.find(relative); known != opened_.end())
+            return known->second;
+        const FolderInside& parent = Open(ParentOf(relative));
+        FolderInside folder;
+        if (parent.Is != FolderInside::State::Open) {
+            folder.Is = parent.Is;
+            folder.Place = parent.Place;
+            folder.Reason = parent.Reason;
+        } else {
+            folder = OpenIn(parent, relative, make_);
+        }
+        return opened_.emplace(relative, std::move(folder)).first->second;
+    }
+
+    const std::map<std::string, FolderInside>& Opened() const { return opened_; }
+
+private:
+    static FolderInside OpenIn(const FolderInside& parent, const std::string& relative, bool make)
+    {
+        FolderInside folder;
+        folder.Place = relative;
+        const std::string name = NameOf(relative);
+        const auto fail = [&](FolderInside::State state, int error, std::string place) {
+            folder.Is = state;
+            folder.Reason = std::strerror(error);
+            folder.Place = std::move(place);
+            return std::move(folder);
+        };
+        struct stat status;
+        bool made = false;
+        if (::fstatat(parent.Fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !make)
+                return fail(IsAccessDenied(errno) ? FolderInside::State::Denied : FolderInside::State::Failed, errno,
+                            parent.Place);
+            made = ::mkdirat(parent.Fd.get(), name.c_str(), 0777) == 0;
+            if (!made && errno != EEXIST)
+                return fail(IsAccessDenied(errno) ? FolderInside::State::Denied : FolderInside::State::Failed, errno,
+                            parent.Place);
+        } else if (S_ISLNK(status.st_mode)) {
+            folder.Is = FolderInside::State::Link;
+            return folder;
+        } else if (!S_ISDIR(status.st_mode)) {
+            return fail(FolderInside::State::NotFolder, ENOTDIR, relative);
+        }
+        folder.Fd.Reset(::openat(parent.Fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.Fd.get() < 0) {
+            if (errno == ELOOP) {
+                folder.Is = FolderInside::State::Link;
+                return folder;
+            }
+            return fail(IsAccessDenied(errno) ? FolderInside::State::Denied : FolderInside::State::Failed, errno,
+                        relative);
+        }
+        // Read for all, whatever the umask (see ReadableByAll); a folder that was there keeps its mode.
+        if (made && ::fstat(folder.Fd.get(), &status) == 0)
+            ::fchmod(folder.Fd.get(), (status.st_mode & 07777) | 0555);
+        return folder;
+    }
+
+    bool make_;
+    std::map<std::string, FolderInside> opened_;
+};
+
+// The side file a copy into `name` works in: "<name>.<pid>.tmp", as FileReplacing names it.
+std::string SideFileName(const std::string& name) { return name + "." + std::to_string(::getpid()) + ".tmp"; }
+
+// Copies source over `name` in the folder `dir`: written whole beside it, then renamed into place.
+// 0, or the error, with its wording in reason.
+int CopyInto(int dir, const std::string& name, const fs::path& source, std::string& reason)
+{
+    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) {
+        const int error = errno;
+        reason = source.string() + ": " + std::strerror(error);
+        return error;
+    }
+    const std::string side = SideFileName(name);
+    Descriptor out(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0) {
+        const int error = errno;
+        reason = std::strerror(error);
+        return error;
+    }
+    const auto giveUp = [&](int error, std::string why) {
+        out.Reset();
+        ::unlinkat(dir, side.c_str(), 0);
+        reason = std::move(why);
+        return error;
+    };
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ReadSome(in.get(), buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0)
+            return giveUp(errno, source.string() + ": " + std::strerror(errno));
+        if (!WriteAll(out.get(), std::string_view(buffer, static_cast<std::size_t>(got))))
+            return giveUp(errno, std::strerror(errno));
+    }
+    struct stat status;
+    if (::fstat(out.get(), &status) == 0)
+        ::fchmod(out.get(), (status.st_mode & 07777) | 0444);
+    if (::fsync(out.get()) != 0 || out.Close() != 0)
+        return giveUp(errno, std::strerror(errno));
+    if (::renameat(dir, side.c_str(), dir, name.c_str()) != 0)
+        return giveUp(errno, std::strerror(errno));
+    ::fsync(dir);
+    return 0;
+}
+
+// Removes the side files ("<name>.<pid>.tmp") of shipped files that a start killed while it copied
+// left in `dir`, when the process that made them no longer runs (one that runs, or may, another
+// user's, may be writing it now).
+void RemoveSideFilesLeft(int dir, const std::set<std::string>& names)
+{
+    const int listing = ::dup(dir);
+    if (listing < 0)
+        return;
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    ::rewinddir(entries);
+    std::vector<std::string> leftovers;
+    constexpr std::string_view suffix = ".tmp";
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view file(entry->d_name);
+        if (!file.ends_with(suffix))
+            continue;
+        const std::string_view stem = file.substr(0, file.size() - suffix.size());
+        const auto dot = stem.rfind('.');
+        if (dot == std::string_view::npos || names.count(std::string(stem.substr(0, dot))) == 0)
+            continue;
+        const std::string_view digits = stem.substr(dot + 1);
+        pid_t pid = 0;
+        const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (error != std::errc() || last != digits.data() + digits.size() || pid <= 0)
+            continue;
+        // This process's own copies are whole by now: one of its number is an earlier process's.
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH))
+            continue;
+        leftovers.emplace_back(file);
+    }
+    ::closedir(entries);
+    for (const std::string& file : leftovers) {
+        struct stat status;
+        if (::fstatat(dir, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)))
+            ::unlinkat(dir, file.c_str(), 0);
+    }
+}
+
+// "a", "a and b", "a, b and c".
+std::string JoinedList(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+} // namespace
+
+SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
 {
     SeedResult result;
-    const fs::path source = ShippedDataFolder();
+    const std::set<std::string> shippedNames(shipped.Files.begin(), shipped.Files.end());
+    // Every folder a shipped file goes into gets its own side files removed, also when nothing is
+    // copied this time.
+    std::map<std::string, std::set<std::string>> namesByFolder;
+    namesByFolder[""].insert(std::string(ShippedRecordName));
+    for (const std::string& file : shipped.Files)
+        namesByFolder[ParentOf(file)].insert(NameOf(file));
+    const auto removeLeftovers = [&](FoldersInside& inside) {
+        for (const auto& [place, names] : namesByFolder) {
+            if (const FolderInside& dir = inside.Open(place); dir.Is == FolderInside::State::Open)
+                RemoveSideFilesLeft(dir.Fd.get(), names);
+        }
+    };
+
+    const fs::path source = ShippedDataFolder(shipped.Files, folder);
     if (source.empty()) {
-        result.NoShippedFiles = NoShippedDataMessage(folder, ShippedDataPlaces());
+        // Nothing is made without the files to put there.
+        FoldersInside inside(folder, false);
+        // Without them the folder keeps what it has: enough when it has every file.
+        bool complete = true;
+        for (const std::string& file : shipped.Files) {
+            const FolderInside& dir = inside.Open(ParentOf(file));
+            struct stat status;
+            if (dir.Is != FolderInside::State::Open || ::fstatat(dir.Fd.get(), NameOf(file).c_str(), &status, 0) != 0 ||
+                !S_ISREG(status.st_mode) || ::faccessat(dir.Fd.get(), NameOf(file).c_str(), R_OK, 0) != 0) {
+                complete = false;
+                break;
+            }
+        }
+        (complete ? result.NoShippedFilesNote : result.NoShippedFiles) =
+            NoShippedDataMessage(folder, ShippedDataPlaces(), shipped.Files, complete);
+        removeLeftovers(inside);
         return result;
     }
+    FoldersInside inside(folder, true);
     result.ShippedFolder = source;
     // A place looked in before the one found that this user may not read (an installed share folder
     // closed to others) would have given other files, maybe of another version: said, not passed by.
@@ -246,9 +573,8 @@ SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVers
             result.PlacesOutOfReach.push_back(place.Folder.string() + " (" + place.Why + ": " + why + ")");
     }
     const fs::path recordFile = folder / std::string(ShippedRecordName);
-    const ShippedRecord before = ReadShippedRecord(recordFile);
+    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames);
     ShippedRecord record = before;
-    std::error_code ec;
     // What keeps this user out, by place: told once, with whose it is.
     std::set<fs::path> blocked;
     const auto blockedBy = [&](const fs::path& path) {
@@ -263,80 +589,90 @@ SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVers
         blocked.insert(place);
         return true;
     };
-    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const fs::path relative = fs::relative(it->path(), source, ec);
-        if (ec)
-            break;
-        const fs::path target = folder / relative;
-        std::error_code fileError;
-        if (it->is_directory(fileError)) {
-            struct stat status;
-            if (::stat(target.c_str(), &status) != 0 && errno == ENOENT) {
-                if (fs::create_directories(target, fileError))
-                    ReadableByAll(target, true);
-            }
-            // A folder this user cannot look into holds nothing the copies could use or mend.
-            if (::access(target.c_str(), R_OK | X_OK) != 0 && IsAccessDenied(errno) && blockedBy(target))
-                it.disable_recursion_pending();
+    std::set<std::string> links;
+    // The files this user reads but could not bring up to date, and the folders that kept it from it.
+    std::vector<std::string> notRefreshed;
+    std::set<std::string> notRefreshedIn;
+    for (const std::string& name : shipped.Files) {
+        const fs::path from = source / name;
+        const std::string parent = ParentOf(name);
+        const std::string base = NameOf(name);
+        const FolderInside& dir = inside.Open(parent);
+        switch (dir.Is) {
+        case FolderInside::State::Open: break;
+        case FolderInside::State::Link: links.insert(dir.Place); continue;
+        case FolderInside::State::Denied:
+            // A folder this user cannot look into or write in holds nothing the copies could use.
+            if (!blockedBy(folder / dir.Place))
+                result.Failures.push_back(name + ": " + dir.Reason);
+            continue;
+        case FolderInside::State::NotFolder:
+        case FolderInside::State::Failed: result.Failures.push_back(name + ": " + dir.Reason); continue;
+        }
+        struct stat status;
+        const bool present = ::fstatat(dir.Fd.get(), base.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (present && S_ISLNK(status.st_mode)) {
+            links.insert(name);
             continue;
         }
-        const std::string name = relative.generic_string();
-        struct stat status;
-        const bool present = ::lstat(target.c_str(), &status) == 0;
-        if (!present && errno != ENOENT && IsAccessDenied(errno) && blockedBy(target.parent_path()))
-            continue;
-        // A link or anything else the user put in a file's place is theirs.
+        // Anything else the user put in a file's place is theirs.
         if (present && !S_ISREG(status.st_mode))
             continue;
-        const std::optional<std::string> shipped = FileSha256Hex(it->path());
+        const std::optional<std::string> digest = FileSha256Hex(from);
+        std::error_code sizeError;
         // An empty file where the shipped one has contents is what a copy cut short leaves behind;
         // one this user cannot read is of no use either, and is replaced where it can be.
-        const bool cutShort = present && status.st_size == 0 && it->file_size(fileError) > 0;
-        const bool unreadable = present && ::access(target.c_str(), R_OK) != 0;
+        const bool cutShort = present && status.st_size == 0 && fs::file_size(from, sizeError) > 0;
+        const Descriptor here(present ? ::openat(dir.Fd.get(), base.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
+        const bool unreadable = present && here.get() < 0;
         if (present && !cutShort && !unreadable) {
-            const std::optional<std::string> here = FileSha256Hex(target);
-            if (!here || !shipped)
+            const std::optional<std::string> hereDigest = DescriptorSha256Hex(here.get());
+            if (!hereDigest || !digest)
                 continue;
             const auto known = record.find(name);
             const RecordedFile entry = known == record.end() ? RecordedFile{} : known->second;
-            if (*here == *shipped) {
-                record[name] = {*shipped, ""};
+            if (*hereDigest == *digest) {
+                record[name] = {*digest, ""};
                 continue;
             }
             // Changed by the user since the program put it there: kept, and said once for each new
             // version that it stands in for.
-            if (*here != entry.Put && !IsEarlierShippedVersion(earlier, name, *here)) {
-                const bool newVersion = entry.Put != *shipped;
-                if (newVersion && entry.Told != *shipped)
+            if (*hereDigest != entry.Put && !IsEarlierShippedVersion(shipped.Earlier, name, *hereDigest)) {
+                const bool newVersion = entry.Put != *digest;
+                if (newVersion && entry.Told != *digest)
                     (known == record.end() ? result.KeptUnrecorded : result.Kept).push_back(name);
-                record[name] = {entry.Put, newVersion ? *shipped : entry.Told};
+                record[name] = {entry.Put, newVersion ? *digest : entry.Told};
                 continue;
             }
         }
         std::string reason;
-        if (!fs::is_directory(target.parent_path(), fileError) &&
-            !fs::create_directories(target.parent_path(), fileError))
-            reason = fileError ? fileError.message() : "the folder could not be made";
-        else if (const FileResult copied = CopyFileReplacing(it->path(), target); !copied)
-            reason = copied.Reason;
-        else
-            ReadableByAll(target, false);
-        if (reason.empty()) {
-            if (shipped)
-                record[name] = {*shipped, ""};
+        const int error = CopyInto(dir.Fd.get(), base, from, reason);
+        if (error == 0) {
+            if (digest)
+                record[name] = {*digest, ""};
             continue;
         }
-        // Kept out by a file or folder of another user: said once for its place.
-        if ((::access(target.parent_path().c_str(), W_OK | X_OK) != 0 || unreadable) &&
-            blockedBy(unreadable ? target : target.parent_path()))
-            continue;
+        if (IsAccessDenied(error)) {
+            // One it reads serves as it is: said once for each version it stands in for, with how
+            // to let a later start mend it.
+            if (present && !cutShort && !unreadable) {
+                RecordedFile& entry = record[name];
+                if (digest && entry.Told != *digest) {
+                    notRefreshed.push_back(name);
+                    notRefreshedIn.insert(parent);
+                    entry.Told = *digest;
+                }
+                continue;
+            }
+            if (blockedBy(unreadable ? folder / name : folder / parent))
+                continue;
+        }
         result.Failures.push_back(name + ": " + reason);
     }
-    if (ec)
-        result.Failures.push_back(source.string() + ": " + ec.message());
+    removeLeftovers(inside);
     std::sort(result.Kept.begin(), result.Kept.end());
     std::sort(result.KeptUnrecorded.begin(), result.KeptUnrecorded.end());
+    result.Links.assign(links.begin(), links.end());
     // The record is written only when it says something new: a start that changed nothing writes
     // nothing.
     if (record != before) {
@@ -345,31 +681,66 @@ SeedResult SeedProgramFolder(const fs::path& folder, std::span<const ShippedVers
         else if (!(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))
             result.Failures.push_back(std::string(ShippedRecordName) + ": " + written.Reason);
     }
+    const std::string me = UserName(::geteuid());
+    if (!notRefreshed.empty()) {
+        std::vector<std::string> why;
+        bool chown = false;
+        std::vector<std::string> readOnly;
+        for (const std::string& place : notRefreshedIn) {
+            const fs::path path = place.empty() ? folder : folder / place;
+            struct stat status;
+            if (::lstat(path.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
+                why.push_back(path.string() + " belongs to " + UserName(status.st_uid));
+                chown = true;
+            } else {
+                why.push_back(path.string() + " is read-only");
+                readOnly.push_back(path.string());
+            }
+        }
+        std::vector<std::string> remedies;
+        if (chown)
+            remedies.push_back("give the program folder to " + me + " (chown -R " + ChownOwner(::geteuid()) + " " +
+                               folder.string() + ")");
+        if (!readOnly.empty()) {
+            std::string folders;
+            for (const std::string& path : readOnly)
+                folders += " " + path;
+            remedies.push_back("let " + me + " write in it (chmod u+w" + folders + ")");
+        }
+        const bool one = notRefreshed.size() == 1;
+        result.NotRefreshed = "Korvalo could not bring " + std::string(one ? "this file" : "these files") +
+                              " of the program folder " + folder.string() +
+                              " up to date with the version it ships, and uses " + (one ? "the one" : "the ones") +
+                              " there: " + JoinedList(notRefreshed) + " (" + JoinedList(why) +
+                              "). To let the next start do it, " + JoinedList(remedies) + ".";
+    }
     if (!blocked.empty()) {
         std::set<std::string> owners;
-        std::string places;
-        std::size_t n = 0;
+        std::vector<std::string> places;
         for (const fs::path& place : blocked) {
             struct stat status;
             if (::lstat(place.c_str(), &status) == 0)
                 owners.insert(UserName(status.st_uid));
-            places += (n == 0 ? "" : n + 1 == blocked.size() ? " and " : ", ") + place.string();
-            ++n;
+            places.push_back(place.string());
         }
-        std::string whose;
-        n = 0;
-        for (const std::string& owner : owners) {
-            whose += (n == 0 ? "" : n + 1 == owners.size() ? " and " : ", ") + owner;
-            ++n;
-        }
-        const std::string me = UserName(::geteuid());
         const std::string it = blocked.size() == 1 ? "it" : "them";
-        result.Blocked = places + (blocked.size() == 1 ? " belongs" : " belong") + " to " + whose + ", so the user " +
-                         me + " cannot read or replace the data files Korvalo keeps there: give " + it + " to " + me +
+        result.Blocked = JoinedList(places) + (blocked.size() == 1 ? " belongs" : " belong") + " to " +
+                         JoinedList(std::vector<std::string>(owners.begin(), owners.end())) + ", so the user " + me +
+                         " cannot read or replace the data files Korvalo keeps there: give " + it + " to " + me +
                          " (chown -R " + ChownOwner(::geteuid()) + " " + folder.string() + "), or remove " + it +
                          ", and the next start copies the files anew.";
     }
     return result;
+}
+
+SeedResult SeedProgramFolder(const fs::path& folder, UserInterface& ui, const ShippedData& shipped)
+{
+    SeedResult seeded = SeedProgramFolder(folder, shipped);
+    if (const std::string message = SeedFailureMessage(folder, seeded); !message.empty())
+        ui.Message(message);
+    if (const std::string remark = SeedRemark(folder, seeded); !remark.empty())
+        ui.Remark(remark);
+    return seeded;
 }
 
 std::string SeedFailureMessage(const fs::path& folder, const SeedResult& seeded)
@@ -428,6 +799,28 @@ std::string SeedKeptMessage(const fs::path& folder, const SeedResult& seeded)
     return message;
 }
 
+std::string SeedRemark(const fs::path& folder, const SeedResult& seeded)
+{
+    std::string remark;
+    const auto add = [&remark](const std::string& text) {
+        if (!text.empty())
+            remark += (remark.empty() ? "" : "\n") + text;
+    };
+    add(seeded.NoShippedFilesNote);
+    add(SeedKeptMessage(folder, seeded));
+    add(seeded.NotRefreshed);
+    if (!seeded.Links.empty()) {
+        const bool one = seeded.Links.size() == 1;
+        add("The program folder " + folder.string() + " has " +
+            (one ? std::string("a symbolic link") : std::string("symbolic links")) + " where Korvalo keeps " +
+            (one ? "a file" : "files") + " it ships: " + JoinedList(seeded.Links) +
+            ". Korvalo follows no link there and leaves " + (one ? "it" : "them") + " as " +
+            (one ? "it is" : "they are") + "; to have the shipped " + (one ? "one" : "ones") + " again, remove " +
+            (one ? "it" : "them") + " and the next start copies " + (one ? "it" : "them") + ".");
+    }
+    return remark;
+}
+
 bool IsBareFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." &&
@@ -448,11 +841,13 @@ std::string FileInFolder(std::string_view folder, std::string_view name)
     return path;
 }
 
-namespace {
+fs::path ProgramFolder() { return fs::path(ProgramFolderPathText()); }
 
-std::string ProgramFolderSeeded(SeedResult& failures)
+std::string ProgramFolderText() { return ProgramFolderPathText(); }
+
+fs::path MakeProgramFolder()
 {
-    std::string folder = ProgramFolderPathText();
+    const std::string folder = ProgramFolderPathText();
     struct stat status;
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         std::error_code ec;
@@ -460,41 +855,7 @@ std::string ProgramFolderSeeded(SeedResult& failures)
         if (ec)
             throw std::runtime_error("Cannot create the program folder " + folder + ": " + ec.message());
     }
-    // A folder made by an earlier version lacks what this one ships (new templates, the style
-    // sheet) or holds older versions of it: brought up to date once per run, keeping the files
-    // the user changed.
-    static std::mutex seeding;
-    static std::set<std::string> seeded;
-    std::lock_guard<std::mutex> lock(seeding);
-    // A folder seeded before is found without copying its name.
-    if (seeded.insert(folder).second)
-        failures = SeedProgramFolder(folder);
-    return folder;
-}
-
-} // namespace
-
-fs::path ProgramFolder()
-{
-    SeedResult failures;
-    return fs::path(ProgramFolderSeeded(failures));
-}
-
-std::string ProgramFolderText()
-{
-    SeedResult failures;
-    return ProgramFolderSeeded(failures);
-}
-
-fs::path ProgramFolder(UserInterface& ui)
-{
-    SeedResult failures;
-    const fs::path folder(ProgramFolderSeeded(failures));
-    if (const std::string message = SeedFailureMessage(folder, failures); !message.empty())
-        ui.Message(message);
-    if (const std::string kept = SeedKeptMessage(folder, failures); !kept.empty())
-        ui.Remark(kept);
-    return folder;
+    return fs::path(folder);
 }
 
 } // namespace shared

@@ -17,16 +17,29 @@ class UserInterface;
 // $KORVALO_HOME when set, else $XDG_DATA_HOME/korvalo, else ~/.local/share/korvalo.
 std::filesystem::path ProgramFolderPath();
 
-// The program folder, created on first use. The first call of a run for a folder brings the data
-// files that ship with the program there (see SeedProgramFolder). Throws std::runtime_error when
-// the folder cannot be created.
+// The program folder's path (see ProgramFolderPath). Asking for it writes nothing: the start makes
+// the folder (MakeProgramFolder) and brings the shipped files there (SeedProgramFolder) once it
+// holds the folder's lock.
 std::filesystem::path ProgramFolder();
-// The same; when this call seeds the folder, what needs the person (no shipped files found, the
-// files that could not be copied) is told to ui in one message, and the files of theirs that were
-// kept in place of new shipped versions in one remark.
-std::filesystem::path ProgramFolder(UserInterface& ui);
 // The same as text, for a caller that only joins file names to it (see FileInFolder).
 std::string ProgramFolderText();
+
+// Makes the program folder where it is missing and returns its path. Throws std::runtime_error
+// when it cannot be made.
+std::filesystem::path MakeProgramFolder();
+
+// The files this version ships (paths under the shipped data folder with '/' between the parts,
+// sorted), as the build found them in data/.
+std::span<const std::string_view> ShippedFileList();
+
+// What the seeding works from: the files this version ships and the versions earlier releases
+// shipped of them.
+struct ShippedData
+{
+    std::vector<std::string> Files;
+    std::span<const ShippedVersion> Earlier;
+};
+ShippedData ThisVersionShips();
 
 // A place where the shipped data files may be, and why it is looked at.
 struct ShippedDataPlace
@@ -44,12 +57,23 @@ std::vector<ShippedDataPlace> ShippedDataPlaces();
 // it can, or when the place is not there at all.
 std::string WhyShippedDataPlaceUnreadable(const std::filesystem::path& place);
 
-// The first of those places that is a folder this user can list and that is not empty; empty when
-// none is.
-std::filesystem::path ShippedDataFolder();
+// Why the place is no folder of the shipped files: "" when it holds every one of them as a file
+// this user can read; else what is wrong ("not there", "it lacks help/index.html and 3 other files
+// Korvalo ships"). A folder that holds other things as well still counts: only the files named
+// are ever taken from it. The program folder (when given) and a folder in it never count.
+std::string WhyNoShippedDataFolder(const std::filesystem::path& place, const std::vector<std::string>& files,
+                                   const std::filesystem::path& programFolder = {});
 
-// What a start that found no shipped data folder says: the places looked in and what to do.
-std::string NoShippedDataMessage(const std::filesystem::path& folder, const std::vector<ShippedDataPlace>& places);
+// The first of those places that holds the shipped files; empty when none does.
+std::filesystem::path ShippedDataFolder(const std::vector<std::string>& files = ThisVersionShips().Files,
+                                        const std::filesystem::path& programFolder = {});
+
+// What a start that found no shipped data folder says: the places looked in, why each is none,
+// and what to do. `complete`: the program folder has every file already (from an earlier start),
+// so the run goes on with them and this is a note, not a failure.
+std::string NoShippedDataMessage(const std::filesystem::path& folder, const std::vector<ShippedDataPlace>& places,
+                                 const std::vector<std::string>& files = ThisVersionShips().Files,
+                                 bool complete = false);
 
 // The file in the program folder that records, per shipped file, the SHA-256 of the version the
 // program put there, so that a later version replaces only the files the user has not changed.
@@ -57,9 +81,12 @@ inline constexpr std::string_view ShippedRecordName = "korvalo.shipped";
 
 struct SeedResult
 {
-    // No shipped data folder was found: the message that names the places looked in and what to
-    // do; "" when one was found.
+    // No shipped data folder was found and the program folder lacks some of the files: the
+    // message that names the places looked in and what to do; "" otherwise.
     std::string NoShippedFiles;
+    // No shipped data folder was found, but the program folder has every file from an earlier
+    // start: the note that says the run uses those; "" otherwise.
+    std::string NoShippedFilesNote;
     // The shipped data folder the files came from.
     std::filesystem::path ShippedFolder;
     // The files (paths in the folder) the user changed, kept in place of a new shipped version
@@ -76,23 +103,36 @@ struct SeedResult
     // The places of the folder that another user's files or folders keep this user out of (a run
     // tried as root left them), whose they are and what to do, in one sentence; "" when none.
     std::string Blocked;
+    // The symbolic links found where a shipped file or folder belongs (paths in the folder): never
+    // followed, nothing written through them.
+    std::vector<std::string> Links;
+    // Files this user can read but could not bring up to date (the folder they lie in is another
+    // user's, or read-only), with what to do, in one sentence; "" when none. The run uses them.
+    std::string NotRefreshed;
     bool empty() const
     {
-        return NoShippedFiles.empty() && Kept.empty() && KeptUnrecorded.empty() && Failures.empty() &&
-               Blocked.empty() && PlacesOutOfReach.empty();
+        return NoShippedFiles.empty() && NoShippedFilesNote.empty() && Kept.empty() && KeptUnrecorded.empty() &&
+               Failures.empty() && Blocked.empty() && PlacesOutOfReach.empty() && Links.empty() && NotRefreshed.empty();
     }
 };
 
-// Copies every file of the shipped data folder into the program folder that is not there yet, or
-// that is there but empty while the shipped one is not (a copy cut short by a full disk), or that
-// this user cannot read, or that is a version the program put there and the shipped one differs
-// (an upgrade): what the folder's record (ShippedRecordName) says the program put there, or for a
-// folder filled before the record was kept, a version an earlier release shipped (earlier). A file the user
-// changed is kept, and named in Kept once per shipped version. Each copy is written beside its
-// place and renamed into place only when whole, so a failed copy leaves no file. The files and
-// folders it makes are readable by all, whatever the umask.
-SeedResult SeedProgramFolder(const std::filesystem::path& folder,
-                             std::span<const ShippedVersion> earlier = EarlierShippedVersions());
+// Copies every shipped file (shipped.Files, from the shipped data folder) into the program folder
+// that is not there yet, or that is there but empty while the shipped one is not (a copy cut
+// short by a full disk), or that this user cannot read, or that is a version the program put
+// there and the shipped one differs (an upgrade): what the folder's record (ShippedRecordName)
+// says the program put there, or for a folder filled before the record was kept, a version an
+// earlier release shipped. A file the user changed is kept, and named in Kept once per shipped
+// version. Each copy is written beside its place and renamed into place only when whole, so a
+// failed copy leaves no file, and the side files ("<file>.<pid>.tmp") a killed start left are
+// removed. No symbolic link inside the folder is followed: a link in the place of a shipped file
+// or folder is left as it is and named. The files and folders it makes are readable by all,
+// whatever the umask.
+SeedResult SeedProgramFolder(const std::filesystem::path& folder, const ShippedData& shipped = ThisVersionShips());
+
+// The start's step: seeds the folder and tells ui what needs the person in one message
+// (SeedFailureMessage) and the rest in one remark (SeedRemark).
+SeedResult SeedProgramFolder(const std::filesystem::path& folder, UserInterface& ui,
+                             const ShippedData& shipped = ThisVersionShips());
 
 // The message that tells what of the seeding needs the person: no shipped files, the failures;
 // "" when nothing does.
@@ -100,6 +140,11 @@ std::string SeedFailureMessage(const std::filesystem::path& folder, const SeedRe
 
 // The remark that names the user's files kept in place of new shipped versions; "" when none.
 std::string SeedKeptMessage(const std::filesystem::path& folder, const SeedResult& seeded);
+
+// The remark of everything the seeding tells that needs nobody: the files kept, the links left,
+// the files not brought up to date, no shipped files found while the folder has them all; ""
+// when none.
+std::string SeedRemark(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // True for a name that can only mean a file directly inside a folder such as the program folder
 // or "images": not empty, not "." or "..", no slash, backslash or NUL in it.

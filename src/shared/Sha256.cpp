@@ -1,5 +1,7 @@
 #include "shared/Sha256.h"
 
+#include "shared/Descriptor.h"
+
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -122,6 +124,20 @@ std::optional<std::string> FileSha256Hex(const std::filesystem::path& file)
     if (in.bad())
         return std::nullopt;
     return sha.HexDigest();
+}
+
+std::optional<std::string> DescriptorSha256Hex(int fd)
+{
+    Sha256 sha;
+    std::array<char, 64 * 1024> buffer{};
+    for (;;) {
+        const ssize_t got = ReadSome(fd, buffer.data(), buffer.size());
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return sha.HexDigest();
+        sha.Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
 }
 
 } // namespace shared

@@ -14,4 +14,7 @@ std::string Sha256Hex(std::string_view bytes);
 // The digest of a whole file; none when it cannot be read.
 std::optional<std::string> FileSha256Hex(const std::filesystem::path& file);
 
+// The digest of what is left to read from an open file; nullopt when a read fails.
+std::optional<std::string> DescriptorSha256Hex(int fd);
+
 } // namespace shared

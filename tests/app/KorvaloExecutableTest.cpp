@@ -1,5 +1,6 @@
 #include "export/AutoExecFixture.h"
 #include "export/FileHolder.h"
+#include "shared/Sha256.h"
 #include "shared/SingleInstance.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
@@ -860,7 +861,7 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
     const auto at = alsoNone.stderrText.find(none);
     ASSERT_NE(at, std::string::npos) << alsoNone.stderrText;
     EXPECT_EQ(alsoNone.stderrText.find(none, at + 1), std::string::npos) << alsoNone.stderrText;
-    EXPECT_NE(alsoNone.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR)"), std::string::npos)
+    EXPECT_NE(alsoNone.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR: not there)"), std::string::npos)
         << alsoNone.stderrText;
     EXPECT_EQ(alsoNone.stderrText.find("already running"), std::string::npos) << alsoNone.stderrText;
 
@@ -975,11 +976,258 @@ TEST(KorvaloExecutable, ARunWithoutItsShippedFilesSaysWhereItLookedAndKeepsTheSi
         const auto at = outcome.stderrText.find(told);
         ASSERT_NE(at, std::string::npos) << outcome.stderrText;
         EXPECT_EQ(outcome.stderrText.find(told, at + 1), std::string::npos) << outcome.stderrText;
-        EXPECT_NE(outcome.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR)"), std::string::npos)
+        EXPECT_NE(outcome.stderrText.find(nowhere.string() + " (named by KORVALO_DATA_DIR: not there)"),
+                  std::string::npos)
             << outcome.stderrText;
         EXPECT_NE(outcome.stderrText.find("is unchanged"), std::string::npos) << outcome.stderrText;
         for (const auto& [page, bytes] : published)
             EXPECT_EQ(testsupport::ReadFileBytes(site / page), bytes) << page;
         EXPECT_FALSE(fs::exists(site / "korvalo.css"));
     }
+}
+
+namespace {
+
+// Every file and folder under folder, as paths in it, sorted (links not followed).
+std::vector<std::string> EntriesUnder(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        found.push_back(fs::relative(it->path(), folder).generic_string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The shipped files of the clone the program was built from.
+fs::path SourceDataFolder() { return fs::path(KORVALO_DOCS_DIR).parent_path() / "data"; }
+
+// A copy of the shipped files where the given files end in a line of a later version.
+void ShipLaterVersion(const fs::path& to, const std::vector<std::string>& changed)
+{
+    fs::copy(SourceDataFolder(), to, fs::copy_options::recursive);
+    for (const std::string& file : changed)
+        std::ofstream(to / file, std::ios::app | std::ios::binary) << "\n<!-- a later version -->\n";
+}
+
+} // namespace
+
+// A start refused because another Korvalo holds the program folder has changed nothing in it.
+TEST(KorvaloExecutable, AStartRefusedAsAlreadyRunningWritesNothing)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "program";
+    fs::create_directories(folder);
+    shared::SingleInstanceLock running(folder);
+    ASSERT_FALSE(running.HeldByAnother());
+    const auto before = EntriesUnder(folder);
+    const auto outcome = RunKorvalo(home, "/logs/server.txt", folder);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_TRUE(outcome.stderrText.ends_with("Korvalo is already running!\n")) << outcome.stderrText;
+    EXPECT_EQ(EntriesUnder(folder), before);
+}
+
+// KORVALO_DATA_DIR set to the wrong folder: an install's prefix, a clone, a folder that holds the
+// program folder. Nothing of it is copied; the start names it once and where the files are.
+TEST(KorvaloExecutable, KorvaloDataDirAtAWrongFolderCopiesNothing)
+{
+    testsupport::RunFolder run;
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    lines[3] = "DeleteLogAfterReading=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    const fs::path slips = run.home.path() / "slips";
+    fs::create_directories(slips / "prefix" / "share");
+    fs::create_directories(slips / "clone");
+    fs::copy(SourceDataFolder(), slips / "prefix" / "share" / "korvalo", fs::copy_options::recursive);
+    run.home.Write("slips/prefix/bin/korvalo", "the program");
+    fs::copy(SourceDataFolder(), slips / "clone" / "data", fs::copy_options::recursive);
+    run.home.Write("slips/clone/src/main.cpp", "source");
+    struct Case
+    {
+        const char* what;
+        fs::path dataDir;
+        fs::path programFolder;
+        std::string told;
+    };
+    const std::vector<Case> cases{
+        {"the prefix", slips / "prefix", slips / "home-a" / "korvalo",
+         (slips / "prefix").string() + " (named by KORVALO_DATA_DIR: it holds none of the"},
+        {"the clone", slips / "clone", slips / "home-b" / "korvalo", (slips / "clone" / "data").string() + " does)"},
+        {"a folder that holds the program folder", slips / "home-c", slips / "home-c" / ".local" / "korvalo",
+         (slips / "home-c").string() + " (named by KORVALO_DATA_DIR: it holds none of the"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto outcome = RunKorvaloWith(run.home, {file.string()}, c.programFolder,
+                                            "env KORVALO_DATA_DIR=" + Quoted(c.dataDir.string()));
+        EXPECT_EQ(outcome.exitStatus, 1);
+        const auto at = outcome.stderrText.find(c.told);
+        EXPECT_NE(at, std::string::npos) << outcome.stderrText;
+        EXPECT_EQ(outcome.stderrText.find("found none of the data files", at + 1), std::string::npos)
+            << outcome.stderrText;
+        EXPECT_EQ(EntriesUnder(c.programFolder), std::vector<std::string>{"korvalo.lock"});
+    }
+}
+
+// The program copied by hand, its folder seeded from the clone, the clone gone: a run that has
+// every file it reads does its work and ends 0 with a note on stdout, nothing on stderr.
+TEST(KorvaloExecutable, AProgramFolderThatHasEveryFileRunsWithoutTheShippedFolder)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+    auto lines = run.CompleteLines();
+    lines[11] = "MinKillsOfPlayer=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    const fs::path folder = run.home.path() / "program";
+    const fs::path gone = run.home.path() / "clone-removed";
+    struct Case
+    {
+        const char* what;
+        std::string dataDir;
+        const char* log;
+    };
+    for (const Case& c : {Case{"seeded from the clone", "", "export/server1.log"},
+                          Case{"the clone removed", gone.string(), "export/ctf-teams.log"}}) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / c.log, run.home.path() / "logs" / "server1.log",
+                      fs::copy_options::overwrite_existing);
+        const auto outcome = RunKorvaloWith(run.home, {file.string()}, folder,
+                                            c.dataDir.empty() ? "" : "env KORVALO_DATA_DIR=" + Quoted(c.dataDir));
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+        EXPECT_EQ(outcome.stderrText, "");
+        EXPECT_NE(outcome.stdoutText.find("Summary: collection " + database.string() + " (saved); "), std::string::npos)
+            << outcome.stdoutText << outcome.stderrText;
+        EXPECT_EQ(outcome.stdoutText.find("has every one of them from an earlier start") != std::string::npos,
+                  !c.dataDir.empty())
+            << outcome.stdoutText;
+        EXPECT_NE(outcome.stdoutText.find("; site written to " + (run.home.path() / "html").string()),
+                  std::string::npos)
+            << outcome.stdoutText;
+    }
+}
+
+// Files of the program folder the account reads but may not replace (root's leftovers of a run
+// tried once; a help folder the user made read-only): an upgrade replaces what it can by a rename,
+// the run goes on with the rest, says once on stdout which and how to mend it, and ends 0.
+TEST(KorvaloExecutable, FilesAnUpgradeCannotReplaceAreNamedAndTheRunEndsZero)
+{
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    lines[3] = "DeleteLogAfterReading=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    const fs::path later = run.home.path() / "later";
+    ShipLaterVersion(later, {"game.jpg", "help/index.html", "templates/korvalo.css"});
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path()));
+    struct Case
+    {
+        const char* what;
+        bool rootTried;                     // else the user's help folder is read-only
+        std::vector<std::string> refreshed; // the rest of the changed files are named
+        std::string remedy;
+    };
+    const std::vector<Case> cases{
+        {"root's leftovers", true, {"game.jpg"}, "(chown -R nobody @FOLDER@)"},
+        {"a read-only help folder", false, {"game.jpg", "templates/korvalo.css"}, "(chmod u+w @FOLDER@/help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = run.home.path() / (c.rootTried ? "service-a" : "service-b");
+        fs::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
+        const auto first = RunKorvaloWith(run.home, {file.string()}, folder, c.rootTried ? "" : AsNobody);
+        ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+        if (!c.rootTried)
+            fs::permissions(folder / "help", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+
+        const auto upgraded = RunKorvaloWith(run.home, {file.string()}, folder,
+                                             "env KORVALO_DATA_DIR=" + Quoted(later.string()) + " " + AsNobody);
+        EXPECT_EQ(upgraded.exitStatus, 0) << upgraded.stderrText;
+        EXPECT_EQ(upgraded.stderrText, "");
+        for (const char* changed : {"game.jpg", "help/index.html", "templates/korvalo.css"}) {
+            const bool refreshed = std::find(c.refreshed.begin(), c.refreshed.end(), changed) != c.refreshed.end();
+            EXPECT_EQ(testsupport::ReadFileBytes(folder / changed) == testsupport::ReadFileBytes(later / changed),
+                      refreshed)
+                << changed;
+            EXPECT_EQ(upgraded.stdoutText.find(changed) == std::string::npos, refreshed)
+                << changed << " in " << upgraded.stdoutText;
+        }
+        std::string remedy = c.remedy;
+        remedy.replace(remedy.find("@FOLDER@"), 8, folder.string());
+        EXPECT_NE(upgraded.stdoutText.find(remedy), std::string::npos) << upgraded.stdoutText;
+        EXPECT_EQ(upgraded.stdoutText.find("cannot read"), std::string::npos) << upgraded.stdoutText;
+        // Said once: the next tick is quiet.
+        const auto next = RunKorvaloWith(run.home, {file.string()}, folder,
+                                         "env KORVALO_DATA_DIR=" + Quoted(later.string()) + " " + AsNobody);
+        EXPECT_EQ(next.exitStatus, 0) << next.stderrText;
+        EXPECT_EQ(next.stderrText, "");
+        EXPECT_EQ(next.stdoutText.find("could not bring"), std::string::npos) << next.stdoutText;
+        // Mended as told, the next start brings them up to date.
+        if (c.rootTried)
+            GiveToNobody(folder);
+        else
+            fs::permissions(folder / "help", fs::perms::owner_write, fs::perm_options::add);
+        const auto mended = RunKorvaloWith(run.home, {file.string()}, folder,
+                                           "env KORVALO_DATA_DIR=" + Quoted(later.string()) + " " + AsNobody);
+        EXPECT_EQ(mended.exitStatus, 0) << mended.stderrText;
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "help" / "index.html"),
+                  testsupport::ReadFileBytes(later / "help" / "index.html"));
+        EXPECT_EQ(mended.stdoutText.find("could not bring"), std::string::npos) << mended.stdoutText;
+    }
+}
+
+// Root's start in an account's program folder whose help folder and style sheet are links to places
+// only root may write, with a record that claims the files there: nothing is written through them.
+TEST(KorvaloExecutable, RootsStartWritesNothingThroughALinkInAnAccountsFolder)
+{
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
+    testsupport::RunFolder run;
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    lines[3] = "DeleteLogAfterReading=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    const fs::path folder = run.home.path() / "service";
+    const fs::path rootsOwn = run.home.path() / "roots-own";
+    run.home.Write("roots-own/index.html", "root's page");
+    run.home.Write("roots-own/korvalo.css", "root's sheet");
+    fs::create_directories(folder / "templates");
+    fs::create_directory_symlink(rootsOwn, folder / "help");
+    fs::create_symlink(rootsOwn / "korvalo.css", folder / "templates" / "korvalo.css");
+    run.home.Write("service/korvalo.shipped", shared::Sha256Hex("root's page") + " - help/index.html\n" +
+                                                  shared::Sha256Hex("root's sheet") + " - templates/korvalo.css\n");
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path(), rootsOwn));
+    fs::permissions(rootsOwn, fs::perms::owner_all, fs::perm_options::replace);
+
+    const auto roots = RunKorvaloWith(run.home, {file.string()}, folder);
+    EXPECT_EQ(roots.exitStatus, 0) << roots.stderrText;
+    EXPECT_EQ(roots.stderrText, "");
+    EXPECT_EQ(EntriesUnder(rootsOwn), (std::vector<std::string>{"index.html", "korvalo.css"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(rootsOwn / "index.html"), "root's page");
+    EXPECT_EQ(testsupport::ReadFileBytes(rootsOwn / "korvalo.css"), "root's sheet");
+    EXPECT_TRUE(fs::is_symlink(folder / "help"));
+    EXPECT_TRUE(fs::is_symlink(folder / "templates" / "korvalo.css"));
+    EXPECT_NE(roots.stdoutText.find("symbolic links where Korvalo keeps files it ships: help and "
+                                    "templates/korvalo.css."),
+              std::string::npos)
+        << roots.stdoutText;
 }

@@ -6,6 +6,7 @@
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
+#include "support/SeededFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -90,6 +91,8 @@ struct RunFolder
         home.Write("logs/server1.log", "log");
         std::filesystem::create_directories(home.path() / "html");
         home.Write("Quake1Data.kvl", "data");
+        // As the start does: the shipped files beside the test's own death-message file.
+        SeededProgramFolder();
     }
 
     std::vector<std::string> CompleteLines() const

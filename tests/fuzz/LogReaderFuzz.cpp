@@ -15,6 +15,7 @@
 #include "store/Collection.h"
 #include "store/Loaders.h"
 #include "store/Schema.h"
+#include "support/SeededFolder.h"
 #include "store/SchemaChecks.h"
 
 #include <cstddef>
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace fuzzsupport;
     fuzzsupport::Home();
-    shared::ProgramFolder(); // the shipped death-message files
+    testsupport::SeededProgramFolder(); // the shipped death-message files
 #if !KORVALO_FUZZ_DATABASE
     EmptyRecordingCollection();
 #endif

@@ -7,6 +7,7 @@
 #include "shared/ProgramFolder.h"
 #include "shared/Types.h"
 #include "stats/graph/ChartModel.h"
+#include "support/SeededFolder.h"
 #include "support/MainWindowFixture.h"
 #include "support/ManyPlayers.h"
 #include "support/RecordingUserInterface.h"
@@ -57,7 +58,7 @@ class ChartImageServiceTest : public ::testing::Test
 protected:
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
-    program::Program program{shared::ProgramFolder(), ui};
+    program::Program program{testsupport::SeededProgramFolder(), ui};
     graphs::ChartImageService service;
     fs::path images = home.path() / "images";
 
@@ -250,7 +251,7 @@ TEST(ChartImageServiceScreenshot, SiteImages)
 {
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
-    program::Program program(shared::ProgramFolder(), ui);
+    program::Program program(testsupport::SeededProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     for (const fs::path& log : mainwindowtest::ScreenshotLogs())
         program.ImportLogs(mainwindowtest::ScreenshotImport(log));
@@ -301,7 +302,7 @@ TEST(ChartImageServiceScreenshot, SiteImageOfTwentyPlayers)
 {
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
-    program::Program program(shared::ProgramFolder(), ui);
+    program::Program program(testsupport::SeededProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     const fs::path log = home.Write("twenty.log", testsupport::ManyPlayersLog(20));
     program.ImportLogs({{log.string()}, "", 1, std::nullopt});

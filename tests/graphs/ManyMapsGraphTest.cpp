@@ -8,6 +8,7 @@
 #include "shared/ProgramFolder.h"
 #include "stats/graph/GraphChart.h"
 #include "stats/graph/GraphRun.h"
+#include "support/SeededFolder.h"
 #include "support/MainWindowFixture.h"
 #include "support/RecordingUserInterface.h"
 #include "support/Screenshot.h"
@@ -37,7 +38,7 @@ class ManyMapsGameGraph : public ::testing::TestWithParam<int>
 protected:
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
-    program::Program program{shared::ProgramFolder(), ui};
+    program::Program program{testsupport::SeededProgramFolder(), ui};
 
     void SetUp() override
     {

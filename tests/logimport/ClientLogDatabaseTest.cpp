@@ -3,6 +3,7 @@
 #include "logimport/DataBaseImportStore.h"
 #include "store/Loaders.h"
 #include "store/StoreFixture.h"
+#include "support/SeededFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "logimport/SuiteData.h"
 #include "shared/ProgramFolder.h"
@@ -136,7 +137,7 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
         {"a cvarlist among the obituaries", "Quake2Data.kvl", true, fixture("quake2-cvarlist.log"), ""},
         {"chat of a name ending in a caret, notices", "Quake2Data.kvl", false, fixture("quake2-caret-chat.log"), ""},
     };
-    shared::ProgramFolder(); // seeded once, before the shipped files are taken away
+    testsupport::SeededProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ui.messages.clear();

@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "support/SeededFolder.h"
 
 #include "AutoExecFiles.h"
 
@@ -71,6 +72,7 @@ protected:
         RunOutcome outcome;
         {
             const testsupport::TempHome runFolder;
+            testsupport::SeededProgramFolder();
             outcome.ExitStatus = program::RunUnattended(autoExec.string(), runFolder.path(), status, false).ExitStatus;
         }
         outcome.Output = out.str();

@@ -2,6 +2,7 @@
 #include "shared/ProgramFolder.h"
 #include "store/DisplayConfig.h"
 #include "store/FormularEditing.h"
+#include "support/SeededFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -52,7 +53,7 @@ class FormularAndDisplay : public ::testing::Test
 {
 protected:
     testsupport::TempHome home;
-    fs::path folder = shared::ProgramFolder();
+    fs::path folder = testsupport::SeededProgramFolder();
     testsupport::RecordingUserInterface ui;
     program::Program program{folder, ui};
     fs::path saved = home.path() / "cup.kvd";

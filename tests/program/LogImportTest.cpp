@@ -2,6 +2,7 @@
 #include "program/LogImport.h"
 #include "shared/ProgramFolder.h"
 #include "store/Collection.h"
+#include "support/SeededFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 #include "support/TestData.h"
@@ -26,7 +27,7 @@ struct LogImportFixture : ::testing::Test
 {
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
-    program::Program program{shared::ProgramFolder(), ui};
+    program::Program program{testsupport::SeededProgramFolder(), ui};
     fs::path logs = home.path() / "logs";
 
     void SetUp() override

@@ -3,6 +3,7 @@
 #include "shared/ProgramFolder.h"
 #include "store/CollectionLock.h"
 #include "store/SqliteHolders.h"
+#include "support/SeededFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SqliteFiles.h"
 #include "support/TempHome.h"
@@ -48,7 +49,7 @@ std::vector<std::string> MapNames(const store::Collection& collection)
 TEST(ProgramSession, NewImportDisplayExportSaveAndReopen)
 {
     testsupport::TempHome home;
-    const fs::path folder = shared::ProgramFolder(); // seeded with the shipped templates
+    const fs::path folder = testsupport::SeededProgramFolder(); // seeded with the shipped templates
     testsupport::RecordingUserInterface ui;
     program::Program program(folder, ui);
 
@@ -118,7 +119,7 @@ TEST(ProgramSession, AFailedSaveAsKeepsTheNameTheFolderAndTheChanges)
 {
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
-    program::Program program(shared::ProgramFolder(), ui);
+    program::Program program(testsupport::SeededProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     const std::string untitled = program.Collection().DataBaseFileName;
     const std::string dataDir = program.Options().DataDir;
@@ -147,7 +148,7 @@ TEST(ProgramSession, ASaveLeavesACollectionAnotherProgramHasOpenAsItIs)
 {
     testsupport::TempHome home;
     testsupport::RecordingUserInterface ui;
-    program::Program program(shared::ProgramFolder(), ui);
+    program::Program program(testsupport::SeededProgramFolder(), ui);
     const fs::path file = home.path() / "cup.kvd";
     testsupport::MakeEmptyCollection(file, 0);
     ASSERT_EQ(program.Open(file.string()), store::LoadResult::Opened);
@@ -205,7 +206,7 @@ TEST(ProgramSession, MessagesGoWhereTheInterfaceInFrontSays)
 {
     testsupport::TempHome home;
     testsupport::RecordingUserInterface window, status;
-    program::Program program(shared::ProgramFolder(), window);
+    program::Program program(testsupport::SeededProgramFolder(), window);
     program.SetUserInterface(status);
     EXPECT_EQ(program.Open((home.path() / "missing.kvd").string()), store::LoadResult::FileMissing);
     program.SetUserInterface(window);
@@ -370,12 +371,12 @@ TEST(ProgramSession, ARelativeCollectionPathIsMadeWhole)
     fs::create_directories(home.path() / "coll");
     {
         testsupport::RecordingUserInterface ui;
-        program::Program made(shared::ProgramFolder(), ui);
+        program::Program made(testsupport::SeededProgramFolder(), ui);
         ASSERT_TRUE(made.New().has_value());
         ASSERT_TRUE(made.SaveAs((home.path() / "coll" / "x.kvd").string()).has_value());
     }
     testsupport::RecordingUserInterface ui;
-    program::Program p(shared::ProgramFolder(), ui);
+    program::Program p(testsupport::SeededProgramFolder(), ui);
     EXPECT_EQ(p.Open("coll/x.kvd"), store::LoadResult::Opened);
     const std::string whole = (home.path() / "coll" / "x.kvd").string();
     EXPECT_EQ(p.Collection().DataBaseFileName, whole);

@@ -2,6 +2,7 @@
 // session a real-time window binds to. Every wait is bounded and waits for a condition.
 #include "realtime/RealTimeSession.h"
 #include "shared/ProgramFolder.h"
+#include "support/SeededFolder.h"
 #include "support/NamedMaps.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -62,7 +63,7 @@ struct SessionFixture
 
     SessionFixture()
     {
-        program = std::make_unique<program::Program>(shared::ProgramFolder(), ui);
+        program = std::make_unique<program::Program>(testsupport::SeededProgramFolder(), ui);
         EXPECT_TRUE(program->New().has_value());
         port = FreePort();
         store::KVOptions& options = program->Options();

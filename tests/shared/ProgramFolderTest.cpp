@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <span>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -13,47 +15,56 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-TEST(ProgramFolder, UsesKorvaloHomeAndSeedsItOnce)
+namespace {
+
+// A shipped data folder of the given files (path in the folder, contents), made anew, and the list
+// the seeding takes from it.
+shared::ShippedData ShipFiles(const fs::path& shipped, const std::vector<std::pair<std::string, std::string>>& files,
+                              std::span<const shared::ShippedVersion> earlier = {})
+{
+    fs::remove_all(shipped);
+    shared::ShippedData data{{}, earlier};
+    for (const auto& [file, bytes] : files) {
+        fs::create_directories((shipped / file).parent_path());
+        std::ofstream(shipped / file, std::ios::binary) << bytes;
+        data.Files.push_back(file);
+    }
+    return data;
+}
+
+} // namespace
+
+// Asking for the folder writes nothing; the start makes it and seeds it.
+TEST(ProgramFolder, AskingForThePathWritesNothingAndTheStartMakesAndSeedsIt)
 {
     testsupport::TempHome home;
     const fs::path folder = home.path() / "fresh";
     setenv("KORVALO_HOME", folder.c_str(), 1);
     const fs::path shipped = home.path() / "shipped";
-    fs::create_directories(shipped / "templates");
-    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
-    std::ofstream(shipped / "templates" / "top.tpl") << "top";
+    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/top.tpl", "top"}});
     setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
     EXPECT_EQ(shared::ProgramFolder(), folder);
+    EXPECT_EQ(shared::ProgramFolderText(), folder.string());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(shared::MakeProgramFolder(), folder);
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
     EXPECT_TRUE(fs::exists(folder / "templates" / "top.tpl"));
 
-    // A file the user changed is never overwritten by a later seed.
+    // A file the user changed is never overwritten by a later seed; an older folder gets the files
+    // it lacks.
     std::ofstream(folder / "Quake1Data.kvl", std::ios::trunc) << "mine";
-    shared::SeedProgramFolder(folder);
+    fs::remove_all(folder / "templates");
+    shared::SeedProgramFolder(folder, ships);
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "mine");
-    unsetenv("KORVALO_DATA_DIR");
-}
-
-TEST(ProgramFolder, AnOlderFolderGetsTheFilesItLacks)
-{
-    testsupport::TempHome home;
-    const fs::path folder = home.path() / "older";
-    fs::create_directories(folder);
-    std::ofstream(folder / "Quake1Data.kvl") << "mine";
-    setenv("KORVALO_HOME", folder.c_str(), 1);
-    const fs::path shipped = home.path() / "shipped";
-    fs::create_directories(shipped / "templates");
-    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
-    std::ofstream(shipped / "templates" / "korvalo.css") << "css";
-    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
-
-    EXPECT_EQ(shared::ProgramFolder(), folder);
-    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "css");
-    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "mine");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), "top");
     unsetenv("KORVALO_DATA_DIR");
 }
 
@@ -65,12 +76,10 @@ TEST(ProgramFolder, AnEmptyFileLeftByACutShortCopyIsCopiedAgain)
     std::ofstream(folder / "Quake1Data.kvl");          // empty: a copy that found the disk full
     std::ofstream(folder / "templates" / "empty.tpl"); // empty like the shipped one
     const fs::path shipped = home.path() / "shipped";
-    fs::create_directories(shipped / "templates");
-    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
-    std::ofstream(shipped / "templates" / "empty.tpl");
+    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/empty.tpl", ""}});
     setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
-    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "empty.tpl"), "");
     unsetenv("KORVALO_DATA_DIR");
@@ -84,13 +93,11 @@ TEST(ProgramFolder, AFailedCopyIsReportedAndLeavesNoFile)
     std::ofstream(folder / "templates") << "a file where the templates folder belongs";
     setenv("KORVALO_HOME", folder.c_str(), 1);
     const fs::path shipped = home.path() / "shipped";
-    fs::create_directories(shipped / "templates");
-    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
-    std::ofstream(shipped / "templates" / "top.tpl") << "top";
+    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/top.tpl", "top"}});
     setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
     testsupport::RecordingUserInterface ui;
-    EXPECT_EQ(shared::ProgramFolder(ui), folder);
+    shared::SeedProgramFolder(folder, ui, ships);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find(folder.string()), std::string::npos) << ui.messages[0];
     EXPECT_NE(ui.messages[0].find("templates/top.tpl: "), std::string::npos) << ui.messages[0];
@@ -100,10 +107,6 @@ TEST(ProgramFolder, AFailedCopyIsReportedAndLeavesNoFile)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Quake1Data.kvl", std::string(shared::ShippedRecordName), "templates"}));
-
-    // Seeded once per run: a later call says nothing more.
-    EXPECT_EQ(shared::ProgramFolder(ui), folder);
-    EXPECT_EQ(ui.messages.size(), 1u);
     unsetenv("KORVALO_DATA_DIR");
 }
 
@@ -115,13 +118,12 @@ TEST(ProgramFolder, TheCopiedFilesAndFoldersAreReadableByAllWhateverTheUmask)
     const fs::path folder = home.path() / "folder";
     fs::create_directories(folder);
     const fs::path shipped = home.path() / "shipped";
-    fs::create_directories(shipped / "templates" / "images");
-    std::ofstream(shipped / "Quake1Data.kvl") << "shipped";
-    std::ofstream(shipped / "templates" / "images" / "top.png") << "png";
+    const shared::ShippedData ships =
+        ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/images/top.png", "png"}});
     setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
     const mode_t before = ::umask(077);
-    const shared::SeedResult seeded = shared::SeedProgramFolder(folder);
+    const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
     ::umask(before);
     EXPECT_TRUE(seeded.empty()) << seeded.Blocked;
     for (const fs::path& made : {folder / "templates", folder / "templates" / "images"})
@@ -182,20 +184,6 @@ TEST(ProgramFolder, WithoutKorvaloHomeTheFolderIsUnderTheDataHome)
     }
 }
 
-namespace {
-
-// A shipped data folder of the given files (path in the folder, contents), made anew.
-void ShipFiles(const fs::path& shipped, const std::vector<std::pair<std::string, std::string>>& files)
-{
-    fs::remove_all(shipped);
-    for (const auto& [file, bytes] : files) {
-        fs::create_directories((shipped / file).parent_path());
-        std::ofstream(shipped / file, std::ios::binary) << bytes;
-    }
-}
-
-} // namespace
-
 // An upgrade: what the program put in the folder and the user left alone becomes the new version;
 // what the user changed stays, and is named once for each new version that it stands in for.
 TEST(ProgramFolder, AnUpgradeReplacesTheUnchangedFilesAndKeepsTheEditedOnes)
@@ -204,20 +192,21 @@ TEST(ProgramFolder, AnUpgradeReplacesTheUnchangedFilesAndKeepsTheEditedOnes)
     const fs::path folder = home.path() / "folder";
     const fs::path shipped = home.path() / "shipped";
     setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
-    ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v1"},
-                        {"help/index.html", "help v1"},
-                        {"templates/korvalo.css", "css v1"},
-                        {"templates/ranktop.tpl", "top v1"}});
-    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    shared::ShippedData ships = ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v1"},
+                                                    {"help/index.html", "help v1"},
+                                                    {"templates/korvalo.css", "css v1"},
+                                                    {"templates/ranktop.tpl", "top v1"}});
+    fs::create_directories(folder);
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
     std::ofstream(folder / "templates" / "korvalo.css", std::ios::trunc) << "my css";
     std::ofstream(folder / "help" / "index.html", std::ios::trunc) << "my help";
 
-    ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v2"},
-                        {"help/index.html", "help v1"},
-                        {"templates/korvalo.css", "css v2"},
-                        {"templates/ranktop.tpl", "top v1"},
-                        {"templates/legendtop.tpl", "legend v2"}});
-    const shared::SeedResult upgraded = shared::SeedProgramFolder(folder);
+    ships = ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v2"},
+                                {"help/index.html", "help v1"},
+                                {"templates/korvalo.css", "css v2"},
+                                {"templates/ranktop.tpl", "top v1"},
+                                {"templates/legendtop.tpl", "legend v2"}});
+    const shared::SeedResult upgraded = shared::SeedProgramFolder(folder, ships);
     EXPECT_TRUE(upgraded.Failures.empty() && upgraded.Blocked.empty() && upgraded.NoShippedFiles.empty());
     // help/index.html is the user's too, but this version ships it unchanged: nothing to tell.
     EXPECT_EQ(upgraded.Kept, std::vector<std::string>{"templates/korvalo.css"});
@@ -236,23 +225,23 @@ TEST(ProgramFolder, AnUpgradeReplacesTheUnchangedFilesAndKeepsTheEditedOnes)
 
     // Said once: the next start with the same version says nothing and writes nothing.
     const auto recorded = fs::last_write_time(folder / std::string(shared::ShippedRecordName));
-    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
     EXPECT_EQ(fs::last_write_time(folder / std::string(shared::ShippedRecordName)), recorded);
 
     // A later version of both: the user's help is now named, their style sheet named again.
-    ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v2"},
-                        {"help/index.html", "help v3"},
-                        {"templates/korvalo.css", "css v3"},
-                        {"templates/ranktop.tpl", "top v1"}});
-    EXPECT_EQ(shared::SeedProgramFolder(folder).Kept,
+    ships = ShipFiles(shipped, {{"Quake2Data.kvl", "q2 v2"},
+                                {"help/index.html", "help v3"},
+                                {"templates/korvalo.css", "css v3"},
+                                {"templates/ranktop.tpl", "top v1"}});
+    EXPECT_EQ(shared::SeedProgramFolder(folder, ships).Kept,
               (std::vector<std::string>{"help/index.html", "templates/korvalo.css"}));
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "my css");
 
     // A file the user removed is the new version again, and is then replaced like any other.
     fs::remove(folder / "templates" / "korvalo.css");
-    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
-    ShipFiles(shipped, {{"templates/korvalo.css", "css v4"}});
-    EXPECT_TRUE(shared::SeedProgramFolder(folder).empty());
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
+    ships = ShipFiles(shipped, {{"templates/korvalo.css", "css v4"}});
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
     EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "css v4");
     unsetenv("KORVALO_DATA_DIR");
 }
@@ -268,17 +257,18 @@ TEST(ProgramFolder, AFolderFilledBeforeTheRecordIsUpgradedByTheShippedVersionsIt
     ShipFiles(folder, {{"Quake2Data.kvl", "q2 as shipped long ago"},
                        {"help/mainwindow.html", "help as shipped long ago"},
                        {"templates/korvalo.css", "the user's css"}});
-    ShipFiles(
-        shipped,
-        {{"Quake2Data.kvl", "q2 new"}, {"help/mainwindow.html", "help new"}, {"templates/korvalo.css", "css new"}});
     const std::string q2 = shared::Sha256Hex("q2 as shipped long ago");
     const std::string help = shared::Sha256Hex("help as shipped long ago");
     // Listed under another file, a digest says nothing of this one.
     const std::string css = shared::Sha256Hex("the user's css");
     const shared::ShippedVersion earlier[] = {
         {"Quake2Data.kvl", q2}, {"help/mainwindow.html", help}, {"templates/other.css", css}};
+    shared::ShippedData ships = ShipFiles(
+        shipped,
+        {{"Quake2Data.kvl", "q2 new"}, {"help/mainwindow.html", "help new"}, {"templates/korvalo.css", "css new"}},
+        earlier);
 
-    const shared::SeedResult upgraded = shared::SeedProgramFolder(folder, earlier);
+    const shared::SeedResult upgraded = shared::SeedProgramFolder(folder, ships);
     // Which version the user's style sheet began from is not known: the shipped one may be that
     // very version, so the start names the file without calling the shipped one new.
     EXPECT_TRUE(upgraded.Kept.empty());
@@ -296,9 +286,9 @@ TEST(ProgramFolder, AFolderFilledBeforeTheRecordIsUpgradedByTheShippedVersionsIt
     EXPECT_NE(record.find("- " + shared::Sha256Hex("css new") + " templates/korvalo.css\n"), std::string::npos)
         << record;
     // Told once; a later version is new against the one told of, and is named as such.
-    EXPECT_TRUE(shared::SeedProgramFolder(folder, earlier).empty());
-    ShipFiles(shipped, {{"templates/korvalo.css", "css newer"}});
-    const shared::SeedResult later = shared::SeedProgramFolder(folder, earlier);
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
+    ships = ShipFiles(shipped, {{"templates/korvalo.css", "css newer"}}, earlier);
+    const shared::SeedResult later = shared::SeedProgramFolder(folder, ships);
     EXPECT_EQ(later.Kept, std::vector<std::string>{"templates/korvalo.css"});
     EXPECT_TRUE(later.KeptUnrecorded.empty());
     unsetenv("KORVALO_DATA_DIR");
@@ -319,8 +309,7 @@ TEST(ProgramFolder, NoShippedFilesAreToldOnceWithThePlacesLookedIn)
     EXPECT_TRUE(shared::ShippedDataFolder().empty());
 
     testsupport::RecordingUserInterface ui;
-    EXPECT_EQ(shared::ProgramFolder(ui), folder);
-    EXPECT_EQ(shared::ProgramFolder(ui), folder);
+    shared::SeedProgramFolder(shared::MakeProgramFolder(), ui);
     ASSERT_EQ(ui.messages.size(), 1u);
     for (const std::string& part : {nowhere.string(), std::string("KORVALO_DATA_DIR"), folder.string(),
                                     std::string("cmake --install"), std::string("unset it")})
@@ -342,6 +331,257 @@ TEST(ProgramFolder, NoShippedFilesAreToldOnceWithThePlacesLookedIn)
     for (const auto& place : places)
         EXPECT_NE(message.find(place.Folder.string()), std::string::npos) << place.Folder;
     EXPECT_EQ(message.find("unset it"), std::string::npos) << message;
+}
+
+namespace {
+
+// Every file and folder under folder (paths in it, '/' between the parts; links not followed),
+// sorted.
+std::vector<std::string> EverythingUnder(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        found.push_back(fs::relative(it->path(), folder).generic_string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Each file under folder with its bytes (links as "-> target").
+std::map<std::string, std::string> ContentsUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), folder).generic_string();
+        if (it->is_symlink())
+            contents[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            contents[name] = testsupport::ReadFileBytes(it->path());
+        else
+            contents[name] = "folder";
+    }
+    return contents;
+}
+
+} // namespace
+
+// KORVALO_DATA_DIR at a folder that is not the shipped files' (the slips the README's advice
+// invites): nothing is taken from it, the place is named once with why; where the shipped files lie
+// among other things, only they are copied.
+TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
+{
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}, {"templates/korvalo.css", "css"}};
+    struct Case
+    {
+        const char* what;
+        std::string dataDir;           // under the test's folder
+        std::string programFolder;     // under the test's folder
+        std::vector<std::string> told; // in the one message; none: no message
+        bool filled = false;           // the program folder has every file from an earlier start
+    };
+    const std::vector<Case> cases{
+        {"an install's prefix",
+         "prefix",
+         "home/k",
+         {"prefix (named by KORVALO_DATA_DIR: it holds none of the 3 files", "prefix/share/korvalo does"}},
+        {"a clone", "clone", "home/k", {"clone (named by KORVALO_DATA_DIR: it holds none", "clone/data does"}},
+        {"a folder that holds the program folder",
+         "home",
+         "home/k",
+         {"home (named by KORVALO_DATA_DIR: it holds none"}},
+        {"the program folder itself",
+         "home/k",
+         "home/k",
+         {"home/k (named by KORVALO_DATA_DIR: it is the program folder)"}},
+        {"the program folder itself, filled before",
+         "home/k",
+         "home/k",
+         {"home/k (named by KORVALO_DATA_DIR: it is the program folder)", "has every one of them"},
+         true},
+        {"a folder in the program folder",
+         "home/k/help",
+         "home/k",
+         {"home/k/help (named by KORVALO_DATA_DIR: it lies in the program folder)"},
+         true},
+        {"a folder that lacks one of them", "partial", "home/k", {"it lacks templates/korvalo.css of the files"}},
+        {"the shipped files among others", "mixed", "home/k", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        const fs::path root = home.path();
+        const shared::ShippedData ships = ShipFiles(root / "prefix" / "share" / "korvalo", files);
+        home.Write("prefix/bin/korvalo", "the program");
+        ShipFiles(root / "clone" / "data", files);
+        home.Write("clone/src/main.cpp", "source");
+        home.Write("clone/.git/HEAD", "ref");
+        ShipFiles(root / "mixed", files);
+        home.Write("mixed/notes.txt", "not shipped");
+        home.Write("mixed/help/extra.html", "not shipped");
+        ShipFiles(root / "partial", {files[0], files[1]});
+        home.Write("home/k/Korvalo.ini", "the user's");
+        home.Write("home/photo.jpg", "the user's");
+        const fs::path folder = root / c.programFolder;
+        if (c.filled) {
+            // The user's own help page among them: the record must never take it for the program's.
+            home.Write("home/k/Quake1Data.kvl", "q1");
+            home.Write("home/k/help/index.html", "the user's help");
+            home.Write("home/k/templates/korvalo.css", "css");
+            home.Write("home/k/help/Quake1Data.kvl", "q1");
+            home.Write("home/k/help/help/index.html", "help");
+            home.Write("home/k/help/templates/korvalo.css", "css");
+        }
+        setenv("KORVALO_DATA_DIR", (root / c.dataDir).c_str(), 1);
+
+        testsupport::RecordingUserInterface ui;
+        const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ui, ships);
+        std::vector<std::string> expected{"Korvalo.ini"};
+        if (c.filled) {
+            expected = {
+                "Korvalo.ini",          "Quake1Data.kvl",  "help",           "help/Quake1Data.kvl",        "help/help",
+                "help/help/index.html", "help/index.html", "help/templates", "help/templates/korvalo.css", "templates",
+                "templates/korvalo.css"};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(testsupport::ReadFileBytes(folder / "help" / "index.html"), "the user's help");
+            EXPECT_FALSE(fs::exists(folder / std::string(shared::ShippedRecordName)));
+        }
+        if (c.told.empty()) {
+            EXPECT_TRUE(ui.messages.empty()) << ui.messages[0];
+            expected = {"Korvalo.ini",
+                        "Quake1Data.kvl",
+                        "help",
+                        "help/index.html",
+                        std::string(shared::ShippedRecordName),
+                        "templates",
+                        "templates/korvalo.css"};
+            std::sort(expected.begin(), expected.end());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            for (const std::string& part : c.told)
+                EXPECT_NE(ui.messages[0].find(part), std::string::npos) << part << " in " << ui.messages[0];
+        }
+        EXPECT_EQ(EverythingUnder(folder), expected);
+    }
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// A link where a shipped file or folder belongs is never followed, whatever the record says:
+// nothing outside the folder is written, and the links are named.
+TEST(ProgramFolder, NoLinkInTheFolderIsFollowed)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    const fs::path outside = home.path() / "outside";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "q1 new"},
+                                                          {"help/index.html", "help new"},
+                                                          {"help/logs.html", "logs new"},
+                                                          {"templates/korvalo.css", "css new"}});
+    home.Write("outside/index.html", "someone's page");
+    home.Write("outside/korvalo.css", "someone's sheet");
+    fs::create_directories(folder / "templates");
+    fs::create_directory_symlink(outside, folder / "help");
+    fs::create_symlink(outside / "korvalo.css", folder / "templates" / "korvalo.css");
+    // A record that claims the files behind the links, and one outside the folder, as the
+    // program's own.
+    const std::string forged = shared::Sha256Hex("someone's page") + " - help/index.html\n" +
+                               shared::Sha256Hex("someone's sheet") + " - templates/korvalo.css\n" +
+                               shared::Sha256Hex("someone's page") + " - ../outside/index.html\n";
+    home.Write("folder/" + std::string(shared::ShippedRecordName), forged);
+    const auto before = ContentsUnder(outside);
+
+    testsupport::RecordingUserInterface ui;
+    const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ui, ships);
+    EXPECT_EQ(ContentsUnder(outside), before);
+    EXPECT_TRUE(fs::is_symlink(folder / "help"));
+    EXPECT_TRUE(fs::is_symlink(folder / "templates" / "korvalo.css"));
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "q1 new");
+    EXPECT_EQ(seeded.Links, (std::vector<std::string>{"help", "templates/korvalo.css"}));
+    EXPECT_TRUE(seeded.Failures.empty() && seeded.Blocked.empty());
+    // Named in a remark, not as a failure.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    for (const std::string& part : {std::string("symbolic links"), std::string(": help and templates/korvalo.css.")})
+        EXPECT_NE(ui.messages[0].find(part), std::string::npos) << part << " in " << ui.messages[0];
+    // The record keeps only files this version ships.
+    const std::string record = testsupport::ReadFileBytes(folder / std::string(shared::ShippedRecordName));
+    EXPECT_EQ(record.find("../"), std::string::npos) << record;
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// A start killed while it copied leaves "<file>.<pid>.tmp": the next start removes those of a
+// process that no longer runs, and nothing else.
+TEST(ProgramFolder, SideFilesOfAKilledStartAreRemoved)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const shared::ShippedData ships =
+        ShipFiles(shipped, {{"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}, {"templates/korvalo.css", "css"}});
+    fs::create_directories(folder);
+    ASSERT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(getppid());
+    for (const std::string& left :
+         {"Quake1Data.kvl." + dead + ".tmp", "help/index.html." + dead + ".tmp",
+          "templates/korvalo.css." + dead + ".tmp", std::string(shared::ShippedRecordName) + "." + dead + ".tmp"})
+        home.Write("folder/" + left, "half a copy");
+    // A copy another process may be writing now, and files that are no side file of a shipped one.
+    const std::vector<std::string> kept{"help/index.html." + alive + ".tmp", "help/notes." + dead + ".tmp",
+                                        "Quake1Data.kvl.x" + dead + ".tmp", "Quake1Data.kvl." + dead};
+    for (const std::string& file : kept)
+        home.Write("folder/" + file, "not ours to remove");
+
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
+    std::vector<std::string> expected{"Quake1Data.kvl",  "help",
+                                      "help/index.html", std::string(shared::ShippedRecordName),
+                                      "templates",       "templates/korvalo.css"};
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(EverythingUnder(folder), expected);
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// No folder of shipped files found (the clone the program was built in removed): a program folder
+// that has every file goes on with them and says so in a remark; one that lacks some needs the
+// person.
+TEST(ProgramFolder, WithoutShippedFilesACompleteFolderIsANoteAndAnIncompleteOneAMessage)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "q1"}, {"templates/korvalo.css", "css"}});
+    fs::create_directories(folder);
+    ASSERT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
+    fs::remove_all(shipped);
+
+    struct Case
+    {
+        const char* what;
+        bool complete;
+    };
+    for (const Case& c : {Case{"complete", true}, Case{"a template removed", false}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.complete)
+            fs::remove(folder / "templates" / "korvalo.css");
+        const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
+        EXPECT_EQ(seeded.NoShippedFiles.empty(), c.complete) << seeded.NoShippedFiles;
+        EXPECT_EQ(seeded.NoShippedFilesNote.empty(), !c.complete) << seeded.NoShippedFilesNote;
+        EXPECT_EQ(shared::SeedFailureMessage(folder, seeded).empty(), c.complete);
+        const std::string told =
+            c.complete ? shared::SeedRemark(folder, seeded) : shared::SeedFailureMessage(folder, seeded);
+        for (const std::string& part : {shipped.string() + " (named by KORVALO_DATA_DIR: not there)", folder.string()})
+            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        EXPECT_EQ(told.find("has every one of them") != std::string::npos, c.complete) << told;
+    }
+    unsetenv("KORVALO_DATA_DIR");
 }
 
 TEST(Sha256, DigestsAsSha256sumPrintsThem)

@@ -13,6 +13,7 @@
 #include "mainwindow/TableArea.h"
 #include "program/Program.h"
 #include "shared/ProgramFolder.h"
+#include "support/SeededFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 #include "support/TestData.h"
@@ -54,7 +55,7 @@ inline void MakeCollection(const fs::path& file, const std::vector<fs::path>& lo
                            shared::TableView storedView = shared::TableView::Ranking)
 {
     testsupport::RecordingUserInterface ui;
-    program::Program program(shared::ProgramFolder(), ui);
+    program::Program program(testsupport::SeededProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     std::vector<std::string> paths;
     for (const fs::path& log : logs)
@@ -114,7 +115,7 @@ inline program::ImportRequest ScreenshotImport(const fs::path& log)
 inline void MakeScreenshotCollection(const fs::path& file)
 {
     testsupport::RecordingUserInterface ui;
-    program::Program program(shared::ProgramFolder(), ui);
+    program::Program program(testsupport::SeededProgramFolder(), ui);
     ASSERT_TRUE(program.New().has_value());
     for (const fs::path& log : ScreenshotLogs()) {
         const auto results = program.ImportLogs(ScreenshotImport(log));
@@ -141,7 +142,7 @@ class WindowTest : public ::testing::Test
 {
 protected:
     testsupport::TempHome home;
-    fs::path folder = shared::ProgramFolder();
+    fs::path folder = testsupport::SeededProgramFolder();
     std::unique_ptr<mainwindow::Korvalo> window;
 
     // A new main window, its seam on, loaded as the program loads it.

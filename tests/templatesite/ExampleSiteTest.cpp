@@ -8,6 +8,7 @@
 #include "shared/ProgramFolder.h"
 #include "stats/StatisticsResults.h"
 #include "store/DataBaseFile.h"
+#include "support/SeededFolder.h"
 #include "support/RecordingGraphImages.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SiteLinks.h"
@@ -65,8 +66,9 @@ struct ExampleRun
         const fs::path file = home.Write("example.kvc", kvc);
         exporting::StatusSink status(out);
         result = graphImages == nullptr
-                     ? program::RunUnattended(file.string(), shared::ProgramFolder(), status, false)
-                     : program::RunUnattended(file.string(), shared::ProgramFolder(), status, false, *graphImages);
+                     ? program::RunUnattended(file.string(), testsupport::SeededProgramFolder(), status, false)
+                     : program::RunUnattended(file.string(), testsupport::SeededProgramFolder(), status, false,
+                                              *graphImages);
     }
 
     std::vector<fs::path> Pages() const
@@ -218,7 +220,7 @@ TEST(ExampleSite, WithEverySwitchOnThePagesBuiltSoFarAreAllLinkedAndResolve)
     views::ViewContext view{collection, selection, results, display, controls, ui};
     exporting::ExportRequest request(exporting::ExportRunMode::Interactive, collection.KVOptions, collection, selection,
                                      ui);
-    request.ProgramFolder = shared::ProgramFolder();
+    request.ProgramFolder = testsupport::SeededProgramFolder();
     request.FirstPatchName = std::string(shared::AllPatches);
     exporting::SetBuiltInSections(request.Sections, view);
     templatesite::PlugTemplateSite(request, view, templatesite::TemplateSiteSwitches{1, 1, 1});

@@ -1,6 +1,7 @@
 #include "templatesite/TemplateMaps.h"
 
 #include "shared/ProgramFolder.h"
+#include "support/SeededFolder.h"
 #include "support/Contrast.h"
 #include "templatesite/TemplateSiteExport.h"
 
@@ -631,7 +632,7 @@ TEST(TemplateMaps, TheWholeSiteWithTheShippedTemplatesLinksOnlyItsOwnFiles)
     TwoGames e;
     // A program folder that does not exist yet is seeded with the shipped templates.
     setenv("KORVALO_HOME", (e.home.path() / "seeded").c_str(), 1);
-    e.programFolder = shared::ProgramFolder();
+    e.programFolder = testsupport::SeededProgramFolder();
     e.realFrontPage = true;
     auto& options = e.b.c.KVOptions;
     options.ExRanking = 1;

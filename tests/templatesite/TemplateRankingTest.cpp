@@ -2,6 +2,7 @@
 
 #include "export/ExportDriver.h"
 #include "shared/ProgramFolder.h"
+#include "support/SeededFolder.h"
 #include "support/SiteLinks.h"
 #include "templatesite/TemplateSiteExport.h"
 
@@ -182,7 +183,7 @@ TEST(TemplateRanking, TheSiteOfTheBuiltSectionsLinksOnlyItsOwnFiles)
     Export e;
     // A program folder that does not exist yet is seeded with the shipped templates.
     setenv("KORVALO_HOME", (e.home.path() / "seeded").c_str(), 1);
-    e.programFolder = shared::ProgramFolder();
+    e.programFolder = testsupport::SeededProgramFolder();
     e.realFrontPage = true;
     AddPlayersWithDistinctFrags(e.b, 25);
     const auto ann = e.b.AddPlayer("Ann");
