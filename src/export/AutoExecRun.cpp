@@ -302,6 +302,8 @@ private:
             Fail(AutoExecReadMessage(read));
             if (!read.TriedPath.empty())
                 status.Note("Looked for: " + read.TriedPath);
+            if (!read.CodePageNote.empty())
+                status.Note(read.CodePageNote);
             return false;
         }
         result.Settings = read.Settings;
