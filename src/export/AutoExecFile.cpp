@@ -239,6 +239,17 @@ private:
         std::error_code ec;
         const fs::path absolute = fs::absolute(tried, ec);
         result_.TriedPath = (ec ? tried : absolute).string();
+        // The file is read in code page 1252; an editor that writes UTF-8 gives a path with
+        // letters beyond ASCII other bytes, which name another path. Said only when the bytes,
+        // read as UTF-8, name something that is there.
+        const std::string read = result_.TriedPath;
+        const std::string bytes = shared::Utf8ToCp1252(read);
+        if (bytes != read && shared::IsUtf8(bytes) && fs::exists(fs::path(bytes), ec))
+            result_.CodePageNote =
+                "The autoexec file is read in the Windows-1252 code page, so the path reads " + read +
+                "; the same bytes read as UTF-8 name " + bytes +
+                ", which is there. Write the file in Windows-1252 (for instance: iconv -f UTF-8 -t WINDOWS-1252 "
+                "file.kvc > new.kvc), as the export dialog does.";
         return Fail(std::move(message));
     }
 

@@ -53,6 +53,9 @@ struct AutoExecReadResult
     std::string Where;
     // The file or folder a not-found message looked for, as an absolute path; empty otherwise.
     std::string TriedPath;
+    // Why that path is not there when the file's code page is the cause: its bytes, read as
+    // UTF-8, name something that is there. Empty otherwise.
+    std::string CodePageNote;
     bool Ok() const { return Message.empty(); }
 };
 

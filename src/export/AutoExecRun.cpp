@@ -229,6 +229,7 @@ private:
     // The logs go after the save: each must be one the run can delete, and one the server has
     // closed, or the next run would import it again, or the server's next lines would be lost.
     bool deleting = false;
+    std::string iniNoteTold; // the note on a collection path the INI file cannot hold, once said
     std::vector<std::string> logs;
     // A run that deletes its logs records each with the save; a run stopped before the delete
     // leaves a log the collection holds, which the next run must not store again.
@@ -294,6 +295,16 @@ private:
         result.LogsRead.clear();
     }
 
+    // A collection path the INI file cannot hold is left out of it: said once, in the report.
+    void TellIniCannotHold(const std::string& path)
+    {
+        const std::string note = shared::IniCannotHoldNote(path);
+        if (note.empty() || note == iniNoteTold)
+            return;
+        iniNoteTold = note;
+        status.Report(note);
+    }
+
     // A file with a bad value ends the run here, before any database is opened.
     bool ReadFile(const std::string& commandLineFile)
     {
@@ -302,6 +313,8 @@ private:
             Fail(AutoExecReadMessage(read));
             if (!read.TriedPath.empty())
                 status.Note("Looked for: " + read.TriedPath);
+            if (!read.CodePageNote.empty())
+                status.Note(read.CodePageNote);
             return false;
         }
         result.Settings = read.Settings;
@@ -332,6 +345,7 @@ private:
                 return false;
             }
             shared::UpdateLastDataBases(context.Ini.RecentDatabases, work.DataBaseFileName());
+            TellIniCannotHold(work.DataBaseFileName());
         } else {
             status.StatusText("Creating new database!");
             if (const StepResult created = work.NewDataBase(); !created.Ok()) {
@@ -816,6 +830,7 @@ private:
         result.Saved = true;
         context.Ini.DataBaseFileName = path;
         shared::UpdateLastDataBases(context.Ini.RecentDatabases, path);
+        TellIniCannotHold(path);
         // The collection is saved all the same: only the windows' recent list does not name it,
         // which needs nobody.
         if (const shared::FileResult written =

@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include <unistd.h>
 
@@ -120,6 +123,34 @@ std::int64_t FirstFragLineEnd(int fd, std::int64_t size, int logType)
     if (found < 0)
         lines.Finish(onLine);
     return found;
+}
+
+// Where the first header line of a standard log within the first size bytes of the log open at
+// fd begins and ends (its line end included), the lines cut as its reader cuts them; {-1, -1}
+// when there is none or the bytes cannot be read.
+std::pair<std::int64_t, std::int64_t> FirstStdLogHeader(int fd, std::int64_t size, int logType)
+{
+    logimport::LogLineSplitter lines = logimport::LogLineSplitter::OfLogFile(logType);
+    logimport::LogFieldArray fields;
+    std::pair<std::int64_t, std::int64_t> found{-1, -1};
+    std::int64_t start = 0;
+    const auto onLine = [&](std::string_view line, std::int64_t end) {
+        if (found.second < 0) {
+            logimport::LogReadEntries(line, fields);
+            if (logimport::IsStdLogHeader(fields))
+                found = {start, end};
+        }
+        start = end;
+    };
+    const bool read = ForEachBlock(fd, size, [&](const unsigned char* bytes, std::size_t count, std::int64_t) {
+        lines.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count), onLine);
+        return found.second < 0;
+    });
+    if (!read)
+        return {-1, -1};
+    if (found.second < 0)
+        lines.Finish(onLine);
+    return found.second <= size ? found : std::pair<std::int64_t, std::int64_t>{-1, -1};
 }
 
 // Where the last line that gives a frag row to the map of the line ending at from ends, within
@@ -576,6 +607,9 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
         unsigned char last = 0;
         found.EndsWithinLine =
             ::pread(fd, &last, 1, static_cast<off_t>(found.Bytes - 1)) == 1 && last != '\n' && last != '\r';
+        found.StandardLog = logimport::ReadsAnyLineEnd(logType);
+        if (found.StandardLog && !found.EndsWithinLine)
+            std::tie(found.HeaderStart, found.HeaderEnd) = FirstStdLogHeader(fd, found.Bytes, logType);
     }
     return found;
 }
@@ -600,11 +634,27 @@ std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored
                    r.Path + " in the program's window and save" +
                    (thisRun ? " once this run has saved" : std::string()) +
                    ", and the next run imports this log whole.";
-        return start + " To import the rest" + (thisRun ? " once this run has saved" : std::string()) +
-               ", take the first " + bytes +
-               " bytes out of the log while no server writes to it (for instance: tail -c +" +
-               std::to_string(stored.Bytes + 1) + " " + log + " > " + log + ".rest && mv " + log + ".rest " + log +
-               "), then run again.";
+        const std::string& path = log;
+        const std::string rest = "tail -c +" + std::to_string(stored.Bytes + 1) + " " + path;
+        const std::string put = " > " + log + ".rest && mv " + log + ".rest " + path;
+        const std::string when = " To import the rest" + (thisRun ? " once this run has saved" : std::string());
+        if (!stored.StandardLog)
+            return start + when + ", take the first " + bytes +
+                   " bytes out of the log while no server writes to it (for instance: " + rest + put +
+                   "), then run again.";
+        // A standard log is read from its header line on: the rest keeps the log's own.
+        if (stored.HeaderStart < 0)
+            return start + when + ", take the first " + bytes +
+                   " bytes out of the log while no server writes to it and put a header line of a standard log "
+                   "before the rest (a standard log is read from its header line on), then run again.";
+        const std::string header =
+            "head -c " + std::to_string(stored.HeaderEnd) + " " + path +
+            (stored.HeaderStart > 0 ? " | tail -c " + std::to_string(stored.HeaderEnd - stored.HeaderStart)
+                                    : std::string());
+        return start + when + ", take the first " + bytes +
+               " bytes out of the log but its header line (a standard log is read from its header line on) while "
+               "no server writes to it (for instance: { " +
+               header + " && " + rest + "; }" + put + "), then run again.";
     }
     case StoredPart::Kind::BeginsAs: {
         const std::string recorded =

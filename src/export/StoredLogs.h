@@ -94,6 +94,12 @@ struct StoredPart
     // BeginsAs: the log ends before the record's next start past Bytes (a copy cut shorter?);
     // else it goes on to that start and differs from the recorded log there.
     bool Untold = false;
+    // Grown, a standard log: its reader reads from a header line on, which the rest lacks; where
+    // the first such line of the stored bytes lies (its line end included), for the rest to be
+    // put after. StandardLog tells such a log also when no header line was found.
+    bool StandardLog = false;
+    std::int64_t HeaderStart = -1;
+    std::int64_t HeaderEnd = -1;
 };
 StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, const LogScan& scan, int logType);
 // The same, the log read for these records alone.

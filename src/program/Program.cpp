@@ -135,6 +135,8 @@ void Program::RememberSaved()
 {
     ini_.DataBaseFileName = collection_.DataBaseFileName;
     shared::UpdateLastDataBases(ini_.RecentDatabases, collection_.DataBaseFileName);
+    if (const std::string note = shared::IniCannotHoldNote(collection_.DataBaseFileName); !note.empty())
+        ui_.Remark(note);
     if (const shared::FileResult written = WriteIni(); !written)
         ui_.Message("The program INI file could not be written: " + written.Reason);
 }

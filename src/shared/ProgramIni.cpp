@@ -263,4 +263,12 @@ void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& pa
     recent.insert(recent.begin(), path);
 }
 
+std::string IniCannotHoldNote(const std::string& path)
+{
+    if (path.empty() || FitsCp1252(path))
+        return {};
+    return "The program INI file (written in the Windows-1252 code page) cannot hold the path " + path +
+           ": the list of recent databases leaves it out, and the next start does not open it by itself.";
+}
+
 } // namespace shared

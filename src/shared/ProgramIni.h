@@ -84,4 +84,9 @@ FileResult KorvaloIniSave(const std::filesystem::path& programFolder, const Prog
 // sensitive comparison; a known path keeps its place). An eleventh entry drops the oldest.
 void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path);
 
+// What to tell of a database path the INI file cannot hold (a character code page 1252 lacks),
+// which KorvaloIniSave leaves out of the file: that the recent list and the next start will not
+// name it. Empty for a path the file holds.
+std::string IniCannotHoldNote(const std::string& path);
+
 } // namespace shared

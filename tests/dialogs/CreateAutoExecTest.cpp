@@ -312,6 +312,38 @@ TEST_F(CreateAutoExecTest, TheWrittenFileReadsBackToTheDialogsSettings)
     EXPECT_TRUE(P().Collection().TypeDisplay[8]);
 }
 
+// The help's way to a run over a server's folder: "Last" and the folder, then "All" typed over
+// "Last" at the end of the box. The written file names the folder with All, which a run reads as
+// every closed log of the folder.
+TEST_F(CreateAutoExecTest, AllTypedOverLastWritesARunOverTheFolder)
+{
+    MakeCollection(collection, {WriteLog("cup.log")});
+    Start(collection.string());
+    dialogs::frmCreateAutoExec& d = Open();
+    FillForAutoExec();
+    Seam().Folders.push_back((home.path() / "logs").string());
+    Choose("cbLogName", "Last");
+    QLineEdit& box = Box("txtLogName");
+    ASSERT_EQ(box.text().toStdString(), (home.path() / "logs").string() + "/Last");
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClicks(&box, QStringLiteral("All"));
+
+    Seam().Files.push_back((home.path() / "server.kvc").string());
+    Press(d.cmdSave());
+    ASSERT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    const std::string bytes = ReadFileBytes(home.path() / "server.kvc");
+    const auto lines = SplitCrLf(bytes);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "LogFile=" + (home.path() / "logs").string() + "/All");
+    const auto read = exporting::ParseAutoExecFile(bytes, folder);
+    ASSERT_TRUE(read.Ok()) << read.Message << " at line " << read.Line;
+    EXPECT_EQ(read.Settings.LogPath, (home.path() / "logs").string() + "/");
+    EXPECT_EQ(read.Settings.AllLogs, -1);
+}
+
 TEST_F(CreateAutoExecTest, WithoutADataFileOnlyLogsThatNeedNoneGetAFile)
 {
     MakeCollection(collection, {WriteLog("cup.log")});

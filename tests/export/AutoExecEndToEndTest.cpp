@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -329,6 +330,15 @@ std::string LogOfMaps(int maps)
                "\t\tGameEnd\r\n";
     }
     return log;
+}
+
+// A text as one single-quoted word of a shell command.
+std::string ShellQuotedForTest(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 // What every failed run leaves: a non-zero end, the log and the collection as they were.
@@ -970,8 +980,10 @@ TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
         ASSERT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM ReadLogs"), 1);
 
+        // The server writes on: a standard log has its header line at its top alone.
+        const std::string more = LogOfMaps(1).substr(std::string("\t\tStdLog\t1.22\r\n").size());
         if (grown)
-            std::ofstream(run.log, std::ios::binary | std::ios::app) << LogOfMaps(1);
+            std::ofstream(run.log, std::ios::binary | std::ios::app) << more;
         // Its map cut off before its last kills and its end: all of it is stored.
         const std::string shortened = logRead.substr(0, logRead.find("Visor\tRanger"));
         if (cut)
@@ -1000,14 +1012,21 @@ TEST(AutoExecEndToEnd, ALogLeftByARunKilledAfterItsSaveIsNotStoredTwice)
             continue;
         }
         EXPECT_EQ(result.ExitStatus, 1) << out.str();
-        EXPECT_TRUE(ReadFileBytes(run.log) == logRead + LogOfMaps(1));
+        EXPECT_TRUE(ReadFileBytes(run.log) == logRead + more);
         const std::string bytes = std::to_string(logRead.size());
         EXPECT_NE(out.str().find("its first " + bytes + " bytes are stored in the collection already"),
                   std::string::npos)
             << out.str();
 
-        // As the message says: the stored part is cut off, and the rest imported.
-        std::ofstream(run.log, std::ios::binary | std::ios::trunc) << LogOfMaps(1);
+        // The operator runs the message's own command: the stored part goes, the header stays, and
+        // the rest is imported.
+        const std::string said = out.str();
+        const std::size_t from = said.find("for instance: ");
+        const std::size_t to = said.find("), then run again.", from);
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << said;
+        const std::string command = said.substr(from + 14, to - from - 14);
+        ASSERT_EQ(std::system(("sh -c " + ShellQuotedForTest(command)).c_str()), 0) << command;
+        EXPECT_EQ(ReadFileBytes(run.log), "\t\tStdLog\t1.22\r\n" + more);
         std::ostringstream rest;
         const auto restResult = run.Run(rest);
         EXPECT_EQ(restResult.ExitStatus, 0) << rest.str();

@@ -240,6 +240,64 @@ TEST(AutoExecReader, EachBadLineGivesItsMessage)
     }
 }
 
+// The file is read in code page 1252, so a path written in UTF-8 (as editors on Linux write it)
+// names another path when it holds letters beyond ASCII. The run says so when that is why the path
+// was not found, with the path the bytes name; a path missing either way gets no such word, and a
+// file written in 1252 finds the path.
+TEST(AutoExecReader, APathWrittenInUtf8IsToldWhenThatIsWhyItWasNotFound)
+{
+    struct Case
+    {
+        std::string what;
+        int line;
+        std::string value; // the line's bytes, @DIR@ the run's folder
+        std::string message;
+        std::string utf8Path; // the path the note names; empty: no note
+    };
+    const std::string quake = "qu\xC3\xA4ke"; // "quäke" in UTF-8
+    const std::vector<Case> cases = {
+        {"a collection", 1, "DatabaseFile=@DIR@/" + quake + "/stats.kvd", "Database not found! Check autoexec file!",
+         "@DIR@/" + quake + "/stats.kvd"},
+        {"a folder of logs", 2, "LogFile=@DIR@/" + quake + "/logs/All", "Could not find directory!",
+         "@DIR@/" + quake + "/logs/"},
+        {"a site folder", 8, "HTMLDir=@DIR@/" + quake, "Could not find HTML directory! Check autoexec file!",
+         "@DIR@/" + quake + "/"},
+        {"missing either way", 1, "DatabaseFile=@DIR@/" + quake + "/other.kvd",
+         "Database not found! Check autoexec file!", ""},
+        {"plain ASCII", 1, "DatabaseFile=@DIR@/missing.kvd", "Database not found! Check autoexec file!", ""},
+        {"written in 1252", 1, "DatabaseFile=@DIR@/qu\xE4ke/stats.kvd", "", ""},
+    };
+    RunFolder run;
+    run.home.Write(quake + "/stats.kvd", "a collection");
+    fs::create_directories(run.home.path() / quake / "logs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto lines = run.CompleteLines();
+        lines[static_cast<std::size_t>(c.line - 1)] = ReplaceAll(c.value, "@DIR@", run.dir);
+        const auto result = run.Parse(lines);
+        EXPECT_EQ(result.Message, c.message);
+        const std::string named = ReplaceAll(c.utf8Path, "@DIR@", run.dir);
+        if (named.empty()) {
+            EXPECT_EQ(result.CodePageNote, "");
+            continue;
+        }
+        EXPECT_NE(result.CodePageNote.find("read in the Windows-1252 code page"), std::string::npos);
+        EXPECT_NE(result.CodePageNote.find(" name " + named + ", which is there."), std::string::npos)
+            << result.CodePageNote;
+
+        // The run's messages say it after the path looked for.
+        const auto file = run.home.Write("utf8.kvc", JoinCrLf(lines));
+        std::ostringstream out;
+        exporting::StatusSink status(out);
+        FakeAutoExecWork work;
+        exporting::AutoExecRunContext context{run.home.path(), {}, false};
+        EXPECT_EQ(exporting::RunAutoExec(file.string(), context, work, status).ExitStatus, 1);
+        EXPECT_NE(out.str().find("Looked for: " + result.TriedPath + "\n" + result.CodePageNote + "\n"),
+                  std::string::npos)
+            << out.str();
+    }
+}
+
 // The client-log reader takes a death-message file only by its bare name in the program folder, so
 // the reader of the file refuses any other form at once, before a collection is made.
 TEST(AutoExecReader, DeathDataFileIsABareNameInTheProgramFolder)

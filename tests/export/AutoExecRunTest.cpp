@@ -1031,11 +1031,24 @@ TEST(AutoExecRun, ALogTheCollectionHoldsAlreadyIsNotStoredAgain)
          "as @LOG@): it is deleted now."},
         {"unchanged, in a run that does not save", [](AutoExecCase& r) { r.Set(27, "SaveDataBase=0"); }, false, false,
          0, "stored it whole in the collection (read as @LOG@); it is kept, as this run does not save its collection."},
+        // A standard log is read from its header line on: the command keeps it before the rest.
         {"grown", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false, false, 1,
-         "The log @LOG@ is not imported: its first 4 bytes are stored in the collection already (a run of "
+         "The log @LOG@ is not imported: its first 20 bytes are stored in the collection already (a run of "
          "2026-12-15 23:00:00 read them as @LOG@), and more follows them. Imported whole, it would store those maps "
-         "twice. To import the rest, take the first 4 bytes out of the log while no server writes to it (for "
-         "instance: tail -c +5 @LOG@ > @LOG@.rest && mv @LOG@.rest @LOG@), then run again.",
+         "twice. To import the rest, take the first 20 bytes out of the log but its header line (a standard log is "
+         "read from its header line on) while no server writes to it (for instance: { head -c 15 @LOG@ && tail -c "
+         "+21 @LOG@; } > @LOG@.rest && mv @LOG@.rest @LOG@), then run again.",
+         "\t\tStdLog\t1.22\r\nlog\r\n"},
+        {"grown, its header line below its top", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); },
+         false, false, 1,
+         "take the first 29 bytes out of the log but its header line (a standard log is read from its header line "
+         "on) while no server writes to it (for instance: { head -c 24 @LOG@ | tail -c 15 && tail -c +30 @LOG@; } > "
+         "@LOG@.rest && mv @LOG@.rest @LOG@), then run again.",
+         "garbage\r\n\t\tStdLog\t1.22\r\nlog\r\n"},
+        {"grown, no header line in its stored bytes", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); },
+         false, false, 1,
+         "To import the rest, take the first 4 bytes out of the log while no server writes to it and put a header "
+         "line of a standard log before the rest (a standard log is read from its header line on), then run again.",
          "log\n"},
         // The rest would begin within a line, the stored map cut there: only the whole log completes it.
         {"grown after a cut within a line", [](AutoExecCase& r) { AppendTo(r.Log(), "\t\tMap\tq2dm1\r\n"); }, false,

@@ -93,10 +93,11 @@ public:
         return log + MapEnd(true);
     }
 
-    // Games of their own that a copy grown since holds after the log's bytes.
+    // Games of their own that a copy grown since holds after the log's bytes: the server wrote on,
+    // and a standard log has its header line at its top alone.
     std::string MoreGames(std::vector<std::string>& games)
     {
-        std::string more = (s.logType == 1 ? std::string("\t\tStdLog\t1.22\r\n") : std::string()) + NextMap();
+        std::string more = NextMap();
         more += Game(games);
         return more + MapEnd(true);
     }
@@ -530,7 +531,18 @@ private:
             }
             if (grown && tail != std::string::npos) {
                 const auto from = static_cast<std::size_t>(std::stoll(message.substr(tail + 9)));
-                Place(name, {Placed::Kind::Rotated, name, bytes.substr(from - 1)});
+                // The header line the command keeps: "head -c END", with "| tail -c LENGTH" when
+                // it is not the log's first line.
+                std::string header;
+                if (const std::size_t head = message.find("head -c "); head != std::string::npos && head < tail) {
+                    const auto end = static_cast<std::size_t>(std::stoll(message.substr(head + 8)));
+                    const std::size_t cut = message.find("| tail -c ", head);
+                    const auto length = cut != std::string::npos && cut < tail
+                                            ? static_cast<std::size_t>(std::stoll(message.substr(cut + 10)))
+                                            : end;
+                    header = bytes.substr(end - length, length);
+                }
+                Place(name, {Placed::Kind::Rotated, name, header + bytes.substr(from - 1)});
                 ++it;
                 continue;
             }

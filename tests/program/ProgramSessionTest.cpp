@@ -1,6 +1,7 @@
 #include "export/AutoExecFixture.h"
 #include "program/Program.h"
 #include "shared/ProgramFolder.h"
+#include "shared/ProgramIni.h"
 #include "store/CollectionLock.h"
 #include "store/SqliteHolders.h"
 #include "support/SeededFolder.h"
@@ -380,4 +381,73 @@ TEST(ProgramSession, ARelativeCollectionPathIsMadeWhole)
     EXPECT_EQ(p.Open("coll/x.kvd"), store::LoadResult::Opened);
     const std::string whole = (home.path() / "coll" / "x.kvd").string();
     EXPECT_EQ(p.Collection().DataBaseFileName, whole);
+}
+
+// The INI file is written in code page 1252: the path of a collection that holds a character the
+// code page lacks is left out of it (the recent list, the collection the next start opens), and
+// the program says so where it names the collection: at a save in the windows, and once in the
+// report of a run (whose relative path is made whole in a folder of such a name). A path the file
+// holds is written and not spoken of.
+TEST(ProgramSession, ACollectionPathTheIniFileCannotHoldIsSaid)
+{
+    struct Case
+    {
+        std::string folderName;
+        bool held;
+    };
+    const std::vector<Case> cases = {{"Caf\xC3\xA9", true},
+                                     {"\xC5\x81\xC3\xB3"
+                                      "d\xC5\xBA",
+                                      false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderName);
+        testsupport::RunFolder folder;
+        const fs::path database = folder.home.path() / c.folderName / "stats.kvd";
+        fs::create_directories(database.parent_path());
+        const std::string note = "The program INI file (written in the Windows-1252 code page) cannot hold the path " +
+                                 database.string() +
+                                 ": the list of recent databases leaves it out, and the next start does not open "
+                                 "it by itself.";
+        const auto iniNames = [&] {
+            shared::ProgramIni read;
+            EXPECT_EQ(shared::KorvaloIniLoad(folder.home.path(), read), shared::IniLoadOutcome::Read);
+            return std::count(read.RecentDatabases.begin(), read.RecentDatabases.end(), database.string()) == 1 &&
+                   read.DataBaseFileName == database.string();
+        };
+        {
+            testsupport::RecordingUserInterface ui;
+            program::Program program(folder.home.path(), ui);
+            ASSERT_TRUE(program.New().has_value());
+            ASSERT_TRUE(program.SaveAs(database.string()).has_value());
+            EXPECT_EQ(ui.messages, c.held ? std::vector<std::string>{} : std::vector<std::string>{note});
+            EXPECT_TRUE(program.Quit().Ok);
+        }
+        EXPECT_EQ(iniNames(), c.held);
+        fs::remove(folder.home.path() / shared::ProgramIniFileName);
+
+        // A run that opens and saves it says it once, in its report, and ends 0.
+        fs::copy_file(Data("export/server1.log"), folder.home.path() / "logs" / "server1.log",
+                      fs::copy_options::overwrite_existing);
+        std::vector<std::string> lines = folder.CompleteLines();
+        lines[0] = "DatabaseFile=stats.kvd";
+        lines[3] = "DeleteLogAfterReading=0";
+        lines[6] = "ExportToHTML=0";
+        lines[11] = "MinKillsOfPlayer=0";
+        folder.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+        const fs::path before = fs::current_path();
+        fs::current_path(database.parent_path());
+        testsupport::RecordingUserInterface window;
+        program::Program program(folder.home.path(), window);
+        std::ostringstream out;
+        exporting::StatusSink status(out);
+        const exporting::AutoExecRunResult result =
+            program.RunUnattended((folder.home.path() / "run.kvc").string(), status, false);
+        fs::current_path(before);
+        EXPECT_EQ(result.ExitStatus, 0) << out.str();
+        std::size_t told = 0;
+        for (std::size_t at = out.str().find(note); at != std::string::npos; at = out.str().find(note, at + 1))
+            ++told;
+        EXPECT_EQ(told, c.held ? 0u : 1u) << out.str();
+        EXPECT_EQ(iniNames(), c.held);
+    }
 }

@@ -9,21 +9,21 @@ build=$1
 source=$2
 sitecheck=$3
 scratch=$(mktemp -d)
-# cmake --install writes its list of files into the build folder: the list of a real install (what
-# the README's removal reads) is put back afterwards, and none is left where there was none.
+trap 'rm -rf "$scratch"' EXIT
+escape() { printf '%s' "$1" | sed -e 's/[\\|&]/\\&/g'; }
+
+# cmake --install writes its list of files into the build folder, where the list of a real install
+# lies (what the README's removal reads; root's, after a root install, which this user may not
+# write). The install here runs the build's install script with that list going into the scratch
+# folder instead, so the build folder's list is neither needed nor touched.
 manifest="$build/install_manifest.txt"
-if [ -e "$manifest" ]; then
-  cp -p "$manifest" "$scratch/manifest.txt"
+manifest_before=$(stat -c '%i %s %Y %U %a' "$manifest" 2>/dev/null; cksum 2>/dev/null <"$manifest")
+install_script="$scratch/cmake_install.cmake"
+sed -e "s|file(WRITE \"$(escape "$build")/|file(WRITE \"$(escape "$scratch")/|" "$build/cmake_install.cmake" >"$install_script"
+if grep -qF "file(WRITE \"$build/" "$install_script" || ! grep -qF "file(WRITE \"$scratch/" "$install_script"; then
+  echo "FAIL: the build's install script writes its file list otherwise than this test knows"
+  exit 1
 fi
-restore_manifest() {
-  if [ -e "$scratch/manifest.txt" ]; then
-    cp -p "$scratch/manifest.txt" "$manifest"
-  else
-    rm -f "$manifest"
-  fi
-  rm -rf "$scratch"
-}
-trap restore_manifest EXIT
 
 failures=0
 fail() {
@@ -34,12 +34,14 @@ fail() {
 # Installed under a umask that keeps others out, as root's often is: the program runs under other
 # accounts (a game server's), which must still read and run all of it.
 prefix="$scratch/first/opt/korvalo"
-if ! out=$( (umask 077 && cmake --install "$build" --prefix "$prefix") 2>&1); then
+if ! out=$( (umask 077 && cmake -DCMAKE_INSTALL_PREFIX="$prefix" -P "$install_script") 2>&1); then
   echo "$out"
   echo "FAIL: cmake --install failed"
   exit 1
 fi
 [ -x "$prefix/bin/korvalo" ] || fail "no program in $prefix/bin"
+cmp -s "$source/docs/autoexec.md" "$prefix/share/doc/korvalo/autoexec.md" ||
+  fail "the autoexec guide is not installed as $prefix/share/doc/korvalo/autoexec.md"
 if ! diff -r "$source/data" "$prefix/share/korvalo" >"$scratch/diff.txt"; then
   fail "the installed shipped files differ from data/:"
   cat "$scratch/diff.txt"
@@ -47,6 +49,8 @@ fi
 closed=$(find "$scratch/first" \( -type d ! -perm -555 \) -o \( -type f ! -perm -444 \))
 [ -z "$closed" ] || fail "installed but closed to others: $closed"
 [ "$failures" -eq 0 ] || exit 1
+manifest_after=$(stat -c '%i %s %Y %U %a' "$manifest" 2>/dev/null; cksum 2>/dev/null <"$manifest")
+[ "$manifest_before" = "$manifest_after" ] || fail "the install changed $manifest"
 
 # The installed tree moved as a whole: the program finds its files beside itself, not where it was
 # installed. A mark in the installed style sheet tells its copy from the clone's.
@@ -60,7 +64,6 @@ echo "$mark" >>"$moved/share/korvalo/templates/korvalo.css"
 run="$scratch/run"
 mkdir -p "$run/site" "$run/home" "$run/cwd"
 cp -r "$source/examples" "$run/examples"
-escape() { printf '%s' "$1" | sed -e 's/[\\|&]/\\&/g'; }
 sed -e "s|@EXAMPLES@|$(escape "$run/examples")|g" -e "s|@SITE@|$(escape "$run/site/")|g" \
   "$source/examples/example.kvc" >"$run/example.kvc"
 
