@@ -68,6 +68,9 @@ std::string RunSummaryLine(const AutoExecRunResult& result)
         line += "no site written: the collection has fewer than two players";
         break;
     case AutoExecRunResult::Site::Written: line += "site written to " + result.Settings.HTMLDir; break;
+    case AutoExecRunResult::Site::WrittenWithoutGraphs:
+        line += "site written to " + result.Settings.HTMLDir + " without its graph images";
+        break;
     case AutoExecRunResult::Site::Failed: line += "the site in " + result.Settings.HTMLDir + " is not complete"; break;
     case AutoExecRunResult::Site::NotPublished:
         line += "the new site was not published; the site in " + result.Settings.HTMLDir + " is unchanged";
@@ -792,7 +795,8 @@ private:
             result.SiteOutcome =
                 exported.SiteUnchanged ? AutoExecRunResult::Site::NotPublished : AutoExecRunResult::Site::Failed;
         } else {
-            result.SiteOutcome = AutoExecRunResult::Site::Written;
+            result.SiteOutcome = exported.WithoutGraphs ? AutoExecRunResult::Site::WrittenWithoutGraphs
+                                                        : AutoExecRunResult::Site::Written;
         }
         return true;
     }
@@ -803,7 +807,8 @@ private:
             return true;
         using Site = AutoExecRunResult::Site;
         const Site site = result.SiteOutcome;
-        const bool exported = site == Site::Written || site == Site::Failed || site == Site::NotPublished;
+        const bool exported = site == Site::Written || site == Site::WrittenWithoutGraphs || site == Site::Failed ||
+                              site == Site::NotPublished;
         KeepEveryLog(exported ? ChangedLogAfterExportMessage(settings.HTMLDir, site != Site::NotPublished)
                               : std::string(ChangedLogMessage));
         return false;

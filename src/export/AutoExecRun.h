@@ -25,6 +25,8 @@ struct StepResult
     bool EndsRun = false;
     // A failed export published nothing: the site is as it was before the run.
     bool SiteUnchanged = false;
+    // The export wrote its pages, but none of the graph images asked for: why was said already.
+    bool WithoutGraphs = false;
     bool Ok() const { return Message.empty(); }
 };
 
@@ -169,7 +171,7 @@ struct AutoExecRunResult
     std::string Collection;
     ImportCounts Imported; // over all logs of the run
     // Failed: published in part; NotPublished: the export stopped or failed before publishing.
-    enum class Site { NotAsked, TooFewPlayers, Written, Failed, NotPublished };
+    enum class Site { NotAsked, TooFewPlayers, Written, WrittenWithoutGraphs, Failed, NotPublished };
     Site SiteOutcome = Site::NotAsked;
 };
 

@@ -291,7 +291,7 @@ ExportOutcome ExportHtml(ExportRequest& request, const AutoExecSettings* autoExe
         *request.BuiltStyle = session.Style;
     CleanUp(request);
     if (ok)
-        return ExportOutcome::Done;
+        return session.GraphImagesNotWritten.empty() ? ExportOutcome::Done : ExportOutcome::DoneWithoutGraphs;
     if (session.Writing.PublishedInPart) {
         TellNotPublished(request, SiteIncompleteMessage(request.Options.HTMLDir, session.Writing.FirstFailure,
                                                         session.Writing.PublishedFiles, session.Writing.StagedFiles));

@@ -57,6 +57,7 @@ using site::SectionWriter;
 
 enum class ExportOutcome {
     Done,                     // every section was written
+    DoneWithoutGraphs,        // every section was written, but no graph image could be (said once)
     DoneWithFailures,         // the export ran to its end, but something could not be written
     NotPublished,             // stopped or failed before publishing: the site is as it was
     PublishedInPart,          // publishing stopped at a file: the site holds new and old files
@@ -72,6 +73,7 @@ constexpr bool ExportRan(ExportOutcome outcome)
 {
     switch (outcome) {
     case ExportOutcome::Done:
+    case ExportOutcome::DoneWithoutGraphs:
     case ExportOutcome::DoneWithFailures:
     case ExportOutcome::NotPublished:
     case ExportOutcome::PublishedInPart: return true;

@@ -19,6 +19,16 @@ ChartImageService::ChartImageService() { encoders_.setMaxThreadCount(QThread::id
 
 ChartImageService::~ChartImageService() { encoders_.waitForDone(); }
 
+std::string ChartImageService::FormatProblem(std::string_view format) const
+{
+    const QString name = QString::fromUtf8(format.data(), static_cast<qsizetype>(format.size()));
+    if (ChartImageFormats().contains(name))
+        return {};
+    return "The graph images were not written: this installation of Korvalo cannot write the graph format \"" +
+           std::string(format) + "\" (it writes " + ChartImageFormats().join(QStringLiteral(", ")).toStdString() +
+           "). The pages were written without their graphs; choose one of those formats.";
+}
+
 site::GraphImageResult ChartImageService::SaveGraphImage(const site::GraphImageRequest& image,
                                                          const store::Collection& collection, shared::UserInterface& ui)
 {

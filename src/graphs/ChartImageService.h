@@ -24,6 +24,8 @@ public:
                                           shared::UserInterface& ui) override;
     site::GraphImageDrawing DrawGraphImage(const site::GraphImageRequest& image, const store::Collection& collection,
                                            shared::UserInterface& ui) override;
+    // A format outside ChartImageFormats (the Qt image plugins this installation has).
+    std::string FormatProblem(std::string_view format) const override;
 
 private:
     QThreadPool encoders_;

@@ -260,6 +260,12 @@ StepResult ProgramAutoExecWork::ExportHtml(const exporting::AutoExecSettings& se
     // driver has already told the status window the details).
     switch (program_.Export(call)) {
     case exporting::ExportOutcome::Done: return {};
+    case exporting::ExportOutcome::DoneWithoutGraphs: {
+        // The graph images' message has gone to the operator already.
+        StepResult pagesOnly;
+        pagesOnly.WithoutGraphs = true;
+        return pagesOnly;
+    }
     case exporting::ExportOutcome::DoneWithFailures:
         return {"The HTML export ran to its end, but some of the pages asked for were not written."};
     case exporting::ExportOutcome::NotPublished:

@@ -119,6 +119,10 @@ struct ExportSession
     PageWriting Writing;
     // What the graph images have told this export so far: each is said once.
     std::set<std::string> GraphImageReports{};
+    // Why the graph images asked for could not be written at all (a format no writer here
+    // writes), said once as a message; empty when nothing kept them. The pages go without them,
+    // and the export does not count as complete.
+    std::string GraphImagesNotWritten{};
     // The drawn images still being encoded, oldest first (see FinishGraphImages).
     std::deque<PendingGraphImage> PendingGraphImages{};
 };

@@ -23,6 +23,25 @@ void ReportOnce(ExportSession& session, const std::string& text)
     session.Ui.StatusText(text);
 }
 
+// No image of this kind can be written: the person is told once, as of any failure, and the
+// export learns that its pages go without their graphs.
+void SayGraphImagesNotWritten(ExportSession& session, const std::string& why)
+{
+    if (!session.GraphImagesNotWritten.empty())
+        return;
+    session.GraphImagesNotWritten = why;
+    session.Ui.Message(why);
+}
+
+// The format a file name names: its extension in small letters, without the dot.
+std::string FormatOfFileName(const std::string& fileName)
+{
+    std::string format = std::filesystem::path(fileName).extension().string();
+    if (!format.empty())
+        format.erase(0, 1);
+    return shared::AsciiLower(format);
+}
+
 bool WriteEncoded(ExportSession& session, const std::filesystem::path& file, GraphImageResult encoded)
 {
     ReportOnce(session, encoded.Message);
@@ -81,6 +100,8 @@ GraphImageDrawing GraphImageService::DrawGraphImage(const GraphImageRequest& ima
     return drawing;
 }
 
+std::string GraphImageService::FormatProblem(std::string_view) const { return {}; }
+
 std::size_t MaxPendingGraphImages()
 {
     // Two per core keep every core busy while the export draws the next picture.
@@ -104,14 +125,11 @@ std::string GraphImageRequestProblem(const GraphImageRequest& image)
     const std::string name = std::filesystem::path(image.FileName).filename().string();
     if (name.empty() || name != image.FileName)
         return "Graph image \"" + image.FileName + "\": not a file name; the graph was not written.";
-    std::string format = std::filesystem::path(name).extension().string();
-    if (!format.empty())
-        format.erase(0, 1);
-    format = shared::AsciiLower(format);
+    const std::string format = FormatOfFileName(name);
     if (!IsGraphImageFormat(format))
         return "Graph format \"" + format + "\" is not one of bmp, jpg, png, rle; no graph images were written.";
     if (format == "pic")
-        return "Graph format \"pic\" cannot be written here; the pages were written without their graphs.";
+        return std::string(PicFormatProblem);
     if (image.Width < MinGraphImageSize || image.Width > MaxGraphImageSize || image.Height < MinGraphImageSize ||
         image.Height > MaxGraphImageSize)
         return "Graph size " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
@@ -131,8 +149,13 @@ bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
     // The graphs get the wallpaper of the program folder, as the graphs window shows them.
     if (session.Options.GraphWallPaper == 1 && !session.Options.WallPaper.empty())
         image.WallPaper = session.Request.ProgramFolder / std::filesystem::path(session.Options.WallPaper);
+    GraphImageService& service = session.Request.GraphImages ? *session.Request.GraphImages : NoGraphImageService();
     if (const std::string problem = GraphImageRequestProblem(image); !problem.empty()) {
-        ReportOnce(session, problem);
+        SayGraphImagesNotWritten(session, problem);
+        return false;
+    }
+    if (const std::string problem = service.FormatProblem(FormatOfFileName(image.FileName)); !problem.empty()) {
+        SayGraphImagesNotWritten(session, problem);
         return false;
     }
     const std::filesystem::path file = image.Folder / image.FileName;
@@ -149,7 +172,6 @@ bool SaveGraphImage(ExportSession& session, GraphImageRequest image)
             return false;
         }
     }
-    GraphImageService& service = session.Request.GraphImages ? *session.Request.GraphImages : NoGraphImageService();
     GraphImageDrawing drawing = service.DrawGraphImage(image, session.Collection, session.Ui);
     ReportOnce(session, drawing.Message);
     if (!drawing.Drawn || !drawing.File.valid())

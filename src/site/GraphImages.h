@@ -84,6 +84,10 @@ public:
     // nothing of the request, the collection or ui once it has returned.
     virtual GraphImageDrawing DrawGraphImage(const GraphImageRequest& image, const store::Collection& collection,
                                              shared::UserInterface& ui);
+    // Why this service writes no file of the format ("jpg", ...: the file name's extension in
+    // small letters), or "" when it writes it. The export asks before it draws: no image of such
+    // a format is drawn, and the reason is said once as a message.
+    virtual std::string FormatProblem(std::string_view format) const;
 };
 
 // The service of an export without a renderer: draws nothing, says nothing.
@@ -104,8 +108,15 @@ GraphImageService& NoGraphImageService();
 bool IsGraphImageFormat(std::string_view format);
 
 // Why a request cannot be written as asked, or "" when it can: a format outside the list (read
-// from the file name's extension, any case), "pic" (no writer here), a size outside 30 .. 30000.
+// from the file name's extension, any case), "pic" (no writer here: see PicFormatProblem), a size
+// outside 30 .. 30000.
 std::string GraphImageRequestProblem(const GraphImageRequest& image);
+
+// "pic" is accepted where a graph format is chosen (autoexec files and collections hold it), but
+// names no one file format a browser or another program reads: no graph image is written in it.
+inline constexpr std::string_view PicFormatProblem =
+    "The graph images were not written: the graph format \"pic\" cannot be written (Korvalo writes graph images "
+    "as jpg, png, bmp or rle). The pages were written without their graphs; choose one of those formats.";
 
 // The image name of a game or map page: "GRAPH<game>M<map>.<FORMAT>", all upper case
 // (GRAPH3M17.JPG, GRAPH3M-1.PNG, GRAPH-1M-1.JPG).
@@ -128,7 +139,9 @@ std::size_t MaxPendingGraphImages();
 // set to it) and writes the file as the pages are written (WritePageFile: staged while the
 // export stages, with the same retries and the same write seam); the folder is made when
 // missing. A refused request or a message of the service is put on the status output once per
-// export; a file that cannot be written is said as a page is, and keeps the export from
+// export; a request that no image of the export could meet (its format, its size) is a message
+// instead, once, and marks the session (GraphImagesNotWritten): the pages go without their
+// graphs. A file that cannot be written is said as a page is, and keeps the export from
 // publishing. True when the picture was drawn and its file written, or (for an image that is
 // still encoding) to be written before the export publishes: only then may the page link it.
 bool SaveGraphImage(ExportSession& session, GraphImageRequest image);

@@ -2,6 +2,8 @@
 #include "export/FileHolder.h"
 #include "shared/Sha256.h"
 #include "shared/SingleInstance.h"
+#include "shared/Text.h"
+#include "site/GraphImages.h"
 #include "store/DataBaseFile.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SiteLinks.h"
@@ -16,6 +18,7 @@
 #include <map>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <vector>
 #include <fcntl.h>
 #include <pwd.h>
@@ -449,6 +452,87 @@ TEST(KorvaloExecutable, UnattendedRunDrawsTheGraphImagesOfTheMapPages)
         EXPECT_EQ(number(20), 200u);
     }
     EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
+}
+
+// Every graph format the export offers: jpg, png, bmp and rle (a BMP whose rows are run-length
+// compressed) give each graph image in that format; "pic", which the autoexec file accepts but no
+// writer here writes, gives none, and the run says why on stderr and ends non-zero, its summary
+// saying that the site went without its graphs. The maps are stored and the log deleted all the
+// same: the pages are published.
+TEST(KorvaloExecutable, UnattendedRunWritesTheGraphFormatItOffersOrSaysWhyNot)
+{
+    struct Case
+    {
+        const char* format;
+        std::string start;  // the first bytes of every image; "": no image is written
+        int bmpCompression; // the BMP header's compression field, or -1
+    };
+    const Case cases[] = {
+        {"jpg", "\xFF\xD8\xFF", -1}, {"png", "\x89PNG", -1}, {"bmp", "BM", 0}, {"rle", "BM", 1}, {"pic", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        testsupport::RunFolder run;
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
+        const fs::path log = run.home.path() / "logs" / "server1.log";
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", log,
+                      fs::copy_options::overwrite_existing);
+        auto lines = run.CompleteLines();
+        lines[11] = "MinKillsOfPlayer=0";
+        ASSERT_EQ(lines[20], "ExportGraphs=1");
+        ASSERT_EQ(lines[25].rfind("GraphFormat=", 0), 0u) << lines[25];
+        lines[17] = "NormalMapTable=1";
+        lines[23] = "GraphWidth=320";
+        lines[24] = "GraphHeight=200";
+        lines[25] = std::string("GraphFormat=") + c.format;
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+
+        const auto outcome = RunKorvalo(run.home, file.string(), run.home.path() / "program");
+        const fs::path site = run.home.path() / "html";
+        std::vector<std::string> images;
+        for (const auto& entry : fs::directory_iterator(site / "images")) {
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with("GRAPH") || name.starts_with("DEBRIEF"))
+                images.push_back(name);
+        }
+        std::set<std::string> linked;
+        for (const auto& entry : fs::directory_iterator(site)) {
+            if (entry.path().extension() != ".html")
+                continue;
+            const std::string html = testsupport::ReadFileBytes(entry.path());
+            for (const char* image : {"images/GRAPH", "images/DEBRIEF"})
+                for (auto at = html.find(image); at != std::string::npos; at = html.find(image, at + 1))
+                    linked.insert(html.substr(at + 7, html.find_first_of("'\">", at) - at - 7));
+        }
+        EXPECT_THAT(testsupport::BrokenSiteLinks(site), ::testing::IsEmpty());
+        EXPECT_TRUE(fs::is_regular_file(site / "main.html"));
+        EXPECT_FALSE(fs::exists(log));
+
+        if (c.start.empty()) {
+            EXPECT_EQ(outcome.exitStatus, 1);
+            EXPECT_EQ(outcome.stderrText, std::string(site::PicFormatProblem) + "\n");
+            EXPECT_THAT(images, ::testing::IsEmpty());
+            EXPECT_THAT(linked, ::testing::IsEmpty());
+            EXPECT_THAT(LastLine(outcome.stdoutText),
+                        ::testing::EndsWith("site written to " + site.string() + "/ without its graph images"));
+            continue;
+        }
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+        EXPECT_EQ(outcome.stderrText, "");
+        EXPECT_THAT(LastLine(outcome.stdoutText), ::testing::EndsWith("site written to " + site.string() + "/"));
+        ASSERT_FALSE(images.empty());
+        EXPECT_EQ(linked, std::set<std::string>(images.begin(), images.end()));
+        for (const std::string& image : images) {
+            SCOPED_TRACE(image);
+            EXPECT_TRUE(image.ends_with("." + shared::AsciiUpper(c.format)));
+            const std::string bytes = testsupport::ReadFileBytes(site / "images" / image);
+            ASSERT_GE(bytes.size(), 34u);
+            EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
+            if (c.bmpCompression >= 0) {
+                EXPECT_EQ(static_cast<int>(bytes[30]), c.bmpCompression);
+            }
+        }
+    }
 }
 
 // Width and height of a PNG file's bytes; zeros when it is no PNG.

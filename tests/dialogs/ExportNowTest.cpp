@@ -7,18 +7,22 @@
 #include "export/ExportDriver.h"
 #include "export/FileAttributes.h"
 #include "site/ExportSession.h"
+#include "site/GraphImages.h"
 #include "templatesite/TemplateExport.h"
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
 #include "support/SiteLinks.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
@@ -127,6 +131,28 @@ protected:
         if (box.isChecked() != on)
             QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
         EXPECT_EQ(box.isChecked(), on) << name;
+    }
+    // Brings a tab of the dialog to the front by a click on its tab.
+    void ShowTab(const char* caption)
+    {
+        QTabBar& bar = *dialog->TabStrip1().tabBar();
+        int index = -1;
+        for (int i = 0; i < bar.count(); ++i)
+            if (bar.tabText(i) == QString::fromUtf8(caption))
+                index = i;
+        ASSERT_GE(index, 0) << caption;
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(index).center());
+        ASSERT_EQ(dialog->TabStrip1().currentIndex(), index) << caption;
+    }
+    // Chooses an entry of a drop-down list by its keys: Home, then Down until it is shown.
+    void ChooseByKeys(const char* name, const char* entry)
+    {
+        auto& list = Control<QComboBox>(name);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Home);
+        for (int i = 0; i < list.count() && list.currentText() != QString::fromUtf8(entry); ++i)
+            QTest::keyClick(&list, Qt::Key_Down);
+        ASSERT_EQ(list.currentText().toStdString(), entry);
     }
     void ExportNow()
     {
@@ -500,6 +526,55 @@ TEST_F(ExportNowTest, AfterAnExportTheTreeAndTheRankingOfAllGamesAreBack)
         ClickTreeNode(gameKey);
         EXPECT_EQ(P().Selection().SelectedGameID, std::stoi(gameKey.substr(1)));
         EXPECT_EQ(GridShown(), oneGame);
+        window.reset();
+    }
+}
+
+// The graph format chosen in the dialog as a person chooses it (its tab, then the list by its
+// keys). "pic", which the list offers but no writer here writes, is said in a box and the pages
+// of either site go without their graphs; a format that is written gives every graph its image.
+TEST_F(ExportNowTest, AGraphFormatThatCannotBeWrittenIsSaidInABox)
+{
+    const struct
+    {
+        const char* format;
+        bool templates;
+    } cases[] = {{"pic", true}, {"pic", false}, {"rle", true}, {"jpg", false}};
+    int run = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.format) + (k.templates ? " in the template site" : " in the plain site"));
+        ++run;
+        collection = home.path() / ("cup" + std::to_string(run) + ".kvd");
+        html = home.path() / ("html" + std::to_string(run));
+        OpenOnExamples();
+        Tick("chkUseTemplate", k.templates);
+        Tick("chkNormalMap", true);
+        Tick("chkDebriefs_0", true);
+        ShowTab("HTML Graphics");
+        Tick("chkGraphs", true);
+        ChooseByKeys("cbGraphFormat", k.format);
+        Seam().Questions = {shared::Answer::No};
+        ExportNow();
+        ExpectBackInTheMainWindow();
+
+        std::vector<std::string> images;
+        for (const auto& entry : fs::directory_iterator(html / "images")) {
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with("GRAPH") || name.starts_with("DEBRIEF"))
+                images.push_back(name);
+        }
+        EXPECT_TRUE(Written(k.templates ? "indmain.html" : "main.html"));
+        EXPECT_THAT(testsupport::BrokenSiteLinks(html), IsEmpty());
+        EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(site::LoadPagesQuestion)}));
+        if (std::string(k.format) == "pic") {
+            EXPECT_EQ(Seam().Messages, (std::vector<std::string>{std::string(site::PicFormatProblem)}));
+            EXPECT_THAT(images, IsEmpty());
+        } else {
+            EXPECT_THAT(Seam().Messages, IsEmpty());
+            EXPECT_GE(images.size(), 2u) << ::testing::PrintToString(images);
+            for (const std::string& image : images)
+                EXPECT_TRUE(image.ends_with("." + QString::fromUtf8(k.format).toUpper().toStdString())) << image;
+        }
         window.reset();
     }
 }

@@ -146,15 +146,40 @@ TEST(GraphImages, RequestsThatCannotBeWrittenNeverReachTheService)
         {Image("../GRAPH1M1.PNG"), "not a file name"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.image.FileName);
         GraphImageExport run;
         testsupport::RecordingGraphImages images;
         run.request.GraphImages = &images;
-        EXPECT_FALSE(site::SaveGraphImage(run.session, c.image)) << c.image.FileName;
-        EXPECT_THAT(images.requests, IsEmpty()) << c.image.FileName;
-        ASSERT_EQ(run.ui.statusTexts.size(), 1u) << c.image.FileName;
-        EXPECT_THAT(run.ui.statusTexts[0], ::testing::HasSubstr(c.says));
+        EXPECT_FALSE(site::SaveGraphImage(run.session, c.image));
+        // The next image of the export meets the same refusal: said once, as a failure.
+        EXPECT_FALSE(site::SaveGraphImage(run.session, c.image));
+        EXPECT_THAT(images.requests, IsEmpty());
+        ASSERT_EQ(run.ui.messages.size(), 1u);
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr(c.says));
+        EXPECT_EQ(run.session.GraphImagesNotWritten, run.ui.messages[0]);
+        EXPECT_FALSE(std::filesystem::exists(run.Images()));
     }
     EXPECT_EQ(site::GraphImageRequestProblem(Image("GRAPH1M1.JPG", 30, 30000)), "");
+}
+
+// A format the service cannot write (a Qt image plugin this installation lacks) is a failure of
+// the export said once, not a picture the service is asked for; the other formats go on.
+TEST(GraphImages, AFormatTheServiceCannotWriteIsSaidOnceAndNothingIsDrawn)
+{
+    GraphImageExport run;
+    testsupport::RecordingGraphImages images;
+    images.unwritableFormats = {"jpg"};
+    run.request.GraphImages = &images;
+
+    EXPECT_FALSE(site::SaveGraphImage(run.session, Image("GRAPH1M1.JPG")));
+    EXPECT_FALSE(site::SaveGraphImage(run.session, Image("DEBRIEF1-1.JPG")));
+    EXPECT_THAT(images.requests, IsEmpty());
+    EXPECT_THAT(run.ui.messages, ElementsAre(images.FormatProblem("jpg")));
+    EXPECT_EQ(run.session.GraphImagesNotWritten, images.FormatProblem("jpg"));
+    EXPECT_FALSE(std::filesystem::exists(run.Images() / "GRAPH1M1.JPG"));
+
+    EXPECT_TRUE(site::SaveGraphImage(run.session, Image("GRAPH1M1.png")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(run.Images() / "GRAPH1M1.png"));
 }
 
 // A picture whose file is still encoding is linked at once; its file reaches the staging folder

@@ -11,6 +11,7 @@
 #include <future>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -28,6 +29,16 @@ public:
     std::set<std::string> unencodable;
     // The files encoded so far, in order.
     std::vector<std::string> encoded;
+    // Formats ("jpg", ...) this service writes no file of, as an installation without their
+    // image plugin.
+    std::set<std::string> unwritableFormats;
+
+    std::string FormatProblem(std::string_view format) const override
+    {
+        if (unwritableFormats.count(std::string(format)) == 0)
+            return {};
+        return "This service cannot write \"" + std::string(format) + "\".";
+    }
 
     site::GraphImageResult SaveGraphImage(const site::GraphImageRequest& image, const store::Collection&,
                                           shared::UserInterface&) override
