@@ -243,6 +243,7 @@ void QtUserInterface::ProcessEvents()
 std::optional<std::string> QtUserInterface::OpenFile(const widgets::FileRequest& request)
 {
     seam_.FileDialogTitles.push_back(request.Title);
+    seam_.FileDialogFolders.push_back(request.InitialFolder);
     QWidget* parent = DialogParent();
     if (nobody_)
         return std::nullopt;
@@ -260,6 +261,7 @@ std::vector<std::string> QtUserInterface::OpenFiles(const widgets::FileRequest& 
     if (seam_.On && seam_.FileLists.empty())
         return widgets::Dialogs::OpenFiles(request);
     seam_.FileDialogTitles.push_back(request.Title);
+    seam_.FileDialogFolders.push_back(request.InitialFolder);
     QWidget* parent = DialogParent();
     if (nobody_)
         return {};
@@ -278,6 +280,7 @@ std::vector<std::string> QtUserInterface::OpenFiles(const widgets::FileRequest& 
 std::optional<std::string> QtUserInterface::SaveFile(const widgets::FileRequest& request)
 {
     seam_.FileDialogTitles.push_back(request.Title);
+    seam_.FileDialogFolders.push_back(request.InitialFolder);
     QWidget* parent = DialogParent();
     if (nobody_)
         return std::nullopt;

@@ -149,8 +149,8 @@ bool MnNew_Click(Program& program)
     program.Controls().Players.Reset();
     const bool made = program.New().has_value();
     if (!made && c.DB.IsOpen()) {
-        // Refused before anything was closed (a file holding work stands where the new one would
-        // go): the collection open goes on as it was.
+        // Refused or failed before anything was closed (a file holding work stands where the new
+        // one would go, the folder takes no file): the collection open goes on as it was.
         c.DataBaseChanged = changed;
         program.Display().ResultsStale = true;
         views::ViewTable_Click(program.View(), static_cast<int>(program.Selection().CurrentView));

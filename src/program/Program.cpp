@@ -27,9 +27,9 @@ void CheckIniStartOptions(store::KVOptions& o)
     if (o.GraphRes < 0 || o.GraphRes > 20000)
         o.GraphRes = 400;
     std::error_code ec;
-    if (!fs::is_directory(o.DataDir, ec))
+    if (!store::IsWritableFolder(o.DataDir))
         o.DataDir = store::AppDir();
-    if (!fs::is_directory(o.LogDir, ec))
+    if (!fs::is_directory(o.LogDir, ec) || !store::CanLookInto(o.LogDir))
         o.LogDir = store::AppDir();
     if (o.OnlyTopXPlayer != 0 && o.OnlyTopXPlayer != 1)
         o.OnlyTopXPlayer = 0;

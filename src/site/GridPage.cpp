@@ -3,9 +3,15 @@
 #include "site/HtmlText.h"
 #include "site/PageFrame.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace site {
 
@@ -33,17 +39,33 @@ std::string WithTrailingSeparator(const fs::path& folder)
 
 } // namespace
 
-void MakeGridHTMLDir(store::KVOptions& options, const fs::path& programFolder, shared::UserInterface& ui)
+std::string MakeGridHTMLDir(store::KVOptions& options, const fs::path& programFolder, shared::UserInterface& ui)
 {
     if (options.HTMLDir.empty())
         options.HTMLDir = WithTrailingSeparator(FolderOf(options.DataDir, programFolder) / "HTML");
     const fs::path folder(options.HTMLDir);
+    // A folder that takes no file is told once, with the reason: every copy and the page would
+    // fail after it for the same one.
+    const auto refuse = [&](const std::string& why) {
+        const std::string message = std::string(CopyFailedText) + "\rThe HTML folder " + folder.string() + " " + why;
+        ui.Message(message);
+        return message;
+    };
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder, ec))
-            ui.Message(std::string(CopyFailedText));
+        // A file where the folder should be is named as what it is, not as "File exists".
+        const fs::path named = folder.has_filename() ? folder : folder.parent_path();
+        if (std::error_code look; fs::exists(named, look) && !fs::is_directory(named, look))
+            ec = std::make_error_code(std::errc::not_a_directory);
+        else if (!ec && !fs::is_directory(folder, look))
+            ec = std::make_error_code(std::errc::not_a_directory);
+        if (ec)
+            return refuse("could not be made: " + ec.message() + ".");
     }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refuse("cannot be written: " + std::string(std::strerror(errno)) + ".");
+    std::string failed;
     for (const char* name : {"main.html", "velm.jpg", "game.jpg", "map.jpg", "wall.jpg"}) {
         const fs::path source = programFolder / name;
         if (!fs::is_regular_file(source, ec))
@@ -56,8 +78,11 @@ void MakeGridHTMLDir(store::KVOptions& options, const fs::path& programFolder, s
         std::error_code copyError;
         fs::copy_file(source, target, fs::copy_options::overwrite_existing, copyError);
         if (copyError)
-            ui.Message(std::string(CopyFailedText));
+            failed += std::string(failed.empty() ? "" : ", ") + name + " (" + copyError.message() + ")";
     }
+    if (!failed.empty())
+        ui.Message(std::string(CopyFailedText) + "\rInto " + folder.string() + ": " + failed + ".");
+    return {};
 }
 
 std::string GridAsHtmlTable(const views::GridModel& grid)
@@ -89,7 +114,12 @@ std::string GridAsHtmlTable(const views::GridModel& grid)
 views::GridExportResult MnHTML_Click(const views::GridModel& grid, store::KVOptions& options, const PageStyle& style,
                                      const fs::path& programFolder, shared::UserInterface& ui)
 {
-    MakeGridHTMLDir(options, programFolder, ui);
+    if (std::string refused = MakeGridHTMLDir(options, programFolder, ui); !refused.empty()) {
+        views::GridExportResult result;
+        result.File = fs::path(options.HTMLDir) / "qresult.html";
+        result.Message = std::move(refused);
+        return result;
+    }
     const std::time_t now = std::time(nullptr);
     std::tm created{};
     localtime_r(&now, &created);

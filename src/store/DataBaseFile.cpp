@@ -532,29 +532,34 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
 
 Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserInterface& ui, const DataBaseHooks& hooks)
 {
-    c.WorkingDataBase.clear();
-    CloseDataBase(c);
     const fs::path target(c.DataBaseFileName);
     const fs::path side = SideFile(target);
+    // The new file is made apart from the collection open now, which stays open until the new one
+    // is in place: a folder that takes no file (another account's, a full disk) leaves it whole.
+    Collection made;
+    made.KVOptions = c.KVOptions;
     auto writing = LockForWriting(c, target);
-    Status made = writing ? ClearSideFile(side) : Status(tl::unexpected(writing.error()));
-    if (made)
-        made = CreateSchema(c, side, currentView, ui);
-    CloseDataBase(c);
+    Status status = writing ? ClearSideFile(side) : Status(tl::unexpected(writing.error()));
+    if (status)
+        status = CreateSchema(made, side, currentView, ui);
+    CloseDataBase(made);
     // The new file is complete on the disk before it takes the place of one of its name.
-    if (made)
-        made = SyncFile(side);
-    if (made)
-        made = Replace(side, target, c.DataBaseFileName, hooks, std::nullopt).map([](Replaced&&) {});
+    if (status)
+        status = SyncFile(side);
+    if (status)
+        status = Replace(side, target, c.DataBaseFileName, hooks, std::nullopt).map([](Replaced&&) {});
     if (writing)
         writing->Release();
-    if (!made) {
+    if (!status) {
         std::error_code ec;
         fs::remove(side, ec);
-        ResetCollection(c);
-        ui.Message("The database " + target.string() + " could not be created!\r" + made.error().Description);
-        return made;
+        if (!c.DB.IsOpen())
+            ResetCollection(c);
+        ui.Message("The database " + target.string() + " could not be created!\r" + status.error().Description);
+        return status;
     }
+    c.WorkingDataBase.clear();
+    CloseDataBase(c);
     switch (LoadDataBase(c, c.DataBaseFileName, currentView, ui, hooks)) {
     case LoadResult::Opened: return {};
     case LoadResult::Aborted: return Fail(ErrorNumber::Generic, "The opening of the new database was stopped.");
@@ -608,9 +613,15 @@ Status NewUntitledDataBase(Collection& c, shared::TableView& currentView, shared
             ui.Message(why);
         return Fail(ErrorNumber::DatabaseExists, why);
     }
-    c.DataBaseChanged = false;
-    c.DataBaseFileName = untitled;
-    return NewDataBase(c, currentView, ui, hooks);
+    const bool changed = std::exchange(c.DataBaseChanged, false);
+    std::string previous = std::exchange(c.DataBaseFileName, untitled);
+    Status made = NewDataBase(c, currentView, ui, hooks);
+    if (!made && c.DB.IsOpen()) {
+        // Nothing was closed: the collection open goes on under its own name.
+        c.DataBaseFileName = std::move(previous);
+        c.DataBaseChanged = changed;
+    }
+    return made;
 }
 
 Status SaveDataBase(Collection& c, shared::TableView currentView, shared::UserInterface& ui, const DataBaseHooks& hooks)

@@ -99,11 +99,13 @@ LoadResult SelDataBaseToLoad(Collection& collection, shared::TableView& currentV
 
 // Creates the file DataBaseFileName (replacing one of that name) with the full schema, the
 // default rows and the options in memory, then opens it. When the file cannot be made, a file
-// of that name stays as it was, the collection is left empty and the error is shown and returned.
+// of that name stays as it was, the collection open before stays open as it was (one that was
+// not open is left empty), and the error is shown and returned.
 dao::Status NewDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
                         const DataBaseHooks& hooks);
 
-// NewDataBase on "[Untitled].kvd" in DataDir, without unsaved changes.
+// NewDataBase on "[Untitled].kvd" in DataDir, without unsaved changes. When it fails with the
+// collection before still open, that keeps its name and its unsaved changes.
 dao::Status NewUntitledDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
                                 const DataBaseHooks& hooks);
 

@@ -2,6 +2,9 @@
 
 #include "shared/ProgramFolder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <limits>
 #include <variant>
@@ -196,13 +199,21 @@ void StoreBack(KVOptions& o, const Option& opt, const Value& v)
         opt.Field);
 }
 
-bool PathExists(const std::string& path, bool& failed)
+// What a look at a stored path finds. Refused: a folder on the way is closed to this user (the
+// path is another account's, and so is the folder).
+enum class Look { There, Gone, Refused, Failed };
+
+Look LookAt(const std::string& path)
 {
     std::error_code ec;
-    bool exists = fs::exists(fs::path(path), ec);
-    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-        failed = true;
-    return exists;
+    const bool exists = fs::exists(fs::path(path), ec);
+    if (!ec)
+        return exists ? Look::There : Look::Gone;
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return Look::Gone;
+    if (ec == std::errc::permission_denied)
+        return Look::Refused;
+    return Look::Failed;
 }
 
 } // namespace
@@ -365,18 +376,38 @@ void ValidationOfKVOptions(KVOptions& options)
         options.GraphRes = 400;
     if (options.MaxGraphPlayer < 2)
         options.MaxGraphPlayer = 16;
-    // A path the file system refuses to look at ends the checks, as a failing folder test did.
-    bool failed = false;
-    if (!PathExists(options.HTMLDir, failed))
+    // A path the file system fails to look at ends the checks, as a failing folder test did. One
+    // that this user may not look at is another account's: its HTML folder stays (an export there
+    // says why it cannot write), its data and log folders are of no use to this user.
+    const Look html = LookAt(options.HTMLDir);
+    if (html == Look::Gone || html == Look::Failed)
         options.HTMLDir.clear();
-    if (failed)
+    if (html == Look::Failed)
         return;
-    if (!PathExists(options.DataDir, failed))
+    const Look data = LookAt(options.DataDir);
+    if (data != Look::There || !IsWritableFolder(options.DataDir))
         options.DataDir = AppDir();
-    if (failed)
+    if (data == Look::Failed)
         return;
-    if (!PathExists(options.LogDir, failed))
+    const Look log = LookAt(options.LogDir);
+    if (log != Look::There || !CanLookInto(options.LogDir))
         options.LogDir = AppDir();
+}
+
+bool IsWritableFolder(const std::string& path)
+{
+    std::error_code ec;
+    // The effective ids decide, as they decide whether a file can be made there.
+    return !path.empty() && fs::is_directory(path, ec) &&
+           ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool CanLookInto(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_directory(path, ec))
+        return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) == 0;
 }
 
 } // namespace store

@@ -138,7 +138,16 @@ dao::Status SaveKVOptions(dao::Database& db, KVOptions& options, shared::TableVi
 dao::Status LoadKVOptions(dao::Database& db, KVOptions& options, shared::TableView& currentView,
                           shared::UserInterface& ui);
 // Repairs values that would break their users: GraphRes below 20, MaxGraphPlayer below 2,
-// folders that no longer exist.
+// folders that no longer exist. The data folder must also be one this user can make files in
+// (new collections, the grid exports and the import's temporary files go there), and the log
+// folder one this user can look into: a collection another account made, or a copy of it, names
+// that account's folders, which count as gone here.
 void ValidationOfKVOptions(KVOptions& options);
+
+// A folder this user may make files in (false for a file, for what is not there, for a folder of
+// another account, for one on a read-only file system).
+bool IsWritableFolder(const std::string& path);
+// What is there can be looked into by this user: a folder this user may enter and list, or a file.
+bool CanLookInto(const std::string& path);
 
 } // namespace store

@@ -35,6 +35,7 @@ struct AnswerSeam
     std::vector<std::string> QuestionsAsked;
     std::vector<std::string> InputPrompts;
     std::vector<std::string> FileDialogTitles;
+    std::vector<std::string> FileDialogFolders; // the folder each file dialog opened in
     std::vector<std::string> FolderChooserTitles;
     std::vector<std::string> ColourChooserTitles;
     // The object name of the window each message, question and dialog was shown over, in order.

@@ -5,6 +5,7 @@
 #include "dialogs/SelectLog.h"
 #include "mainwindow/MenuOpeners.h"
 #include "program/FileCommands.h"
+#include "program/LogImport.h"
 #include "shared/ProgramIni.h"
 #include "shared/Types.h"
 #include "store/DataBaseFile.h"
@@ -850,6 +851,114 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheChanges)
     Trigger("MnQuit");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(fs::exists(store::WorkingCopyPath()));
+}
+
+} // namespace
+} // namespace mainwindowtest
+
+namespace mainwindowtest {
+namespace {
+
+// The keys of the tree's nodes, in the order shown.
+std::vector<std::string> TreeKeysOf(QTreeWidget& tree)
+{
+    std::vector<std::string> keys;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        keys.push_back((*it)->data(0, mainwindow::GamesTreeWidget::KeyRole).toString().toStdString());
+    return keys;
+}
+
+// A collection made by another account (or a copy of one) names that account's folders. Root, who
+// runs these tests, may write any folder, so the stored folder here is a file: this user cannot
+// make a file in it either. The exports, Save As and File > New then work from the program folder.
+TEST_F(FileCommandsTest, ACollectionWhoseStoredFolderTakesNoFileWorksFromTheProgramFolder)
+{
+    const fs::path theirs = home.Write("theirs", "a file where the other account's folder was");
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    {
+        testsupport::RecordingUserInterface ui;
+        program::Program maker(folder, ui);
+        ASSERT_EQ(maker.Open(file.string()), store::LoadResult::Opened);
+        maker.Options().DataDir = theirs.string() + "/";
+        maker.Options().HTMLDir = theirs.string();
+        ASSERT_TRUE(maker.Save().has_value());
+        store::DeleteWorkingCopy(maker.Collection());
+    }
+    Start(file.string());
+    ASSERT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    EXPECT_EQ(P().Options().DataDir, store::AppDir());
+
+    ChooseFromMenu("MnTab");
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    EXPECT_NE(ReadFileBytes(folder / "qresults.xls").find("\tAlice\t"), std::string::npos);
+
+    // The HTML folder named is the file itself: said once, with the folder and the reason.
+    ChooseFromMenu("MnHTML");
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_EQ(Seam().Messages[0].rfind("Some file could not be copied to the html dir!\rThe HTML folder " +
+                                           theirs.string() + " could not be made: ",
+                                       0),
+              0u)
+        << Seam().Messages[0];
+    Seam().Messages.clear();
+
+    Seam().Files = {std::nullopt};
+    ChooseFromMenu("MnSave1");
+    EXPECT_EQ(Seam().FileDialogFolders, (std::vector<std::string>{store::AppDir()}));
+
+    ChooseFromMenu("MnNew");
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    const std::string untitled = store::AppDir() + std::string(store::UntitledName);
+    EXPECT_EQ(P().Collection().DataBaseFileName, untitled);
+    EXPECT_EQ(window->windowTitle().toStdString(), untitled);
+    EXPECT_TRUE(fs::is_regular_file(untitled));
+    EXPECT_TRUE(Action("mnAddAnyLog")->isEnabled());
+}
+
+// File > New where the folder takes no file any more (it was moved away and a file stands in its
+// place): the new collection cannot be made, which is said once, and the one open stays whole on
+// screen: its title, its tree, its table, its unsaved import and the commands on it.
+TEST_F(FileCommandsTest, AFailedNewLeavesTheOpenCollectionWhole)
+{
+    const fs::path data = home.path() / "data";
+    fs::create_directories(data);
+    const fs::path file = data / "cup.kvd";
+    MakeCollection(file, {});
+    Start(file.string());
+    ImportReference();
+    // The tree gains the game as after an import in the window.
+    program::RefreshAfterImport(P());
+    window->Refresh();
+    const std::string title = window->windowTitle().toStdString();
+    const std::vector<std::string> tree = TreeKeysOf(Tree());
+    ASSERT_GT(tree.size(), 1u);
+    ASSERT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+    fs::rename(data, home.path() / "moved");
+    home.Write("data", "a file now");
+
+    Seam().Questions = {shared::Answer::No};
+    ChooseFromMenu("MnNew");
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_EQ(
+        Seam().Messages[0].rfind("The database " + (data / store::UntitledName).string() + " could not be created!", 0),
+        0u)
+        << Seam().Messages[0];
+    EXPECT_EQ(window->windowTitle().toStdString(), title);
+    EXPECT_EQ(P().Collection().DataBaseFileName, file.string());
+    EXPECT_EQ(TreeKeysOf(Tree()), tree);
+    EXPECT_EQ(RankingNames(), (std::vector<std::string>{"Alice", "Bob", "Carl"}));
+    for (const char* name : {"MnSave0", "MnSave1", "mnAddAnyLog", "MnExport"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+
+    // The import is still unsaved work: Save As keeps it under another name.
+    ASSERT_TRUE(P().Collection().DataBaseChanged);
+    const fs::path kept = home.path() / "kept.kvd";
+    Seam().Files = {kept.string()};
+    ChooseFromMenu("MnSave1");
+    EXPECT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_FALSE(P().Collection().DataBaseChanged);
+    EXPECT_TRUE(fs::is_regular_file(kept));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,30 +107,71 @@ TEST(MakeGridHTMLDir, CopiesDecorationsButNeverASitesFrontPage)
     EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "fresh" / "main.html"), "program's front page");
 }
 
+// An HTML folder that takes no file is told once, naming the folder and why, and nothing more is
+// tried; decorations that cannot be copied into a folder that works are told together, and the
+// page is still written.
+TEST(GridPage, AFolderThatTakesNoFileIsToldOnceWithItsReason)
+{
+    testsupport::TempHome home;
+    home.Write("blocked", "x");
+    for (const char* name : {"main.html", "velm.jpg", "game.jpg", "map.jpg", "wall.jpg"})
+        home.Write(std::string("program/") + name, name);
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        std::string told; // the one message after the fixed words
+    };
+    const std::string blocked = (home.path() / "blocked").string();
+    const Case cases[] = {
+        {"a folder under a file", blocked + "/html/",
+         "The HTML folder " + blocked + "/html/ could not be made: Not a directory."},
+        {"a file in place of the folder", blocked + "/",
+         "The HTML folder " + blocked + "/ could not be made: Not a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store::KVOptions options;
+        options.HTMLDir = c.folder;
+        testsupport::RecordingUserInterface ui;
+        const views::GridExportResult page =
+            site::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui);
+        EXPECT_FALSE(page.Written);
+        const std::vector<std::string> told{"Some file could not be copied to the html dir!\r" + c.told};
+        EXPECT_EQ(ui.messages, told);
+        EXPECT_EQ(page.Message, told.front());
+    }
+
+    // Two decorations whose names are taken by folders in the HTML folder.
+    fs::create_directories(home.path() / "site" / "velm.jpg");
+    fs::create_directories(home.path() / "site" / "map.jpg");
+    store::KVOptions options;
+    options.HTMLDir = (home.path() / "site").string() + "/";
+    testsupport::RecordingUserInterface ui;
+    EXPECT_TRUE(site::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui).Written);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind(
+                  "Some file could not be copied to the html dir!\rInto " + options.HTMLDir + ": velm.jpg (", 0),
+              0u)
+        << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find(", map.jpg ("), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "site" / "wall.jpg"), "wall.jpg");
+}
+
 TEST(GridPage, APageThatCannotBeWrittenIsReportedAndTheOldOneStays)
 {
     testsupport::TempHome home;
     store::KVOptions options;
-    home.Write("blocked", "x");
     testsupport::RecordingUserInterface ui;
-
-    // An HTML folder that cannot be made: the copy step and the page both say so.
-    home.Write("program/velm.jpg", "v");
-    options.HTMLDir = (home.path() / "blocked" / "html").string() + "/";
-    const views::GridExportResult page = site::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui);
-    EXPECT_FALSE(page.Written);
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.front(), "Some file could not be copied to the html dir!");
-    EXPECT_NE(ui.messages.back().find("qresult.html"), std::string::npos);
 
     // A page that exists stays as it was when the new one cannot be put in its place.
     home.Write("site/qresult.html", "old page");
     fs::create_directories(home.path() / "site" / ("qresult.html." + std::to_string(::getpid()) + ".tmp"));
     options.HTMLDir = (home.path() / "site").string() + "/";
-    ui.messages.clear();
     EXPECT_FALSE(site::MnHTML_Click(OneCellGrid("x"), options, {}, home.path() / "program", ui).Written);
     EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "site" / "qresult.html"), "old page");
-    EXPECT_FALSE(ui.messages.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("qresult.html"), std::string::npos);
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +155,80 @@ TEST_F(KVOptionsTest, FoldersThatNoLongerExistFallBack)
     EXPECT_EQ(repaired.HTMLDir, "");
     EXPECT_EQ(repaired.DataDir, store::AppDir());
     EXPECT_EQ(repaired.LogDir, options.LogDir);
+}
+
+// A collection names the folders of whoever made it. For a user who cannot make files in the
+// stored data folder (a file in its place, another account's folder) it counts as gone, as it
+// would for its new untitled collections, grid exports and import files; the log folder only
+// needs to be one this user can look into; the HTML folder stays unless it is gone (an export
+// says why it cannot write there). A folder this user may not even look at ends no checks.
+// Another account is acted by nobody, in a child.
+TEST_F(KVOptionsTest, StoredFoldersThisUserCannotUseFallBack)
+{
+    fs::permissions(home.path(), fs::perms::others_exec, fs::perm_options::add);
+    const std::string own = home.path().string() + "/";
+    const std::string file = home.Write("a-file", "x").string();
+    fs::create_directories(home.path() / "theirs-closed" / "inner");
+    const auto folder = [&](const char* name, fs::perms perms) {
+        const fs::path made = home.path() / name;
+        fs::create_directories(made);
+        fs::permissions(made, perms);
+        return made.string() + "/";
+    };
+    const std::string readable =
+        folder("theirs-readable", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    const std::string closed = folder("theirs-closed", fs::perms::owner_all);
+    struct Case
+    {
+        const char* name;
+        bool asNobody;
+        std::string folder; // stored as HTMLDir, DataDir and LogDir
+        int kept;           // 1: DataDir, 2: LogDir, 4: HTMLDir; the others fell back
+    };
+    const Case cases[] = {
+        {"a folder of one's own", false, own, 1 + 2 + 4},
+        {"a file in place of the folder", false, file, 2 + 4},
+        {"another account's folder others may read", true, readable, 2 + 4},
+        {"another account's folder only it may enter", true, closed, 4},
+        {"a folder inside that one", true, closed + "inner/", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asNobody && ::geteuid() != 0)
+            continue; // acting as a second user needs root
+        // 8, 16, 32: DataDir, LogDir, HTMLDir neither kept nor fallen back.
+        const auto validate = [&] {
+            store::KVOptions options = store::StartupKVOptions();
+            options.HTMLDir = options.DataDir = options.LogDir = c.folder;
+            store::ValidationOfKVOptions(options);
+            return (options.DataDir == c.folder          ? 1
+                    : options.DataDir == store::AppDir() ? 0
+                                                         : 8) +
+                   (options.LogDir == c.folder          ? 2
+                    : options.LogDir == store::AppDir() ? 0
+                                                        : 16) +
+                   (options.HTMLDir == c.folder ? 4
+                    : options.HTMLDir.empty()   ? 0
+                                                : 32);
+        };
+        if (!c.asNobody) {
+            EXPECT_EQ(validate(), c.kept);
+            continue;
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(100);
+            ::_exit(validate());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.kept); // 100: could not become nobody
+    }
+    fs::permissions(home.path() / "theirs-closed", fs::perms::owner_all);
 }
 
 TEST_F(KVOptionsTest, StoredValuesThatDoNotFitLeaveTheFieldAsItWas)
