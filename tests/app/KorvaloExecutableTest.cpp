@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -256,45 +257,124 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
-// A display named but not to be opened (another user's, as with runuser in a desktop session, or a
-// forwarded one that is gone): a run that needs no window runs without one, quietly, as with no
-// display at all; a start of the windows says in one line that it cannot open the display.
+// An X server of the test's own that lets in only those that show its cookie, as another user's
+// desktop session does (runuser in it); ended with the test. Empty Display() when Xvfb or xauth is
+// not there.
+class RefusingDisplay
+{
+public:
+    explicit RefusingDisplay(const fs::path& folder)
+    {
+        if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+            return;
+        std::string name;
+        for (int number = 4300; number < 4400 && name.empty(); ++number) {
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
+                !fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                name = ":" + std::to_string(number);
+        }
+        const fs::path cookies = folder / "xvfb.auth";
+        const std::string add = "xauth -q -f " + Quoted(cookies.string()) + " add " + name +
+                                " . 0123456789abcdef0123456789abcdef >/dev/null 2>&1";
+        if (name.empty() || std::system(add.c_str()) != 0)
+            return;
+        server_ = ::fork();
+        if (server_ == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-auth", cookies.c_str(), "-nolisten", "tcp", nullptr);
+            ::_exit(127);
+        }
+        const fs::path socket = "/tmp/.X11-unix/X" + name.substr(1);
+        for (int wait = 0; wait < 100 && server_ > 0 && !fs::exists(socket); ++wait)
+            ::usleep(50000);
+        if (server_ > 0 && fs::exists(socket))
+            display_ = name;
+    }
+    ~RefusingDisplay()
+    {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+    }
+    RefusingDisplay(const RefusingDisplay&) = delete;
+    RefusingDisplay& operator=(const RefusingDisplay&) = delete;
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t server_ = -1;
+    std::string display_;
+};
+
+// A display named but not to be opened (another user's, as with runuser in a desktop session; a
+// forwarded one that is gone; a platform the user or the desktop chose in QT_QPA_PLATFORM, empty
+// among them): a run that needs no window runs without one, quietly, as with no display at all,
+// and never aborts; a start of the windows says in one line that it cannot open the display.
 TEST(KorvaloExecutable, ADisplayThatCannotBeOpenedStopsOnlyTheWindows)
 {
     // A display number no X server listens on.
-    std::string display;
-    for (int number = 4242; number < 4300 && display.empty(); ++number) {
+    std::string gone;
+    for (int number = 4242; number < 4300 && gone.empty(); ++number) {
         if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-            display = ":" + std::to_string(number);
+            gone = ":" + std::to_string(number);
     }
-    ASSERT_FALSE(display.empty());
-    const std::string unusable = "env DISPLAY=" + display;
+    ASSERT_FALSE(gone.empty());
 
     testsupport::RunFolder run;
+    const RefusingDisplay refusing(run.home.path());
+    const std::string noCookie = "XAUTHORITY=" + Quoted((run.home.path() / "no-cookie").string());
+    struct Case
+    {
+        std::string display;
+        std::string environment;
+    };
+    std::vector<Case> cases = {
+        {gone, "DISPLAY=" + gone},
+        {gone, "DISPLAY=" + gone + " QT_QPA_PLATFORM=xcb"},
+        {gone, "DISPLAY=" + gone + " QT_QPA_PLATFORM="},
+        {"wayland-42", "WAYLAND_DISPLAY=wayland-42 QT_QPA_PLATFORM=wayland"},
+    };
+    if (refusing.Display().empty()) {
+        ADD_FAILURE() << "Xvfb or xauth is missing: the display that refuses this user is not tried";
+    } else {
+        cases.push_back({refusing.Display(), "DISPLAY=" + refusing.Display() + " " + noCookie});
+        cases.push_back(
+            {refusing.Display(), "DISPLAY=" + refusing.Display() + " " + noCookie + " QT_QPA_PLATFORM=xcb"});
+    }
+
     const fs::path database = run.home.path() / "stats.kvd";
-    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
     auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes
     lines[11] = "MinKillsOfPlayer=0";
     const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
-    const auto ran = RunKorvaloWith(run.home, {file.string()}, {}, unusable);
-    EXPECT_EQ(ran.exitStatus, 0) << ran.stderrText;
-    EXPECT_EQ(ran.stderrText, "");
-    EXPECT_TRUE(ran.stdoutText.starts_with("Summary: collection " + database.string() + " (saved); "))
-        << ran.stdoutText;
-    EXPECT_TRUE(fs::is_regular_file(run.home.path() / "html" / "main.html"));
-    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const std::string unusable = "env " + c.environment;
+        fs::remove(database);
+        fs::remove_all(run.home.path() / "html");
+        fs::create_directories(run.home.path() / "html");
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log",
+                      run.home.path() / "logs" / "server1.log", fs::copy_options::overwrite_existing);
+        const auto ran = RunKorvaloWith(run.home, {file.string()}, {}, unusable);
+        EXPECT_EQ(ran.exitStatus, 0) << ran.stderrText;
+        EXPECT_EQ(ran.stderrText, "");
+        EXPECT_TRUE(ran.stdoutText.starts_with("Summary: collection " + database.string() + " (saved); "))
+            << ran.stdoutText;
+        EXPECT_TRUE(fs::is_regular_file(run.home.path() / "html" / "main.html"));
+        EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 
-    const std::string cannot = "Korvalo cannot open the display " + display +
-                               " for its windows (this user may not use it, or it is gone): start the windows where "
-                               "the display may be used; an autoexec file (kvc) runs without one.\n";
-    for (const std::vector<std::string>& windows : {std::vector<std::string>{}, {database.string()}}) {
-        SCOPED_TRACE(windows.empty() ? "(no argument)" : windows.front());
-        const auto started = RunKorvaloWith(run.home, windows, {}, unusable);
-        EXPECT_EQ(started.exitStatus, 1);
-        EXPECT_EQ(started.stderrText, cannot);
-        EXPECT_EQ(started.stdoutText, "");
+        const std::string cannot = "Korvalo cannot open the display " + c.display +
+                                   " for its windows (this user may not use it, or it is gone): start the windows "
+                                   "where the display may be used; an autoexec file (kvc) runs without one.\n";
+        for (const std::vector<std::string>& windows : {std::vector<std::string>{}, {database.string()}}) {
+            SCOPED_TRACE(windows.empty() ? "(no argument)" : windows.front());
+            const auto started = RunKorvaloWith(run.home, windows, {}, unusable);
+            EXPECT_EQ(started.exitStatus, 1);
+            EXPECT_EQ(started.stderrText, cannot);
+            EXPECT_EQ(started.stdoutText, "");
+        }
     }
 }
 
