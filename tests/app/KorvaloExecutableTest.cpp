@@ -257,13 +257,13 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
-// An X server of the test's own that lets in only those that show its cookie, as another user's
-// desktop session does (runuser in it); ended with the test. Empty Display() when Xvfb or xauth is
-// not there.
-class RefusingDisplay
+// An X server of the test's own that lets in only those that show its cookie (Cookies()), as
+// another user's desktop session does (runuser in it); ended with the test. Empty Display() when
+// Xvfb or xauth is not there.
+class CookieXServer
 {
 public:
-    explicit RefusingDisplay(const fs::path& folder)
+    explicit CookieXServer(const fs::path& folder)
     {
         if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
             return;
@@ -273,7 +273,8 @@ public:
                 !fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
                 name = ":" + std::to_string(number);
         }
-        const fs::path cookies = folder / "xvfb.auth";
+        cookies_ = folder / "xvfb.auth";
+        const fs::path& cookies = cookies_;
         const std::string add = "xauth -q -f " + Quoted(cookies.string()) + " add " + name +
                                 " . 0123456789abcdef0123456789abcdef >/dev/null 2>&1";
         if (name.empty() || std::system(add.c_str()) != 0)
@@ -292,20 +293,22 @@ public:
         if (server_ > 0 && fs::exists(socket))
             display_ = name;
     }
-    ~RefusingDisplay()
+    ~CookieXServer()
     {
         if (server_ > 0) {
             ::kill(server_, SIGTERM);
             ::waitpid(server_, nullptr, 0);
         }
     }
-    RefusingDisplay(const RefusingDisplay&) = delete;
-    RefusingDisplay& operator=(const RefusingDisplay&) = delete;
+    CookieXServer(const CookieXServer&) = delete;
+    CookieXServer& operator=(const CookieXServer&) = delete;
     const std::string& Display() const { return display_; }
+    const fs::path& Cookies() const { return cookies_; }
 
 private:
     pid_t server_ = -1;
     std::string display_;
+    fs::path cookies_;
 };
 
 // A display named but not to be opened (another user's, as with runuser in a desktop session; a
@@ -323,7 +326,7 @@ TEST(KorvaloExecutable, ADisplayThatCannotBeOpenedStopsOnlyTheWindows)
     ASSERT_FALSE(gone.empty());
 
     testsupport::RunFolder run;
-    const RefusingDisplay refusing(run.home.path());
+    const CookieXServer refusing(run.home.path());
     const std::string noCookie = "XAUTHORITY=" + Quoted((run.home.path() / "no-cookie").string());
     struct Case
     {
@@ -375,6 +378,63 @@ TEST(KorvaloExecutable, ADisplayThatCannotBeOpenedStopsOnlyTheWindows)
             EXPECT_EQ(started.stderrText, cannot);
             EXPECT_EQ(started.stdoutText, "");
         }
+    }
+}
+
+// SIGTERM at any moment of a start with its windows ends the program and frees the program
+// folder's lock: a start that lived on, hidden, would have every later start and run refused as
+// "already running".
+TEST(KorvaloExecutable, ASignalDuringAWindowsStartEndsItAndFreesTheLock)
+{
+    testsupport::TempHome home;
+    const CookieXServer display(home.path());
+    if (display.Display().empty())
+        GTEST_SKIP() << "Xvfb or xauth is not installed: no display to start the windows on";
+    const fs::path runtime = home.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string executable = KorvaloExecutable().string();
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Cookies().string(),
+        "XDG_RUNTIME_DIR=" + runtime.string(), "KORVALO_HOME=" + home.path().string(),
+        "PATH=" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin")};
+    for (const int delay : {0, 50, 150, 300, 600, 1000, 2000}) {
+        SCOPED_TRACE("SIGTERM after " + std::to_string(delay) + " ms");
+        const pid_t start = ::fork();
+        ASSERT_GE(start, 0);
+        if (start == 0) {
+            const int quiet = ::open("/dev/null", O_RDWR);
+            ::dup2(quiet, STDIN_FILENO);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            std::vector<char*> env;
+            for (const std::string& variable : environment)
+                env.push_back(const_cast<char*>(variable.c_str()));
+            env.push_back(nullptr);
+            ::execle(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr), env.data());
+            ::_exit(127);
+        }
+        ::usleep(static_cast<useconds_t>(delay) * 1000);
+        ASSERT_EQ(::kill(start, SIGTERM), 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int wait = 0; wait < 200 && ended == 0; ++wait) {
+            ended = ::waitpid(start, &status, WNOHANG);
+            if (ended == 0)
+                ::usleep(50000);
+        }
+        EXPECT_EQ(ended, start) << "the start lives on 10 s after the signal";
+        if (ended != start) {
+            ::kill(start, SIGKILL);
+            ::waitpid(start, &status, 0);
+            continue;
+        }
+        // Ended as a close ends it, or by the signal itself before the windows took it.
+        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+            << status;
+        const shared::SingleInstanceLock next(home.path());
+        EXPECT_FALSE(next.HeldByAnother()) << next.Message();
     }
 }
 
