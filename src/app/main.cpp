@@ -1,6 +1,7 @@
 #include "program/Program.h"
 #include "export/StatusSink.h"
 #include "graphs/ChartImageService.h"
+#include "mainwindow/DisplayStart.h"
 #include "mainwindow/QtUserInterface.h"
 #include "mainwindow/StartUp.h"
 #include "shared/CommandLine.h"
@@ -144,27 +145,6 @@ private:
     std::vector<Held> held_;
 };
 
-// The Qt platforms to try when a display is named: the one Qt would take, and when that display
-// cannot be opened (another user's, a forwarded one that is gone), none. Qt would end the program
-// there; without a display the start goes on as it does when none is named.
-std::string PlatformsForDisplay()
-{
-    std::string platforms;
-    if (std::getenv("WAYLAND_DISPLAY") != nullptr)
-        platforms += "wayland;";
-    return platforms + "xcb;offscreen";
-}
-
-// The display named in the environment, for the message of a start that cannot open it.
-std::string NamedDisplay()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (const char* value = std::getenv(name); value != nullptr)
-            return value;
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,27 +156,16 @@ int main(int argc, char** argv)
 
     ToolkitNotes::HoldBack();
     // An unattended run works without a display, also with one named that cannot be opened.
-    bool displayMayFail = false;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        } else {
-            setenv("QT_QPA_PLATFORM", PlatformsForDisplay().c_str(), 1);
-            displayMayFail = true;
-        }
-    }
+    mainwindow::DisplayStart display;
     QApplication app(argc, argv);
-    // The list is this program's own choice: the programs the windows start (the browser for the
-    // help) choose their platform themselves.
-    if (displayMayFail)
-        unsetenv("QT_QPA_PLATFORM");
+    display.Opened();
     QApplication::setApplicationName(QStringLiteral("Korvalo"));
 
     // Without a screen nobody could close a message box: messages go to stderr instead, and only an
     // unattended run can do its work.
     const QString platform = QGuiApplication::platformName();
     const bool screen = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-    const bool displayFailed = displayMayFail && !screen;
+    const bool displayFailed = display.Failed(screen);
     exporting::StatusSink status;
     mainwindow::QtUserInterface boxes;
     shared::UserInterface& ui = screen ? static_cast<shared::UserInterface&>(boxes) : status;
@@ -245,8 +214,10 @@ int main(int argc, char** argv)
 
     if (screen && line.IsAutoExec)
         ToolkitNotes::Drop();
-    else if (screen)
+    else if (screen) {
         ToolkitNotes::PassOn();
+        display.PassOnNotes();
+    }
 
     if (line.IsAutoExec) {
         // With a screen, a run whose file keeps the program open goes on in the main window.
@@ -270,7 +241,7 @@ int main(int argc, char** argv)
         if (line.NotFound)
             return shared::FailureExitStatus;
         if (displayFailed && !line.WrongEnding) {
-            std::cerr << "Korvalo cannot open the display " << NamedDisplay()
+            std::cerr << "Korvalo cannot open the display " << display.Named()
                       << " for its windows (this user may not use it, or it is gone): start the windows where the "
                          "display may be used; an autoexec file (kvc) runs without one.\n";
             return shared::FailureExitStatus;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 namespace mainwindow {
@@ -37,20 +38,45 @@ private:
 
 } // namespace
 
+std::function<void(StartStep)>& StartStepWatcher()
+{
+    static std::function<void(StartStep)> watcher;
+    return watcher;
+}
+
+namespace {
+
+void Reached(StartStep step)
+{
+    if (const auto& watcher = StartStepWatcher())
+        watcher(step);
+}
+
+} // namespace
+
 int RunWindows(const std::filesystem::path& programFolder, const std::string& dataBase)
 {
     OpenerInstalled opener;
     About about;
+    about.ShowAsSplash();
+    // The main window takes SIGTERM and SIGHUP from here on. Before, they end the program as they
+    // end any other: nothing has been read or written yet that an end would have to mind.
     Korvalo window(programFolder);
     window.SetSplash(&about);
     about.SetMainWindow(&window);
-    about.ShowAsSplash();
+    Reached(StartStep::WindowMade);
     window.Form_Load(dataBase);
     // A SIGTERM or SIGHUP during the load ended the program as a close does: the windows never
-    // come up, and no event loop waits for a quit that has been.
+    // come up.
     if (window.Ended())
         return 0;
+    Reached(StartStep::Loaded);
     about.MainWindowLoaded();
+    // The hand-over lets events run, and a signal may end the window there. Its quit went to no
+    // event loop, so none is started that would wait for it, hidden and holding the lock.
+    if (window.Ended())
+        return 0;
+    QTimer::singleShot(0, [] { Reached(StartStep::Running); });
     return QApplication::exec();
 }
 

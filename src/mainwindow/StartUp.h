@@ -5,6 +5,7 @@
 #include "shared/OpenDocument.h"
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -23,6 +24,12 @@ public:
 // command line's; "" for the INI file's last one), then the windows until Quit. Returns the
 // exit status.
 int RunWindows(const std::filesystem::path& programFolder, const std::string& dataBase);
+
+// The moments of RunWindows a test acts at: the main window made, its load not begun; its load
+// over, the splash not handed over yet; the event loop running.
+enum class StartStep { WindowMade, Loaded, Running };
+// Called at each of them while set (tests set it; the program leaves it empty).
+std::function<void(StartStep)>& StartStepWatcher();
 
 // An autoexec file started where windows can be shown: the run works on the main window's
 // program, every message on status; when its file keeps the program open, the main window shows

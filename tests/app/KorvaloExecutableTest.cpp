@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -260,45 +261,184 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)
     EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 }
 
-// A display named but not to be opened (another user's, as with runuser in a desktop session, or a
-// forwarded one that is gone): a run that needs no window runs without one, quietly, as with no
-// display at all; a start of the windows says in one line that it cannot open the display.
+// An X server of the test's own that lets in only those that show its cookie (Cookies()), as
+// another user's desktop session does (runuser in it); ended with the test. Empty Display() when
+// Xvfb or xauth is not there.
+class CookieXServer
+{
+public:
+    explicit CookieXServer(const fs::path& folder)
+    {
+        if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+            return;
+        std::string name;
+        for (int number = 4300; number < 4400 && name.empty(); ++number) {
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
+                !fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                name = ":" + std::to_string(number);
+        }
+        cookies_ = folder / "xvfb.auth";
+        const fs::path& cookies = cookies_;
+        const std::string add = "xauth -q -f " + Quoted(cookies.string()) + " add " + name +
+                                " . 0123456789abcdef0123456789abcdef >/dev/null 2>&1";
+        if (name.empty() || std::system(add.c_str()) != 0)
+            return;
+        server_ = ::fork();
+        if (server_ == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-auth", cookies.c_str(), "-nolisten", "tcp", nullptr);
+            ::_exit(127);
+        }
+        const fs::path socket = "/tmp/.X11-unix/X" + name.substr(1);
+        for (int wait = 0; wait < 100 && server_ > 0 && !fs::exists(socket); ++wait)
+            ::usleep(50000);
+        if (server_ > 0 && fs::exists(socket))
+            display_ = name;
+    }
+    ~CookieXServer()
+    {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+    }
+    CookieXServer(const CookieXServer&) = delete;
+    CookieXServer& operator=(const CookieXServer&) = delete;
+    const std::string& Display() const { return display_; }
+    const fs::path& Cookies() const { return cookies_; }
+
+private:
+    pid_t server_ = -1;
+    std::string display_;
+    fs::path cookies_;
+};
+
+// A display named but not to be opened (another user's, as with runuser in a desktop session; a
+// forwarded one that is gone; a platform the user or the desktop chose in QT_QPA_PLATFORM, empty
+// among them): a run that needs no window runs without one, quietly, as with no display at all,
+// and never aborts; a start of the windows says in one line that it cannot open the display.
 TEST(KorvaloExecutable, ADisplayThatCannotBeOpenedStopsOnlyTheWindows)
 {
     // A display number no X server listens on.
-    std::string display;
-    for (int number = 4242; number < 4300 && display.empty(); ++number) {
+    std::string gone;
+    for (int number = 4242; number < 4300 && gone.empty(); ++number) {
         if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-            display = ":" + std::to_string(number);
+            gone = ":" + std::to_string(number);
     }
-    ASSERT_FALSE(display.empty());
-    const std::string unusable = "env DISPLAY=" + display;
+    ASSERT_FALSE(gone.empty());
 
     testsupport::RunFolder run;
+    const CookieXServer refusing(run.home.path());
+    const std::string noCookie = "XAUTHORITY=" + Quoted((run.home.path() / "no-cookie").string());
+    struct Case
+    {
+        std::string display;
+        std::string environment;
+    };
+    std::vector<Case> cases = {
+        {gone, "DISPLAY=" + gone},
+        {gone, "DISPLAY=" + gone + " QT_QPA_PLATFORM=xcb"},
+        {gone, "DISPLAY=" + gone + " QT_QPA_PLATFORM="},
+        {"wayland-42", "WAYLAND_DISPLAY=wayland-42 QT_QPA_PLATFORM=wayland"},
+    };
+    if (refusing.Display().empty()) {
+        ADD_FAILURE() << "Xvfb or xauth is missing: the display that refuses this user is not tried";
+    } else {
+        cases.push_back({refusing.Display(), "DISPLAY=" + refusing.Display() + " " + noCookie});
+        cases.push_back(
+            {refusing.Display(), "DISPLAY=" + refusing.Display() + " " + noCookie + " QT_QPA_PLATFORM=xcb"});
+    }
+
     const fs::path database = run.home.path() / "stats.kvd";
-    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
     auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes
     lines[11] = "MinKillsOfPlayer=0";
     const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
-    const auto ran = RunKorvaloWith(run.home, {file.string()}, {}, unusable);
-    EXPECT_EQ(ran.exitStatus, 0) << ran.stderrText;
-    EXPECT_EQ(ran.stderrText, "");
-    EXPECT_TRUE(ran.stdoutText.starts_with("Summary: collection " + database.string() + " (saved); "))
-        << ran.stdoutText;
-    EXPECT_TRUE(fs::is_regular_file(run.home.path() / "html" / "main.html"));
-    EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const std::string unusable = "env " + c.environment;
+        fs::remove(database);
+        fs::remove_all(run.home.path() / "html");
+        fs::create_directories(run.home.path() / "html");
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log",
+                      run.home.path() / "logs" / "server1.log", fs::copy_options::overwrite_existing);
+        const auto ran = RunKorvaloWith(run.home, {file.string()}, {}, unusable);
+        EXPECT_EQ(ran.exitStatus, 0) << ran.stderrText;
+        EXPECT_EQ(ran.stderrText, "");
+        EXPECT_TRUE(ran.stdoutText.starts_with("Summary: collection " + database.string() + " (saved); "))
+            << ran.stdoutText;
+        EXPECT_TRUE(fs::is_regular_file(run.home.path() / "html" / "main.html"));
+        EXPECT_EQ(Count(database, "SELECT count(*) FROM Maps WHERE MapName = 'q2dm3'"), 1);
 
-    const std::string cannot = "Korvalo cannot open the display " + display +
-                               " for its windows (this user may not use it, or it is gone): start the windows where "
-                               "the display may be used; an autoexec file (kvc) runs without one.\n";
-    for (const std::vector<std::string>& windows : {std::vector<std::string>{}, {database.string()}}) {
-        SCOPED_TRACE(windows.empty() ? "(no argument)" : windows.front());
-        const auto started = RunKorvaloWith(run.home, windows, {}, unusable);
-        EXPECT_EQ(started.exitStatus, 1);
-        EXPECT_EQ(started.stderrText, cannot);
-        EXPECT_EQ(started.stdoutText, "");
+        const std::string cannot = "Korvalo cannot open the display " + c.display +
+                                   " for its windows (this user may not use it, or it is gone): start the windows "
+                                   "where the display may be used; an autoexec file (kvc) runs without one.\n";
+        for (const std::vector<std::string>& windows : {std::vector<std::string>{}, {database.string()}}) {
+            SCOPED_TRACE(windows.empty() ? "(no argument)" : windows.front());
+            const auto started = RunKorvaloWith(run.home, windows, {}, unusable);
+            EXPECT_EQ(started.exitStatus, 1);
+            EXPECT_EQ(started.stderrText, cannot);
+            EXPECT_EQ(started.stdoutText, "");
+        }
+    }
+}
+
+// SIGTERM at any moment of a start with its windows ends the program and frees the program
+// folder's lock: a start that lived on, hidden, would have every later start and run refused as
+// "already running".
+TEST(KorvaloExecutable, ASignalDuringAWindowsStartEndsItAndFreesTheLock)
+{
+    testsupport::TempHome home;
+    const CookieXServer display(home.path());
+    if (display.Display().empty())
+        GTEST_SKIP() << "Xvfb or xauth is not installed: no display to start the windows on";
+    const fs::path runtime = home.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string executable = KorvaloExecutable().string();
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Cookies().string(),
+        "XDG_RUNTIME_DIR=" + runtime.string(), "KORVALO_HOME=" + home.path().string(),
+        "PATH=" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin")};
+    for (const int delay : {0, 50, 150, 300, 600, 1000, 2000}) {
+        SCOPED_TRACE("SIGTERM after " + std::to_string(delay) + " ms");
+        const pid_t start = ::fork();
+        ASSERT_GE(start, 0);
+        if (start == 0) {
+            const int quiet = ::open("/dev/null", O_RDWR);
+            ::dup2(quiet, STDIN_FILENO);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            std::vector<char*> env;
+            for (const std::string& variable : environment)
+                env.push_back(const_cast<char*>(variable.c_str()));
+            env.push_back(nullptr);
+            ::execle(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr), env.data());
+            ::_exit(127);
+        }
+        ::usleep(static_cast<useconds_t>(delay) * 1000);
+        ASSERT_EQ(::kill(start, SIGTERM), 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int wait = 0; wait < 200 && ended == 0; ++wait) {
+            ended = ::waitpid(start, &status, WNOHANG);
+            if (ended == 0)
+                ::usleep(50000);
+        }
+        EXPECT_EQ(ended, start) << "the start lives on 10 s after the signal";
+        if (ended != start) {
+            ::kill(start, SIGKILL);
+            ::waitpid(start, &status, 0);
+            continue;
+        }
+        // Ended as a close ends it, or by the signal itself before the windows took it.
+        EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+            << status;
+        const shared::SingleInstanceLock next(home.path());
+        EXPECT_FALSE(next.HeldByAnother()) << next.Message();
     }
 }
 

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace mainwindowtest {
 
@@ -108,6 +110,69 @@ TEST_F(EndingSignalTest, ASignalWhileTheStartsMessageIsOpenEndsTheProgram)
     shared::ProgramIni after;
     ASSERT_EQ(shared::KorvaloIniLoad(folder, after), shared::IniLoadOutcome::Read);
     EXPECT_EQ(after.DataBaseFileName, file.string());
+}
+
+// A shutdown (SIGTERM) or a log-out (SIGHUP) at any moment of a start with windows ends it as a
+// close does: the start returns with a close's status, the INI file keeps the collection it named,
+// and no working copy stays. Above all no window waits hidden for a quit that has already been:
+// that start would never end and would hold the program folder's lock, so that every later start
+// and run in the folder is refused as "already running".
+TEST_F(EndingSignalTest, ASignalAtAnyMomentOfAStartEndsIt)
+{
+    using mainwindow::StartStep;
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    struct Case
+    {
+        std::string what;
+        StartStep step;
+        int signal;
+    };
+    for (const Case& c : std::vector<Case>{{"SIGTERM, the window made", StartStep::WindowMade, SIGTERM},
+                                           {"SIGTERM, the load over", StartStep::Loaded, SIGTERM},
+                                           {"SIGHUP, the load over", StartStep::Loaded, SIGHUP},
+                                           {"SIGTERM, the windows running", StartStep::Running, SIGTERM}}) {
+        SCOPED_TRACE(c.what);
+        shared::ProgramIni ini;
+        ini.DataBaseFileName = file.string();
+        ini.RecentDatabases = {file.string()};
+        ASSERT_TRUE(shared::KorvaloIniSave(folder, ini, ini.Window));
+
+        bool signalled = false;
+        mainwindow::StartStepWatcher() = [&](StartStep step) {
+            if (step != c.step)
+                return;
+            signalled = true;
+            ASSERT_EQ(::kill(::getpid(), c.signal), 0);
+            // Past the watch's interval: the next events the start lets run take the signal.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        };
+        // Where the signal does not end the start, nothing else would: this does, and tells.
+        bool stillThere = false;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stillThere = true;
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                modal->reject();
+            QCoreApplication::quit();
+        });
+        guard.start(8000);
+        const int status = mainwindow::RunWindows(folder, std::string());
+        guard.stop();
+        mainwindow::StartStepWatcher() = nullptr;
+        // The last window's close posts a quit for the loop that has ended already; in this
+        // process it would end the next test's loops at once.
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(signalled);
+        EXPECT_FALSE(stillThere);
+        EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        shared::ProgramIni after;
+        ASSERT_EQ(shared::KorvaloIniLoad(folder, after), shared::IniLoadOutcome::Read);
+        EXPECT_EQ(after.DataBaseFileName, file.string());
+        EXPECT_EQ(after.RecentDatabases, ini.RecentDatabases);
+    }
 }
 
 // A shutdown while a message of an import waits for its OK (a log of the wrong kind, chosen
