@@ -614,6 +614,27 @@ StoredPart FindStoredPart(const std::vector<store::ReadLogRecord>& records, cons
     return found;
 }
 
+namespace {
+
+// A path as one word of a shell command the operator copies: as it is when nothing in it means
+// anything to the shell, else in single quotes (a quote in it closed, escaped and reopened), so a
+// log's name never runs as a command of its own.
+std::string ShellWord(const std::string& path)
+{
+    const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("/._-+,:@%=").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+    if (plain)
+        return path;
+    std::string word = "'";
+    for (const char c : path)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+} // namespace
+
 std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored, bool thisRun)
 {
     const std::string bytes = std::to_string(stored.Bytes);
@@ -634,9 +655,10 @@ std::string WhyNotImportedAgain(const std::string& log, const StoredPart& stored
                    r.Path + " in the program's window and save" +
                    (thisRun ? " once this run has saved" : std::string()) +
                    ", and the next run imports this log whole.";
-        const std::string& path = log;
+        const std::string path = ShellWord(log);
+        const std::string restFile = ShellWord(log + ".rest");
         const std::string rest = "tail -c +" + std::to_string(stored.Bytes + 1) + " " + path;
-        const std::string put = " > " + log + ".rest && mv " + log + ".rest " + path;
+        const std::string put = " > " + restFile + " && mv " + restFile + " " + path;
         const std::string when = " To import the rest" + (thisRun ? " once this run has saved" : std::string());
         if (!stored.StandardLog)
             return start + when + ", take the first " + bytes +

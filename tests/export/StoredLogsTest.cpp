@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -627,4 +628,43 @@ TEST(StoredLogs, ALineTooLongForTheReaderIsNoFragOfARecord)
     ASSERT_EQ(record->FirstStoredLineEnd, -1);
     const auto part = StoredPartOf({*record}, WriteLogBytes(home.path() / "other.log", opening + GameOn(2, "Tank")), 1);
     EXPECT_EQ(part.Is, Kind::None);
+}
+
+// The command a grown log's message offers is run by an operator's shell as it is copied: a log
+// whose name holds blanks, quotes or a command substitution is still one word there, and the
+// command cuts that log and nothing else.
+TEST(StoredLogs, TheGrownLogsCommandTakesAnyLogNameAsOneWord)
+{
+    TempHome home;
+    const std::string header = "\t\tStdLog\t1.22\r\n";
+    const std::string stored = header + "\t\tMap\tq2dm1\r\n";
+    const std::string more = "\t\tMap\tq2dm2\r\n";
+    for (const std::string name : {"server1.log", "server 1's log", "$(touch pwned).log", "a;touch pwned`x`.log"}) {
+        SCOPED_TRACE(name);
+        const fs::path log = WriteLogBytes(home.path() / name, stored + more);
+        exporting::StoredPart part;
+        part.Is = exporting::StoredPart::Kind::Grown;
+        part.Record.Path = log.string();
+        part.Record.Recorded = "2026-12-15 23:00:00";
+        part.Bytes = static_cast<std::int64_t>(stored.size());
+        part.StandardLog = true;
+        part.HeaderStart = 0;
+        part.HeaderEnd = static_cast<std::int64_t>(header.size());
+        const std::string said = exporting::WhyNotImportedAgain(log.string(), part);
+        const std::size_t from = said.find("for instance: ");
+        const std::size_t to = said.find("), then run again.", from);
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << said;
+        const std::string command = said.substr(from + 14, to - from - 14);
+        // The command handed to sh -c as one argument, as a terminal would run the pasted line.
+        const fs::path script = home.path() / "remedy.sh";
+        std::ofstream(script, std::ios::binary) << command << "\n";
+        ASSERT_EQ(std::system(("cd '" + home.path().string() + "' && sh ./remedy.sh").c_str()), 0) << command;
+        std::ifstream in(log, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, header + more) << command;
+        EXPECT_FALSE(fs::exists(home.path() / "pwned")) << command;
+        EXPECT_FALSE(fs::exists(log.string() + ".rest")) << command;
+        fs::remove(log);
+        fs::remove(script);
+    }
 }
