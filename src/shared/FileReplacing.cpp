@@ -3,8 +3,10 @@
 #include "shared/Descriptor.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -93,6 +95,15 @@ FileResult CopyFileReplacing(const fs::path& source, const fs::path& target)
                 return SystemReason(errno);
         }
     });
+}
+
+bool SideFileOfEndedProcess(std::string_view pidDigits)
+{
+    pid_t pid = 0;
+    const auto [last, error] = std::from_chars(pidDigits.data(), pidDigits.data() + pidDigits.size(), pid);
+    if (error != std::errc() || last != pidDigits.data() + pidDigits.size() || pid <= 0 || pid == ::getpid())
+        return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 } // namespace shared

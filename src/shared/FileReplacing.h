@@ -26,4 +26,9 @@ FileResult WriteFileReplacing(const std::filesystem::path& target, std::string_v
 // Copies the whole of source over target the same way.
 FileResult CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// Whether the number of a side file's name ("<target>.<pid>.tmp") is that of a process that has
+// ended, so that the file is a leftover nobody will finish: never this process's own number, nor
+// that of one still running (or one this user may not signal), nor what is no number.
+bool SideFileOfEndedProcess(std::string_view pidDigits);
+
 } // namespace shared

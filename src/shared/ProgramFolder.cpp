@@ -495,13 +495,9 @@ void RemoveSideFilesLeft(int dir, const std::set<std::string>& names)
         const auto dot = stem.rfind('.');
         if (dot == std::string_view::npos || names.count(std::string(stem.substr(0, dot))) == 0)
             continue;
-        const std::string_view digits = stem.substr(dot + 1);
-        pid_t pid = 0;
-        const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-        if (error != std::errc() || last != digits.data() + digits.size() || pid <= 0)
-            continue;
         // This process's own copies are whole by now: one of its number is an earlier process's.
-        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH))
+        if (const std::string_view digits = stem.substr(dot + 1);
+            !SideFileOfEndedProcess(digits) && digits != std::to_string(::getpid()))
             continue;
         leftovers.emplace_back(file);
     }

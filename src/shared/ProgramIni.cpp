@@ -156,14 +156,10 @@ void RemoveLeftoverSideFiles(const fs::path& programFolder)
         const std::string name = it->path().filename().string();
         if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
             continue;
-        const std::string_view digits =
-            std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-        pid_t pid = 0;
-        const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-        if (error != std::errc() || last != digits.data() + digits.size() || pid <= 0)
-            continue;
         // This process writes its INI file only after the start has read it.
-        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH))
+        if (const std::string_view digits =
+                std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            !SideFileOfEndedProcess(digits) && digits != std::to_string(::getpid()))
             continue;
         std::error_code ignored;
         if (it->is_regular_file(ignored) || it->is_symlink(ignored))
