@@ -517,7 +517,10 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
             return LoadResult::Cancelled;
         }
         const fs::path path(*chosen);
-        if (!path.parent_path().empty()) {
+        // A folder this user cannot make files in (another account's) is not taken as the data
+        // folder, as a stored one is not: the new collection an opening that fails starts, File >
+        // New and the grid exports go on in the data folder they had.
+        if (!path.parent_path().empty() && IsWritableFolder(path.parent_path().string())) {
             c.KVOptions.DataDir = path.parent_path().string();
             if (c.KVOptions.DataDir.back() != '/')
                 c.KVOptions.DataDir += '/';
