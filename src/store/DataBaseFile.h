@@ -93,8 +93,8 @@ std::string UntitledFileName(const Collection& c);
 LoadResult LoadDataBase(Collection& collection, std::string path, shared::TableView& currentView,
                         shared::UserInterface& ui, const DataBaseHooks& hooks);
 
-// The Open dialog, then LoadDataBase. DataDir becomes the chosen file's folder when this user may
-// make files in it.
+// The Open dialog, then LoadDataBase. DataDir becomes the chosen file's folder, unless that folder
+// is there and this user may not make files in it.
 LoadResult SelDataBaseToLoad(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
                              const DataBaseHooks& hooks);
 
