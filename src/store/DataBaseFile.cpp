@@ -517,7 +517,12 @@ LoadResult SelDataBaseToLoad(Collection& c, shared::TableView& currentView, shar
             return LoadResult::Cancelled;
         }
         const fs::path path(*chosen);
-        if (!path.parent_path().empty()) {
+        // A folder that is there but takes no file of this user (another account's) is not taken
+        // as the data folder, as a stored one is not: the new collection an opening that fails
+        // starts, File > New and the grid exports go on in the data folder they had.
+        std::error_code look;
+        const bool missing = !fs::exists(path.parent_path(), look) && !look;
+        if (!path.parent_path().empty() && (missing || IsWritableFolder(path.parent_path().string()))) {
             c.KVOptions.DataDir = path.parent_path().string();
             if (c.KVOptions.DataDir.back() != '/')
                 c.KVOptions.DataDir += '/';

@@ -93,7 +93,8 @@ std::string UntitledFileName(const Collection& c);
 LoadResult LoadDataBase(Collection& collection, std::string path, shared::TableView& currentView,
                         shared::UserInterface& ui, const DataBaseHooks& hooks);
 
-// The Open dialog, then LoadDataBase. DataDir becomes the chosen file's folder.
+// The Open dialog, then LoadDataBase. DataDir becomes the chosen file's folder, unless that folder
+// is there and this user may not make files in it.
 LoadResult SelDataBaseToLoad(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
                              const DataBaseHooks& hooks);
 

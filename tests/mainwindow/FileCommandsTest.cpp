@@ -1,6 +1,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/SqliteFiles.h"
 #include "support/SqliteLeftovers.h"
+#include "export/FileAttributes.h"
 
 #include "dialogs/SelectLog.h"
 #include "mainwindow/MenuOpeners.h"
@@ -8,6 +9,7 @@
 #include "program/LogImport.h"
 #include "shared/ProgramIni.h"
 #include "shared/Types.h"
+#include "store/CollectionLock.h"
 #include "store/DataBaseFile.h"
 #include "store/FileState.h"
 #include "store/SqliteHolders.h"
@@ -959,6 +961,61 @@ TEST_F(FileCommandsTest, AFailedNewLeavesTheOpenCollectionWhole)
     EXPECT_EQ(Seam().Messages.size(), 1u);
     EXPECT_FALSE(P().Collection().DataBaseChanged);
     EXPECT_TRUE(fs::is_regular_file(kept));
+}
+
+} // namespace
+} // namespace mainwindowtest
+
+namespace mainwindowtest {
+namespace {
+
+// File > Open of a collection in a folder this user cannot make files in (another account's; here
+// a folder made immutable, which even root cannot write): an opening that fails or is refused
+// leaves the data folder where it was, so the new collection it starts, and a later File > New,
+// are made where this user can make them.
+TEST_F(FileCommandsTest, AnOpeningThatFailsInAFolderThatTakesNoFileKeepsTheDataFolder)
+{
+    const fs::path data = home.path() / "data";
+    const fs::path theirs = home.path() / "theirs";
+    fs::create_directories(data);
+    fs::create_directories(theirs);
+    const fs::path file = data / "cup.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    const fs::path notACollection = home.Write("theirs/notes.kvd", "not a collection");
+    const fs::path inUse = theirs / "busy.kvd";
+    MakeCollection(inUse, {Data("mainwindow/reference.log")});
+    auto held = store::CollectionFileLock::Take(inUse);
+    ASSERT_TRUE(held.has_value());
+    testsupport::ScopedAttribute immutable(theirs, FS_IMMUTABLE_FL);
+    if (!immutable.Error().empty())
+        GTEST_SKIP() << immutable.Error();
+    Start(file.string());
+    const std::string untitled = (data / store::UntitledName).string();
+
+    // Not a collection: the opening gives up, and the new collection it starts is made in the
+    // data folder the user had, not in the chosen one.
+    Seam().Files = {notACollection.string()};
+    Trigger("MnLoad");
+    ASSERT_EQ(Seam().Messages.size(), 1u) << Seam().Messages.back();
+    EXPECT_EQ(P().Collection().DataBaseFileName, untitled);
+    EXPECT_NE(window->windowTitle().toStdString().find(untitled), std::string::npos)
+        << window->windowTitle().toStdString();
+    EXPECT_TRUE(fs::is_regular_file(untitled));
+    EXPECT_TRUE(Action("mnAddAnyLog")->isEnabled());
+    Seam().Messages.clear();
+
+    // In use by another Korvalo: refused, the collection open stays, and File > New afterwards
+    // makes its file in the data folder.
+    Seam().Files = {inUse.string()};
+    Trigger("MnLoad");
+    ASSERT_EQ(Seam().Messages.size(), 1u);
+    EXPECT_EQ(P().Collection().DataBaseFileName, untitled);
+    Seam().Messages.clear();
+    ChooseFromMenu("MnNew");
+    EXPECT_TRUE(Seam().Messages.empty()) << Seam().Messages.front();
+    EXPECT_EQ(P().Collection().DataBaseFileName, untitled);
+    EXPECT_EQ(P().Options().DataDir, data.string() + "/");
+    EXPECT_TRUE(Action("mnAddAnyLog")->isEnabled());
 }
 
 } // namespace
