@@ -145,6 +145,14 @@ protected:
     fs::path folder = testsupport::SeededProgramFolder();
     std::unique_ptr<mainwindow::Korvalo> window;
 
+    ~WindowTest() override
+    {
+        window.reset();
+        // A last window's close may post a quit for a loop that has ended already: left posted, it
+        // would end the next test's loops at once where a suite runs in one process.
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    }
+
     // A new main window, its seam on, loaded as the program loads it.
     mainwindow::Korvalo& Start(const std::string& dataBase = {})
     {
