@@ -411,9 +411,9 @@ enum class UnmatchedLine {
 // messages named, or a name in brackets, right before a colon, or a speaker the log does not name
 // otherwise (one who watches) before the line's first colon, which a blank follows. A colon
 // elsewhere makes no talk, nor one within a player's name: a name may hold one ("Doc:)", "=:Ace:=",
-// "Vex:"), and the obituaries of another wording that name him must not pass for talk. A typed command is a "]" and a
-// word of letters, digits and "_+-" (the command or the variable); a name the matched messages gave is no command,
-// whatever it begins with ("]fx[Ace", "]Ace").
+// "Vex:"), and the obituaries of another wording that name him must not pass for talk. A typed
+// command is a "]" and a word of letters, digits and "_+-" (the command or the variable); a name
+// the matched messages gave is no command, whatever it begins with ("]fx[Ace", "]Ace").
 UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players)
 {
     if (line.find_first_not_of(' ') == std::string_view::npos)
