@@ -373,6 +373,20 @@ public:
         return naming;
     }
 
+    // Whether the character at at of line belongs to one of their names standing there as a word of
+    // its own ("Vex:" in "Vex: was railed by Rook:" holds both colons).
+    bool WithinName(std::string_view line, std::size_t at) const
+    {
+        if (lengths_.empty())
+            return false;
+        const std::size_t longest = lengths_.front();
+        for (std::size_t start = at + 1 >= longest ? at + 1 - longest : 0; start <= at; ++start) {
+            if ((start == 0 || line[start - 1] == ' ') && NameAt(line, start, kAfterName) > at - start)
+                return true;
+        }
+        return false;
+    }
+
     static constexpr std::string_view kAfterName = " '.,!?;)";
 
 private:
@@ -396,22 +410,23 @@ enum class UnmatchedLine {
 // Talk is told by what the game prints for it, the speaker and a colon: a player the matched
 // messages named, or a name in brackets, right before a colon, or a speaker the log does not name
 // otherwise (one who watches) before the line's first colon, which a blank follows. A colon
-// elsewhere makes no talk: a name may hold one ("Doc:)", "=:Ace:="), and the obituaries of another
-// wording that name him must not pass for talk. A typed command is a "]" and a word of letters,
-// digits and "_+-" (the command or the variable); a name the matched messages gave is no command,
-// whatever it begins with ("]fx[Ace", "]Ace").
+// elsewhere makes no talk, nor one within a player's name: a name may hold one ("Doc:)", "=:Ace:=",
+// "Vex:"), and the obituaries of another wording that name him must not pass for talk. A typed
+// command is a "]" and a word of letters, digits and "_+-" (the command or the variable); a name
+// the matched messages gave is no command, whatever it begins with ("]fx[Ace", "]Ace").
 UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players)
 {
     if (line.find_first_not_of(' ') == std::string_view::npos)
         return UnmatchedLine::Blank;
     if (const std::size_t speaker = players.NameAt(line, 0, ":"); speaker > 0 && speaker < line.size())
         return UnmatchedLine::Talk;
-    if (const std::size_t colon = line.find(':');
-        colon != std::string_view::npos && colon > 0 && (colon + 1 == line.size() || line[colon + 1] == ' '))
+    if (const std::size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0 &&
+                                                  (colon + 1 == line.size() || line[colon + 1] == ' ') &&
+                                                  !players.WithinName(line, colon))
         return UnmatchedLine::Talk;
     if (line.size() > 1 && line.front() == '(') {
         const std::size_t close = line.find("):", 1);
-        if (close != std::string_view::npos && close > 1)
+        if (close != std::string_view::npos && close > 1 && !players.WithinName(line, close + 1))
             return UnmatchedLine::Talk;
     }
     if (line.front() == ']' && players.NameAt(line, 0, KnownPlayers::kAfterName) == 0) {

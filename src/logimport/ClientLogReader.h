@@ -56,7 +56,8 @@ struct ClientLogConversion
     // but could be messages: all but blank ones, talk (a player the matched messages named, or a
     // name in brackets, right before a colon, or a first colon that a blank follows: "Doc:): gl",
     // "(Alpha): go", "Alpha: gl") and the commands the player typed ("]cvarlist"). A line with
-    // another colon is one of them: a player's name may hold a colon ("Doc:)").
+    // another colon, or whose colon belongs to a player's name, is one of them: a player's name may
+    // hold a colon ("Doc:)", "Vex:").
     long long MatchedLines = 0;
     long long UnmatchedLines = 0;
     // Of the matched lines, the obituaries: the messages of a frag kind ("Kill", "Suicide", ...),

@@ -1719,8 +1719,14 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
          ReadFileBytes(quake2Fixture("tag-scrim")), 1,
          "The death messages of Quake1Data.kvl matched only 5 of the 18 lines in the maps of the log @LOG@ that "
          "could be messages, those of Quake2Data.kvl match 12 of the lines it left"},
+        {"names that end in a colon with the Quake file", "Quake1Data.kvl",
+         ReadFileBytes(quake2Fixture("colon-end-duel")), 1,
+         "The death messages of Quake1Data.kvl matched only 2 of the 15 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake2Data.kvl match 12 of the lines it left"},
         {"names with colons with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("colon-duel")), 0,
          ""},
+        {"names that end in a colon with the Quake II file", "Quake2Data.kvl",
+         ReadFileBytes(quake2Fixture("colon-end-duel")), 0, ""},
         {"a clan tag that opens with ] with the Quake II file", "Quake2Data.kvl",
          ReadFileBytes(quake2Fixture("tag-scrim")), 0, ""},
         {"a short duel with ready notices with the Quake II file", "Quake2Data.kvl",

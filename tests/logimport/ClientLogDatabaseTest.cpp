@@ -168,12 +168,11 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 }
 
 // Players' names hold what the fit of the data file must not take for talk or typed commands:
-// colons ("Doc:)", "=:Ace:="), a clan tag that opens with "]", the console's highlighted letters, a
-// caret at the end of the name, also before a possessive ("ate Kit^'s rocket"). Read with the file
-// of its game, every kill of the log is stored under the names without their caret; read with
-// the other game's file, the log is refused, whether that file is alone in the program folder or
-// the log's own file lies beside it. Notices that begin with a player's name ("Alpha is ready!")
-// are no obituaries, however often they are printed.
+// colons ("Doc:)", "=:Ace:=", also at the end: "Vex: was railed by Rook:"), a clan tag that opens with "]", the
+// console's highlighted letters, a caret at the end of the name, also before a possessive ("ate Kit^'s rocket"). Read
+// with the file of its game, every kill of the log is stored under the names without their caret; read with the other
+// game's file, the log is refused, whether that file is alone in the program folder or the log's own file lies beside
+// it. Notices that begin with a player's name ("Alpha is ready!") are no obituaries, however often they are printed.
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
@@ -188,6 +187,9 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake2-colon-duel.log", "Quake2Data.kvl", false, 12, {"Doc:)", "Zed:P"}},
         {"quake2-colon-duel.log", "Quake1Data.kvl", false, -1, {}},
         {"quake2-colon-duel.log", "Quake1Data.kvl", true, -1, {}},
+        {"quake2-colon-end-duel.log", "Quake2Data.kvl", false, 11, {"Vex:", "Rook:"}},
+        {"quake2-colon-end-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake2-colon-end-duel.log", "Quake1Data.kvl", true, -1, {}},
         {"quake2-tag-scrim.log", "Quake2Data.kvl", true, 12, {"]fx[Ace", "]fx[Bo", "]fx[Cy", "]fx[Di"}},
         {"quake2-tag-scrim.log", "Quake1Data.kvl", false, -1, {}},
         {"quake2-tag-scrim.log", "Quake1Data.kvl", true, -1, {}},
