@@ -461,7 +461,11 @@ int CopyInto(int dir, const std::string& name, const fs::path& source, std::stri
         return error;
     }
     const std::string side = SideFileName(name);
-    Descriptor out(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // Made anew: whatever stands under that name (a side file an earlier process of this id left,
+    // or a hard link, a link or a pipe someone put there) is removed, never written through.
+    Descriptor out(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0 && errno == EEXIST && ::unlinkat(dir, side.c_str(), 0) == 0)
+        out.Reset(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0) {
         const int error = errno;
         reason = std::strerror(error);
