@@ -31,9 +31,12 @@ template <typename Fill>
 FileResult Replace(const fs::path& target, Fill fill)
 {
     const fs::path side = SideFile(target);
-    // A side file left by an earlier process of the same id is written over; a link in its place
-    // is never followed.
-    Descriptor out(::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // Made anew: whatever stands under its name (a side file left by an earlier process of the
+    // same id, or a hard link, a link or a pipe someone put there) is removed, never written
+    // through.
+    Descriptor out(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0 && errno == EEXIST && ::unlink(side.c_str()) == 0)
+        out.Reset(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0)
         return Failed(SystemReason(errno));
     auto giveUp = [&](std::string reason) {

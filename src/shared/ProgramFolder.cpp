@@ -61,6 +61,29 @@ fs::path ExecutableFolder()
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::path() : exe.parent_path();
 }
+
+// Where cmake --install puts the shipped files, seen from the program's folder; empty when the
+// program's folder is not known.
+fs::path InstalledDataFolder(const fs::path& exeDir)
+{
+    return exeDir.empty() ? fs::path() : (exeDir / ".." / "share" / "korvalo").lexically_normal();
+}
+
+// True when the program was installed with the program folder as its share/korvalo: a prefix of
+// ~/.local puts the files into ~/.local/share/korvalo, the program folder of a user without
+// KORVALO_HOME or XDG_DATA_HOME. The install itself brought every file there.
+bool InstalledIntoProgramFolder(const fs::path& folder)
+{
+    if (!EnvView("KORVALO_DATA_DIR").empty())
+        return false;
+    const fs::path installed = InstalledDataFolder(ExecutableFolder());
+    if (installed.empty())
+        return false;
+    std::error_code ec;
+    const fs::path here = fs::weakly_canonical(installed, ec);
+    const fs::path programFolder = fs::weakly_canonical(folder, ec);
+    return !ec && here == programFolder;
+}
 } // namespace
 
 fs::path ProgramFolderPath() { return fs::path(ProgramFolderPathText()); }
@@ -72,7 +95,7 @@ std::vector<ShippedDataPlace> ShippedDataPlaces()
     std::vector<ShippedDataPlace> places;
     if (const fs::path exeDir = ExecutableFolder(); !exeDir.empty()) {
         places.push_back({exeDir / "data", "beside the program"});
-        places.push_back({(exeDir / ".." / "share" / "korvalo").lexically_normal(), "where it is installed"});
+        places.push_back({InstalledDataFolder(exeDir), "where it is installed"});
     }
 #ifdef KORVALO_SOURCE_DATA_DIR
     places.push_back({fs::path(KORVALO_SOURCE_DATA_DIR), "the source tree it was built from"});
@@ -438,7 +461,11 @@ int CopyInto(int dir, const std::string& name, const fs::path& source, std::stri
         return error;
     }
     const std::string side = SideFileName(name);
-    Descriptor out(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // Made anew: whatever stands under that name (a side file an earlier process of this id left,
+    // or a hard link, a link or a pipe someone put there) is removed, never written through.
+    Descriptor out(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0 && errno == EEXIST && ::unlinkat(dir, side.c_str(), 0) == 0)
+        out.Reset(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0) {
         const int error = errno;
         reason = std::strerror(error);
@@ -552,6 +579,12 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
                 complete = false;
                 break;
             }
+        }
+        // Installed there, the folder is its own folder of shipped files: nothing to bring, nothing to
+        // tell. One that lacks a file is told, and installing again mends it.
+        if (complete && InstalledIntoProgramFolder(folder)) {
+            removeLeftovers(inside);
+            return result;
         }
         (complete ? result.NoShippedFilesNote : result.NoShippedFiles) =
             NoShippedDataMessage(folder, ShippedDataPlaces(), shipped.Files, complete);

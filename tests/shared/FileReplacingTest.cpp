@@ -81,3 +81,18 @@ TEST(FileReplacing, AFailureSaysWhyAndLeavesTheOlderFileWhole)
 
     EXPECT_TRUE(Leftovers(home.path(), {"kept.ini", "folder"}).empty());
 }
+
+// A hard link someone put under the side file's name (to a file elsewhere that the writer, root
+// in another account's folder, may write) is replaced, not written through.
+TEST(FileReplacing, AHardLinkAtTheSideFilesNameIsNotWrittenThrough)
+{
+    testsupport::TempHome home;
+    const fs::path target = home.Write("folder/korvalo.shipped", "old");
+    const fs::path elsewhere = home.Write("elsewhere.txt", "not the writer's to change");
+    fs::create_hard_link(elsewhere,
+                         home.path() / "folder" / ("korvalo.shipped." + std::to_string(::getpid()) + ".tmp"));
+    ASSERT_TRUE(shared::WriteFileReplacing(target, "new"));
+    EXPECT_EQ(ReadFileBytes(target), "new");
+    EXPECT_EQ(ReadFileBytes(elsewhere), "not the writer's to change");
+    EXPECT_EQ(fs::hard_link_count(elsewhere), 1u);
+}

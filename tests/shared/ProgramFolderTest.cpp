@@ -548,6 +548,40 @@ TEST(ProgramFolder, SideFilesOfAKilledStartAreRemoved)
     unsetenv("KORVALO_DATA_DIR");
 }
 
+// A copy is written beside its place under "<file>.<pid>.tmp". Whatever someone put under that name
+// beforehand (here hard links to files outside the folder, as the account could for root's start
+// in its folder) is replaced, never written through: the files it leads to stay as they were.
+TEST(ProgramFolder, NothingIsWrittenThroughWhatStandsAtACopysSideName)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}});
+    fs::create_directories(folder / "help");
+    const std::string pid = std::to_string(::getpid());
+    std::map<std::string, fs::path> planted;
+    for (const std::string& side : {"Quake1Data.kvl." + pid + ".tmp", "help/index.html." + pid + ".tmp",
+                                    std::string(shared::ShippedRecordName) + "." + pid + ".tmp"}) {
+        const fs::path outside = home.Write("outside/" + fs::path(side).filename().string(), "someone else's");
+        fs::create_hard_link(outside, folder / side);
+        planted[side] = outside;
+    }
+
+    const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
+    EXPECT_TRUE(seeded.Failures.empty() && seeded.Blocked.empty());
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "q1");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "help" / "index.html"), "help");
+    EXPECT_NE(testsupport::ReadFileBytes(folder / std::string(shared::ShippedRecordName)).find("help/index.html"),
+              std::string::npos);
+    for (const auto& [side, outside] : planted) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(testsupport::ReadFileBytes(outside), "someone else's");
+        EXPECT_FALSE(fs::exists(folder / side));
+    }
+    unsetenv("KORVALO_DATA_DIR");
+}
+
 // No folder of shipped files found (the clone the program was built in removed): a program folder
 // that has every file goes on with them and says so in a remark; one that lacks some needs the
 // person.

@@ -108,4 +108,31 @@ if [ "$failures" -ne 0 ]; then
   cat "$run/stdout.txt"
   exit 1
 fi
+
+# A user's own install (--prefix ~/.local) puts the shipped files into ~/.local/share/korvalo, which
+# is also that user's program folder: the install brought every file there, so a run (and every
+# start of the windows, where the same text is a box) has nothing to say about them.
+user="$scratch/user"
+mkdir -p "$user/cwd"
+if ! out=$( (umask 077 && cmake -DCMAKE_INSTALL_PREFIX="$user/.local" -P "$install_script") 2>&1); then
+  echo "$out"
+  echo "FAIL: cmake --install into $user/.local failed"
+  exit 1
+fi
+own=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u KORVALO_DATA_DIR -u KORVALO_HOME -u XDG_DATA_HOME
+  HOME="$user" XDG_RUNTIME_DIR="$scratch" "$user/.local/bin/korvalo" "$run/example.kvc")
+cd "$user/cwd" || exit 1
+if [ ${#private[@]} -gt 0 ]; then
+  "${private[@]}" sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$source" "${own[@]}" \
+    >"$run/own-stdout.txt" 2>"$run/own-stderr.txt"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the run of a ~/.local install ended with exit status $status"
+  [ ! -s "$run/own-stderr.txt" ] || fail "the run of a ~/.local install wrote to standard error: $(cat "$run/own-stderr.txt")"
+  grep -q '^Summary: ' "$run/own-stdout.txt" || fail "no summary from the run of a ~/.local install"
+  ! grep -qF 'found none of the data files' "$run/own-stdout.txt" ||
+    fail "the run of a ~/.local install says its shipped files are missing: $(cat "$run/own-stdout.txt")"
+else
+  echo "note: no private mount here; a ~/.local install is not tried without its clone"
+fi
+[ "$failures" -eq 0 ] || exit 1
 echo "The installed program published the example site without its clone."
