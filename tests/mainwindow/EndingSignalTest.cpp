@@ -21,6 +21,29 @@ class EndingSignalTest : public WindowTest
 {
 };
 
+namespace {
+
+// The windows' start over the program folder, as the program runs it. Where a signal does not end
+// it, its windows would wait for somebody: after 8 s the open modal box is turned down, the loop
+// is ended, and stillThere tells so.
+int RunWindowsGuarded(const fs::path& folder, bool& stillThere)
+{
+    stillThere = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stillThere = true;
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+        QCoreApplication::quit();
+    });
+    guard.start(8000);
+    const int status = mainwindow::RunWindows(folder, std::string());
+    guard.stop();
+    return status;
+}
+
+} // namespace
+
 // A shutdown (SIGTERM) or a log-out (SIGHUP) ends the windows as a close does, and nobody is asked:
 // nothing unsaved, the working copy goes; unsaved work stays in it for the next start to keep.
 TEST_F(EndingSignalTest, ASignalEndsTheWindowsAsACloseWithoutAQuestion)
@@ -91,17 +114,7 @@ TEST_F(EndingSignalTest, ASignalWhileTheStartsMessageIsOpenEndsTheProgram)
     // Where the signal does not end the start, its windows would wait for somebody: this ends
     // them, and tells.
     bool stillThere = false;
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        stillThere = true;
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            modal->reject();
-        QCoreApplication::quit();
-    });
-    guard.start(8000);
-
-    EXPECT_EQ(mainwindow::RunWindows(folder, std::string()), 0);
-    guard.stop();
+    EXPECT_EQ(RunWindowsGuarded(folder, stillThere), 0);
     watch.stop();
     EXPECT_TRUE(signalled);
     EXPECT_FALSE(stillThere);
@@ -149,16 +162,7 @@ TEST_F(EndingSignalTest, ASignalAtAnyMomentOfAStartEndsIt)
         };
         // Where the signal does not end the start, nothing else would: this does, and tells.
         bool stillThere = false;
-        QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            stillThere = true;
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                modal->reject();
-            QCoreApplication::quit();
-        });
-        guard.start(8000);
-        const int status = mainwindow::RunWindows(folder, std::string());
-        guard.stop();
+        const int status = RunWindowsGuarded(folder, stillThere);
         mainwindow::StartStepWatcher() = nullptr;
         // The last window's close posts a quit for the loop that has ended already; in this
         // process it would end the next test's loops at once.
