@@ -156,12 +156,19 @@ std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std:
     }
     // Only what is named is looked at: a folder of anything else (a prefix, a clone, a home
     // folder) is no folder of them however much it holds.
+    // A link in place of a file is not followed: copied, it would put whatever it points at (a
+    // file only the one who runs the start may read) into the program folder, readable by all.
     std::vector<std::string> lacking;
+    std::string linked;
     for (const std::string& file : files) {
         const fs::path path = place / file;
-        if (!fs::is_regular_file(path, ec) || ::access(path.c_str(), R_OK) != 0)
+        if (fs::is_symlink(path, ec) && linked.empty())
+            linked = file;
+        else if (!fs::is_regular_file(fs::symlink_status(path, ec)) || ::access(path.c_str(), R_OK) != 0)
             lacking.push_back(file);
     }
+    if (!linked.empty())
+        return "it holds a symbolic link in place of " + linked + ", which Korvalo does not follow";
     if (lacking.empty())
         return {};
     if (lacking.size() == files.size()) {
@@ -454,7 +461,7 @@ std::string SideFileName(const std::string& name) { return name + "." + std::to_
 // 0, or the error, with its wording in reason.
 int CopyInto(int dir, const std::string& name, const fs::path& source, std::string& reason)
 {
-    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() < 0) {
         const int error = errno;
         reason = source.string() + ": " + std::strerror(error);

@@ -405,6 +405,11 @@ TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
          true},
         {"a folder that lacks one of them", "partial", "home/k", {"it lacks templates/korvalo.css of the files"}},
         {"the shipped files among others", "mixed", "home/k", {}},
+        // A link among them could point at a file only the one who starts may read.
+        {"a link in place of one of them",
+         "linked",
+         "home/k",
+         {"linked (named by KORVALO_DATA_DIR: it holds a symbolic link in place of templates/korvalo.css"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,6 +424,10 @@ TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
         home.Write("mixed/notes.txt", "not shipped");
         home.Write("mixed/help/extra.html", "not shipped");
         ShipFiles(root / "partial", {files[0], files[1]});
+        ShipFiles(root / "linked", {files[0], files[1]});
+        home.Write("secret", "the starter's own");
+        fs::create_directories(root / "linked" / "templates");
+        fs::create_symlink(root / "secret", root / "linked" / "templates" / "korvalo.css");
         home.Write("home/k/Korvalo.ini", "the user's");
         home.Write("home/photo.jpg", "the user's");
         const fs::path folder = root / c.programFolder;
