@@ -21,10 +21,7 @@ FileResult Failed(std::string reason) { return {false, std::move(reason)}; }
 std::string SystemReason(int error) { return std::strerror(error); }
 
 // Two processes writing one target each get their own side file.
-fs::path SideFile(const fs::path& target)
-{
-    return fs::path(target.string() + "." + std::to_string(::getpid()) + ".tmp");
-}
+fs::path SideFile(const fs::path& target) { return SideFileName(target.native()); }
 
 // Creates the side file, lets fill write into it, flushes and renames it over target.
 template <typename Fill>
@@ -100,13 +97,18 @@ FileResult CopyFileReplacing(const fs::path& source, const fs::path& target)
     });
 }
 
-bool SideFileOfEndedProcess(std::string_view pidDigits)
+std::string SideFileName(std::string_view target)
+{
+    return std::string(target) + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+bool LeftoverSideFile(std::string_view pidDigits)
 {
     pid_t pid = 0;
     const auto [last, error] = std::from_chars(pidDigits.data(), pidDigits.data() + pidDigits.size(), pid);
-    if (error != std::errc() || last != pidDigits.data() + pidDigits.size() || pid <= 0 || pid == ::getpid())
+    if (error != std::errc() || last != pidDigits.data() + pidDigits.size() || pid <= 0)
         return false;
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
 }
 
 } // namespace shared

@@ -26,9 +26,13 @@ FileResult WriteFileReplacing(const std::filesystem::path& target, std::string_v
 // Copies the whole of source over target the same way.
 FileResult CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Whether the number of a side file's name ("<target>.<pid>.tmp") is that of a process that has
-// ended, so that the file is a leftover nobody will finish: never this process's own number, nor
-// that of one still running (or one this user may not signal), nor what is no number.
-bool SideFileOfEndedProcess(std::string_view pidDigits);
+// The side file a write of target by this process works in: "<target>.<pid>.tmp".
+std::string SideFileName(std::string_view target);
+
+// Whether the number of a side file's name ("<target>.<pid>.tmp") tells a leftover nobody will
+// finish: that of a process that has ended, or this process's own (its own side files are whole or
+// gone by the time it looks, so one of its number is an earlier process's); never that of one still
+// running (or one this user may not signal), nor what is no number.
+bool LeftoverSideFile(std::string_view pidDigits);
 
 } // namespace shared

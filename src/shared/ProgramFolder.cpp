@@ -454,9 +454,6 @@ private:
     std::map<std::string, FolderInside> opened_;
 };
 
-// The side file a copy into `name` works in: "<name>.<pid>.tmp", as FileReplacing names it.
-std::string SideFileName(const std::string& name) { return name + "." + std::to_string(::getpid()) + ".tmp"; }
-
 // Copies source over `name` in the folder `dir`: written whole beside it, then renamed into place.
 // 0, or the error, with its wording in reason.
 int CopyInto(int dir, const std::string& name, const fs::path& source, std::string& reason)
@@ -529,9 +526,7 @@ void RemoveSideFilesLeft(int dir, const std::set<std::string>& names)
         const auto dot = stem.rfind('.');
         if (dot == std::string_view::npos || names.count(std::string(stem.substr(0, dot))) == 0)
             continue;
-        // This process's own copies are whole by now: one of its number is an earlier process's.
-        if (const std::string_view digits = stem.substr(dot + 1);
-            !SideFileOfEndedProcess(digits) && digits != std::to_string(::getpid()))
+        if (!LeftoverSideFile(stem.substr(dot + 1)))
             continue;
         leftovers.emplace_back(file);
     }

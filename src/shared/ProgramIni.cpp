@@ -157,9 +157,8 @@ void RemoveLeftoverSideFiles(const fs::path& programFolder)
         if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
             continue;
         // This process writes its INI file only after the start has read it.
-        if (const std::string_view digits =
-                std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-            !SideFileOfEndedProcess(digits) && digits != std::to_string(::getpid()))
+        if (!LeftoverSideFile(
+                std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size())))
             continue;
         std::error_code ignored;
         if (it->is_regular_file(ignored) || it->is_symlink(ignored))

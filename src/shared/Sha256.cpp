@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
 
 namespace shared {
 
@@ -112,18 +112,10 @@ std::string Sha256Hex(std::string_view bytes)
 
 std::optional<std::string> FileSha256Hex(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
         return std::nullopt;
-    Sha256 sha;
-    std::array<char, 64 * 1024> buffer{};
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        sha.Add(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
-    }
-    if (in.bad())
-        return std::nullopt;
-    return sha.HexDigest();
+    return DescriptorSha256Hex(in.get());
 }
 
 std::optional<std::string> DescriptorSha256Hex(int fd)
