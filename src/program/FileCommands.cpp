@@ -94,8 +94,7 @@ void Opened(Program& program)
     const store::Collection& c = program.Collection();
     program.Ini().DataBaseFileName = c.DataBaseFileName;
     shared::UpdateLastDataBases(program.Ini().RecentDatabases, c.DataBaseFileName);
-    if (const std::string note = shared::IniCannotHoldNote(c.DataBaseFileName); !note.empty())
-        program.Ui().Remark(note);
+    program.TellIniCannotHold(c.DataBaseFileName);
     views::InitCategoryAndSortByMenu(program.View());
     program.Selection().NewGameImported = false;
     // A selection mode of the collection before ends; the tree and the choosers are built anew

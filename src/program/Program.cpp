@@ -135,10 +135,16 @@ void Program::RememberSaved()
 {
     ini_.DataBaseFileName = collection_.DataBaseFileName;
     shared::UpdateLastDataBases(ini_.RecentDatabases, collection_.DataBaseFileName);
-    if (const std::string note = shared::IniCannotHoldNote(collection_.DataBaseFileName); !note.empty())
-        ui_.Remark(note);
+    TellIniCannotHold(collection_.DataBaseFileName);
     if (const shared::FileResult written = WriteIni(); !written)
         ui_.Message("The program INI file could not be written: " + written.Reason);
+}
+
+void Program::TellIniCannotHold(const std::string& path)
+{
+    const std::string note = shared::IniCannotHoldNote(path);
+    if (!note.empty() && iniCannotHoldTold_.insert(path).second)
+        ui_.Remark(note);
 }
 
 store::dao::Status Program::SaveDataBaseAs(const std::string& path)

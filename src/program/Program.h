@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -229,6 +230,10 @@ public:
     // Writes the INI file with the main window's rectangle as it is now.
     shared::FileResult WriteIni();
 
+    // Tells that the INI file cannot hold the collection's path (IniCannotHoldNote), once a path
+    // in the program's life: nothing the person can do at a save changes it.
+    void TellIniCannotHold(const std::string& path);
+
 private:
     // The hooks handed to the store.
     store::DataBaseHooks StoreHooks() const;
@@ -247,6 +252,7 @@ private:
     views::DisplayState display_;
     views::MainControls controls_;
     shared::ProgramIni ini_;
+    std::set<std::string> iniCannotHoldTold_;
     site::PageStyle pageStyle_;
     ProgramHooks hooks_;
     bool autoExecRunning_ = false;

@@ -1018,5 +1018,45 @@ TEST_F(FileCommandsTest, AnOpeningThatFailsInAFolderThatTakesNoFileKeepsTheDataF
     EXPECT_TRUE(Action("mnAddAnyLog")->isEnabled());
 }
 
+// The INI file (code page 1252) cannot hold a path of Polish or Cyrillic letters: the person hears
+// of it once for that path while the program runs, not at every opening and save, through File >
+// Open, Save and Save As alike. Another such path is a new note of its own.
+TEST_F(FileCommandsTest, APathTheIniFileCannotHoldIsSaidOnceForThatPath)
+{
+    const fs::path polish = home.path() /
+                            "\xC5\x81\xC3\xB3"
+                            "d\xC5\xBA" /
+                            "cup.kvd";
+    const fs::path cyrillic = home.path() / "\xD0\x94\xD0\xBE\xD0\xBA" / "cup.kvd";
+    fs::create_directories(polish.parent_path());
+    fs::create_directories(cyrillic.parent_path());
+    MakeCollection(polish, {Data("mainwindow/reference.log")});
+    const auto notesOn = [&](const fs::path& path) {
+        return std::count(Seam().Messages.begin(), Seam().Messages.end(), shared::IniCannotHoldNote(path.string()));
+    };
+    Start();
+    Seam().Messages.clear();
+
+    Seam().Files = {polish.string()};
+    ChooseFromMenu("MnLoad");
+    ASSERT_EQ(P().Collection().DataBaseFileName, polish.string());
+    EXPECT_EQ(notesOn(polish), 1);
+    ImportReference();
+    ChooseFromMenu("MnSave0");
+    ASSERT_FALSE(P().Collection().DataBaseChanged);
+    ImportReference();
+    Seam().Files = {polish.string()};
+    Seam().Questions = {shared::Answer::Yes}; // replace the file of that name
+    ChooseFromMenu("MnSave1");
+    ASSERT_FALSE(P().Collection().DataBaseChanged);
+    EXPECT_EQ(Seam().Messages, std::vector<std::string>{shared::IniCannotHoldNote(polish.string())});
+
+    Seam().Files = {cyrillic.string()};
+    ChooseFromMenu("MnSave1");
+    ASSERT_EQ(P().Collection().DataBaseFileName, cyrillic.string());
+    EXPECT_EQ(notesOn(cyrillic), 1);
+    EXPECT_EQ(Seam().Messages.size(), 2u);
+}
+
 } // namespace
 } // namespace mainwindowtest
