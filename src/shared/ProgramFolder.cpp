@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cstring>
 
@@ -280,6 +281,10 @@ struct RecordedFile
 };
 
 using ShippedRecord = std::map<std::string, RecordedFile>;
+// The links the user put where a shipped file or folder belongs and was told of, by their place
+// in the folder: the digest of where each points. Only the digest is kept: the record is readable
+// by all, and where a link points may be nobody else's business.
+using LinkRecord = std::map<std::string, std::string>;
 
 std::string RecordField(const std::string& digest) { return digest.empty() ? "-" : digest; }
 
@@ -291,8 +296,9 @@ bool IsDigest(std::string_view text)
 // One line a file: "<put> <told> <path>", "-" for a digest not known. Lines of another form, and
 // lines of files this version does not ship, are passed over: the record only ever spares a
 // user's file, never costs one, and never leads the seeding anywhere but to a shipped file. A link
-// in the record's place is not followed.
-ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped)
+// in the record's place is not followed. "link <digest> <place>" lines fill links: an earlier
+// version passes them over, and at worst a link is told of once more.
+ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped, LinkRecord& links)
 {
     ShippedRecord record;
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -315,6 +321,10 @@ ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string
             continue;
         const std::string put = line.substr(0, first);
         const std::string told = line.substr(first + 1, second - first - 1);
+        if (put == "link" && IsDigest(told)) {
+            links[line.substr(second + 1)] = told;
+            continue;
+        }
         if ((put != "-" && !IsDigest(put)) || (told != "-" && !IsDigest(told)))
             continue;
         std::string name = line.substr(second + 1);
@@ -325,11 +335,13 @@ ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string
     return record;
 }
 
-std::string ShippedRecordText(const ShippedRecord& record)
+std::string ShippedRecordText(const ShippedRecord& record, const LinkRecord& links)
 {
     std::string text;
     for (const auto& [file, entry] : record)
         text += RecordField(entry.Put) + " " + RecordField(entry.Told) + " " + file + "\n";
+    for (const auto& [place, target] : links)
+        text += "link " + target + " " + place + "\n";
     return text;
 }
 
@@ -604,7 +616,8 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
             result.PlacesOutOfReach.push_back(place.Folder.string() + " (" + place.Why + ": " + why + ")");
     }
     const fs::path recordFile = folder / std::string(ShippedRecordName);
-    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames);
+    LinkRecord linksBefore;
+    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames, linksBefore);
     ShippedRecord record = before;
     // What keeps this user out, by place: told once, with whose it is.
     std::set<fs::path> blocked;
@@ -703,11 +716,23 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     removeLeftovers(inside);
     std::sort(result.Kept.begin(), result.Kept.end());
     std::sort(result.KeptUnrecorded.begin(), result.KeptUnrecorded.end());
-    result.Links.assign(links.begin(), links.end());
+    // A link is the user's choice (a shared template folder, a dotfile manager): told once, and
+    // again only when it points elsewhere, or is back after a start found it gone.
+    LinkRecord linksNow;
+    for (const std::string& link : links) {
+        const FolderInside& dir = inside.Open(ParentOf(link));
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(dir.Fd.get(), NameOf(link).c_str(), target, sizeof target);
+        const std::string digest =
+            Sha256Hex(length < 0 ? std::string_view() : std::string_view(target, static_cast<std::size_t>(length)));
+        if (const auto told = linksBefore.find(link); told == linksBefore.end() || told->second != digest)
+            result.Links.push_back(link);
+        linksNow[link] = digest;
+    }
     // The record is written only when it says something new: a start that changed nothing writes
     // nothing.
-    if (record != before) {
-        if (const FileResult written = WriteFileReplacing(recordFile, ShippedRecordText(record)); written)
+    if (record != before || linksNow != linksBefore) {
+        if (const FileResult written = WriteFileReplacing(recordFile, ShippedRecordText(record, linksNow)); written)
             ReadableByAll(recordFile, false);
         else if (!(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))
             result.Failures.push_back(std::string(ShippedRecordName) + ": " + written.Reason);

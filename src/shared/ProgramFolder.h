@@ -104,7 +104,9 @@ struct SeedResult
     // tried as root left them), whose they are and what to do, in one sentence; "" when none.
     std::string Blocked;
     // The symbolic links found where a shipped file or folder belongs (paths in the folder): never
-    // followed, nothing written through them.
+    // followed, nothing written through them. Only those not told of yet: the record keeps where
+    // each told link points, so one that stays is named once, and again when it points elsewhere
+    // or is back after a start found it gone.
     std::vector<std::string> Links;
     // Files this user can read but could not bring up to date (the folder they lie in is another
     // user's, or read-only), with what to do, in one sentence; "" when none. The run uses them.
@@ -125,8 +127,8 @@ struct SeedResult
 // version. Each copy is written beside its place and renamed into place only when whole, so a
 // failed copy leaves no file, and the side files ("<file>.<pid>.tmp") a killed start left are
 // removed. No symbolic link inside the folder is followed: a link in the place of a shipped file
-// or folder is left as it is and named. The files and folders it makes are readable by all,
-// whatever the umask.
+// or folder is left as it is and named once (see SeedResult::Links). The files and folders it makes are readable by
+// all, whatever the umask.
 SeedResult SeedProgramFolder(const std::filesystem::path& folder, const ShippedData& shipped = ThisVersionShips());
 
 // The start's step: seeds the folder and tells ui what needs the person in one message

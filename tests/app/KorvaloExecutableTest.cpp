@@ -236,6 +236,40 @@ TEST(KorvaloExecutable, UnattendedRunImportsSavesAndDeletesTheLog)
     EXPECT_EQ(testsupport::ReadFileBytes(database), before);
 }
 
+// The user keeps the templates in a folder of their own, linked into the program folder: the first
+// run names the link in its report (stdout) and ends 0; the next runs leave it unsaid while it
+// stays.
+TEST(KorvaloExecutable, ALinkOfTheUsersIsNamedInOneRunsReportOnly)
+{
+    testsupport::RunFolder run;
+    const fs::path database = run.home.path() / "stats.kvd";
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    auto lines = run.CompleteLines();
+    lines[3] = "DeleteLogAfterReading=0";
+    lines[6] = "ExportToHTML=0";
+    lines[11] = "MinKillsOfPlayer=0";
+    lines[26] = "SaveDataBase=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    const fs::path program = run.home.path() / "program";
+    fs::create_directories(program);
+    fs::create_directories(run.home.path() / "our-templates");
+    fs::create_directory_symlink(run.home.path() / "our-templates", program / "templates");
+
+    const std::string named = "symbolic link where Korvalo keeps a file it ships: templates.";
+    for (const bool first : {true, false, false}) {
+        SCOPED_TRACE(first ? "the first run" : "a later run");
+        const auto outcome = RunKorvalo(run.home, file.string(), program);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+        EXPECT_EQ(outcome.stderrText, "");
+        EXPECT_EQ(outcome.stdoutText.find(named) != std::string::npos, first) << outcome.stdoutText;
+        EXPECT_TRUE(LastLine(outcome.stdoutText).starts_with("Summary: ")) << outcome.stdoutText;
+    }
+    EXPECT_TRUE(fs::is_symlink(program / "templates"));
+    EXPECT_TRUE(fs::is_empty(run.home.path() / "our-templates"));
+}
+
 // With a display the run shows its status window; its summary goes to stdout all the same, and
 // nothing waits for a person.
 TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)

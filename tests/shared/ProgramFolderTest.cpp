@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <span>
 #include <cstdlib>
@@ -515,6 +516,79 @@ TEST(ProgramFolder, NoLinkInTheFolderIsFollowed)
     // The record keeps only files this version ships.
     const std::string record = testsupport::ReadFileBytes(folder / std::string(shared::ShippedRecordName));
     EXPECT_EQ(record.find("../"), std::string::npos) << record;
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// A link the user put in place of a shipped folder or file (a shared template folder, a dotfile
+// manager) is their choice: named at the start that first finds it, then quiet while it stays.
+// It is named again when it points elsewhere, or when it is back after a start found it gone; a
+// record of a version that kept no links names it once more.
+TEST(ProgramFolder, ALinkOfTheUsersIsNamedOnceWhileItStays)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const shared::ShippedData ships =
+        ShipFiles(shipped, {{"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}, {"templates/korvalo.css", "css"}});
+    for (const char* place : {"shared-a", "shared-b"})
+        home.Write(std::string(place) + "/korvalo.css", "our css");
+    const fs::path record = folder / std::string(shared::ShippedRecordName);
+    const auto linkTemplates = [&](const char* to) {
+        fs::remove_all(folder / "templates");
+        fs::create_directory_symlink(home.path() / to, folder / "templates");
+    };
+    const auto dotfileCss = [&] {
+        fs::remove(folder / "Quake1Data.kvl");
+        fs::create_symlink(home.path() / "shared-a" / "korvalo.css", folder / "Quake1Data.kvl");
+    };
+    struct Step
+    {
+        std::string what;
+        std::function<void()> before;
+        std::vector<std::string> named;
+    };
+    const std::vector<Step> steps = {
+        {"a first start", [&] { fs::create_directories(folder); }, {}},
+        {"a link put in place of the templates", [&] { linkTemplates("shared-a"); }, {"templates"}},
+        {"the next start", [] {}, {}},
+        {"and the one after", [] {}, {}},
+        {"a link in place of a file beside it", dotfileCss, {"Quake1Data.kvl"}},
+        {"both stay", [] {}, {}},
+        {"the templates' link pointed elsewhere", [&] { linkTemplates("shared-b"); }, {"templates"}},
+        {"the templates' link removed", [&] { fs::remove(folder / "templates"); }, {}},
+        {"and put back", [&] { linkTemplates("shared-b"); }, {"templates"}},
+        {"a record of a version that kept no links",
+         [&] {
+             std::string text = testsupport::ReadFileBytes(record);
+             std::string kept;
+             for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+                 end = text.find('\n', at);
+                 if (text.compare(at, 5, "link ") != 0)
+                     kept += text.substr(at, end - at + 1);
+             }
+             home.Write("folder/" + std::string(shared::ShippedRecordName), kept);
+         },
+         {"Quake1Data.kvl", "templates"}},
+        {"then quiet again", [] {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        testsupport::RecordingUserInterface ui;
+        const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ui, ships);
+        EXPECT_EQ(seeded.Links, step.named);
+        EXPECT_TRUE(seeded.Failures.empty() && seeded.Blocked.empty());
+        if (step.named.empty()) {
+            EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].find(step.named.back()), std::string::npos) << ui.messages[0];
+        }
+    }
+    // Only a digest of where a link points is kept: the record is readable by all.
+    EXPECT_EQ(testsupport::ReadFileBytes(record).find("shared-"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFileBytes(shipped / "templates" / "korvalo.css"), "css");
     unsetenv("KORVALO_DATA_DIR");
 }
 
