@@ -2,6 +2,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "logimport/StdLogReader.h"
+#include "mainwindow/About.h"
 #include "mainwindow/MenuOpeners.h"
 #include "mainwindow/StartUp.h"
 #include "shared/ProgramIni.h"
@@ -177,6 +178,89 @@ TEST_F(EndingSignalTest, ASignalAtAnyMomentOfAStartEndsIt)
         EXPECT_EQ(after.DataBaseFileName, file.string());
         EXPECT_EQ(after.RecentDatabases, ini.RecentDatabases);
     }
+}
+
+namespace {
+
+// Set by the stand-in for the end a signal brings a program that has not taken it.
+volatile std::sig_atomic_t endingSignalTaken = 0;
+extern "C" void NoteEndingSignal(int) { endingSignalTaken = 1; }
+
+// Sends SIGTERM once, as the splash comes up, and lets the time pass in which a window that takes
+// the signal would look for it.
+class SignalAtTheSplash : public QObject
+{
+public:
+    bool Sent = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!Sent && event->type() == QEvent::Show && qobject_cast<mainwindow::About*>(watched) != nullptr) {
+            Sent = true;
+            EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A signal while the splash paints comes before the main window exists: it ends the program as it
+// ends any other, with nothing read or written (here a handler of the test stands in for that
+// end, and the start goes on). The main window then reads the INI file as the user left it. A
+// window made before the splash would take that signal for its end, before its INI file was
+// read, and write its defaults over the user's file.
+TEST_F(EndingSignalTest, ASignalWhileTheSplashPaintsLeavesTheIniFileAsItWas)
+{
+    using mainwindow::StartStep;
+    const fs::path file = home.path() / "cup.kvd";
+    MakeCollection(file, {Data("mainwindow/reference.log")});
+    shared::ProgramIni ini;
+    ini.DataBaseFileName = file.string();
+    ini.RecentDatabases = {file.string()};
+    ASSERT_TRUE(shared::KorvaloIniSave(folder, ini, ini.Window));
+
+    endingSignalTaken = 0;
+    struct sigaction standIn
+    {
+    };
+    standIn.sa_handler = &NoteEndingSignal;
+    sigemptyset(&standIn.sa_mask);
+    struct sigaction before
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGTERM, &standIn, &before), 0);
+    SignalAtTheSplash signal;
+    qApp->installEventFilter(&signal);
+    std::string opened;
+    // The windows up, the person quits: the INI file is written as the start read it.
+    mainwindow::StartStepWatcher() = [&](StartStep step) {
+        if (step != StartStep::Running)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<mainwindow::Korvalo*>(top)) {
+                opened = main->Program().Collection().DataBaseFileName;
+                main->close();
+            }
+    };
+    bool stillThere = false;
+    const int status = RunWindowsGuarded(folder, stillThere);
+    mainwindow::StartStepWatcher() = nullptr;
+    qApp->removeEventFilter(&signal);
+    ::sigaction(SIGTERM, &before, nullptr);
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(stillThere);
+    ASSERT_TRUE(signal.Sent);
+    EXPECT_EQ(endingSignalTaken, 1) << "a window took the signal";
+    EXPECT_EQ(opened, file.string());
+    shared::ProgramIni after;
+    ASSERT_EQ(shared::KorvaloIniLoad(folder, after), shared::IniLoadOutcome::Read);
+    EXPECT_EQ(after.DataBaseFileName, file.string());
+    EXPECT_EQ(after.RecentDatabases, ini.RecentDatabases);
 }
 
 // A shutdown while a message of an import waits for its OK (a log of the wrong kind, chosen
