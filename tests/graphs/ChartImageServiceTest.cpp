@@ -15,12 +15,16 @@
 #include "support/TempHome.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+
+// Set for a test process that must find no Qt image plugin (see TestMain).
+constexpr const char* WithoutImagePlugins = "KORVALO_TEST_WITHOUT_IMAGE_PLUGINS";
 
 // Two games: "duel" where three players frag each other over two maps, "solo" where one player
 // only kills himself.
@@ -367,6 +374,62 @@ TEST_F(ChartImageServiceTest, AnExportOfTheMapPagesWritesAndLinksTheirGraphs)
             EXPECT_EQ(testsupport::ReadFileBytes(entry.path()).find(solo), std::string::npos) << entry.path();
         }
     }
+}
+
+// An installation of Qt without the JPEG plugin: the service tells, before anything is drawn, that
+// it cannot write jpg, and the export of a site in that format says so once, as a message, and
+// publishes its pages without their graphs. A process keeps the plugins it has loaded, so the check
+// runs in a process of its own that finds no image plugin (see TestMain).
+TEST_F(ChartImageServiceTest, AFormatWhosePluginIsMissingIsSaidOnceAndNothingIsDrawn)
+{
+    if (std::getenv(WithoutImagePlugins) == nullptr) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(WithoutImagePlugins), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const std::string output =
+            child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_THAT(output, HasSubstr("[  PASSED  ] 1 test")) << output;
+        return;
+    }
+    ASSERT_FALSE(graphs::ChartImageFormats().contains(QStringLiteral("jpg")));
+    ASSERT_TRUE(graphs::ChartImageFormats().contains(QStringLiteral("png")));
+    program.SetGraphImages(service);
+    store::KVOptions& options = program.Options();
+    const fs::path folder = home.path() / "site";
+    fs::create_directories(folder);
+    options.HTMLDir = folder.string();
+    options.UseTemplate = 0;
+    options.ExMap = 1;
+    options.ExGraph = 1;
+    options.GraphFormat = "jpg";
+    options.GraphWidth = 320;
+    options.GraphHeight = 200;
+    ui.messages.clear();
+    EXPECT_EQ(program.Export({}), exporting::ExportOutcome::DoneWithoutGraphs);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    for (const char* part :
+         {"cannot write the graph format \"jpg\"", "(it writes png, bmp, rle)", "without their graphs"})
+        EXPECT_THAT(ui.messages[0], HasSubstr(part));
+    // The map pages are published, without a link to a graph.
+    std::size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".html") {
+            ++pages;
+            EXPECT_EQ(testsupport::ReadFileBytes(entry.path()).find("images/GRAPH"), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GT(pages, 0u);
+    ASSERT_TRUE(fs::is_directory(folder / "images"));
+    for (const auto& entry : fs::directory_iterator(folder / "images"))
+        EXPECT_NE(entry.path().filename().string().rfind("GRAPH", 0), 0u) << entry.path();
 }
 
 // The site's graphs get the collection's wallpaper from the program folder, as the graphs window

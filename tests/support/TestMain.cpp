@@ -4,6 +4,7 @@
 
 #ifdef KORVALO_GUI_TEST
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageLogContext>
 
 #include <cstring>
@@ -33,6 +34,13 @@ int main(int argc, char** argv)
     // Window tests never need a screen.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test of an installation without Qt's image plugins runs in a process that finds only the
+    // platform plugins (PNG and BMP are Qt's own; JPEG is a plugin).
+    if (std::getenv("KORVALO_TEST_WITHOUT_IMAGE_PLUGINS") != nullptr) {
+        const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+        setenv("QT_QPA_PLATFORM_PLUGIN_PATH", platforms.toLocal8Bit().constData(), 1);
+        QCoreApplication::setLibraryPaths({});
+    }
     QApplication app(argc, argv);
     previousHandler = qInstallMessageHandler(FailOnItemModelWarnings);
 #endif
