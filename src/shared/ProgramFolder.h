@@ -25,7 +25,8 @@ std::filesystem::path ProgramFolder();
 std::string ProgramFolderText();
 
 // Makes the program folder where it is missing and returns its path. Throws std::runtime_error
-// when it cannot be made.
+// when it cannot be made, or when the way to it goes through a symbolic link of a user other than
+// this one and root (see LinkOfAnotherUserOnTheWay): nothing is made then.
 std::filesystem::path MakeProgramFolder();
 
 // The files this version ships (paths under the shipped data folder with '/' between the parts,
