@@ -91,10 +91,10 @@ std::string ProgramFolderLinkMessage(const fs::path& folder, const LinkOnTheWay&
     const fs::path itself = FolderItself(folder);
     return "The program folder " + folder.string() +
            (link.IsTheFolder ? " is a symbolic link of " + owner
-                        : " is reached through " + link.Link.string() + ", a symbolic link of " + owner) +
+                             : " is reached through " + link.Link.string() + ", a symbolic link of " + owner) +
            ", and Korvalo run by " + me + " follows no other user's link to its program folder (" + owner +
-           " may point it at any folder): set KORVALO_HOME to a folder of " + me +
-           "'s own, or to the folder itself (" + itself.string() + ") if that is the one meant.";
+           " may point it at any folder): set KORVALO_HOME to a folder of " + me + "'s own, or to the folder itself (" +
+           itself.string() + ") if that is the one meant.";
 }
 
 } // namespace shared

@@ -1073,6 +1073,18 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
                                     folder.string() + "), or remove it, and the next start makes it anew.\n");
     EXPECT_EQ(users.stdoutText, "");
 
+    // Reached through a link of the user's own, the remedy names the folder: chown -R of the link
+    // would change the link only.
+    const fs::path link = run.home.path() / "my-korvalo";
+    fs::create_directory_symlink(folder, link);
+    ASSERT_EQ(::lchown(link.c_str(), Nobody, Nobody), 0);
+    const auto linked = RunKorvaloWith(run.home, {file.string()}, link, AsNobody);
+    EXPECT_EQ(linked.exitStatus, 1);
+    EXPECT_EQ(linked.stderrText, "The program folder " + link.string() +
+                                     " belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
+                                     "nobody " +
+                                     folder.string() + "), or remove it, and the next start makes it anew.\n");
+
     // No shipped files either: a reason of its own, told after the folder's, not only at the start
     // after the folder is mended.
     const fs::path nowhere = run.home.path() / "moved-away";
@@ -1509,7 +1521,9 @@ TEST(KorvaloExecutable, RootsStartFollowsNoLinkOfAnAccountToItsFolders)
                                                          "place of templates, which Korvalo does not follow)"),
               std::string::npos)
         << linkedData.stderrText;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
             EXPECT_NE(testsupport::ReadFileBytes(entry.path()), "root's secret") << entry.path();
+        }
+    }
 }
