@@ -60,8 +60,10 @@ std::string WhyShippedDataPlaceUnreadable(const std::filesystem::path& place);
 
 // Why the place is no folder of the shipped files: "" when it holds every one of them as a file
 // this user can read; else what is wrong ("not there", "it lacks help/index.html and 3 other files
-// Korvalo ships"). A folder that holds other things as well still counts: only the files named
-// are ever taken from it. The program folder (when given) and a folder in it never count.
+// Korvalo ships", files there this user may not read). A folder that holds other things as well
+// still counts: only the files named are ever taken from it. The program folder (when given) and a
+// folder in it never count, nor does a place with a symbolic link in place of one of the files or
+// of a folder of them, or one reached through another user's link (see LinkOfAnotherUserOnTheWay).
 std::string WhyNoShippedDataFolder(const std::filesystem::path& place, const std::vector<std::string>& files,
                                    const std::filesystem::path& programFolder = {});
 
