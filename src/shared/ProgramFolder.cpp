@@ -3,6 +3,7 @@
 #include "shared/Descriptor.h"
 #include "shared/FileKind.h"
 #include "shared/FileReplacing.h"
+#include "shared/FolderWay.h"
 #include "shared/Sha256.h"
 #include "shared/ShippedFileHistory.h"
 #include "shared/UserInterface.h"
@@ -132,59 +133,105 @@ ShippedData ThisVersionShips()
     return {std::vector<std::string>(list.begin(), list.end()), EarlierShippedVersions()};
 }
 
-std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std::string>& files,
-                                   const fs::path& programFolder)
+namespace {
+
+// What a place holds of the shipped files, seen without following a link (see LookAtShippedFiles).
+struct ShippedFilesSeen
 {
+    std::vector<std::string> Lacking;
+    // There, but this user may not read them (or the folder they lie in).
+    std::vector<std::string> Unreadable;
+    // The first link where a shipped file or a folder of them belongs (its path in the place).
+    std::string Linked;
+};
+ShippedFilesSeen LookAtShippedFiles(const fs::path& place, const std::vector<std::string>& files);
+
+// Why the place is no folder of the shipped files (see WhyNoShippedDataFolder), and whether files
+// that are there are kept from this user.
+struct ShippedPlaceSeen
+{
+    std::string Why;
+    bool Unreadable = false;
+};
+
+// "a of the files Korvalo ships" ("a" without `ofThem`), "a and 3 other of the 45 files Korvalo
+// ships".
+std::string SomeShippedFiles(const std::vector<std::string>& some, std::size_t of, bool ofThem = true)
+{
+    if (some.size() == 1)
+        return some.front() + (ofThem ? " of the files Korvalo ships" : "");
+    return some.front() + " and " + std::to_string(some.size() - 1) + " other of the " + std::to_string(of) +
+           " files Korvalo ships";
+}
+
+ShippedPlaceSeen LookAtShippedDataPlace(const fs::path& place, const std::vector<std::string>& files,
+                                        const fs::path& programFolder)
+{
+    // Whoever owns a link on the way chooses what the start copies, and could lead it to files only
+    // the one who starts may read.
+    if (const std::optional<LinkOnTheWay> link = LinkOfAnotherUserOnTheWay(place))
+        return {"it is reached through " + link->Link.string() + ", a symbolic link of " + OwnerName(link->Owner) +
+                ", which Korvalo does not follow"};
     std::error_code ec;
     const fs::file_status status = fs::status(place, ec);
     if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
-        return "not there";
+        return {"not there"};
     if (ec)
-        return ec.message();
+        return {ec.message()};
     if (!fs::is_directory(status))
-        return "not a folder";
+        return {"not a folder"};
     if (const fs::directory_iterator listed(place, ec); ec)
-        return ec.message();
+        return {ec.message()};
     // The program folder's own files are the user's as much as the program's: taken for the shipped
     // ones, a changed file would be recorded as the program's and replaced at the next upgrade.
     if (!programFolder.empty()) {
         const fs::path here = fs::weakly_canonical(place, ec);
         const fs::path folder = fs::weakly_canonical(programFolder, ec);
         if (!ec && here == folder)
-            return "it is the program folder";
+            return {"it is the program folder"};
         if (!ec && here.native().starts_with(folder.native() + "/"))
-            return "it lies in the program folder";
+            return {"it lies in the program folder"};
     }
     // Only what is named is looked at: a folder of anything else (a prefix, a clone, a home
     // folder) is no folder of them however much it holds.
-    // A link in place of a file is not followed: copied, it would put whatever it points at (a
-    // file only the one who runs the start may read) into the program folder, readable by all.
-    std::vector<std::string> lacking;
-    std::string linked;
-    for (const std::string& file : files) {
-        const fs::path path = place / file;
-        if (fs::is_symlink(path, ec) && linked.empty())
-            linked = file;
-        else if (!fs::is_regular_file(fs::symlink_status(path, ec)) || ::access(path.c_str(), R_OK) != 0)
-            lacking.push_back(file);
-    }
-    if (!linked.empty())
-        return "it holds a symbolic link in place of " + linked + ", which Korvalo does not follow";
-    if (lacking.empty())
+    const ShippedFilesSeen seen = LookAtShippedFiles(place, files);
+    if (!seen.Linked.empty())
+        return {"it holds a symbolic link in place of " + seen.Linked + ", which Korvalo does not follow"};
+    if (seen.Lacking.empty() && seen.Unreadable.empty())
         return {};
-    if (lacking.size() == files.size()) {
+    std::string why;
+    if (seen.Lacking.size() == files.size()) {
+        why = "it holds none of the " + std::to_string(files.size()) + " files Korvalo ships";
         // The likeliest slips: an install's prefix, a clone, for the folder of the files in them.
         for (const char* inside : {"share/korvalo", "data"})
             if (!files.empty() && fs::is_regular_file(place / inside / files.front(), ec) &&
-                WhyNoShippedDataFolder(place / inside, files).empty())
-                return "it holds none of the " + std::to_string(files.size()) + " files Korvalo ships; " +
-                       (place / inside).string() + " does";
-        return "it holds none of the " + std::to_string(files.size()) + " files Korvalo ships";
+                WhyNoShippedDataFolder(place / inside, files).empty()) {
+                why += "; " + (place / inside).string() + " does";
+                break;
+            }
+    } else if (!seen.Lacking.empty()) {
+        why = "it lacks " + SomeShippedFiles(seen.Lacking, files.size());
     }
-    return "it lacks " + lacking.front() +
-           (lacking.size() == 1 ? std::string(" of the files Korvalo ships")
-                                : " and " + std::to_string(lacking.size() - 1) + " other of the " +
-                                      std::to_string(files.size()) + " files Korvalo ships");
+    if (seen.Unreadable.empty())
+        return {why};
+    // There all the same: a copy made under a strict umask, whose remedy is not a new install.
+    const std::string me = OwnerName(::geteuid());
+    if (!why.empty())
+        why += ", and ";
+    if (seen.Unreadable.size() == files.size())
+        why +=
+            "the user " + me + " may read none of the " + std::to_string(files.size()) + " files Korvalo ships there";
+    else
+        why += "the user " + me + " may not read " + SomeShippedFiles(seen.Unreadable, files.size(), false) + " there";
+    return {why, true};
+}
+
+} // namespace
+
+std::string WhyNoShippedDataFolder(const fs::path& place, const std::vector<std::string>& files,
+                                   const fs::path& programFolder)
+{
+    return LookAtShippedDataPlace(place, files, programFolder).Why;
 }
 
 fs::path ShippedDataFolder(const std::vector<std::string>& files, const fs::path& programFolder)
@@ -200,21 +247,36 @@ std::string NoShippedDataMessage(const fs::path& folder, const std::vector<Shipp
 {
     std::string looked;
     bool unreadable = false;
+    // The places that hold files this user may not read, or that it may not enter.
+    std::vector<std::string> toRead;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const std::string why = WhyShippedDataPlaceUnreadable(places[i].Folder);
+        std::string why = WhyShippedDataPlaceUnreadable(places[i].Folder);
         unreadable = unreadable || !why.empty();
+        bool closed = !why.empty();
+        if (why.empty()) {
+            const ShippedPlaceSeen seen = LookAtShippedDataPlace(places[i].Folder, files, folder);
+            why = seen.Why;
+            closed = seen.Unreadable;
+        }
+        if (closed)
+            toRead.push_back(FolderItself(places[i].Folder).string());
         looked += (i == 0                   ? ""
                    : i + 1 == places.size() ? " and "
                                             : ", ") +
-                  places[i].Folder.string() + " (" + places[i].Why + ": " +
-                  (why.empty() ? WhyNoShippedDataFolder(places[i].Folder, files, folder) : why) + ")";
+                  places[i].Folder.string() + " (" + places[i].Why + ": " + why + ")";
     }
+    std::string readThem;
+    for (const std::string& place : toRead)
+        readThem += " " + place;
     const bool named = places.size() == 1 && places[0].Why.find("KORVALO_DATA_DIR") != std::string::npos;
     const std::string remedy =
         "install Korvalo again (cmake --install puts them in share/korvalo beside its bin folder), or set "
         "KORVALO_DATA_DIR to the folder that holds them (the share/korvalo of an install, the data of a clone)" +
         std::string(named ? ", or unset it" : "") +
-        (unreadable ? ", or let this user enter and read the folder that holds them and every folder above it" : "");
+        (unreadable       ? ", or let this user enter and read the folder that holds them and every folder above it"
+         : toRead.empty() ? ""
+                          : ", or let every user read the files there") +
+        (toRead.empty() ? "" : " (chmod -R a+rX" + readThem + ")");
     const std::string found =
         "Korvalo found none of the data files it ships (death-message files, templates, help pages): it looked in " +
         (looked.empty() ? std::string("no place") : looked);
@@ -466,16 +528,65 @@ private:
     std::map<std::string, FolderInside> opened_;
 };
 
-// Copies source over `name` in the folder `dir`: written whole beside it, then renamed into place.
-// 0, or the error, with its wording in reason.
-int CopyInto(int dir, const std::string& name, const fs::path& source, std::string& reason)
+ShippedFilesSeen LookAtShippedFiles(const fs::path& place, const std::vector<std::string>& files)
 {
-    const Descriptor in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.get() < 0) {
-        const int error = errno;
-        reason = source.string() + ": " + std::strerror(error);
-        return error;
+    // Walked as the seeding copies from it: a link in place of a file or a folder is not followed.
+    // Copied, it would put whatever it points at (files only the one who starts may read) into the
+    // program folder, readable by all.
+    ShippedFilesSeen seen;
+    FoldersInside inside(place, false);
+    for (const std::string& file : files) {
+        const FolderInside& dir = inside.Open(ParentOf(file));
+        switch (dir.Is) {
+        case FolderInside::State::Open: break;
+        case FolderInside::State::Link:
+            if (seen.Linked.empty())
+                seen.Linked = dir.Place;
+            continue;
+        case FolderInside::State::Denied: seen.Unreadable.push_back(file); continue;
+        case FolderInside::State::NotFolder:
+        case FolderInside::State::Failed: seen.Lacking.push_back(file); continue;
+        }
+        const std::string name = NameOf(file);
+        struct stat status;
+        if (::fstatat(dir.Fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            (IsAccessDenied(errno) ? seen.Unreadable : seen.Lacking).push_back(file);
+        } else if (S_ISLNK(status.st_mode)) {
+            if (seen.Linked.empty())
+                seen.Linked = file;
+        } else if (!S_ISREG(status.st_mode)) {
+            seen.Lacking.push_back(file);
+        } else if (::faccessat(dir.Fd.get(), name.c_str(), R_OK, AT_EACCESS) != 0) {
+            seen.Unreadable.push_back(file);
+        }
     }
+    return seen;
+}
+
+// The shipped file `name`, opened from the folders of the shipped files without following a link
+// (a file or folder made one since the place was looked at fails with ELOOP); none, with errno
+// set, when it cannot be, or when it is not a file.
+Descriptor OpenShippedFile(FoldersInside& shippedFolders, const std::string& name)
+{
+    const FolderInside& dir = shippedFolders.Open(ParentOf(name));
+    if (dir.Is != FolderInside::State::Open) {
+        errno = dir.Is == FolderInside::State::Link ? ELOOP : dir.Is == FolderInside::State::Denied ? EACCES : ENOENT;
+        return Descriptor();
+    }
+    // Not blocked by a pipe put in a file's place: such a one is refused below.
+    Descriptor in(::openat(dir.Fd.get(), NameOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (in.get() >= 0 && (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
+        in.Reset();
+        errno = EINVAL;
+    }
+    return in;
+}
+
+// Copies source (read from `in`, from its start) over `name` in the folder `dir`: written whole beside
+// it, then renamed into place. 0, or the error, with its wording in reason.
+int CopyInto(int dir, const std::string& name, const Descriptor& in, const fs::path& source, std::string& reason)
+{
     const std::string side = SideFileName(name);
     // Made anew: whatever stands under that name (a side file an earlier process of this id left,
     // or a hard link, a link or a pipe someone put there) is removed, never written through.
@@ -606,6 +717,8 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         return result;
     }
     FoldersInside inside(folder, true);
+    // Read as it was looked at: no link among the shipped files is followed.
+    FoldersInside shippedFolders(source, false);
     result.ShippedFolder = source;
     // A place looked in before the one found that this user may not read (an installed share folder
     // closed to others) would have given other files, maybe of another version: said, not passed by.
@@ -662,11 +775,15 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         // Anything else the user put in a file's place is theirs.
         if (present && !S_ISREG(status.st_mode))
             continue;
-        const std::optional<std::string> digest = FileSha256Hex(from);
-        std::error_code sizeError;
+        const Descriptor in = OpenShippedFile(shippedFolders, name);
+        const int openError = errno;
+        const std::optional<std::string> digest =
+            in.get() >= 0 ? DescriptorSha256Hex(in.get()) : std::optional<std::string>();
+        struct stat fromStatus;
         // An empty file where the shipped one has contents is what a copy cut short leaves behind;
         // one this user cannot read is of no use either, and is replaced where it can be.
-        const bool cutShort = present && status.st_size == 0 && fs::file_size(from, sizeError) > 0;
+        const bool cutShort = present && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
+                              fromStatus.st_size > 0;
         const Descriptor here(present ? ::openat(dir.Fd.get(), base.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
         const bool unreadable = present && here.get() < 0;
         if (present && !cutShort && !unreadable) {
@@ -689,8 +806,13 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
                 continue;
             }
         }
+        if (in.get() < 0 || ::lseek(in.get(), 0, SEEK_SET) != 0) {
+            result.Failures.push_back(name + ": " + from.string() + ": " +
+                                      std::strerror(in.get() < 0 ? openError : errno));
+            continue;
+        }
         std::string reason;
-        const int error = CopyInto(dir.Fd.get(), base, from, reason);
+        const int error = CopyInto(dir.Fd.get(), base, in, from, reason);
         if (error == 0) {
             if (digest)
                 record[name] = {*digest, ""};
@@ -750,13 +872,13 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
                 chown = true;
             } else {
                 why.push_back(path.string() + " is read-only");
-                readOnly.push_back(path.string());
+                readOnly.push_back(FolderItself(path).string());
             }
         }
         std::vector<std::string> remedies;
         if (chown)
             remedies.push_back("give the program folder to " + me + " (chown -R " + ChownOwner(::geteuid()) + " " +
-                               folder.string() + ")");
+                               FolderItself(folder).string() + ")");
         if (!readOnly.empty()) {
             std::string folders;
             for (const std::string& path : readOnly)
@@ -783,8 +905,8 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         result.Blocked = JoinedList(places) + (blocked.size() == 1 ? " belongs" : " belong") + " to " +
                          JoinedList(std::vector<std::string>(owners.begin(), owners.end())) + ", so the user " + me +
                          " cannot read or replace the data files Korvalo keeps there: give " + it + " to " + me +
-                         " (chown -R " + ChownOwner(::geteuid()) + " " + folder.string() + "), or remove " + it +
-                         ", and the next start copies the files anew.";
+                         " (chown -R " + ChownOwner(::geteuid()) + " " + FolderItself(folder).string() +
+                         "), or remove " + it + ", and the next start copies the files anew.";
     }
     return result;
 }
@@ -904,6 +1026,10 @@ std::string ProgramFolderText() { return ProgramFolderPathText(); }
 fs::path MakeProgramFolder()
 {
     const std::string folder = ProgramFolderPathText();
+    // Another user's link on the way would have this start make, write and open its files wherever
+    // that user points it, a folder only this user may write among them.
+    if (const std::optional<LinkOnTheWay> link = LinkOfAnotherUserOnTheWay(folder))
+        throw std::runtime_error(ProgramFolderLinkMessage(folder, *link));
     struct stat status;
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         std::error_code ec;

@@ -25,7 +25,8 @@ std::filesystem::path ProgramFolder();
 std::string ProgramFolderText();
 
 // Makes the program folder where it is missing and returns its path. Throws std::runtime_error
-// when it cannot be made.
+// when it cannot be made, or when the way to it goes through a symbolic link of a user other than
+// this one and root (see LinkOfAnotherUserOnTheWay): nothing is made then.
 std::filesystem::path MakeProgramFolder();
 
 // The files this version ships (paths under the shipped data folder with '/' between the parts,
@@ -59,8 +60,10 @@ std::string WhyShippedDataPlaceUnreadable(const std::filesystem::path& place);
 
 // Why the place is no folder of the shipped files: "" when it holds every one of them as a file
 // this user can read; else what is wrong ("not there", "it lacks help/index.html and 3 other files
-// Korvalo ships"). A folder that holds other things as well still counts: only the files named
-// are ever taken from it. The program folder (when given) and a folder in it never count.
+// Korvalo ships", files there this user may not read). A folder that holds other things as well
+// still counts: only the files named are ever taken from it. The program folder (when given) and a
+// folder in it never count, nor does a place with a symbolic link in place of one of the files or
+// of a folder of them, or one reached through another user's link (see LinkOfAnotherUserOnTheWay).
 std::string WhyNoShippedDataFolder(const std::filesystem::path& place, const std::vector<std::string>& files,
                                    const std::filesystem::path& programFolder = {});
 

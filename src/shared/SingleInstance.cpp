@@ -1,6 +1,7 @@
 #include "shared/SingleInstance.h"
 
 #include "shared/FileKind.h"
+#include "shared/FolderWay.h"
 #include "shared/LockFile.h"
 
 #include <cerrno>
@@ -18,18 +19,26 @@ namespace {
 
 std::string FolderOutOfReachMessage(const std::filesystem::path& folder, int error)
 {
+    // Whoever runs, a read-only file system is the reason, and no owner or mode mends it.
+    if (error == EROFS)
+        return "The program folder " + folder.string() +
+               " lies on a read-only file system, so Korvalo can keep neither its settings nor the working copy of a "
+               "collection there: mount that file system writable, or set KORVALO_HOME to a folder on a writable "
+               "one, and Korvalo starts again.";
     const std::string me = OwnerName(::geteuid());
+    // The remedy acts on the folder itself: chown -R of a link to it changes the link only.
+    const std::string itself = FolderItself(folder).string();
     struct stat status
     {
     };
     if (::stat(folder.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
         const std::string owner = OwnerName(status.st_uid);
         return "The program folder " + folder.string() + " belongs to " + owner + ", so the user " + me +
-               " cannot use it: give it to " + me + " (chown -R " + ChownOwner(::geteuid()) + " " + folder.string() +
+               " cannot use it: give it to " + me + " (chown -R " + ChownOwner(::geteuid()) + " " + itself +
                "), or remove it, and the next start makes it anew.";
     }
     return "The program folder " + folder.string() + " cannot be used by the user " + me + " (" + std::strerror(error) +
-           "): give the user read, write and search permission on it (chmod u+rwx " + folder.string() +
+           "): give the user read, write and search permission on it (chmod u+rwx " + itself +
            "), and Korvalo starts again.";
 }
 
@@ -55,6 +64,14 @@ SingleInstanceLock::SingleInstanceLock(const std::filesystem::path& programFolde
     OpenedLockFile opened = OpenLockFile(file);
     if (opened.Fd.get() < 0) {
         const int error = opened.Error;
+        // Nothing of a start could be kept there (the settings, a collection's working copy): said as
+        // what it is, whether an earlier lock file is there or not, not taken for another Korvalo.
+        if (error == EROFS) {
+            heldByAnother_ = true;
+            folderOutOfReach_ = true;
+            message_ = FolderOutOfReachMessage(programFolder, error);
+            return;
+        }
         struct stat there
         {
         };

@@ -27,7 +27,8 @@ public:
     // program in the folder would take the first one's working copy. A lock file this user may
     // read but not write (root's after a run tried as root) is locked through a read-only
     // descriptor, so it tells as well as the user's own. A lock file that cannot be made at all (a
-    // read-only folder) does not count as another program; something else in its place (a folder,
+    // folder this user may not write in) does not count as another program; a program folder on a
+    // read-only file system is refused with that reason; something else in its place (a folder,
     // a symbolic link, which is not followed) does, with a message that says what to remove, and so
     // does a program folder this user may not look into, or another user's that this user may not
     // write.
@@ -36,7 +37,8 @@ public:
     // program holds the lock; otherwise the one reason the lock could not be taken.
     const std::string& Message() const { return message_; }
     // The program folder itself keeps this user out (another user's that only its owner may
-    // enter or write): Message names the folder, its owner and the remedy.
+    // enter or write, or one on a read-only file system): Message names the folder, the reason and
+    // the remedy.
     bool FolderOutOfReach() const { return folderOutOfReach_; }
 
 private:

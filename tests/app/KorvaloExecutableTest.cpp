@@ -1107,6 +1107,18 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
                                     folder.string() + "), or remove it, and the next start makes it anew.\n");
     EXPECT_EQ(users.stdoutText, "");
 
+    // Reached through a link of the user's own, the remedy names the folder: chown -R of the link
+    // would change the link only.
+    const fs::path link = run.home.path() / "my-korvalo";
+    fs::create_directory_symlink(folder, link);
+    ASSERT_EQ(::lchown(link.c_str(), Nobody, Nobody), 0);
+    const auto linked = RunKorvaloWith(run.home, {file.string()}, link, AsNobody);
+    EXPECT_EQ(linked.exitStatus, 1);
+    EXPECT_EQ(linked.stderrText, "The program folder " + link.string() +
+                                     " belongs to root, so the user nobody cannot use it: give it to nobody (chown -R "
+                                     "nobody " +
+                                     folder.string() + "), or remove it, and the next start makes it anew.\n");
+
     // No shipped files either: a reason of its own, told after the folder's, not only at the start
     // after the folder is mended.
     const fs::path nowhere = run.home.path() / "moved-away";
@@ -1488,4 +1500,64 @@ TEST(KorvaloExecutable, RootsStartWritesNothingThroughALinkInAnAccountsFolder)
                                     "templates/korvalo.css."),
               std::string::npos)
         << roots.stdoutText;
+}
+
+// Root runs an account's autoexec file with the account's folders: a program folder that is the
+// account's link to a folder only root may write, and a copy of the shipped files whose templates
+// folder is the account's link to files only root may read. Neither link is followed: the start
+// ends at once with one line and writes nothing where the first points, and nothing of what the
+// second points at reaches the program folder.
+TEST(KorvaloExecutable, RootsStartFollowsNoLinkOfAnAccountToItsFolders)
+{
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
+    testsupport::RunFolder run;
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    lines[3] = "DeleteLogAfterReading=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    const fs::path rootsOwn = run.home.path() / "roots-own";
+    fs::create_directories(rootsOwn);
+    const fs::path account = run.home.path() / "account";
+    fs::create_directories(account);
+    fs::create_directory_symlink(rootsOwn, account / "korvalo");
+    const fs::path copy = account / "data";
+    fs::copy(SourceDataFolder(), copy, fs::copy_options::recursive);
+    fs::remove_all(copy / "templates");
+    const fs::path secrets = run.home.path() / "roots-secrets";
+    for (const auto& entry : fs::directory_iterator(SourceDataFolder() / "templates"))
+        run.home.Write("roots-secrets/" + entry.path().filename().string(), "root's secret");
+    fs::create_directory_symlink(secrets, copy / "templates");
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(account));
+    fs::permissions(rootsOwn, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(secrets, fs::perms::owner_all, fs::perm_options::replace);
+
+    const auto linkedHome = RunKorvaloWith(run.home, {file.string()}, account / "korvalo");
+    EXPECT_EQ(linkedHome.exitStatus, 1);
+    EXPECT_EQ(linkedHome.stderrText,
+              "The program folder " + (account / "korvalo").string() +
+                  " is a symbolic link of nobody, and Korvalo run by root follows no other user's link to its program "
+                  "folder (nobody may point it at any folder): set KORVALO_HOME to a folder of root's own, or to the "
+                  "folder itself (" +
+                  rootsOwn.string() + ") if that is the one meant.\n");
+    EXPECT_EQ(linkedHome.stdoutText, "");
+    EXPECT_EQ(EntriesUnder(rootsOwn), std::vector<std::string>{});
+
+    const fs::path folder = run.home.path() / "service";
+    const auto linkedData =
+        RunKorvaloWith(run.home, {file.string()}, folder, "env KORVALO_DATA_DIR=" + Quoted(copy.string()));
+    EXPECT_EQ(linkedData.exitStatus, 1);
+    EXPECT_NE(linkedData.stderrText.find(copy.string() + " (named by KORVALO_DATA_DIR: it holds a symbolic link in "
+                                                         "place of templates, which Korvalo does not follow)"),
+              std::string::npos)
+        << linkedData.stderrText;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            EXPECT_NE(testsupport::ReadFileBytes(entry.path()), "root's secret") << entry.path();
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "shared/LockFile.h"
 #include "shared/SingleInstance.h"
 
+#include "support/InChild.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -163,5 +164,39 @@ TEST(LockFile, IsOpenedForWritingElseForReadingAndNeverThroughALink)
                 EXPECT_EQ(st.st_mode & 0444, 0444u);
             }
         }
+    }
+}
+
+// A program folder on a read-only file system, with or without the lock file an earlier start made
+// there: the start is refused with that reason, whoever runs, and never told that another Korvalo
+// may be running.
+TEST(LockFile, AProgramFolderOnAReadOnlyFileSystemIsToldAsSo)
+{
+    for (const bool earlierLockFile : {true, false}) {
+        SCOPED_TRACE(earlierLockFile ? "a lock file from an earlier start" : "no lock file");
+        testsupport::TempHome home;
+        const fs::path folder = home.path() / "program";
+        fs::create_directories(folder);
+        if (earlierLockFile) {
+            const shared::SingleInstanceLock earlier(folder);
+            ASSERT_FALSE(earlier.HeldByAnother());
+        }
+        std::string why;
+        const std::optional<std::string> told =
+            testsupport::TextFromChild([&] { return testsupport::MountReadOnly(folder); },
+                                       [&] {
+                                           const shared::SingleInstanceLock start(folder);
+                                           return std::string(start.HeldByAnother() ? "refused" : "started") +
+                                                  (start.FolderOutOfReach() ? " out of reach: " : ": ") +
+                                                  start.Message();
+                                       },
+                                       why);
+        if (!told)
+            GTEST_SKIP() << why;
+        EXPECT_EQ(*told, "refused out of reach: The program folder " + folder.string() +
+                             " lies on a read-only file system, so Korvalo can keep neither its settings nor the "
+                             "working copy of a collection there: mount that file system writable, or set "
+                             "KORVALO_HOME to a folder on a writable one, and Korvalo starts again.");
+        EXPECT_EQ(fs::exists(folder / shared::InstanceLockName), earlierLockFile);
     }
 }

@@ -1,5 +1,7 @@
+#include "shared/FileKind.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Sha256.h"
+#include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -11,6 +13,7 @@
 #include <span>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -411,6 +414,12 @@ TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
          "linked",
          "home/k",
          {"linked (named by KORVALO_DATA_DIR: it holds a symbolic link in place of templates/korvalo.css"}},
+        // ... or at a folder that holds files of their names.
+        {"a link in place of a folder of them",
+         "folder-linked",
+         "home/k",
+         {"folder-linked (named by KORVALO_DATA_DIR: it holds a symbolic link in place of templates, which Korvalo "
+          "does not follow)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,6 +438,9 @@ TEST(ProgramFolder, OnlyAFolderOfTheShippedFilesCountsAndOnlyTheyAreCopied)
         home.Write("secret", "the starter's own");
         fs::create_directories(root / "linked" / "templates");
         fs::create_symlink(root / "secret", root / "linked" / "templates" / "korvalo.css");
+        ShipFiles(root / "folder-linked", {files[0], files[1]});
+        home.Write("private/korvalo.css", "the starter's own sheet");
+        fs::create_directory_symlink(root / "private", root / "folder-linked" / "templates");
         home.Write("home/k/Korvalo.ini", "the user's");
         home.Write("home/photo.jpg", "the user's");
         const fs::path folder = root / c.programFolder;
@@ -590,6 +602,183 @@ TEST(ProgramFolder, ALinkOfTheUsersIsNamedOnceWhileItStays)
     EXPECT_EQ(testsupport::ReadFileBytes(record).find("shared-"), std::string::npos);
     EXPECT_EQ(testsupport::ReadFileBytes(shipped / "templates" / "korvalo.css"), "css");
     unsetenv("KORVALO_DATA_DIR");
+}
+
+
+// A copy of the shipped files made under a strict umask (files 0600, folders 0700) and used by
+// another user: the files are there, so they are named as unreadable, with the remedy that lets
+// every user read them, never as missing; done as told, the copy counts.
+TEST(ProgramFolder, ShippedFilesThisUserMayNotReadAreNamedSoWithTheReadRemedy)
+{
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}, {"templates/korvalo.css", "css"}};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> closed;  // files and folders of the copy this user may not read
+        std::vector<std::string> missing; // shipped files the copy lacks
+        std::string why;                  // @USER@: the user who starts
+    };
+    const std::vector<Case> cases{
+        {"every file",
+         {"Quake1Data.kvl", "help/index.html", "templates/korvalo.css"},
+         {},
+         "the user @USER@ may read none of the 3 files Korvalo ships there"},
+        {"some of them",
+         {"help/index.html", "templates/korvalo.css"},
+         {},
+         "the user @USER@ may not read help/index.html and 1 other of the 3 files Korvalo ships there"},
+        {"a folder of them", {"templates"}, {}, "the user @USER@ may not read templates/korvalo.css there"},
+        {"every folder and file",
+         {"help/index.html", "templates/korvalo.css", "Quake1Data.kvl", "help", "templates"},
+         {},
+         "the user @USER@ may read none of the 3 files Korvalo ships there"},
+        {"one missing, one unreadable",
+         {"help/index.html"},
+         {"Quake1Data.kvl"},
+         "it lacks Quake1Data.kvl of the files Korvalo ships, and the user @USER@ may not read help/index.html there"},
+    };
+    // Root's files of mode 0600 keep nobody out, a user's files of mode 0 that user.
+    const bool root = ::geteuid() == 0;
+    const std::string user = root ? "nobody" : shared::OwnerName(::geteuid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        fs::permissions(home.path(), fs::perms(0755), fs::perm_options::replace);
+        const fs::path copy = home.path() / "copy";
+        const fs::path folder = home.path() / "k";
+        shared::ShippedData ships = ShipFiles(copy, files);
+        for (const std::string& file : c.missing)
+            fs::remove(copy / file);
+        for (const std::string& closed : c.closed)
+            fs::permissions(copy / closed,
+                            fs::perms(fs::is_directory(copy / closed) ? (root ? 0700 : 0) : (root ? 0600 : 0)),
+                            fs::perm_options::replace);
+        setenv("KORVALO_DATA_DIR", copy.c_str(), 1);
+        const auto told = [&] {
+            return shared::NoShippedDataMessage(folder, shared::ShippedDataPlaces(), ships.Files);
+        };
+        std::string why;
+        const std::optional<std::string> message =
+            testsupport::TextFromChild(testsupport::BecomeNobodyIfRoot, told, why);
+        ASSERT_TRUE(message) << why;
+        std::string expected = c.why;
+        expected.replace(expected.find("@USER@"), 6, user);
+        EXPECT_NE(message->find(copy.string() + " (named by KORVALO_DATA_DIR: " + expected + ")"), std::string::npos)
+            << *message;
+        EXPECT_NE(message->find(", or let every user read the files there (chmod -R a+rX " + copy.string() + ")."),
+                  std::string::npos)
+            << *message;
+        EXPECT_EQ(message->find("holds none"), std::string::npos) << *message;
+
+        // Done as told, the copy counts; only a missing file is still missing.
+        ASSERT_EQ(std::system(("chmod -R a+rX " + copy.string()).c_str()), 0);
+        const std::optional<std::string> after = testsupport::TextFromChild(
+            testsupport::BecomeNobodyIfRoot, [&] { return shared::WhyNoShippedDataFolder(copy, ships.Files, folder); },
+            why);
+        ASSERT_TRUE(after) << why;
+        EXPECT_EQ(*after, c.missing.empty() ? "" : "it lacks " + c.missing.front() + " of the files Korvalo ships");
+    }
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// The program folder and a folder of the shipped files are reached through links of this user and
+// root, never through another user's: that user may point a link at a folder only the one who
+// starts may write or read, and the start would make and write its files there, or copy from there
+// into a folder readable by all. A remedy names the folder itself, never the link.
+TEST(ProgramFolder, NoOtherUsersLinkIsFollowedOnTheWayToTheFolders)
+{
+    struct Link
+    {
+        std::string at; // under the test's folder
+        std::string to; // a path under the test's folder, or, relative, as it is written
+        bool nobodys;   // the link belongs to nobody
+        bool relative = false;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Link> links;
+        std::string way;     // the folder named, under the test's folder
+        std::string itself;  // where the way leads
+        std::string refused; // the link named ("" when followed)
+        bool isTheFolder = false;
+    };
+    const std::vector<Case> cases{
+        {"this user's link as the folder", {{"mine", "real", false}}, "mine", "real", ""},
+        {"this user's relative link above it", {{"up", "real", false, true}}, "up/korvalo", "real/korvalo", ""},
+        {"a link of nobody's as the folder",
+         {{"acct/korvalo", "private", true}},
+         "acct/korvalo",
+         "private",
+         "acct/korvalo",
+         true},
+        {"a link of nobody's above it",
+         {{"acct/share", "private", true}},
+         "acct/share/korvalo",
+         "private/korvalo",
+         "acct/share"},
+        {"a link of nobody's behind one of this user's",
+         {{"mine", "acct", false}, {"acct/korvalo", "private", true}},
+         "mine/korvalo",
+         "private",
+         "acct/korvalo",
+         true},
+        {"a relative link of nobody's", {{"acct/up", "../private", true, true}}, "acct/up/k", "private/k", "acct/up"},
+    };
+    const std::vector<std::pair<std::string, std::string>> files{{"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool othersLink =
+            std::any_of(c.links.begin(), c.links.end(), [](const Link& link) { return link.nobodys; });
+        if (othersLink && ::geteuid() != 0)
+            continue; // a link of another user's can only be made by root
+        testsupport::TempHome home;
+        const fs::path root = home.path();
+        fs::create_directories(root / "real");
+        fs::create_directories(root / "private");
+        fs::create_directories(root / "acct");
+        for (const Link& link : c.links) {
+            fs::create_directories((root / link.at).parent_path());
+            fs::create_symlink(link.relative ? fs::path(link.to) : root / link.to, root / link.at);
+            if (link.nobodys) {
+                ASSERT_EQ(::lchown((root / link.at).c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+            }
+        }
+        const fs::path way = root / c.way;
+        const fs::path itself = fs::weakly_canonical(root / c.itself);
+        setenv("KORVALO_HOME", way.c_str(), 1);
+        if (c.refused.empty()) {
+            EXPECT_EQ(shared::MakeProgramFolder(), way);
+            EXPECT_TRUE(fs::is_directory(itself));
+        } else {
+            std::string message;
+            try {
+                shared::MakeProgramFolder();
+            } catch (const std::runtime_error& error) {
+                message = error.what();
+            }
+            const std::string link =
+                (fs::weakly_canonical((root / c.refused).parent_path()) / fs::path(c.refused).filename()).string();
+            const std::string how = c.isTheFolder ? " is a symbolic link of nobody, "
+                                                  : " is reached through " + link + ", a symbolic link of nobody, ";
+            EXPECT_EQ(message, "The program folder " + way.string() + how + "and Korvalo run by " +
+                                   shared::OwnerName(::geteuid()) +
+                                   " follows no other user's link to its program folder (nobody may point it at any "
+                                   "folder): set KORVALO_HOME to a folder of " +
+                                   shared::OwnerName(::geteuid()) + "'s own, or to the folder itself (" +
+                                   itself.string() + ") if that is the one meant.");
+            EXPECT_TRUE(fs::is_empty(root / "private")) << "nothing is made where the link points";
+        }
+
+        // The same way to a folder of the shipped files.
+        ShipFiles(itself, files);
+        const std::string why = shared::WhyNoShippedDataFolder(way, {"Quake1Data.kvl", "help/index.html"}, root / "k");
+        if (c.refused.empty())
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_NE(why.find("a symbolic link of nobody, which Korvalo does not follow"), std::string::npos) << why;
+    }
 }
 
 // A start killed while it copied leaves "<file>.<pid>.tmp": the next start removes those of a

@@ -1,0 +1,36 @@
+#pragma once
+// The way to a folder the program takes from a setting (the program folder, a folder of the
+// shipped files), part by part, as the system follows it: which symbolic links lead there, and
+// whose they are.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace shared {
+
+// A symbolic link on the way to a folder, and the user it belongs to.
+struct LinkOnTheWay
+{
+    std::filesystem::path Link; // where it lies, every link before it followed
+    unsigned Owner = 0;
+    bool IsTheFolder = false; // the link is the last part of the way: the folder's own name
+};
+
+// The first symbolic link on the way to path (the path itself included) that belongs to neither
+// this user nor root: whoever owns it may point it anywhere, also at a folder only this user may
+// write. Links of this user's and root's (a /home moved elsewhere) are followed. Nothing when there
+// is none, also when the way stops at a part that is not there (the start makes that as a folder,
+// and no link can be made by it) or that this user may not look at.
+std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const std::filesystem::path& path);
+
+// The folder itself that path leads to (every link followed, "." and ".." taken out), for a remedy
+// that must act on the folder, not on a link to it (chown -R changes a link, not what it points
+// to); the path as it is when that cannot be told.
+std::filesystem::path FolderItself(const std::filesystem::path& path);
+
+// The one line that refuses the program folder folder, reached through another user's link: whose
+// the link is and what to do, naming the folder itself, never the link.
+std::string ProgramFolderLinkMessage(const std::filesystem::path& folder, const LinkOnTheWay& link);
+
+} // namespace shared
