@@ -407,22 +407,33 @@ enum class UnmatchedLine {
     Other,   // a notice, the day's message, a command's output, or a message of another wording
 };
 
+// Where the speaker of a line that may be talk ends: at the first colon a blank follows, as the
+// game prints a name, a colon and a blank before what was said; a line without one may still end
+// in its only colon. A speaker's own name may hold colons ("Doc:): nice one").
+std::size_t SpeakersColon(std::string_view line)
+{
+    if (const std::size_t colon = line.find(": "); colon != std::string_view::npos)
+        return colon;
+    const std::size_t colon = line.find(':');
+    return colon != std::string_view::npos && colon + 1 == line.size() ? colon : std::string_view::npos;
+}
+
 // Talk is told by what the game prints for it, the speaker and a colon: a player the matched
 // messages named, or a name in brackets, right before a colon, or a speaker the log does not name
-// otherwise (one who watches) before the line's first colon, which a blank follows. A colon
-// elsewhere makes no talk, nor one within a player's name: a name may hold one ("Doc:)", "=:Ace:=",
-// "Vex:"), and the obituaries of another wording that name him must not pass for talk. A typed
-// command is a "]" and a word of letters, digits and "_+-" (the command or the variable); a name
-// the matched messages gave is no command, whatever it begins with ("]fx[Ace", "]Ace").
+// otherwise (one who watches), up to the first colon that a blank follows. A colon within a
+// player's name makes no talk: a name may end in one ("Vex:"), and the obituaries of another
+// wording that name him must not pass for talk; a colon no blank follows ("Doc:)", "=:Ace:=")
+// makes none either. A typed command is a "]" and a word of letters, digits and "_+-" (the command
+// or the variable); a name the matched messages gave is no command, whatever it begins with
+// ("]fx[Ace", "]Ace").
 UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players)
 {
     if (line.find_first_not_of(' ') == std::string_view::npos)
         return UnmatchedLine::Blank;
     if (const std::size_t speaker = players.NameAt(line, 0, ":"); speaker > 0 && speaker < line.size())
         return UnmatchedLine::Talk;
-    if (const std::size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0 &&
-                                                  (colon + 1 == line.size() || line[colon + 1] == ' ') &&
-                                                  !players.WithinName(line, colon))
+    if (const std::size_t colon = SpeakersColon(line);
+        colon != std::string_view::npos && colon > 0 && !players.WithinName(line, colon))
         return UnmatchedLine::Talk;
     if (line.size() > 1 && line.front() == '(') {
         const std::size_t close = line.find("):", 1);

@@ -54,10 +54,10 @@ struct ClientLogConversion
     std::vector<LogLineWarning> Warnings;
     // Lines inside the maps that matched a message of the data file, and those that matched none
     // but could be messages: all but blank ones, talk (a player the matched messages named, or a
-    // name in brackets, right before a colon, or a first colon that a blank follows: "Doc:): gl",
-    // "(Alpha): go", "Alpha: gl") and the commands the player typed ("]cvarlist"). A line with
-    // another colon, or whose colon belongs to a player's name, is one of them: a player's name may
-    // hold a colon ("Doc:)", "Vex:").
+    // name in brackets, right before a colon, or any speaker up to the first colon that a blank
+    // follows: "Doc:): gl", "(Alpha): go", "Alpha: gl") and the commands the player typed
+    // ("]cvarlist"). A line whose colons no blank follows, or whose colon belongs to a player's
+    // name, is one of them: a player's name may hold a colon ("Doc:)", "Vex:").
     long long MatchedLines = 0;
     long long UnmatchedLines = 0;
     // Of the matched lines, the obituaries: the messages of a frag kind ("Kill", "Suicide", ...),

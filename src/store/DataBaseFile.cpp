@@ -543,6 +543,10 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
     // is in place: a folder that takes no file (another account's, a full disk) leaves it whole.
     Collection made;
     made.KVOptions = c.KVOptions;
+    // Suicide is what earlier versions gave every collection as its site's ranking, unasked: a new
+    // collection does not take it over from the one open now, and ranks by frags.
+    if (made.KVOptions.SortBy == shared::TypeOfScoreId::Suicide)
+        made.KVOptions.SortBy = shared::TypeOfScoreId::Frags;
     auto writing = LockForWriting(c, target);
     Status status = writing ? ClearSideFile(side) : Status(tl::unexpected(writing.error()));
     if (status)

@@ -80,7 +80,7 @@ const std::vector<Option>& Options()
         {"DBName", T, &K::DBName, "none", "none"},
         {"OnlyUpdate", I, &K::OnlyUpdate, {}, 0},
         {"ExRange", I, &K::ExRange, {}, 0},
-        {"SortBy", I, &K::SortBy, {}, 3},
+        {"SortBy", I, &K::SortBy, {}, shared::TypeOfScoreId::Frags},
         {"LogType", I, &K::LogType, {}, 0},
         {"FileLogName", T, &K::FileLogName, "none", "none"},
         {"GameName", T, &K::GameName, "none", "none"},

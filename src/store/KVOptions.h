@@ -57,7 +57,7 @@ struct KVOptions
     std::string DBName;
     std::int16_t OnlyUpdate = 0;
     std::int16_t ExRange = 0; // a shared::ExportRange
-    std::int16_t SortBy = 3;
+    std::int16_t SortBy = shared::TypeOfScoreId::Frags;
     std::int16_t LogType = 0; // a shared::LogType
     std::string FileLogName;
     std::string GameName;

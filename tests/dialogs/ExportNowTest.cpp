@@ -3,6 +3,7 @@
 #include "mainwindow/ExportOpener.h"
 #include "mainwindow/GamesTreeWidget.h"
 #include "mainwindow/SelectionControls.h"
+#include "program/FileCommands.h"
 #include "shared/OpenDocument.h"
 #include "export/ExportDriver.h"
 #include "export/FileAttributes.h"
@@ -12,6 +13,8 @@
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
 #include "support/SiteLinks.h"
+#include "support/SiteRanking.h"
+#include "support/TestData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,12 +89,23 @@ protected:
     // opens, the person may use the main window.
     dialogs::frmCreateAutoExec& OpenOnExamples(const std::function<void()>& beforeDialog = {})
     {
+        return OpenOn({fs::path(KORVALO_EXAMPLES_DIR) / "logs" / "cup-week1.log",
+                       fs::path(KORVALO_EXAMPLES_DIR) / "logs" / "cup-week2.log"},
+                      {}, beforeDialog);
+    }
+
+    // The same with a collection of other logs, which made may change before they are imported.
+    dialogs::frmCreateAutoExec& OpenOn(const std::vector<fs::path>& logs,
+                                       const std::function<void(program::Program&)>& made,
+                                       const std::function<void()>& beforeDialog = {})
+    {
         {
             testsupport::RecordingUserInterface ui;
             program::Program program(folder, ui);
             EXPECT_TRUE(program.New().has_value());
-            for (const char* name : {"cup-week1.log", "cup-week2.log"}) {
-                const fs::path log = fs::path(KORVALO_EXAMPLES_DIR) / "logs" / name;
+            if (made)
+                made(program);
+            for (const fs::path& log : logs) {
                 const auto results = program.ImportLogs({{log.string()}, "", ScreenshotLogType(log), std::nullopt});
                 EXPECT_GT(results.at(0).MapsStored, 0) << log;
             }
@@ -533,6 +547,59 @@ TEST_F(ExportNowTest, AfterAnExportTheTreeAndTheRankingOfAllGamesAreBack)
 // The graph format chosen in the dialog as a person chooses it (its tab, then the list by its
 // keys). "pic", which the list offers but no writer here writes, is said in a box and the pages
 // of either site go without their graphs; a format that is written gives every graph its image.
+// A new collection's dialog starts its site's ranking at Frags, and "Export now" ranks the players
+// by their frags. A collection that stores another sort shows and exports its own, also Suicide,
+// which earlier versions gave every collection; File > New while it is open starts at Frags again.
+TEST_F(ExportNowTest, ANewCollectionsSiteRanksByFragsAndAStoredSortIsKept)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(program::Program&)> made;
+        std::string shown;
+        std::vector<std::string> firstRows;
+    };
+    const std::vector<Case> cases = {
+        {"a new collection", {}, "Frags", {"Ranger", "Visor", "Grunt", "Sarge"}},
+        {"a collection that stores Suicide",
+         [](program::Program& p) { p.Options().SortBy = shared::TypeOfScoreId::Suicide; },
+         "Suicide",
+         {"Sarge", "Grunt"}},
+    };
+    int run = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ++run;
+        collection = home.path() / ("cup" + std::to_string(run) + ".kvd");
+        html = home.path() / ("html" + std::to_string(run));
+        window.reset(); // the collection is made in the program folder the window holds
+        OpenOn({testsupport::Data("export/suicides.log")}, k.made);
+        EXPECT_EQ(Control<QComboBox>("cbSortCrit").currentText().toStdString(), k.shown);
+        Seam().Questions = {shared::Answer::No};
+        ExportNow();
+        ExpectBackInTheMainWindow();
+        EXPECT_THAT(Seam().Messages, IsEmpty());
+        const std::string ranking = testsupport::ReadFileBytes(html / "rank0.html");
+        EXPECT_NE(ranking.find("<H1>Ranking by " + k.shown + "</H1>"), std::string::npos) << ranking;
+        std::vector<std::string> rows = testsupport::RankingRows(ranking);
+        rows.resize(std::min(rows.size(), k.firstRows.size()));
+        EXPECT_EQ(rows, k.firstRows);
+    }
+
+    // The collection open stores Suicide; its export changed it, which is not saved.
+    Seam().Questions = {shared::Answer::No};
+    Seam().QuestionsAsked.clear();
+    ChooseFromMenu("MnNew");
+    EXPECT_EQ(Seam().QuestionsAsked, (std::vector<std::string>{std::string(program::SaveCurrentQuestion)}));
+    ASSERT_EQ(P().Collection().GameCount, 0);
+    Trigger("mnCreateAutoexecFile");
+    dialog = window->Export().Dialog();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(Control<QComboBox>("cbSortCrit").currentText().toStdString(), "Frags");
+    QTest::mouseClick(&dialog->cmdCancle(), Qt::LeftButton);
+    Settle();
+}
+
 TEST_F(ExportNowTest, AGraphFormatThatCannotBeWrittenIsSaidInABox)
 {
     const struct

@@ -1684,6 +1684,7 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
 {
     const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
     const fs::path quake1Log = fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-obituaries.log";
+    const fs::path quakeWorldLog = fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-spectator-duel.log";
     const auto quake2Fixture = [](const std::string& name) {
         return fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / ("quake2-" + name + ".log");
     };
@@ -1731,6 +1732,15 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
          ReadFileBytes(quake2Fixture("tag-scrim")), 0, ""},
         {"a short duel with ready notices with the Quake II file", "Quake2Data.kvl",
          ReadFileBytes(quake2Fixture("ready-duel")), 0, ""},
+        {"a spectator's talk with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("spectator-duel")),
+         0, ""},
+        {"a spectator's talk with the Quake file", "Quake1Data.kvl", ReadFileBytes(quake2Fixture("spectator-duel")), 1,
+         "The death messages of Quake1Data.kvl matched only 2 of the 9 lines in the maps of the log @LOG@ that could "
+         "be messages, those of Quake2Data.kvl match 6 of the lines it left"},
+        {"a spectator's talk in QuakeWorld with the Quake file", "Quake1Data.kvl", ReadFileBytes(quakeWorldLog), 0, ""},
+        {"a spectator's talk in QuakeWorld with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quakeWorldLog), 1,
+         "The death messages of Quake2Data.kvl matched only 2 of the 8 lines in the maps of the log @LOG@ that could "
+         "be messages, those of Quake1Data.kvl match 6 of the lines it left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

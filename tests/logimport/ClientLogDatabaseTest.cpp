@@ -172,7 +172,8 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 // console's highlighted letters, a caret at the end of the name, also before a possessive ("ate Kit^'s rocket"). Read
 // with the file of its game, every kill of the log is stored under the names without their caret; read with the other
 // game's file, the log is refused, whether that file is alone in the program folder or the log's own file lies beside
-// it. Notices that begin with a player's name ("Alpha is ready!") are no obituaries, however often they are printed.
+// it. Notices that begin with a player's name ("Alpha is ready!") are no obituaries, however often they are printed,
+// nor is the talk of a spectator whose name holds a colon ("Doc:): nice one Zed"), more lines of it than kills.
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
@@ -198,6 +199,11 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake1-colon-duel.log", "Quake2Data.kvl", true, -1, {}},
         {"quake2-ready-duel.log", "Quake2Data.kvl", false, 4, {"Alpha", "Bravo"}},
         {"quake2-ready-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake2-spectator-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Kit"}},
+        {"quake2-spectator-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake2-spectator-duel.log", "Quake1Data.kvl", true, -1, {}},
+        {"quake1-spectator-duel.log", "Quake1Data.kvl", true, 6, {"Zed", "Kit"}},
+        {"quake1-spectator-duel.log", "Quake2Data.kvl", false, -1, {}},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {

@@ -5,6 +5,7 @@
 #include "store/CollectionLock.h"
 #include "store/SqliteHolders.h"
 #include "support/SeededFolder.h"
+#include "support/SiteRanking.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SqliteFiles.h"
 #include "support/TempHome.h"
@@ -43,6 +44,16 @@ std::vector<std::string> MapNames(const store::Collection& collection)
         names.push_back(views::MapNameAt(collection, m));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The sort category a collection file stores for its site.
+long long StoredSiteSort(const fs::path& file)
+{
+    store::dao::Database db;
+    EXPECT_TRUE(db.OpenForReading(file).has_value()) << file;
+    const auto sort = db.GetProperty("SortBy");
+    EXPECT_TRUE(sort.has_value()) << file;
+    return sort ? sort->Val.AsLong() : -1;
 }
 
 } // namespace
@@ -114,6 +125,71 @@ TEST(ProgramSession, NewImportDisplayExportSaveAndReopen)
     EXPECT_EQ(reopened.RecalculateAndDisplay(), views::DisplayOutcome::Done);
     EXPECT_EQ(NamesColumn(reopened.Controls().Players), rows);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+}
+
+// A new collection's site ranks its players by frags. Collections of earlier versions store
+// Suicide, which nobody chose: they keep it as they keep every other sort their user may have
+// chosen, but a new collection made while one of them is open does not take it over; a chosen one
+// it does.
+TEST(ProgramSession, ANewCollectionsSiteRanksByFragsAndAStoredSortIsKept)
+{
+    using shared::TypeOfScoreId::FPH;
+    using shared::TypeOfScoreId::Frags;
+    using shared::TypeOfScoreId::Kill;
+    using shared::TypeOfScoreId::Suicide;
+    testsupport::TempHome home;
+    const fs::path folder = testsupport::SeededProgramFolder();
+    const std::string log = Data("export/suicides.log").string();
+    const fs::path site = home.path() / "site";
+    fs::create_directories(site);
+    {
+        testsupport::RecordingUserInterface ui;
+        program::Program program(folder, ui);
+        ASSERT_TRUE(program.New().has_value());
+        EXPECT_EQ(program.Options().SortBy, Frags);
+        EXPECT_EQ(StoredSiteSort(program.Collection().DataBaseFileName), Frags);
+        ASSERT_EQ(program.ImportLogs({{log}, "", 1, std::nullopt}).at(0).MapsStored, 1);
+        program.Options().HTMLDir = site.string() + "/";
+        program.Options().ExRanking = 1;
+        ASSERT_EQ(program.Export({}), exporting::ExportOutcome::Done);
+        const std::string ranking = ReadFileBytes(site / "rank0.html");
+        EXPECT_NE(ranking.find("<H1>Ranking by Frags</H1>"), std::string::npos) << ranking;
+        // Frags 9, 6, 1 and -4; by suicides Sarge, with 5, would come first.
+        EXPECT_EQ(testsupport::RankingRows(ranking), (std::vector<std::string>{"Ranger", "Visor", "Grunt", "Sarge"}));
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    }
+
+    struct Case
+    {
+        std::int16_t stored; // the sort of the collection open before File > New
+        std::int16_t made;   // the new collection's
+    };
+    for (const Case c : {Case{Suicide, Frags}, Case{FPH, FPH}, Case{Kill, Kill}}) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        const fs::path file = home.path() / ("sort" + std::to_string(c.stored) + ".kvd");
+        testsupport::RecordingUserInterface ui;
+        {
+            program::Program earlier(folder, ui);
+            ASSERT_TRUE(earlier.New().has_value());
+            earlier.Options().SortBy = c.stored;
+            earlier.ImportLogs({{log}, "", 1, std::nullopt});
+            ASSERT_TRUE(earlier.SaveAs(file.string()).has_value());
+            ASSERT_TRUE(earlier.Quit());
+        }
+        program::Program program(folder, ui);
+        ASSERT_EQ(program.Open(file.string()), store::LoadResult::Opened);
+        EXPECT_EQ(program.Options().SortBy, c.stored);
+        program.Collection().DataBaseChanged = true;
+        ASSERT_TRUE(program.Save().has_value());
+        EXPECT_EQ(StoredSiteSort(file), c.stored);
+
+        ASSERT_TRUE(program.New().has_value());
+        EXPECT_EQ(program.Options().SortBy, c.made);
+        EXPECT_EQ(StoredSiteSort(program.Collection().DataBaseFileName), c.made);
+        EXPECT_EQ(StoredSiteSort(file), c.stored);
+        ASSERT_TRUE(program.Quit());
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    }
 }
 
 TEST(ProgramSession, AFailedSaveAsKeepsTheNameTheFolderAndTheChanges)
