@@ -57,7 +57,17 @@ Program::Program(fs::path programFolder, shared::UserInterface& ui)
     views::BindSelectionHooks(view_.Hooks);
 }
 
-shared::IniLoadOutcome Program::LoadIni() { return shared::KorvaloIniLoad(programFolder_, ini_); }
+shared::IniLoadOutcome Program::LoadIni()
+{
+    iniSetAside_.clear();
+    return shared::KorvaloIniLoad(programFolder_, ini_, &iniSetAside_);
+}
+
+void Program::TellIniSetAside()
+{
+    if (!iniSetAside_.empty())
+        ui_.Remark(std::exchange(iniSetAside_, std::string()));
+}
 
 store::DataBaseHooks Program::StoreHooks() const
 {
@@ -271,6 +281,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
             program.ui_.SetTarget(before);
         }
     } scope(*this, status);
+    TellIniSetAside();
 
     exporting::AutoExecRunContext context{programFolder_, ini_, windowAvailable};
     ProgramAutoExecWork work(*this, status, windowAvailable);
