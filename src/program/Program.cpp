@@ -82,7 +82,11 @@ store::DataBaseHooks Program::StoreHooks() const
 bool Program::KeepLeftoverWorkingCopy()
 {
     const store::LeftoverWorkingCopy found = store::KeepLeftoverWorkingCopy();
-    if (const std::string message = store::LeftoverWorkingCopyMessage(found); !message.empty())
+    // What stood there in place of a file held no work: that needs nobody.
+    if (const std::string message = store::LeftoverWorkingCopyMessage(found);
+        !message.empty() && found.What == store::LeftoverWorkingCopy::Found::NotAFile)
+        ui_.Remark(message);
+    else if (!message.empty())
         ui_.Message(message);
     return found.What != store::LeftoverWorkingCopy::Found::NotKept;
 }

@@ -1398,21 +1398,29 @@ TEST(KorvaloExecutable, RootsRunGivesNoModeThroughALinkAnAccountSwapsIn)
     }
 }
 
-// A named pipe in place of the record of the shipped files or of the INI file held every start
-// for good, and with it the program folder's lock. Now the start reads neither, says once what
-// stood there, and ends; the next start has a file there and says nothing of it.
-TEST(KorvaloExecutable, ANamedPipeInPlaceOfTheRecordOrTheIniFileIsSetAside)
+// A named pipe in place of the record of the shipped files, of the INI file or of the working copy
+// held every start for good, and with it the program folder's lock. Now the start reads none of
+// them, says once what stood there, and ends; the next start says nothing of it.
+TEST(KorvaloExecutable, ANamedPipeInTheProgramFolderIsSetAsideAndTheStartEnds)
 {
     struct Case
     {
         const char* file;
         const char* said; // @ is the program folder
+        bool fileAfter;   // a file of the program's stands there after the run
     };
     const Case cases[] = {
-        {"korvalo.shipped", "The program folder's record of the files Korvalo put there, @/korvalo.shipped, was a "
-                            "named pipe, no file: Korvalo read nothing from it and wrote a new record in its place."},
-        {"Korvalo.ini", "The program INI file @/Korvalo.ini was a named pipe, no file: Korvalo read no settings from "
-                        "it, removed it and starts with its defaults."},
+        {"korvalo.shipped",
+         "The program folder's record of the files Korvalo put there, @/korvalo.shipped, was a named pipe, no file: "
+         "Korvalo read nothing from it and wrote a new record in its place.",
+         true},
+        {"Korvalo.ini",
+         "The program INI file @/Korvalo.ini was a named pipe, no file: Korvalo read no settings from it, removed it "
+         "and starts with its defaults.",
+         true},
+        {"~kvtemp.kvd",
+         "The working copy @/~kvtemp.kvd was a named pipe, no file: Korvalo read nothing from it and removed it.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -1439,7 +1447,8 @@ TEST(KorvaloExecutable, ANamedPipeInPlaceOfTheRecordOrTheIniFileIsSetAside)
         EXPECT_NE(first.ended->stdoutText.find(said), std::string::npos) << first.ended->stdoutText;
         EXPECT_NE(first.ended->stdoutText.find(" (saved); "), std::string::npos) << first.ended->stdoutText;
         EXPECT_FALSE(shared::SingleInstanceLock(folder).HeldByAnother());
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.file)));
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(folder / c.file)), c.fileAfter);
+        EXPECT_FALSE(fs::exists(folder / "kvtemp copy.kvd"));
 
         const TimedOutcome next = RunKorvaloAtMost(run.home, file.string(), folder, 30);
         ASSERT_TRUE(next.ended);
