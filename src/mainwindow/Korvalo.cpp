@@ -249,6 +249,7 @@ void Korvalo::LoadCollection(const std::string& dataBase)
 {
     program::Program& p = *program_;
     const shared::IniLoadOutcome ini = p.LoadIni();
+    p.TellIniSetAside();
     shared::SetOptionsToVariables(p.Ini(), *this);
     p.Selection().TreeMode = p.Ini().TreeMode;
     QApplication::processEvents();

@@ -57,7 +57,17 @@ Program::Program(fs::path programFolder, shared::UserInterface& ui)
     views::BindSelectionHooks(view_.Hooks);
 }
 
-shared::IniLoadOutcome Program::LoadIni() { return shared::KorvaloIniLoad(programFolder_, ini_); }
+shared::IniLoadOutcome Program::LoadIni()
+{
+    iniSetAside_.clear();
+    return shared::KorvaloIniLoad(programFolder_, ini_, &iniSetAside_);
+}
+
+void Program::TellIniSetAside()
+{
+    if (!iniSetAside_.empty())
+        ui_.Remark(std::exchange(iniSetAside_, std::string()));
+}
 
 store::DataBaseHooks Program::StoreHooks() const
 {
@@ -72,7 +82,11 @@ store::DataBaseHooks Program::StoreHooks() const
 bool Program::KeepLeftoverWorkingCopy()
 {
     const store::LeftoverWorkingCopy found = store::KeepLeftoverWorkingCopy();
-    if (const std::string message = store::LeftoverWorkingCopyMessage(found); !message.empty())
+    // What stood there in place of a file held no work: that needs nobody.
+    if (const std::string message = store::LeftoverWorkingCopyMessage(found);
+        !message.empty() && found.What == store::LeftoverWorkingCopy::Found::NotAFile)
+        ui_.Remark(message);
+    else if (!message.empty())
         ui_.Message(message);
     return found.What != store::LeftoverWorkingCopy::Found::NotKept;
 }
@@ -277,6 +291,7 @@ exporting::AutoExecRunResult Program::RunUnattended(const std::string& autoExecF
             program.ui_.SetTarget(before);
         }
     } scope(*this, status);
+    TellIniSetAside();
 
     exporting::AutoExecRunContext context{programFolder_, ini_, windowAvailable};
     ProgramAutoExecWork work(*this, status, windowAvailable);

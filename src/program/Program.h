@@ -172,8 +172,12 @@ public:
     bool ImportRunning() const { return importRunning_; }
 
     // Reads the INI file of the program folder. A damaged file is deleted and its defaults taken;
-    // the caller then starts a new untitled collection.
+    // the caller then starts a new untitled collection. Something other than a file in its place
+    // is kept to be told once: by TellIniSetAside in the windows, or by the unattended run that
+    // follows (RunUnattended) on its status.
     shared::IniLoadOutcome LoadIni();
+    // Tells, once, what LoadIni found in the INI file's place that was no file.
+    void TellIniSetAside();
 
     // At a start, before its first opening makes a new working copy: a working copy that a program
     // which did not end left behind is kept under a name of its own, and the person is told where.
@@ -253,6 +257,7 @@ private:
     views::MainControls controls_;
     shared::ProgramIni ini_;
     std::set<std::string> iniCannotHoldTold_;
+    std::string iniSetAside_; // not told yet: see LoadIni
     site::PageStyle pageStyle_;
     ProgramHooks hooks_;
     bool autoExecRunning_ = false;

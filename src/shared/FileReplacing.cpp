@@ -1,12 +1,14 @@
 #include "shared/FileReplacing.h"
 
 #include "shared/Descriptor.h"
+#include "shared/FileKind.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -16,48 +18,32 @@ namespace shared {
 
 namespace {
 
-FileResult Failed(std::string reason) { return {false, std::move(reason)}; }
+FileResult Failed(std::string reason, int error = 0) { return {false, std::move(reason), error}; }
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-// Two processes writing one target each get their own side file.
-fs::path SideFile(const fs::path& target) { return SideFileName(target.native()); }
+FileResult FailedWith(int error) { return Failed(SystemReason(error), error); }
 
-// Creates the side file, lets fill write into it, flushes and renames it over target.
-template <typename Fill>
-FileResult Replace(const fs::path& target, Fill fill)
+// The folder a path names its file in, opened to work in relative to it.
+Descriptor OpenFolderOf(const fs::path& target)
 {
-    const fs::path side = SideFile(target);
-    // Made anew: whatever stands under its name (a side file left by an earlier process of the
-    // same id, or a hard link, a link or a pipe someone put there) is removed, never written
-    // through.
-    Descriptor out(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0 && errno == EEXIST && ::unlink(side.c_str()) == 0)
-        out.Reset(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0)
-        return Failed(SystemReason(errno));
-    auto giveUp = [&](std::string reason) {
-        std::error_code ignored;
-        fs::remove(side, ignored);
-        return Failed(std::move(reason));
-    };
-    if (std::string reason = fill(out.get()); !reason.empty()) {
-        out.Close();
-        return giveUp(std::move(reason));
+    const fs::path folder = target.parent_path();
+    return Descriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Copies all of source into the side file; "" or why not.
+std::string CopyAll(int source, int into, const fs::path& sourceName)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ReadSome(source, buffer, sizeof buffer);
+        if (got == 0)
+            return {};
+        if (got < 0)
+            return sourceName.string() + ": " + SystemReason(errno);
+        if (!WriteAll(into, std::string_view(buffer, static_cast<std::size_t>(got))))
+            return SystemReason(errno);
     }
-    if (::fsync(out.get()) != 0) {
-        const int error = errno;
-        out.Close();
-        return giveUp(SystemReason(error));
-    }
-    if (out.Close() != 0)
-        return giveUp(SystemReason(errno));
-    std::error_code ec;
-    fs::rename(side, target, ec);
-    if (ec)
-        return giveUp(ec.message());
-    SyncFolder(target.parent_path());
-    return {};
 }
 
 } // namespace
@@ -69,32 +55,85 @@ void SyncFolder(const fs::path& folder)
         ::fsync(dir.get());
 }
 
-FileResult WriteFileReplacing(const fs::path& target, std::string_view bytes)
+FileResult ReplaceFileAt(int folder, std::string_view name, const FileFill& fill, FileReaders readers)
 {
-    return Replace(target, [&](int fd) -> std::string {
-        if (!WriteAll(fd, bytes))
-            return SystemReason(errno);
-        return {};
-    });
+    // Two processes writing one target each get their own side file.
+    const std::string side = SideFileName(name);
+    const std::string target(name);
+    // Made anew: whatever stands under its name (a side file left by an earlier process of the
+    // same id, or a hard link, a link or a pipe someone put there) is removed, never written
+    // through.
+    constexpr int create = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor out(::openat(folder, side.c_str(), create, 0666));
+    if (out.get() < 0 && errno == EEXIST && ::unlinkat(folder, side.c_str(), 0) == 0)
+        out.Reset(::openat(folder, side.c_str(), create, 0666));
+    if (out.get() < 0)
+        return FailedWith(errno);
+    auto giveUp = [&](std::string reason, int error) {
+        out.Reset();
+        ::unlinkat(folder, side.c_str(), 0);
+        return Failed(std::move(reason), error);
+    };
+    if (std::string reason = fill(out.get()); !reason.empty())
+        return giveUp(std::move(reason), errno);
+    // The mode goes with the file itself, before it has the target's name: given by that name
+    // afterwards, it would go to whatever another account renamed there in the meantime.
+    struct stat status;
+    if (readers == FileReaders::All && ::fstat(out.get(), &status) == 0 &&
+        ::fchmod(out.get(), (status.st_mode & 07777) | 0444) != 0) {
+        const int error = errno;
+        return giveUp(SystemReason(error), error);
+    }
+    if (::fsync(out.get()) != 0) {
+        const int error = errno;
+        return giveUp(SystemReason(error), error);
+    }
+    if (out.Close() != 0) {
+        const int error = errno;
+        return giveUp(SystemReason(error), error);
+    }
+    if (::renameat(folder, side.c_str(), folder, target.c_str()) != 0) {
+        const int error = errno;
+        return giveUp(SystemReason(error), error);
+    }
+    ::fsync(folder);
+    return {};
 }
 
-FileResult CopyFileReplacing(const fs::path& source, const fs::path& target)
+FileResult WriteFileReplacing(const fs::path& target, std::string_view bytes, FileReaders readers)
 {
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return Failed(source.string() + ": " + SystemReason(errno));
-    return Replace(target, [&](int fd) -> std::string {
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t got = ReadSome(in.get(), buffer, sizeof buffer);
-            if (got == 0)
-                return {};
-            if (got < 0)
-                return source.string() + ": " + SystemReason(errno);
-            if (!WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(got))))
-                return SystemReason(errno);
-        }
-    });
+    const Descriptor folder = OpenFolderOf(target);
+    if (folder.get() < 0)
+        return FailedWith(errno);
+    return ReplaceFileAt(
+        folder.get(), target.filename().native(),
+        [&](int fd) -> std::string { return WriteAll(fd, bytes) ? std::string() : SystemReason(errno); }, readers);
+}
+
+FileResult CopyFileReplacingAt(int folder, std::string_view name, const fs::path& source, FileReaders readers)
+{
+    const OpenedToRead in = OpenFileToRead(AT_FDCWD, source.c_str(), O_NOFOLLOW);
+    if (in.Fd.get() < 0) {
+        if (!in.Kind.empty())
+            return Failed(source.string() + ": " + in.Kind + ", no file", EINVAL);
+        return Failed(source.string() + ": " + SystemReason(in.Error), in.Error);
+    }
+    return CopyFileReplacingAt(folder, name, in.Fd.get(), source, readers);
+}
+
+FileResult CopyFileReplacingAt(int folder, std::string_view name, int source, const fs::path& sourceName,
+                               FileReaders readers)
+{
+    return ReplaceFileAt(
+        folder, name, [&](int fd) { return CopyAll(source, fd, sourceName); }, readers);
+}
+
+FileResult CopyFileReplacing(const fs::path& source, const fs::path& target, FileReaders readers)
+{
+    const Descriptor folder = OpenFolderOf(target);
+    if (folder.get() < 0)
+        return FailedWith(errno);
+    return CopyFileReplacingAt(folder.get(), target.filename().native(), source, readers);
 }
 
 std::string SideFileName(std::string_view target)

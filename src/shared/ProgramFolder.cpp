@@ -292,17 +292,6 @@ std::string NoShippedDataMessage(const fs::path& folder, const std::vector<Shipp
 
 namespace {
 
-// Read for all, whatever the umask: another user's Korvalo in the same folder (a service user after
-// root tried a run once) uses the files and folders this one puts there.
-void ReadableByAll(const fs::path& path, bool folder)
-{
-    fs::perms all = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    if (folder)
-        all |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    std::error_code ignored;
-    fs::permissions(path, all, fs::perm_options::add, ignored);
-}
-
 // The name of the user with this id, else the id.
 std::string UserName(uid_t uid)
 {
@@ -358,17 +347,21 @@ bool IsDigest(std::string_view text)
 // One line a file: "<put> <told> <path>", "-" for a digest not known. Lines of another form, and
 // lines of files this version does not ship, are passed over: the record only ever spares a
 // user's file, never costs one, and never leads the seeding anywhere but to a shipped file. A link
-// in the record's place is not followed. "link <digest> <place>" lines fill links: an earlier
-// version passes them over, and at worst a link is told of once more.
-ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped, LinkRecord& links)
+// in the record's place is not followed, nor is anything but a file read: notFile names what else
+// stands there (a named pipe would hold the start, and the folder's lock, for good).
+// "link <digest> <place>" lines fill links: an earlier version passes them over, and at worst a
+// link is told of once more.
+ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped, LinkRecord& links,
+                                std::string& notFile)
 {
     ShippedRecord record;
-    const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.get() < 0)
+    const OpenedToRead in = OpenFileToRead(AT_FDCWD, file.c_str(), O_NOFOLLOW);
+    notFile = in.Kind;
+    if (in.Fd.get() < 0)
         return record;
     std::string text;
     char buffer[1 << 14];
-    for (ssize_t got; (got = ReadSome(in.get(), buffer, sizeof buffer)) > 0;)
+    for (ssize_t got; (got = ReadSome(in.Fd.get(), buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(got));
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -518,7 +511,8 @@ private:
             return fail(IsAccessDenied(errno) ? FolderInside::State::Denied : FolderInside::State::Failed, errno,
                         relative);
         }
-        // Read for all, whatever the umask (see ReadableByAll); a folder that was there keeps its mode.
+        // Read for all, whatever the umask, as the files put in it (FileReaders::All); a folder
+        // that was there keeps its mode.
         if (made && ::fstat(folder.Fd.get(), &status) == 0)
             ::fchmod(folder.Fd.get(), (status.st_mode & 07777) | 0555);
         return folder;
@@ -581,48 +575,6 @@ Descriptor OpenShippedFile(FoldersInside& shippedFolders, const std::string& nam
         errno = EINVAL;
     }
     return in;
-}
-
-// Copies source (read from `in`, from its start) over `name` in the folder `dir`: written whole beside
-// it, then renamed into place. 0, or the error, with its wording in reason.
-int CopyInto(int dir, const std::string& name, const Descriptor& in, const fs::path& source, std::string& reason)
-{
-    const std::string side = SideFileName(name);
-    // Made anew: whatever stands under that name (a side file an earlier process of this id left,
-    // or a hard link, a link or a pipe someone put there) is removed, never written through.
-    Descriptor out(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0 && errno == EEXIST && ::unlinkat(dir, side.c_str(), 0) == 0)
-        out.Reset(::openat(dir, side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0) {
-        const int error = errno;
-        reason = std::strerror(error);
-        return error;
-    }
-    const auto giveUp = [&](int error, std::string why) {
-        out.Reset();
-        ::unlinkat(dir, side.c_str(), 0);
-        reason = std::move(why);
-        return error;
-    };
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ReadSome(in.get(), buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0)
-            return giveUp(errno, source.string() + ": " + std::strerror(errno));
-        if (!WriteAll(out.get(), std::string_view(buffer, static_cast<std::size_t>(got))))
-            return giveUp(errno, std::strerror(errno));
-    }
-    struct stat status;
-    if (::fstat(out.get(), &status) == 0)
-        ::fchmod(out.get(), (status.st_mode & 07777) | 0444);
-    if (::fsync(out.get()) != 0 || out.Close() != 0)
-        return giveUp(errno, std::strerror(errno));
-    if (::renameat(dir, side.c_str(), dir, name.c_str()) != 0)
-        return giveUp(errno, std::strerror(errno));
-    ::fsync(dir);
-    return 0;
 }
 
 // Removes the side files ("<name>.<pid>.tmp") of shipped files that a start killed while it copied
@@ -730,7 +682,8 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     }
     const fs::path recordFile = folder / std::string(ShippedRecordName);
     LinkRecord linksBefore;
-    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames, linksBefore);
+    std::string recordNotFile;
+    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames, linksBefore, recordNotFile);
     ShippedRecord record = before;
     // What keeps this user out, by place: told once, with whose it is.
     std::set<fs::path> blocked;
@@ -784,10 +737,13 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         // one this user cannot read is of no use either, and is replaced where it can be.
         const bool cutShort = present && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
                               fromStatus.st_size > 0;
-        const Descriptor here(present ? ::openat(dir.Fd.get(), base.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
-        const bool unreadable = present && here.get() < 0;
+        const OpenedToRead here = present ? OpenFileToRead(dir.Fd.get(), base.c_str(), O_NOFOLLOW) : OpenedToRead{};
+        // Put in the file's place since it was looked at: as anything else there, the user's.
+        if (!here.Kind.empty())
+            continue;
+        const bool unreadable = present && here.Fd.get() < 0;
         if (present && !cutShort && !unreadable) {
-            const std::optional<std::string> hereDigest = DescriptorSha256Hex(here.get());
+            const std::optional<std::string> hereDigest = DescriptorSha256Hex(here.Fd.get());
             if (!hereDigest || !digest)
                 continue;
             const auto known = record.find(name);
@@ -811,9 +767,12 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
                                       std::strerror(in.get() < 0 ? openError : errno));
             continue;
         }
-        std::string reason;
-        const int error = CopyInto(dir.Fd.get(), base, in, from, reason);
-        if (error == 0) {
+        // Read for all, whatever the umask: another user's Korvalo in the same folder (a service user
+        // after root tried a run once) uses the files this one puts there.
+        const FileResult copied = CopyFileReplacingAt(dir.Fd.get(), base, in.get(), from, FileReaders::All);
+        const int error = copied.Error;
+        const std::string& reason = copied.Reason;
+        if (copied) {
             if (digest)
                 record[name] = {*digest, ""};
             continue;
@@ -854,10 +813,17 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     // The record is written only when it says something new: a start that changed nothing writes
     // nothing.
     if (record != before || linksNow != linksBefore) {
-        if (const FileResult written = WriteFileReplacing(recordFile, ShippedRecordText(record, linksNow)); written)
-            ReadableByAll(recordFile, false);
-        else if (!(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))
-            result.Failures.push_back(std::string(ShippedRecordName) + ": " + written.Reason);
+        const FileResult written =
+            WriteFileReplacing(recordFile, ShippedRecordText(record, linksNow), FileReaders::All);
+        if (!written && !(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))
+            result.Failures.push_back(std::string(ShippedRecordName) + ": " +
+                                      (recordNotFile.empty() ? "" : recordNotFile + " stands there: ") +
+                                      written.Reason);
+        // What stood there is gone now: said this once.
+        else if (written && !recordNotFile.empty())
+            result.RecordSetAside = "The program folder's record of the files Korvalo put there, " +
+                                    recordFile.string() + ", was " + recordNotFile +
+                                    ", no file: Korvalo read nothing from it and wrote a new record in its place.";
     }
     const std::string me = UserName(::geteuid());
     if (!notRefreshed.empty()) {
@@ -987,6 +953,7 @@ std::string SeedRemark(const fs::path& folder, const SeedResult& seeded)
     add(seeded.NoShippedFilesNote);
     add(SeedKeptMessage(folder, seeded));
     add(seeded.NotRefreshed);
+    add(seeded.RecordSetAside);
     if (!seeded.Links.empty()) {
         const bool one = seeded.Links.size() == 1;
         add("The program folder " + folder.string() + " has " +

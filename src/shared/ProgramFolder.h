@@ -114,10 +114,14 @@ struct SeedResult
     // Files this user can read but could not bring up to date (the folder they lie in is another
     // user's, or read-only), with what to do, in one sentence; "" when none. The run uses them.
     std::string NotRefreshed;
+    // The record (ShippedRecordName) was something other than a file (a named pipe): what stood
+    // there, not read and replaced by a new record, in one sentence; "" otherwise.
+    std::string RecordSetAside;
     bool empty() const
     {
         return NoShippedFiles.empty() && NoShippedFilesNote.empty() && Kept.empty() && KeptUnrecorded.empty() &&
-               Failures.empty() && Blocked.empty() && PlacesOutOfReach.empty() && Links.empty() && NotRefreshed.empty();
+               Failures.empty() && Blocked.empty() && PlacesOutOfReach.empty() && Links.empty() &&
+               NotRefreshed.empty() && RecordSetAside.empty();
     }
 };
 
@@ -147,8 +151,8 @@ std::string SeedFailureMessage(const std::filesystem::path& folder, const SeedRe
 std::string SeedKeptMessage(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // The remark of everything the seeding tells that needs nobody: the files kept, the links left,
-// the files not brought up to date, no shipped files found while the folder has them all; ""
-// when none.
+// the files not brought up to date, a record that was no file, no shipped files found while the
+// folder has them all; "" when none.
 std::string SeedRemark(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // True for a name that can only mean a file directly inside a folder such as the program folder

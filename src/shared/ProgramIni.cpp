@@ -1,5 +1,6 @@
 #include "shared/ProgramIni.h"
 
+#include "shared/FileKind.h"
 #include "shared/FileReplacing.h"
 #include "shared/Text.h"
 #include "shared/TextFile.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -178,23 +180,46 @@ void SetIniDefaults(ProgramIni& ini)
     ini.GameServerAddress.clear();
 }
 
-IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini)
+IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini, std::string* setAside)
 {
     RemoveLeftoverSideFiles(programFolder);
     const fs::path file = programFolder / ProgramIniFileName;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        SetIniDefaults(ini);
-        return IniLoadOutcome::Missing;
-    }
-    // The INI file is read by position: a line past the cap (or a file past its size) makes it
-    // unreadable, as a damaged one.
-    const CappedTextRead read = ReadCappedTextFile(file, IniMaxLineBytes, IniMaxFileBytes);
-    if (!read.Ok() || !ParseIni(SplitLines(read.Bytes), ini)) {
-        fs::remove(file, ec);
+    const auto damaged = [&] {
         SetIniDefaults(ini);
         ini.RecentDatabases.clear();
         return IniLoadOutcome::ReadError;
+    };
+    // Opened without waiting, and read only when it is a file: a named pipe in its place would hold
+    // the start, and the program folder's lock, for good.
+    const OpenedToRead in = OpenFileToRead(AT_FDCWD, file.c_str());
+    if (!in.Kind.empty()) {
+        // Set aside as a damaged file is; a folder may hold someone's files, and is only named.
+        const bool folder = in.Kind == "a folder";
+        const bool removed = !folder && ::unlink(file.c_str()) == 0;
+        if (setAside != nullptr)
+            *setAside = "The program INI file " + file.string() + " was " + in.Kind +
+                        ", no file: Korvalo read no settings from it" +
+                        (removed  ? ", removed it and starts with its defaults."
+                         : folder ? " and cannot keep them there until it is moved away."
+                                  : " and starts with its defaults.");
+        return damaged();
+    }
+    if (in.Fd.get() < 0) {
+        if (in.Error == ENOENT) {
+            SetIniDefaults(ini);
+            return IniLoadOutcome::Missing;
+        }
+        std::error_code ec;
+        fs::remove(file, ec);
+        return damaged();
+    }
+    // The INI file is read by position: a line past the cap (or a file past its size) makes it
+    // unreadable, as a damaged one.
+    const CappedTextRead read = ReadCappedText(in.Fd.get(), IniMaxLineBytes, IniMaxFileBytes);
+    std::error_code ec;
+    if (!read.Ok() || !ParseIni(SplitLines(read.Bytes), ini)) {
+        fs::remove(file, ec);
+        return damaged();
     }
     if (!ini.DataBaseFileName.empty() && !fs::is_regular_file(ini.DataBaseFileName, ec))
         ini.DataBaseFileName.clear();
@@ -231,18 +256,9 @@ FileResult KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, 
     if (!ini.GameServerAddress.empty() && FitsCp1252(ini.GameServerAddress))
         bytes += QuotedLine(ini.GameServerAddress);
 
-    const std::filesystem::path file = programFolder / ProgramIniFileName;
-    FileResult written = WriteFileReplacing(file, bytes);
     // Read for all whatever the umask, as every file Korvalo puts into a program folder: another
     // user's Korvalo there (the account's own after root tried a run) reads it.
-    if (written) {
-        std::error_code ignored;
-        std::filesystem::permissions(file,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                         std::filesystem::perms::others_read,
-                                     std::filesystem::perm_options::add, ignored);
-    }
-    return written;
+    return WriteFileReplacing(programFolder / ProgramIniFileName, bytes, FileReaders::All);
 }
 
 void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path)

@@ -68,8 +68,11 @@ enum class IniLoadOutcome {
 // Reads the INI file of the program folder into ini. A database path that names no existing file
 // becomes "". Any damaged or missing line deletes the file and leaves ini at its defaults. Side
 // files of writes that were killed before they ended ("Korvalo.ini.<pid>.tmp", the process gone)
-// are removed first.
-IniLoadOutcome KorvaloIniLoad(const std::filesystem::path& programFolder, ProgramIni& ini);
+// are removed first. Something other than a file in its place (a named pipe) is not read but set
+// aside as a damaged file is (a folder is left where it is), and setAside, when given, gets the
+// sentence that names it.
+IniLoadOutcome KorvaloIniLoad(const std::filesystem::path& programFolder, ProgramIni& ini,
+                              std::string* setAside = nullptr);
 
 // Applies the window rectangle (unless the window is maximised) and the tree-view menu check.
 void SetOptionsToVariables(const ProgramIni& ini, IniWindow& window);

@@ -49,16 +49,21 @@ private:
 CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t maxLineBytes,
                                   std::uintmax_t maxFileBytes, bool dropOverlong)
 {
-    CappedTextRead read;
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
-        return read;
+        return {};
+    return ReadCappedText(in.get(), maxLineBytes, maxFileBytes, dropOverlong);
+}
+
+CappedTextRead ReadCappedText(int fd, std::size_t maxLineBytes, std::uintmax_t maxFileBytes, bool dropOverlong)
+{
+    CappedTextRead read;
     // Each read takes at most a chunk. A file of known size is asked for what is left of it and
     // one byte more, so a small file takes a buffer of its own size, and a read that comes back
     // short at that size has met its end.
     constexpr std::size_t chunkBytes = 1 << 16;
     struct stat status;
-    const bool sizeKnown = ::fstat(in.get(), &status) == 0 && S_ISREG(status.st_mode);
+    const bool sizeKnown = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     const std::uintmax_t size = sizeKnown ? static_cast<std::uintmax_t>(status.st_size) : 0;
 
     // The file is read straight into Bytes and checked there chunk by chunk; a dropped line is
@@ -75,7 +80,7 @@ CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t
         const std::size_t want = sizeKnown && left < chunkBytes ? static_cast<std::size_t>(left) + 1 : chunkBytes;
         const std::size_t at = bytes.size();
         bytes.resize(at + want);
-        const long result = ReadSome(in.get(), bytes.data() + at, want);
+        const long result = ReadSome(fd, bytes.data() + at, want);
         if (result < 0) {
             read.Result = CappedTextRead::Outcome::ReadError;
             bytes.clear();

@@ -25,5 +25,7 @@ struct CappedTextRead
 // Dropped. A file larger than maxFileBytes is not read (FileTooLarge).
 CappedTextRead ReadCappedTextFile(const std::filesystem::path& file, std::size_t maxLineBytes,
                                   std::uintmax_t maxFileBytes, bool dropOverlong = false);
+// The same from a file open for reading as fd (left open).
+CappedTextRead ReadCappedText(int fd, std::size_t maxLineBytes, std::uintmax_t maxFileBytes, bool dropOverlong = false);
 
 } // namespace shared

@@ -93,7 +93,8 @@ bool WorkingCopyLock::Covers(const std::filesystem::path& file) const { return H
 
 bool WorkingCopyLock::HeldByAnother(const std::filesystem::path& file)
 {
-    const shared::Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without waiting: a named pipe in the working copy's place would hold the start for good.
+    const shared::Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return errno != ENOENT;
     struct flock byte = WorkingCopyByte(F_WRLCK);

@@ -205,6 +205,15 @@ LeftoverWorkingCopy KeepLeftoverWorkingCopy()
         ForgetRunsWorkingCopy();
         return {};
     }
+    struct stat there
+    {
+    };
+    if (::lstat(workingCopy.c_str(), &there) == 0 &&
+        (S_ISFIFO(there.st_mode) || S_ISSOCK(there.st_mode) || S_ISCHR(there.st_mode) || S_ISBLK(there.st_mode))) {
+        const std::string kind = shared::NonFileKind(workingCopy);
+        if (::unlink(workingCopy.c_str()) == 0)
+            return {LeftoverWorkingCopy::Found::NotAFile, {}, kind};
+    }
     if (WorkingCopyLock::HeldByAnother(workingCopy))
         return {LeftoverWorkingCopy::Found::InUse, {}, {}};
     if (IsRunsWorkingCopy(workingCopy)) {
@@ -235,6 +244,9 @@ std::string LeftoverWorkingCopyMessage(const LeftoverWorkingCopy& found)
     case LeftoverWorkingCopy::Found::NotKept:
         return left + "It could not be kept under another name: " + found.Reason +
                " Copy it to another name before the next opening of a database replaces it.";
+    case LeftoverWorkingCopy::Found::NotAFile:
+        return "The working copy " + WorkingCopyPath().string() + " was " + found.Reason +
+               ", no file: Korvalo read nothing from it and removed it.";
     case LeftoverWorkingCopy::Found::None:
     case LeftoverWorkingCopy::Found::InUse:
     case LeftoverWorkingCopy::Found::RunsCopy: break;

@@ -35,6 +35,7 @@ struct LeftoverWorkingCopy
         RunsCopy, // a killed unattended run's: removed, as the next opening would
         Kept,     // renamed to Copy
         NotKept,  // it could not be renamed or copied (Reason); it is left where it is
+        NotAFile, // a named pipe, a socket or a device stood there (Reason says which): removed
     };
     Found What = Found::None;
     std::filesystem::path Copy;
@@ -44,10 +45,11 @@ struct LeftoverWorkingCopy
 // At a start, before the first opening makes a new working copy: a working copy that no running
 // Korvalo holds gets the first free name of a copy ("kvtemp copy.kvd", "kvtemp copy 2.kvd", ...),
 // so that the work in it is not replaced. One that an unattended run made holds nothing of its
-// own and is removed.
+// own and is removed, and so is what stands there that is no file and no folder: it holds no
+// work, and a read of a named pipe would wait for good.
 LeftoverWorkingCopy KeepLeftoverWorkingCopy();
-// What the person is told of it: where it is kept, or why it could not be; "" when there is
-// nothing to tell.
+// What the person is told of it: where it is kept, or why it could not be, or what stood in its
+// place; "" when there is nothing to tell.
 std::string LeftoverWorkingCopyMessage(const LeftoverWorkingCopy& found);
 
 // A copy of the working copy beside it, under a name no file has yet. The open collection's own

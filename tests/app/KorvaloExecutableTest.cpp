@@ -22,6 +22,7 @@
 #include <set>
 #include <vector>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1296,6 +1297,209 @@ TEST(KorvaloExecutable, AStartRefusedAsAlreadyRunningWritesNothing)
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_TRUE(outcome.stderrText.ends_with("Korvalo is already running!\n")) << outcome.stderrText;
     EXPECT_EQ(EntriesUnder(folder), before);
+}
+
+namespace {
+
+// Another account at work in its own program folder while root runs Korvalo there: it keeps
+// renaming a symbolic link to a file of root's over one of the folder's files, as fast as it can,
+// until it is stopped.
+class LinkSwapper
+{
+public:
+    LinkSwapper(const fs::path& folder, const std::string& name, const fs::path& target)
+    {
+        // Made before the fork: the child only makes system calls.
+        const std::string swap = (folder / ".swap").string();
+        const std::string over = (folder / name).string();
+        const std::string to = target.string();
+        pid_ = ::fork();
+        if (pid_ != 0)
+            return;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        for (;;) {
+            ::unlink(swap.c_str());
+            if (::symlink(to.c_str(), swap.c_str()) == 0)
+                ::rename(swap.c_str(), over.c_str());
+        }
+    }
+    ~LinkSwapper()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    LinkSwapper(const LinkSwapper&) = delete;
+    LinkSwapper& operator=(const LinkSwapper&) = delete;
+    bool Running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A run of korvalo as RunKorvaloWith makes it, given up after the seconds given: a start that hangs
+// fails its test instead of holding the suite. heldLock: the program folder's lock was held when it
+// was given up.
+struct TimedOutcome
+{
+    std::optional<Outcome> ended;
+    bool heldLock = false;
+};
+
+TimedOutcome RunKorvaloAtMost(const testsupport::TempHome& home, const std::string& argument,
+                              const fs::path& programFolder, int seconds)
+{
+    const fs::path output = home.path() / "stdout.txt";
+    const fs::path errors = home.path() / "stderr.txt";
+    const fs::path runtime = home.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    // exec all the way down: the process waited for is korvalo itself, which a kill ends.
+    const std::string command =
+        "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR=" + Quoted(runtime.string()) +
+        " KORVALO_HOME=" + Quoted(programFolder.string()) + " " + Quoted(KorvaloExecutable().string()) + " " +
+        Quoted(argument) + " >" + Quoted(output.string()) + " 2>" + Quoted(errors.string()) + " </dev/null";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    TimedOutcome timed;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            timed.heldLock = shared::SingleInstanceLock(programFolder).HeldByAnother();
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return timed;
+        }
+        ::usleep(20000);
+    }
+    Outcome outcome;
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.stdoutText = testsupport::ReadFileBytes(output);
+    outcome.stderrText = testsupport::ReadFileBytes(errors);
+    timed.ended = outcome;
+    return timed;
+}
+
+} // namespace
+
+// Root runs Korvalo in an account's program folder (a first start, and a run that saves and so
+// writes the INI file) while the account keeps renaming a link to a file only root may read over
+// the record of the shipped files or over the INI file. The file the link points to keeps its mode
+// and its bytes: the new file had its mode before it had its name, and nothing is done by the
+// name afterwards.
+TEST(KorvaloExecutable, RootsRunGivesNoModeThroughALinkAnAccountSwapsIn)
+{
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
+    struct Case
+    {
+        const char* file;
+        bool saves; // the INI file is written once the collection is saved
+    };
+    for (const Case& c : {Case{"korvalo.shipped", false}, Case{"Korvalo.ini", true}}) {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(std::string(c.file) + ", attempt " + std::to_string(attempt));
+            testsupport::RunFolder run;
+            auto lines = run.CompleteLines();
+            lines[3] = "DeleteLogAfterReading=0";
+            lines[6] = "ExportToHTML=0";
+            lines[26] = c.saves ? "SaveDataBase=1" : "SaveDataBase=0";
+            const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+            ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
+            fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log",
+                          run.home.path() / "logs" / "server1.log", fs::copy_options::overwrite_existing);
+            const fs::path rootsOwn = run.home.path() / "roots-own";
+            const fs::path secret = run.home.Write("roots-own/secret", "root's alone");
+            fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+            const fs::path folder = run.home.path() / "service";
+            fs::create_directories(folder);
+            ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path(), rootsOwn));
+            fs::permissions(rootsOwn, fs::perms::owner_all, fs::perm_options::replace);
+
+            Outcome roots;
+            {
+                const LinkSwapper account(folder, c.file, secret);
+                ASSERT_TRUE(account.Running());
+                roots = RunKorvaloWith(run.home, {file.string()}, folder);
+            }
+            struct stat after
+            {
+            };
+            ASSERT_EQ(::lstat(secret.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, 0600u);
+            EXPECT_EQ(after.st_uid, 0u);
+            EXPECT_EQ(testsupport::ReadFileBytes(secret), "root's alone");
+            EXPECT_EQ(roots.exitStatus, 0) << roots.stderrText;
+            if (c.saves) {
+                EXPECT_NE(roots.stdoutText.find(" (saved); "), std::string::npos) << roots.stdoutText;
+            }
+        }
+    }
+}
+
+// A named pipe in place of the record of the shipped files, of the INI file or of the working copy
+// held every start for good, and with it the program folder's lock. Now the start reads none of
+// them, says once what stood there, and ends; the next start says nothing of it.
+TEST(KorvaloExecutable, ANamedPipeInTheProgramFolderIsSetAsideAndTheStartEnds)
+{
+    struct Case
+    {
+        const char* file;
+        const char* said; // @ is the program folder
+        bool fileAfter;   // a file of the program's stands there after the run
+    };
+    const Case cases[] = {
+        {"korvalo.shipped",
+         "The program folder's record of the files Korvalo put there, @/korvalo.shipped, was a named pipe, no file: "
+         "Korvalo read nothing from it and wrote a new record in its place.",
+         true},
+        {"Korvalo.ini",
+         "The program INI file @/Korvalo.ini was a named pipe, no file: Korvalo read no settings from it, removed it "
+         "and starts with its defaults.",
+         true},
+        {"~kvtemp.kvd",
+         "The working copy @/~kvtemp.kvd was a named pipe, no file: Korvalo read nothing from it and removed it.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testsupport::RunFolder run;
+        auto lines = run.CompleteLines();
+        lines[3] = "DeleteLogAfterReading=0";
+        lines[6] = "ExportToHTML=0";
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log",
+                      run.home.path() / "logs" / "server1.log", fs::copy_options::overwrite_existing);
+        const fs::path folder = run.home.path() / "program";
+        fs::create_directories(folder);
+        ASSERT_EQ(::mkfifo((folder / c.file).c_str(), 0644), 0);
+
+        const TimedOutcome first = RunKorvaloAtMost(run.home, file.string(), folder, 30);
+        if (!first.ended) {
+            ADD_FAILURE() << "the start did not end" << (first.heldLock ? ", holding the program folder's lock" : "");
+            continue;
+        }
+        EXPECT_EQ(first.ended->exitStatus, 0) << first.ended->stderrText;
+        EXPECT_EQ(first.ended->stderrText, "");
+        const std::string said = testsupport::ReplaceAll(c.said, "@", folder.string());
+        EXPECT_NE(first.ended->stdoutText.find(said), std::string::npos) << first.ended->stdoutText;
+        EXPECT_NE(first.ended->stdoutText.find(" (saved); "), std::string::npos) << first.ended->stdoutText;
+        EXPECT_FALSE(shared::SingleInstanceLock(folder).HeldByAnother());
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(folder / c.file)), c.fileAfter);
+        EXPECT_FALSE(fs::exists(folder / "kvtemp copy.kvd"));
+
+        const TimedOutcome next = RunKorvaloAtMost(run.home, file.string(), folder, 30);
+        ASSERT_TRUE(next.ended);
+        EXPECT_EQ(next.ended->stdoutText.find("no file"), std::string::npos) << next.ended->stdoutText;
+    }
 }
 
 // KORVALO_DATA_DIR set to the wrong folder: an install's prefix, a clone, a folder that holds the

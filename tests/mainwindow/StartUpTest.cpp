@@ -8,6 +8,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace mainwindowtest {
 namespace {
 
@@ -99,6 +107,33 @@ TEST_F(WindowTest, ADamagedIniFileStartsANewCollection)
     EXPECT_TRUE(P().Collection().DB.IsOpen());
     EXPECT_EQ(P().Collection().MapCount, 0);
     EXPECT_EQ(window->windowTitle().toStdString(), P().Collection().DataBaseFileName);
+}
+
+// A named pipe in the INI file's place held the windows' start for good, with the program
+// folder's lock. The start reads no settings from it, says so once and begins with a new
+// collection.
+TEST_F(WindowTest, ANamedPipeAsTheIniFileIsNamedOnceAndNotRead)
+{
+    const fs::path ini = folder / std::string(shared::ProgramIniFileName);
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+    // Should the start wait on the pipe, a writer that comes and goes lets its read end: the test
+    // fails then instead of holding the suite.
+    std::atomic<bool> loaded{false};
+    std::thread writer([&] {
+        while (!loaded) {
+            if (const int fd = ::open(ini.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    Start();
+    loaded = true;
+    writer.join();
+    EXPECT_NE(P().Collection().DataBaseFileName.find(store::UntitledName), std::string::npos);
+    EXPECT_EQ(Seam().Messages, std::vector<std::string>{"The program INI file " + ini.string() +
+                                                        " was a named pipe, no file: Korvalo read no settings from "
+                                                        "it, removed it and starts with its defaults."});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ini)));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "shared/FileReplacing.h"
+#include "support/ReturnsWithin.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +76,17 @@ TEST(FileReplacing, AFailureSaysWhyAndLeavesTheOlderFileWhole)
     EXPECT_FALSE(noSource);
     EXPECT_NE(noSource.Reason.find("missing.kvl"), std::string::npos) << noSource.Reason;
     EXPECT_EQ(ReadFileBytes(target), "old");
+
+    // A named pipe nobody writes is not waited on: only a file is copied.
+    const fs::path pipe = home.path() / "pipe.kvl";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::optional<std::string> fromPipe = testsupport::ReturnsWithin(10, [&] {
+        const shared::FileResult copied = shared::CopyFileReplacing(pipe, target);
+        return copied ? std::string("copied") : copied.Reason;
+    });
+    EXPECT_EQ(fromPipe, pipe.string() + ": a named pipe, no file");
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    fs::remove(pipe);
 
     const shared::FileResult noFolder = shared::WriteFileReplacing(home.path() / "absent" / "x.ini", "new");
     EXPECT_FALSE(noFolder);

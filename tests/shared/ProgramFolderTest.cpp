@@ -3,6 +3,7 @@
 #include "shared/Sha256.h"
 #include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
+#include "support/ReturnsWithin.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <span>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -134,7 +136,8 @@ TEST(ProgramFolder, TheCopiedFilesAndFoldersAreReadableByAllWhateverTheUmask)
         EXPECT_EQ(fs::status(made).permissions() & fs::perms::others_all,
                   fs::perms::others_read | fs::perms::others_exec)
             << made;
-    for (const fs::path& made : {folder / "Quake1Data.kvl", folder / "templates" / "images" / "top.png"})
+    for (const fs::path& made : {folder / "Quake1Data.kvl", folder / "templates" / "images" / "top.png",
+                                 folder / std::string(shared::ShippedRecordName)})
         EXPECT_EQ(fs::status(made).permissions() & fs::perms::others_all, fs::perms::others_read) << made;
     unsetenv("KORVALO_DATA_DIR");
 }
@@ -604,7 +607,6 @@ TEST(ProgramFolder, ALinkOfTheUsersIsNamedOnceWhileItStays)
     unsetenv("KORVALO_DATA_DIR");
 }
 
-
 // A copy of the shipped files made under a strict umask (files 0600, folders 0700) and used by
 // another user: the files are there, so they are named as unreadable, with the remedy that lets
 // every user read them, never as missing; done as told, the copy counts.
@@ -851,6 +853,44 @@ TEST(ProgramFolder, NothingIsWrittenThroughWhatStandsAtACopysSideName)
         EXPECT_EQ(testsupport::ReadFileBytes(outside), "someone else's");
         EXPECT_FALSE(fs::exists(folder / side));
     }
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// A record that is no file (a named pipe nobody writes held the start for good, and the folder's
+// lock with it) is not read: the seeding names it once and writes its record in its place. A folder
+// there, which a file cannot replace, is a failure that says what stands there.
+TEST(ProgramFolder, ARecordThatIsNoFileIsNotReadButNamedAndReplaced)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "folder";
+    fs::create_directories(folder);
+    const fs::path shipped = home.path() / "shipped";
+    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}});
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const fs::path record = folder / std::string(shared::ShippedRecordName);
+    ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0);
+
+    const std::optional<std::string> told = testsupport::ReturnsWithin(10, [&] {
+        const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
+        return seeded.RecordSetAside + "|" + std::to_string(seeded.Failures.size()) + "|" +
+               shared::SeedRemark(folder, seeded);
+    });
+    ASSERT_TRUE(told) << "the seeding did not end";
+    const std::string said = "The program folder's record of the files Korvalo put there, " + record.string() +
+                             ", was a named pipe, no file: Korvalo read nothing from it and wrote a new record in "
+                             "its place.";
+    EXPECT_EQ(*told, said + "|0|" + said);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
+    EXPECT_NE(testsupport::ReadFileBytes(record).find(" Quake1Data.kvl\n"), std::string::npos);
+    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
+
+    fs::remove(record);
+    fs::create_directories(record / "inside");
+    const shared::SeedResult blocked = shared::SeedProgramFolder(folder, ships);
+    EXPECT_EQ(blocked.RecordSetAside, "");
+    EXPECT_EQ(blocked.Failures, std::vector<std::string>{std::string(shared::ShippedRecordName) +
+                                                         ": a folder stands there: " + std::strerror(EISDIR)});
+    EXPECT_TRUE(fs::is_directory(record / "inside"));
     unsetenv("KORVALO_DATA_DIR");
 }
 

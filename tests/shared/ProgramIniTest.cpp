@@ -1,12 +1,19 @@
 #include "shared/ProgramIni.h"
+#include "support/ReturnsWithin.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +194,59 @@ TEST(ProgramIni, DamagedFileIsDeletedAndTheDefaultsTaken)
         EXPECT_EQ(shared::KorvaloIniLoad(home.path(), read), IniLoadOutcome::ReadError);
         EXPECT_EQ(read, ProgramIni{});
         EXPECT_FALSE(fs::exists(IniFile(home)));
+    }
+}
+
+// Something other than a file in the INI file's place is not read (a named pipe nobody writes
+// held the start for good): it is named, and set aside as a damaged file is; a folder, which may
+// hold someone's files, stays where it is.
+TEST(ProgramIni, WhatIsNoFileInItsPlaceIsNamedAndNotRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* said; // after "The program INI file <file> was "
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
+         "a named pipe, no file: Korvalo read no settings from it, removed it and starts with its defaults.", false},
+        {"a socket",
+         [](const fs::path& file) {
+             const int bound = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(file.native().size(), sizeof address.sun_path);
+             file.native().copy(address.sun_path, file.native().size());
+             ASSERT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(bound);
+         },
+         "a socket, no file: Korvalo read no settings from it, removed it and starts with its defaults.", false},
+        {"a folder",
+         [](const fs::path& file) {
+             fs::create_directories(file);
+             std::ofstream(file / "notes.txt") << "someone's";
+         },
+         "a folder, no file: Korvalo read no settings from it and cannot keep them there until it is moved away.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        ASSERT_NO_FATAL_FAILURE(c.make(IniFile(home)));
+        const std::optional<std::string> loaded = testsupport::ReturnsWithin(10, [&] {
+            ProgramIni read;
+            read.SplitterY = 1;
+            read.RecentDatabases = {"/x.kvd"};
+            std::string setAside;
+            const IniLoadOutcome outcome = shared::KorvaloIniLoad(home.path(), read, &setAside);
+            return std::string(outcome == IniLoadOutcome::ReadError ? "damaged" : "not damaged") +
+                   (read == ProgramIni{} ? ", defaults\n" : ", not the defaults\n") + setAside;
+        });
+        ASSERT_TRUE(loaded) << "the read did not end";
+        EXPECT_EQ(*loaded, "damaged, defaults\nThe program INI file " + IniFile(home).string() + " was " + c.said);
+        EXPECT_EQ(fs::exists(fs::symlink_status(IniFile(home))), c.stays);
     }
 }
 
