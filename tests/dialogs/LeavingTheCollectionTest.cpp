@@ -156,11 +156,12 @@ protected:
     // Every window the case opened, watched to see it go.
     std::vector<QPointer<QWidget>> OpenedWindows()
     {
-        std::vector<QPointer<QWidget>> windows = {window->Openers().PlayerEdit(), window->Editors().FormularEditor(),
+        std::vector<QPointer<QWidget>> windows = {window->Openers().PlayerEdit(),    window->Editors().FormularEditor(),
                                                   window->Editors().DisplayConfig(), window->Graphs().Window(),
-                                                  window->Openers().InfoWindow(), window->Editors().OptionsDialog()};
-        windows.erase(std::remove_if(windows.begin(), windows.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
-                      windows.end());
+                                                  window->Openers().InfoWindow(),    window->Editors().OptionsDialog()};
+        windows.erase(
+            std::remove_if(windows.begin(), windows.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+            windows.end());
         return windows;
     }
 
@@ -277,14 +278,14 @@ TEST_P(LeavingTheCollectionTest, AsksOnceClosesTheWindowsQuietlyAndSavesAsAnswer
     EXPECT_FALSE(c.DataBaseChanged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRouteAndWindow, LeavingTheCollectionTest,
-    ::testing::Combine(::testing::Values(LeaveBy::Quit, LeaveBy::CloseBox, LeaveBy::New, LeaveBy::Open, LeaveBy::Recent),
-                       ::testing::Values(OpenWindows::PlayerEditor, OpenWindows::FormulaEditor,
-                                         OpenWindows::DisplayConfig, OpenWindows::GraphsAndPlayerEditor,
-                                         OpenWindows::All),
-                       ::testing::Values(shared::Answer::Yes, shared::Answer::No)),
-    LeavingCaseName);
+INSTANTIATE_TEST_SUITE_P(EveryRouteAndWindow, LeavingTheCollectionTest,
+                         ::testing::Combine(::testing::Values(LeaveBy::Quit, LeaveBy::CloseBox, LeaveBy::New,
+                                                              LeaveBy::Open, LeaveBy::Recent),
+                                            ::testing::Values(OpenWindows::PlayerEditor, OpenWindows::FormulaEditor,
+                                                              OpenWindows::DisplayConfig,
+                                                              OpenWindows::GraphsAndPlayerEditor, OpenWindows::All),
+                                            ::testing::Values(shared::Answer::Yes, shared::Answer::No)),
+                         LeavingCaseName);
 
 } // namespace
 } // namespace mainwindowtest
