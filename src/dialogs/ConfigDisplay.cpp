@@ -171,9 +171,10 @@ void frmConfigDisplay::Form_Unload()
     if (closed_)
         return;
     closed_ = true;
-    // While another collection opens, every change is stored already and this one's table is not
-    // worth drawing again.
-    if (program_.Collection().OpeningDepth > 0)
+    // The collection goes (another opening, File > New, Quit): every change is stored already and
+    // its table is not worth drawing again. Storing it all once more would only mark it changed
+    // after the question about saving was answered.
+    if (program_.Collection().Leaving)
         return;
     Reported(store::SaveTypeOfScoreOrder(program_.Collection()));
     views::CheckDisplayCategoryMenu(program_.View());

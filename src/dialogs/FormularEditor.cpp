@@ -373,8 +373,9 @@ void frmFormularEditor::Form_Unload()
     if (closed_)
         return;
     closed_ = true;
-    // While another collection opens, this one's menus and table are not worth drawing again.
-    if (program_.Collection().OpeningDepth > 0)
+    // The collection goes (another opening, File > New, Quit): its menus and table are not worth
+    // drawing again.
+    if (program_.Collection().Leaving)
         return;
     views::InitCategoryAndSortByMenu(program_.View());
     views::ShowRankingAfterEditor(program_.View());

@@ -85,9 +85,11 @@ public:
     void EndWithoutAsking();
 
     // A window that holds state of the open collection (the graphs, the database information,
-    // the player editor) registers here when it opens. Opening a collection closes every one
-    // still open: each gets its close event, so a window's closing work runs, and is then deleted,
-    // so it starts afresh when next shown. A window deleted meanwhile is simply left out.
+    // the player editor) registers here when it opens. Before the collection goes (another
+    // opening, File > New, Quit) every one still open is closed, while the collection is still
+    // there (store::CloseDependentWindows): each gets its close event, so a window's closing work
+    // runs, and is then deleted, so it starts afresh when next shown. A window deleted meanwhile
+    // is simply left out.
     void AddDependentWindow(QWidget* window);
     void CloseDependentWindows();
 

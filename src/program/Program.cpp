@@ -311,6 +311,8 @@ shared::FileResult Program::Quit(bool keepWorkingCopy)
 {
     if (autoExecRunning_)
         return {};
+    // Before the collection goes: the windows over it read it while they close.
+    store::CloseDependentWindows(collection_, StoreHooks());
     if (keepWorkingCopy) {
         store::CloseDataBase(collection_);
         collection_.FileLock.Release();

@@ -284,6 +284,13 @@ std::string UntitledFileName(const Collection& c)
     return folder + std::string(UntitledName);
 }
 
+void CloseDependentWindows(Collection& c, const DataBaseHooks& hooks)
+{
+    const bool before = std::exchange(c.Leaving, true);
+    Call(hooks.CloseDependentWindows);
+    c.Leaving = before;
+}
+
 void CloseDataBase(Collection& c)
 {
     for (Recordset* rs : {&c.RsPlayers, &c.RsClans, &c.RsMaps, &c.RsGames, &c.RsWeapon, &c.RsTypeOfScore,
@@ -378,9 +385,7 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
         ~Depth() { --d; }
     } depth(c.OpeningDepth);
 
-    // The windows over the open collection close first: their closing work may still read and
-    // write it.
-    Call(hooks.CloseDependentWindows);
+    CloseDependentWindows(c, hooks);
     Call(hooks.DisableEnableForm, false);
     CloseDataBase(c);
     // The collection before is closed: its file is free for others now.
@@ -567,6 +572,8 @@ Status NewDataBase(Collection& c, shared::TableView& currentView, shared::UserIn
         ui.Message("The database " + target.string() + " could not be created!\r" + status.error().Description);
         return status;
     }
+    // The new file is in place: the collection open now goes, and the windows over it before it.
+    CloseDependentWindows(c, hooks);
     c.WorkingDataBase.clear();
     CloseDataBase(c);
     switch (LoadDataBase(c, c.DataBaseFileName, currentView, ui, hooks)) {

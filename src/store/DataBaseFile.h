@@ -125,6 +125,11 @@ dao::Status SaveDataBase(Collection& collection, shared::TableView currentView, 
 dao::Status CompressDataBase(Collection& collection, shared::TableView& currentView, shared::UserInterface& ui,
                              const DataBaseHooks& hooks);
 
+// Closes the windows over the open collection (DataBaseHooks::CloseDependentWindows) with Leaving
+// set. Every route that closes the collection calls it first, while the collection is still open:
+// a window's closing work may read it, and what it writes is then still asked about or saved.
+void CloseDependentWindows(Collection& collection, const DataBaseHooks& hooks);
+
 // The eight table recordsets, in loading order.
 dao::Status OpenTableRecordsets(Collection& collection);
 // Closes the recordsets and the database.

@@ -22,6 +22,10 @@ struct DataBaseHandles
     // Openings in progress: an opening that fails starts a new collection, which must not
     // start yet another one when it fails too.
     int OpeningDepth = 0;
+    // The windows over the collection are closing because it goes (another opening, a new
+    // collection, the end of the program): what their closing does for a collection that stays
+    // (storing what is stored already, drawing it again) is not wanted then.
+    bool Leaving = false;
     store::KVOptions KVOptions; // the program sets StartupKVOptions() when it starts
     // Held from the opening on, unless the collection is untitled; moves to the new file with
     // every save, and goes when the collection is closed.
