@@ -44,9 +44,16 @@ std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path)
     // the folder above.
     fs::path at = "/";
     int links = 0;
+    // The parts still to come of the path as given: always the last ones left, as a link's own parts
+    // go before them. Only a link reached by one of those is named as the folder itself; one a link
+    // of this user's or root's leads to is another name.
+    std::size_t given = left.size();
     while (!left.empty()) {
+        const bool fromGiven = left.size() <= given;
         const fs::path part = left.front();
         left.pop_front();
+        if (fromGiven)
+            given = left.size();
         if (part == ".")
             continue;
         if (part == "..") {
@@ -64,7 +71,8 @@ std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path)
             continue;
         }
         if (status.st_uid != me && status.st_uid != 0) {
-            const bool last = std::all_of(left.begin(), left.end(), [](const fs::path& rest) { return rest == "."; });
+            const bool last =
+                fromGiven && std::all_of(left.begin(), left.end(), [](const fs::path& rest) { return rest == "."; });
             return LinkOnTheWay{next, status.st_uid, last};
         }
         const fs::path target = fs::read_symlink(next, ec);

@@ -14,7 +14,7 @@ struct LinkOnTheWay
 {
     std::filesystem::path Link; // where it lies, every link before it followed
     unsigned Owner = 0;
-    bool IsTheFolder = false; // the link is the last part of the way: the folder's own name
+    bool IsTheFolder = false; // the link is the last part of the path as named, not a part a link leads to
 };
 
 // The first symbolic link on the way to path (the path itself included) that belongs to neither

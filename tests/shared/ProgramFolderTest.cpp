@@ -727,6 +727,12 @@ TEST(ProgramFolder, NoOtherUsersLinkIsFollowedOnTheWayToTheFolders)
          "acct/korvalo",
          true},
         {"a relative link of nobody's", {{"acct/up", "../private", true, true}}, "acct/up/k", "private/k", "acct/up"},
+        // The folder named is this user's link: nobody's is where it leads, another name.
+        {"this user's link as the folder to one of nobody's",
+         {{"mine", "acct/korvalo", false}, {"acct/korvalo", "private", true}},
+         "mine",
+         "private",
+         "acct/korvalo"},
     };
     const std::vector<std::pair<std::string, std::string>> files{{"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}};
     for (const Case& c : cases) {
