@@ -1,5 +1,6 @@
 #include "export/HtmlFolder.h"
 
+#include "shared/FolderWay.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 #include "site/PageFrame.h"
@@ -114,6 +115,13 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
         if (!shared::IsBareFileName(*name) || !fs::is_regular_file(source, error)) {
             if (tell)
                 ui.Message("Could not find " + *name + " for copying in " + folderText + ".");
+            continue;
+        }
+        // Copied from the program folder only through the links of this user and root: root's run
+        // in an account's folder would publish whatever file of root's that account's link names.
+        if (const std::optional<shared::LinkOnTheWay> link = shared::LinkOfAnotherUserOnTheWay(source)) {
+            if (tell)
+                ui.Message("Could not copy " + *name + ": " + shared::LinkNotFollowedText(source, *link) + ".");
             continue;
         }
         std::ifstream in(source, std::ios::binary);

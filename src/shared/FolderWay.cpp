@@ -92,6 +92,15 @@ fs::path FolderItself(const fs::path& path)
     return ec || itself.empty() ? path : itself;
 }
 
+std::string LinkNotFollowedText(const fs::path& path, const LinkOnTheWay& link)
+{
+    const std::string owner = OwnerName(link.Owner);
+    return path.string() +
+           (link.IsTheFolder ? " is a symbolic link of " + owner
+                             : " is reached through " + link.Link.string() + ", a symbolic link of " + owner) +
+           ", which Korvalo run by " + OwnerName(::geteuid()) + " does not follow";
+}
+
 std::string ProgramFolderLinkMessage(const fs::path& folder, const LinkOnTheWay& link)
 {
     const std::string owner = OwnerName(link.Owner);

@@ -29,6 +29,11 @@ std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const std::filesystem::pat
 // to); the path as it is when that cannot be told.
 std::filesystem::path FolderItself(const std::filesystem::path& path);
 
+// "<path> is a symbolic link of <owner>" or "<path> is reached through <link>, a symbolic link of
+// <owner>", and that Korvalo run by this user does not follow it: for a file of the program folder
+// that another user's link there would have this start read, and publish, in its place.
+std::string LinkNotFollowedText(const std::filesystem::path& path, const LinkOnTheWay& link);
+
 // The one line that refuses the program folder folder, reached through another user's link: whose
 // the link is and what to do, naming the folder itself, never the link.
 std::string ProgramFolderLinkMessage(const std::filesystem::path& folder, const LinkOnTheWay& link);

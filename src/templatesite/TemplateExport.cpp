@@ -1,5 +1,6 @@
 #include "templatesite/TemplateExport.h"
 
+#include "shared/FolderWay.h"
 #include "shared/OpenDocument.h"
 #include "shared/Text.h"
 #include "templatesite/TemplateDbInfo.h"
@@ -80,6 +81,11 @@ bool CopyStyleSheet(TemplateSiteRun& run)
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error)) {
         run.Ui().StatusText("The style sheet " + source.string() + " was not found; it was not copied.");
+        return true;
+    }
+    // As the templates beside it (see TemplateFrame::ReadTemplate).
+    if (const std::optional<shared::LinkOnTheWay> link = shared::LinkOfAnotherUserOnTheWay(source)) {
+        run.Ui().StatusText("The style sheet " + shared::LinkNotFollowedText(source, *link) + "; it was not copied.");
         return true;
     }
     const auto published = std::filesystem::path(run.Options().HTMLDir) / std::filesystem::path(StyleSheetName);

@@ -1,5 +1,6 @@
 #include "templatesite/TemplateFrame.h"
 
+#include "shared/FolderWay.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 #include "shared/TextFile.h"
@@ -134,9 +135,16 @@ TemplateFrame::TemplateFrame(const store::KVOptions& options, site::PageWriting&
 std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path& file)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
+    std::string message;
+    if (!std::filesystem::is_regular_file(file, error))
+        message = TemplateNotFoundMessage(file);
+    // The program folder's templates are read through the links of this user and root only: root's
+    // run in an account's folder would publish whatever file of root's that account's link names.
+    else if (const std::optional<shared::LinkOnTheWay> link =
+                 options_.DefaultTemplate == 1 ? shared::LinkOfAnotherUserOnTheWay(file) : std::nullopt)
+        message = "Template file not read: " + shared::LinkNotFollowedText(file, *link) + ".";
+    if (!message.empty()) {
         const bool first = missing_.insert(file.string()).second;
-        const auto message = TemplateNotFoundMessage(file);
         // A page without its frame is no page of the site: an export that stages its pages writes
         // no further one and names every missing file once, at its end.
         if (!writing_.StagingFolder.empty()) {

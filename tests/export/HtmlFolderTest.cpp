@@ -3,6 +3,7 @@
 #include "site/PageFrame.h"
 #include "site/SiteFolderLock.h"
 
+#include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +167,32 @@ TEST(HtmlFolder, MissingOrPathLikeDecorationsAreReportedAndTheRestCopied)
                                                "Could not find nowhere.jpg for copying in " + folder + "."};
         EXPECT_EQ(site.ui.messages, mode == ExportRunMode::RealTime ? std::vector<std::string>{} : told);
     }
+}
+
+// Root's export from an account's program folder copies decorations through root's links only: the
+// account's link may name a file only root may read, which the site would publish.
+TEST(HtmlFolder, ADecorationBehindAnotherUsersLinkIsNotCopied)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    FolderSite site;
+    site.home.Write("secret", "ROOT ONLY");
+    ASSERT_EQ(::chmod((site.home.path() / "secret").c_str(), 0600), 0);
+    fs::remove(site.program / "velmbanner.jpg");
+    fs::create_symlink(site.home.path() / "secret", site.program / "velmbanner.jpg");
+    ASSERT_EQ(::lchown((site.program / "velmbanner.jpg").c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+    site.home.Write("mine.jpg", "wall of root's");
+    fs::remove(site.program / "wall3.jpg");
+    fs::create_symlink(site.home.path() / "mine.jpg", site.program / "wall3.jpg");
+    site.options.TopLogo = "velmbanner.jpg";
+    site.options.WallPaper = "wall3.jpg";
+    ASSERT_TRUE(site.Run(ExportRunMode::Unattended));
+    EXPECT_FALSE(fs::exists(site.html / "images" / "velmbanner.jpg"));
+    EXPECT_EQ(testsupport::ReadFileBytes(site.html / "images" / "wall3.jpg"), "wall of root's");
+    EXPECT_EQ(site.ui.messages,
+              std::vector<std::string>{"Could not copy velmbanner.jpg: " + (site.program / "velmbanner.jpg").string() +
+                                       " is a symbolic link of nobody, which Korvalo run by root "
+                                       "does not follow."});
 }
 
 TEST(HtmlFolder, FailureStopsThePreparationWithOneMessage)

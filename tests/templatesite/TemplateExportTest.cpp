@@ -1,6 +1,7 @@
 #include "templatesite/TemplateExport.h"
 
 #include "export/ExportDriver.h"
+#include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -11,6 +12,9 @@
 
 #include <map>
 #include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -344,6 +348,26 @@ TEST(TemplateExport, StyleSheetIsCopiedOnlyWithTheDefaultTemplates)
     missing.home.Write("site/korvalo.css", "old");
     EXPECT_EQ(exporting::ExportHtml(missing.request), ExportOutcome::Done);
     EXPECT_EQ(testsupport::ReadFileBytes(missing.site / "korvalo.css"), "old");
+
+    // Root's export from an account's program folder: the account's link in the style sheet's place
+    // may name a file only root reads, which the site would publish.
+    if (::geteuid() != 0)
+        return;
+    Fixture linked;
+    const fs::path sheet = linked.request.ProgramFolder / "templates" / "korvalo.css";
+    linked.home.Write("secret", "ROOT ONLY");
+    ASSERT_EQ(::chmod((linked.home.path() / "secret").c_str(), 0600), 0);
+    fs::remove(sheet);
+    fs::create_symlink(linked.home.path() / "secret", sheet);
+    ASSERT_EQ(::lchown(sheet.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+    linked.home.Write("site/korvalo.css", "old");
+    EXPECT_EQ(exporting::ExportHtml(linked.request), ExportOutcome::Done);
+    EXPECT_EQ(testsupport::ReadFileBytes(linked.site / "korvalo.css"), "old");
+    EXPECT_NE(std::find(linked.ui.statusTexts.begin(), linked.ui.statusTexts.end(),
+                        "The style sheet " + sheet.string() +
+                            " is a symbolic link of nobody, which Korvalo run by root does not follow; it was not "
+                            "copied."),
+              linked.ui.statusTexts.end());
 }
 
 TEST(TemplateExport, OnlyAnInteractiveRunOrAnUnattendedRunThatStaysOpenAsksForTheBrowser)

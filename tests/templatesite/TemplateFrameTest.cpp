@@ -1,5 +1,6 @@
 #include "templatesite/TemplateFrame.h"
 
+#include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
@@ -10,6 +11,9 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +182,33 @@ TEST(TemplateFrame, MissingTemplateIsToldAndItsHalfLeftOut)
         EXPECT_EQ(unattended ? f.ui.statusTexts : f.ui.messages, told) << unattended;
         EXPECT_TRUE((unattended ? f.ui.messages : f.ui.statusTexts).empty()) << unattended;
     }
+}
+
+// Root's run in an account's program folder reads its templates through root's links, never through
+// the account's: that link may name a file only root may read, which the page would publish.
+TEST(TemplateFrame, AnotherUsersLinkAmongTheProgramFoldersTemplatesIsNotRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    Frame f;
+    f.writing.Unattended = true;
+    f.options.DefaultTemplate = 1;
+    f.home.Write("secret", "ROOT ONLY");
+    ASSERT_EQ(::chmod((f.home.path() / "secret").c_str(), 0600), 0);
+    f.home.Write("mine.tpl", "</body>");
+    const std::filesystem::path top = f.programFolder / "ranktop.tpl";
+    std::filesystem::create_symlink(f.home.path() / "secret", top);
+    ASSERT_EQ(::lchown(top.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+    std::filesystem::create_symlink(f.home.path() / "mine.tpl", f.programFolder / "rankbot.tpl");
+
+    f.frame.LoadTemplate(1, MayEleventh());
+    f.frame.BeginTemplatePage("rank0.html");
+    f.frame.Line("body");
+    ASSERT_TRUE(f.frame.EndTemplatePage());
+    EXPECT_EQ(f.Page("rank0.html"), "body\r\n" + templatesite::CreditLine() + "\r\n</body>\r\n");
+    const std::vector<std::string> told{"Template file not read: " + top.string() +
+                                        " is a symbolic link of nobody, which Korvalo run by root does not follow."};
+    EXPECT_EQ(f.ui.statusTexts, told);
 }
 
 TEST(TemplateFrame, UnwritablePageIsReportedNotCounted)
