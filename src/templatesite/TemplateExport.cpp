@@ -414,6 +414,8 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
                       ? " They come with Korvalo, which copies them into " + run.TemplateFolder.string() +
                             " when it starts (its message at the start says why it could not)."
                       : " Put them in the HTML folder, or let the export use the default templates.";
+        for (const std::string& notRead : run.Frame.TemplatesNotRead())
+            reason += " " + notRead;
         session.Writing.WriteFailed = true;
         session.Writing.FirstFailure =
             session.Writing.FirstFailure.empty() ? reason : reason + " " + session.Writing.FirstFailure;

@@ -145,6 +145,8 @@ std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path
         message = "Template file not read: " + shared::LinkNotFollowedText(file, *link) + ".";
     if (!message.empty()) {
         const bool first = missing_.insert(file.string()).second;
+        if (first && message != TemplateNotFoundMessage(file))
+            notRead_.push_back(message);
         // A page without its frame is no page of the site: an export that stages its pages writes
         // no further one and names every missing file once, at its end.
         if (!writing_.StagingFolder.empty()) {

@@ -74,6 +74,8 @@ public:
 
     // Every template file this frame was asked for and did not find, each once.
     const std::set<std::string>& MissingTemplates() const { return missing_; }
+    // Of those, the ones behind another user's link: why each was not read.
+    const std::vector<std::string>& TemplatesNotRead() const { return notRead_; }
 
     const std::vector<std::string>& TopTemplateLines() const { return top_; }
     const std::vector<std::string>& BottomTemplateLines() const { return bottom_; }
@@ -88,6 +90,7 @@ private:
     std::vector<std::string> top_;
     std::vector<std::string> bottom_;
     std::set<std::string> missing_;
+    std::vector<std::string> notRead_;
     std::string pageName_;
     std::string content_;
     bool open_ = false;

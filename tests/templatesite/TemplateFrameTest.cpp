@@ -209,6 +209,8 @@ TEST(TemplateFrame, AnotherUsersLinkAmongTheProgramFoldersTemplatesIsNotRead)
     const std::vector<std::string> told{"Template file not read: " + top.string() +
                                         " is a symbolic link of nobody, which Korvalo run by root does not follow."};
     EXPECT_EQ(f.ui.statusTexts, told);
+    // The export's closing message says it as well, as it names every template left out.
+    EXPECT_EQ(f.frame.TemplatesNotRead(), told);
 }
 
 TEST(TemplateFrame, UnwritablePageIsReportedNotCounted)
