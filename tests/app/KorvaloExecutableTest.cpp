@@ -118,6 +118,21 @@ void GiveToNobody(const fs::path& folder, const fs::path& rootsOwn = {})
     ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
 }
 
+// An autoexec file "import.kvc" in run's home that imports logs/server1.log (there) into an empty
+// stats.kvd and keeps all three as they were: no export, no save, the log not deleted.
+fs::path ImportOnlyRun(testsupport::RunFolder& run)
+{
+    auto lines = run.CompleteLines();
+    lines[6] = "ExportToHTML=0";
+    lines[26] = "SaveDataBase=0";
+    lines[3] = "DeleteLogAfterReading=0";
+    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
+    testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0);
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+    return file;
+}
+
 } // namespace
 
 TEST(KorvaloExecutable, CommandLineWithoutADisplay)
@@ -1507,14 +1522,8 @@ TEST(KorvaloExecutable, ANamedPipeInTheProgramFolderIsSetAsideAndTheStartEnds)
 TEST(KorvaloExecutable, KorvaloDataDirAtAWrongFolderCopiesNothing)
 {
     testsupport::RunFolder run;
-    auto lines = run.CompleteLines();
-    lines[6] = "ExportToHTML=0";
-    lines[26] = "SaveDataBase=0";
-    lines[3] = "DeleteLogAfterReading=0";
-    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
-    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(file = ImportOnlyRun(run));
     const fs::path slips = run.home.path() / "slips";
     fs::create_directories(slips / "prefix" / "share");
     fs::create_directories(slips / "clone");
@@ -1596,14 +1605,8 @@ TEST(KorvaloExecutable, FilesAnUpgradeCannotReplaceAreNamedAndTheRunEndsZero)
         GTEST_SKIP() << why;
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
-    auto lines = run.CompleteLines();
-    lines[6] = "ExportToHTML=0";
-    lines[26] = "SaveDataBase=0";
-    lines[3] = "DeleteLogAfterReading=0";
-    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
-    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(file = ImportOnlyRun(run));
     const fs::path later = run.home.path() / "later";
     ShipLaterVersion(later, {"game.jpg", "help/index.html", "templates/korvalo.css"});
     ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path()));
@@ -1672,14 +1675,8 @@ TEST(KorvaloExecutable, RootsStartWritesNothingThroughALinkInAnAccountsFolder)
     if (const std::string why = WhyNoSecondUser(); !why.empty())
         GTEST_SKIP() << why;
     testsupport::RunFolder run;
-    auto lines = run.CompleteLines();
-    lines[6] = "ExportToHTML=0";
-    lines[26] = "SaveDataBase=0";
-    lines[3] = "DeleteLogAfterReading=0";
-    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
-    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(file = ImportOnlyRun(run));
     const fs::path folder = run.home.path() / "service";
     const fs::path rootsOwn = run.home.path() / "roots-own";
     run.home.Write("roots-own/index.html", "root's page");
@@ -1716,14 +1713,8 @@ TEST(KorvaloExecutable, RootsStartFollowsNoLinkOfAnAccountToItsFolders)
     if (const std::string why = WhyNoSecondUser(); !why.empty())
         GTEST_SKIP() << why;
     testsupport::RunFolder run;
-    auto lines = run.CompleteLines();
-    lines[6] = "ExportToHTML=0";
-    lines[26] = "SaveDataBase=0";
-    lines[3] = "DeleteLogAfterReading=0";
-    const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
-    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(file = ImportOnlyRun(run));
     const fs::path rootsOwn = run.home.path() / "roots-own";
     fs::create_directories(rootsOwn);
     const fs::path account = run.home.path() / "account";

@@ -93,6 +93,24 @@ protected:
     {
         return service.SaveGraphImage(request, program.Collection(), ui);
     }
+
+    // The built-in site's map pages with their graphs at 320 x 200 in `format`, drawn by the
+    // service, into a new folder "site" of the home folder, which it returns.
+    fs::path MapPagesWithGraphs(const std::string& format)
+    {
+        program.SetGraphImages(service);
+        store::KVOptions& options = program.Options();
+        const fs::path folder = home.path() / "site";
+        fs::create_directories(folder);
+        options.HTMLDir = folder.string();
+        options.UseTemplate = 0;
+        options.ExMap = 1;
+        options.ExGraph = 1;
+        options.GraphFormat = format;
+        options.GraphWidth = 320;
+        options.GraphHeight = 200;
+        return folder;
+    }
 };
 
 TEST_F(ChartImageServiceTest, EncodesEveryPageImageInItsFormatAtTheAskedSizeAndWritesNothing)
@@ -339,17 +357,8 @@ namespace {
 // writes them, and the pages link exactly the files written.
 TEST_F(ChartImageServiceTest, AnExportOfTheMapPagesWritesAndLinksTheirGraphs)
 {
-    program.SetGraphImages(service);
+    const fs::path folder = MapPagesWithGraphs("png");
     store::KVOptions& options = program.Options();
-    const fs::path folder = home.path() / "site";
-    fs::create_directories(folder);
-    options.HTMLDir = folder.string();
-    options.UseTemplate = 0;
-    options.ExMap = 1;
-    options.ExGraph = 1;
-    options.GraphFormat = "png";
-    options.GraphWidth = 320;
-    options.GraphHeight = 200;
     // The graphs follow the category the site is sorted by.
     options.SortBy = static_cast<std::int16_t>(shared::TypeOfScoreId::Kill);
     program.Export({});
@@ -400,17 +409,7 @@ TEST_F(ChartImageServiceTest, AFormatWhosePluginIsMissingIsSaidOnceAndNothingIsD
     }
     ASSERT_FALSE(graphs::ChartImageFormats().contains(QStringLiteral("jpg")));
     ASSERT_TRUE(graphs::ChartImageFormats().contains(QStringLiteral("png")));
-    program.SetGraphImages(service);
-    store::KVOptions& options = program.Options();
-    const fs::path folder = home.path() / "site";
-    fs::create_directories(folder);
-    options.HTMLDir = folder.string();
-    options.UseTemplate = 0;
-    options.ExMap = 1;
-    options.ExGraph = 1;
-    options.GraphFormat = "jpg";
-    options.GraphWidth = 320;
-    options.GraphHeight = 200;
+    const fs::path folder = MapPagesWithGraphs("jpg");
     ui.messages.clear();
     EXPECT_EQ(program.Export({}), exporting::ExportOutcome::DoneWithoutGraphs);
 
