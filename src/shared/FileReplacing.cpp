@@ -24,11 +24,17 @@ std::string SystemReason(int error) { return std::strerror(error); }
 
 FileResult FailedWith(int error) { return Failed(SystemReason(error), error); }
 
-// The folder a path names its file in, opened to work in relative to it.
+// The folder a path names its file in, opened to work in relative to it. A folder this user may
+// write in but not list (a drop folder, mode -wx) is still written in, through a handle that only
+// names it: the entries are flushed where the folder can be read, as before.
 Descriptor OpenFolderOf(const fs::path& target)
 {
     const fs::path folder = target.parent_path();
-    return Descriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const char* name = folder.empty() ? "." : folder.c_str();
+    Descriptor dir(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 && errno == EACCES)
+        dir.Reset(::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return dir;
 }
 
 // Copies all of source into the side file; "" or why not.

@@ -1,4 +1,5 @@
 #include "shared/FileReplacing.h"
+#include "support/InChild.h"
 #include "support/ReturnsWithin.h"
 #include "support/TempHome.h"
 
@@ -108,4 +109,33 @@ TEST(FileReplacing, AHardLinkAtTheSideFilesNameIsNotWrittenThrough)
     EXPECT_EQ(ReadFileBytes(target), "new");
     EXPECT_EQ(ReadFileBytes(elsewhere), "not the writer's to change");
     EXPECT_EQ(fs::hard_link_count(elsewhere), 1u);
+}
+
+// A folder the user may write in but not list (a drop folder, mode -wx) takes a whole file as it
+// did when files were replaced by their path.
+TEST(FileReplacing, AFolderThatCanBeWrittenButNotListedTakesTheFile)
+{
+    testsupport::TempHome home;
+    const fs::path drop = home.path() / "drop";
+    fs::create_directories(drop);
+    ASSERT_EQ(::chown(drop.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+    fs::permissions(home.path(), fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(drop,
+                    fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_write | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    std::string why;
+    const std::optional<std::string> said = testsupport::TextFromChild(
+        testsupport::BecomeNobodyIfRoot,
+        [&] {
+            if (::access(drop.c_str(), R_OK) == 0)
+                return std::string("listable");
+            const shared::FileResult written = shared::WriteFileReplacing(drop / "page.html", "whole");
+            return written ? std::string("written") : written.Reason;
+        },
+        why);
+    ASSERT_TRUE(said) << why;
+    if (*said == "listable")
+        GTEST_SKIP() << "this user may list a folder of mode -wx";
+    EXPECT_EQ(*said, "written");
+    EXPECT_EQ(ReadFileBytes(drop / "page.html"), "whole");
 }
