@@ -135,32 +135,32 @@ TemplateFrame::TemplateFrame(const store::KVOptions& options, site::PageWriting&
 std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path& file)
 {
     std::error_code error;
-    std::string message;
+    std::string notRead;
     if (!std::filesystem::is_regular_file(file, error))
-        message = TemplateNotFoundMessage(file);
+        notRead = TemplateNotFoundMessage(file);
     // The program folder's templates are read through the links of this user and root only: root's
     // run in an account's folder would publish whatever file of root's that account's link names.
     else if (const std::optional<shared::LinkOnTheWay> link =
                  options_.DefaultTemplate == 1 ? shared::LinkOfAnotherUserOnTheWay(file) : std::nullopt)
-        message = "Template file not read: " + shared::LinkNotFollowedText(file, *link) + ".";
-    if (!message.empty()) {
+        notRead = "Template file not read: " + shared::LinkNotFollowedText(file, *link) + ".";
+    if (!notRead.empty()) {
         const bool first = missing_.insert(file.string()).second;
-        if (first && message != TemplateNotFoundMessage(file))
-            notRead_.push_back(message);
+        if (first && notRead != TemplateNotFoundMessage(file))
+            notRead_.push_back(notRead);
         // A page without its frame is no page of the site: an export that stages its pages writes
         // no further one and names every missing file once, at its end.
         if (!writing_.StagingFolder.empty()) {
             writing_.WriteFailed = true;
             if (first)
-                writing_.Ui.StatusText(message);
+                writing_.Ui.StatusText(notRead);
             return {};
         }
         if (!first)
             return {};
         if (writing_.Unattended)
-            writing_.Ui.StatusText(message);
+            writing_.Ui.StatusText(notRead);
         else
-            writing_.Ui.Message(message);
+            writing_.Ui.Message(notRead);
         return {};
     }
     const auto report = [this](const std::string& message) {
