@@ -227,8 +227,9 @@ public:
                                                bool windowAvailable);
 
     // Quit, once the person has answered about unsaved changes: closes the windows over the
-    // collection (store::CloseDependentWindows), then the collection, and deletes its working copy (keepWorkingCopy:
-    // leaves it for the next start to keep), then writes the INI file. An unattended run leaves both alone.
+    // collection (store::CloseDependentWindows), then the collection, and deletes its working copy
+    // (keepWorkingCopy: leaves it for the next start to keep), then writes the INI file. An
+    // unattended run leaves both alone.
     shared::FileResult Quit(bool keepWorkingCopy = false);
 
     // Writes the INI file with the main window's rectangle as it is now.

@@ -134,8 +134,8 @@ struct SeedResult
 // version. Each copy is written beside its place and renamed into place only when whole, so a
 // failed copy leaves no file, and the side files ("<file>.<pid>.tmp") a killed start left are
 // removed. No symbolic link inside the folder is followed: a link in the place of a shipped file
-// or folder is left as it is and named once (see SeedResult::Links). The files and folders it makes are readable by
-// all, whatever the umask.
+// or folder is left as it is and named once (see SeedResult::Links). The files and folders it
+// makes are readable by all, whatever the umask.
 SeedResult SeedProgramFolder(const std::filesystem::path& folder, const ShippedData& shipped = ThisVersionShips());
 
 // The start's step: seeds the folder and tells ui what needs the person in one message

@@ -118,6 +118,13 @@ void GiveToNobody(const fs::path& folder, const fs::path& rootsOwn = {})
     ASSERT_EQ(::chown(folder.c_str(), Nobody, Nobody), 0);
 }
 
+// Puts the test server log server1.log into run's logs folder, where its autoexec file reads.
+void PutTheServerLog(testsupport::RunFolder& run)
+{
+    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
+                  fs::copy_options::overwrite_existing);
+}
+
 // An autoexec file "import.kvc" in run's home that imports logs/server1.log (there) into an empty
 // stats.kvd and keeps all three as they were: no export, no save, the log not deleted.
 fs::path ImportOnlyRun(testsupport::RunFolder& run)
@@ -128,8 +135,7 @@ fs::path ImportOnlyRun(testsupport::RunFolder& run)
     lines[3] = "DeleteLogAfterReading=0";
     const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
     testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd", 0);
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     return file;
 }
 
@@ -260,8 +266,7 @@ TEST(KorvaloExecutable, ALinkOfTheUsersIsNamedInOneRunsReportOnly)
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     auto lines = run.CompleteLines();
     lines[3] = "DeleteLogAfterReading=0";
     lines[6] = "ExportToHTML=0";
@@ -295,8 +300,7 @@ TEST(KorvaloExecutable, UnattendedRunWithADisplayStillWritesItsSummaryToStdout)
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     auto lines = run.CompleteLines(); // saves, deletes the log and closes
     lines[6] = "ExportToHTML=0";
     const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
@@ -563,8 +567,7 @@ TEST(KorvaloExecutable, UnattendedRunWritesThePlainSiteWithItsDecorationsAndClos
     const fs::path database = run.home.path() / "stats.kvd";
     // The plain site; a new collection would take the templates.
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     auto lines = run.CompleteLines(); // exports, saves, deletes the log and closes (CloseKorvalo=1)
     ASSERT_EQ(lines[6], "ExportToHTML=1");
     ASSERT_EQ(lines[27], "CloseKorvalo=1");
@@ -602,8 +605,7 @@ TEST(KorvaloExecutable, UnattendedRunDrawsTheGraphImagesOfTheMapPages)
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database, 0));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     auto lines = run.CompleteLines();
     lines[11] = "MinKillsOfPlayer=0";
     ASSERT_EQ(lines[17].rfind("NormalMapTable=", 0), 0u) << lines[17];
@@ -902,8 +904,7 @@ TEST(KorvaloExecutable, ACollectionThatCannotBeOpenedEndsTheRunBeforeTheImport)
 {
     testsupport::RunFolder run;
     const fs::path database = run.home.Write("stats.kvd", "this is no collection");
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     auto lines = run.CompleteLines();
     lines[6] = "ExportToHTML=0";
     const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
@@ -1102,8 +1103,7 @@ TEST(KorvaloExecutable, AProgramFolderRootMadeGivesItsUserOneReason)
     lines[6] = "ExportToHTML=0";
     lines[26] = "SaveDataBase=0";
     const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path()));
     const fs::path folder = run.home.path() / "service"; // not there yet: root's run makes it
 
@@ -1180,8 +1180,7 @@ TEST(KorvaloExecutable, ShippedFilesThisUserMayNotReadAreNamed)
     lines[6] = "ExportToHTML=0";
     lines[26] = "SaveDataBase=0";
     const fs::path file = run.home.Write("import.kvc", testsupport::JoinCrLf(lines));
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     // An installed tree: the program in bin, its files in share/korvalo, which only root may enter.
     const fs::path prefix = run.home.path() / "prefix";
     fs::create_directories(prefix / "bin");
@@ -1231,8 +1230,7 @@ TEST(KorvaloExecutable, ARunWithoutItsShippedFilesSaysWhereItLookedAndKeepsTheSi
     testsupport::RunFolder run;
     const fs::path database = run.home.path() / "stats.kvd";
     ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database)); // the template site
-    fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / "export" / "server1.log", run.home.path() / "logs" / "server1.log",
-                  fs::copy_options::overwrite_existing);
+    PutTheServerLog(run);
     auto lines = run.CompleteLines();
     lines[11] = "MinKillsOfPlayer=0";
     const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
