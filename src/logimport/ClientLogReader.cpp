@@ -402,7 +402,11 @@ private:
 // What an unmatched line inside a map is, as far as the fit of the data file goes.
 enum class UnmatchedLine {
     Blank,
-    Talk,    // a player's talk: "Alpha: gg", the team's "(Alpha): go"
+    Talk, // a player's talk: "Alpha: gg", the team's "(Alpha): go"
+    // Talk of a speaker the matched messages never named ("Doc:): nice one", one who watches):
+    // taken for talk by its colon and blank alone, which an obituary of another wording may also
+    // hold when a player's name does ("Doc:) was nailed by a: b").
+    Unnamed,
     Command, // a command the player typed, which the console echoes after "]": "]name Zulu"
     Other,   // a notice, the day's message, a command's output, or a message of another wording
 };
@@ -434,7 +438,7 @@ UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players
         return UnmatchedLine::Talk;
     if (const std::size_t colon = SpeakersColon(line);
         colon != std::string_view::npos && colon > 0 && !players.WithinName(line, colon))
-        return UnmatchedLine::Talk;
+        return UnmatchedLine::Unnamed;
     if (line.size() > 1 && line.front() == '(') {
         const std::size_t close = line.find("):", 1);
         if (close != std::string_view::npos && close > 1 && !players.WithinName(line, close + 1))
@@ -553,8 +557,12 @@ private:
         CloseFiles();
         // Talk and typed commands are told from the other lines once every player is known.
         std::vector<std::string> couldBeMessages;
+        std::vector<std::string> unnamedTalk;
         for (std::string& line : keptUnmatched_) {
-            if (KindOfUnmatched(line, players_) != UnmatchedLine::Other)
+            const UnmatchedLine kind = KindOfUnmatched(line, players_);
+            if (kind == UnmatchedLine::Unnamed)
+                unnamedTalk.push_back(std::move(line));
+            if (kind != UnmatchedLine::Other)
                 continue;
             ++unmatchedLines_;
             CountNaming(line);
@@ -566,6 +574,7 @@ private:
         result.UnmatchedLines = unmatchedLines_;
         result.UnmatchedNamingPlayers = unmatchedNamingPlayers_;
         result.UnmatchedKept = std::move(couldBeMessages);
+        result.UnnamedTalk = std::move(unnamedTalk);
         for (const long long line : log_.OverlongLines())
             result.Warnings.push_back({logPath_, static_cast<shared::Index>(line), StdLogText::LineTooLong});
         if (!stdLogOk_) {
@@ -937,13 +946,16 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
                           std::string_view dataFile)
 {
     DataFileFit fit;
-    if (conversion.UnmatchedLines == 0)
+    if (conversion.UnmatchedLines == 0 && conversion.UnnamedTalk.empty())
         return fit;
     // Another file of the folder that reads more of the lines this one left than this one read
     // at all is the log's own. Where this one read as many lines as it left, none can: the other
-    // files are not loaded then, as for most logs of the file's own game.
+    // files are not loaded then, as for most logs of the file's own game. The talk of speakers
+    // the log names nowhere else is tried as well: read with the wrong file, the obituaries of
+    // players whose names hold a colon and a blank look like it.
     shared::SilentUserInterface quiet; // another data file is only looked at, never shown
-    const bool anotherMayReadMore = static_cast<long long>(conversion.UnmatchedKept.size()) > conversion.MatchedLines;
+    const bool anotherMayReadMore = static_cast<long long>(conversion.UnmatchedKept.size() +
+                                                           conversion.UnnamedTalk.size()) > conversion.MatchedLines;
     for (const DeathDataFileRow& row :
          anotherMayReadMore ? LoadDeathDataFiles(programFolder) : std::vector<DeathDataFileRow>()) {
         if (shared::CompareCaseBlind(row.FileName, dataFile) == 0)
@@ -952,14 +964,16 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
         if (!LoadDeathString(other, programFolder, row.FileName, quiet))
             continue;
         long long read = 0;
-        for (const std::string& line : conversion.UnmatchedKept)
-            read += FindParserMessageID(other, line) != -1 ? 1 : 0;
+        for (const auto* lines : {&conversion.UnmatchedKept, &conversion.UnnamedTalk})
+            for (const std::string& line : *lines)
+                read += FindParserMessageID(other, line) != -1 ? 1 : 0;
         if (read > conversion.MatchedLines && read > fit.BetterMatches) {
             fit.BetterFile = row.FileName;
             fit.BetterMatches = read;
         }
     }
-    fit.Fits = conversion.MatchedLines > 0 && conversion.UnmatchedNamingPlayers <= conversion.MatchedObituaries &&
+    fit.Fits = (conversion.UnmatchedLines == 0 ||
+                (conversion.MatchedLines > 0 && conversion.UnmatchedNamingPlayers <= conversion.MatchedObituaries)) &&
                fit.BetterFile.empty();
     return fit;
 }

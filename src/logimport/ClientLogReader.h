@@ -69,6 +69,9 @@ struct ClientLogConversion
     long long UnmatchedNamingPlayers = 0;
     // The unmatched lines that could be messages, cleaned up, up to 8 MiB of them.
     std::vector<std::string> UnmatchedKept;
+    // The unmatched lines taken for the talk of a speaker the matched messages never named, kept
+    // the same way: only another data file can tell them from obituaries of its wording.
+    std::vector<std::string> UnnamedTalk;
 };
 
 // Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data

@@ -173,7 +173,9 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 // with the file of its game, every kill of the log is stored under the names without their caret; read with the other
 // game's file, the log is refused, whether that file is alone in the program folder or the log's own file lies beside
 // it. Notices that begin with a player's name ("Alpha is ready!") are no obituaries, however often they are printed,
-// nor is the talk of a spectator whose name holds a colon ("Doc:): nice one Zed"), more lines of it than kills.
+// nor is the talk of a spectator whose name holds a colon ("Doc:): nice one Zed"), more lines of it than kills. Players
+// never seen joining whose names hold a colon and a blank ("Doc:) was nailed by a: b") do not make the other game's
+// obituaries pass for talk.
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
@@ -204,6 +206,8 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake2-spectator-duel.log", "Quake1Data.kvl", true, -1, {}},
         {"quake1-spectator-duel.log", "Quake1Data.kvl", true, 6, {"Zed", "Kit"}},
         {"quake1-spectator-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake1-colon-blank-duel.log", "Quake1Data.kvl", false, 6, {"Doc:)", "a: b"}},
+        {"quake1-colon-blank-duel.log", "Quake2Data.kvl", false, -1, {}},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
