@@ -6,8 +6,7 @@
 #include "site/PageFrame.h"
 #include "site/SiteFolderLock.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -110,23 +109,27 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
     for (const std::string* name : {&options.TopLogo, &options.WallPaper, &options.BotLogo}) {
         if (name->empty())
             continue;
-        std::error_code error;
         const fs::path source = programFolder / *name;
-        if (!shared::IsBareFileName(*name) || !fs::is_regular_file(source, error)) {
+        // Copied from the program folder only through the links of this user and root, each judged
+        // as it is followed: root's run in an account's folder would publish whatever file of
+        // root's that account's link names.
+        shared::OpenedOnOwnWay in;
+        if (shared::IsBareFileName(*name))
+            in = shared::OpenOnOwnWay(source);
+        else
+            in.Error = ENOENT;
+        if (in.Refused) {
+            if (tell)
+                ui.Message("Could not copy " + *name + ": " + shared::LinkNotFollowedText(source, *in.Refused) + ".");
+            continue;
+        }
+        if (in.Fd.get() < 0 && (in.Error == ENOENT || in.Error == ENOTDIR || !in.Kind.empty())) {
             if (tell)
                 ui.Message("Could not find " + *name + " for copying in " + folderText + ".");
             continue;
         }
-        // Copied from the program folder only through the links of this user and root: root's run
-        // in an account's folder would publish whatever file of root's that account's link names.
-        if (const std::optional<shared::LinkOnTheWay> link = shared::LinkOfAnotherUserOnTheWay(source)) {
-            if (tell)
-                ui.Message("Could not copy " + *name + ": " + shared::LinkNotFollowedText(source, *link) + ".");
-            continue;
-        }
-        std::ifstream in(source, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad() || !in.is_open())
+        std::string bytes;
+        if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes))
             return fail();
         if (!site::WritePageFile(imagesDir / *name, bytes, writing, "decoration"))
             return writing.StagingFolder.empty() ? fail() : false;

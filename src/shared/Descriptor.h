@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <sys/types.h>
@@ -74,6 +75,18 @@ inline ssize_t ReadSome(int fd, char* into, std::size_t size)
         const ssize_t got = ::read(fd, into, size);
         if (got >= 0 || errno != EINTR)
             return got;
+    }
+}
+
+// Appends the rest of fd to bytes; false when a read fails (errno says why).
+inline bool ReadAll(int fd, std::string& bytes)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ReadSome(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return got == 0;
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }
 

@@ -7,9 +7,7 @@
 
 namespace shared {
 
-namespace {
-
-std::string KindOf(mode_t mode)
+std::string NonFileKindOf(unsigned mode)
 {
     if (S_ISREG(mode))
         return {};
@@ -26,8 +24,6 @@ std::string KindOf(mode_t mode)
     return "no regular file";
 }
 
-} // namespace
-
 std::string NonFileKind(const std::filesystem::path& path)
 {
     struct stat s;
@@ -35,7 +31,7 @@ std::string NonFileKind(const std::filesystem::path& path)
         return {};
     if (::stat(path.c_str(), &s) != 0)
         return errno == ELOOP ? std::string(LinkLoopKind) : std::string();
-    return KindOf(s.st_mode);
+    return NonFileKindOf(s.st_mode);
 }
 
 OpenedToRead OpenFileToRead(int folder, const char* name, int extraFlags)
@@ -49,14 +45,14 @@ OpenedToRead OpenFileToRead(int folder, const char* name, int extraFlags)
         const int lookFlags = (extraFlags & O_NOFOLLOW) != 0 ? AT_SYMLINK_NOFOLLOW : 0;
         if (opened.Error != ENOENT && opened.Error != ELOOP && ::fstatat(folder, name, &status, lookFlags) == 0 &&
             !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
-            opened.Kind = KindOf(status.st_mode);
+            opened.Kind = NonFileKindOf(status.st_mode);
         return opened;
     }
     if (::fstat(opened.Fd.get(), &status) != 0) {
         opened.Error = errno;
         opened.Fd.Reset();
     } else if (!S_ISREG(status.st_mode)) {
-        opened.Kind = KindOf(status.st_mode);
+        opened.Kind = NonFileKindOf(status.st_mode);
         opened.Fd.Reset();
     }
     return opened;

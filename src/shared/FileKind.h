@@ -16,6 +16,8 @@ inline constexpr std::string_view LinkLoopKind = "a loop of symbolic links";
 // is at path (a symbolic link counts as what it points to), "a loop of symbolic links" when the
 // links never reach a file; empty when a regular file or nothing is there.
 std::string NonFileKind(const std::filesystem::path& path);
+// The same of a file's mode (from stat): "a folder", "a named pipe", ...; empty for a regular file.
+std::string NonFileKindOf(unsigned mode);
 
 // A file opened to be read, or why not.
 struct OpenedToRead

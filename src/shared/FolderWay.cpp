@@ -6,6 +6,8 @@
 #include <deque>
 #include <system_error>
 
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,25 +31,36 @@ void PutPartsFirst(std::deque<fs::path>& parts, const fs::path& path)
     parts.insert(parts.begin(), these.begin(), these.end());
 }
 
-} // namespace
-
-std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path)
+// Where the way to a path leads, walked part by part from descriptors as the system follows it:
+// each part is looked at where it lies, a link on the link itself (its owner and where it points
+// read from one handle), so that nothing renamed in meanwhile is followed on a check of something
+// else. The walk stops at the first link of another user; with `openLast` the file at the end is
+// opened to be read.
+OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
 {
+    OpenedOnOwnWay way;
     std::error_code ec;
     const fs::path absolute = path.is_absolute() ? path : fs::current_path(ec) / path;
-    if (ec)
-        return std::nullopt;
+    if (ec) {
+        way.Error = ec.value();
+        return way;
+    }
     const uid_t me = ::geteuid();
+    const auto root = [] { return Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); };
     std::deque<fs::path> left;
     PutPartsFirst(left, absolute);
     // Where the way has come to, every link on it followed: never a link itself, so ".." from it is
     // the folder above.
-    fs::path at = "/";
+    Descriptor at = root();
+    fs::path atPath = "/";
     int links = 0;
     // The parts still to come of the path as given: always the last ones left, as a link's own parts
     // go before them. Only a link reached by one of those is named as the folder itself; one a link
     // of this user's or root's leads to is another name.
     std::size_t given = left.size();
+    struct stat status
+    {
+    };
     while (!left.empty()) {
         const bool fromGiven = left.size() <= given;
         const fs::path part = left.front();
@@ -57,33 +70,83 @@ std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path)
         if (part == ".")
             continue;
         if (part == "..") {
-            at = at.parent_path();
+            at.Reset(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            atPath = atPath.parent_path();
+            if (at.get() < 0) {
+                way.Error = errno;
+                return way;
+            }
             continue;
         }
-        const fs::path next = at / part;
-        struct stat status
-        {
-        };
-        if (::lstat(next.c_str(), &status) != 0)
-            return std::nullopt;
-        if (!S_ISLNK(status.st_mode)) {
-            at = next;
+        Descriptor next(::openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0 || ::fstat(next.get(), &status) != 0) {
+            way.Error = errno;
+            return way;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (status.st_uid != me && status.st_uid != 0) {
+                const bool last = fromGiven && std::all_of(left.begin(), left.end(),
+                                                           [](const fs::path& rest) { return rest == "."; });
+                way.Refused = LinkOnTheWay{atPath / part, status.st_uid, last};
+                return way;
+            }
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(next.get(), "", target, sizeof target);
+            if (length < 0 || static_cast<std::size_t>(length) == sizeof target || ++links > MostLinksOnAWay) {
+                way.Error = length < 0 ? errno : ELOOP;
+                return way;
+            }
+            const fs::path to(std::string(target, static_cast<std::size_t>(length)));
+            if (to.is_absolute()) {
+                at = root();
+                atPath = "/";
+            }
+            PutPartsFirst(left, to);
             continue;
         }
-        if (status.st_uid != me && status.st_uid != 0) {
-            const bool last =
-                fromGiven && std::all_of(left.begin(), left.end(), [](const fs::path& rest) { return rest == "."; });
-            return LinkOnTheWay{next, status.st_uid, last};
+        const bool atEnd = left.empty();
+        if (!atEnd && !S_ISDIR(status.st_mode)) {
+            way.Error = ENOTDIR;
+            return way;
         }
-        const fs::path target = fs::read_symlink(next, ec);
-        if (ec || ++links > MostLinksOnAWay)
-            return std::nullopt;
-        if (target.is_absolute())
-            at = "/";
-        PutPartsFirst(left, target);
+        if (atEnd && openLast) {
+            if (!S_ISREG(status.st_mode)) {
+                way.Kind = NonFileKindOf(status.st_mode);
+                way.Error = EINVAL;
+                return way;
+            }
+            // The file looked at, and no other: one renamed into its place since is not read.
+            Descriptor in(::openat(at.get(), part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat opened
+            {
+            };
+            if (in.get() < 0 || ::fstat(in.get(), &opened) != 0) {
+                way.Error = errno;
+                return way;
+            }
+            if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+                way.Error = EAGAIN;
+                return way;
+            }
+            way.Fd = std::move(in);
+            return way;
+        }
+        at = std::move(next);
+        atPath /= part;
     }
-    return std::nullopt;
+    if (openLast) {
+        // The path ends in a folder ("/", "..").
+        way.Kind = "a folder";
+        way.Error = EISDIR;
+    }
+    return way;
 }
+
+} // namespace
+
+std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path) { return WalkTheWay(path, false).Refused; }
+
+OpenedOnOwnWay OpenOnOwnWay(const fs::path& path) { return WalkTheWay(path, true); }
 
 fs::path FolderItself(const fs::path& path)
 {

@@ -3,6 +3,8 @@
 // shipped files), part by part, as the system follows it: which symbolic links lead there, and
 // whose they are.
 
+#include "shared/Descriptor.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +25,20 @@ struct LinkOnTheWay
 // is none, also when the way stops at a part that is not there (the start makes that as a folder,
 // and no link can be made by it) or that this user may not look at.
 std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const std::filesystem::path& path);
+
+// A file opened to be read on a way that follows the links of this user and root only, or why not.
+struct OpenedOnOwnWay
+{
+    Descriptor Fd{-1};                   // open only on a regular file
+    std::optional<LinkOnTheWay> Refused; // the other user's link the way met
+    std::string Kind;                    // what stands there when it is no regular file ("a folder", ...)
+    int Error = 0;                       // why it could not be opened otherwise (ENOENT, EACCES, ...)
+};
+// Opens path to be read as LinkOfAnotherUserOnTheWay walks it, every part looked at where it
+// lies: a link, or a file, renamed in while the way is walked is never followed or read (a file of
+// another user's folder that another user keeps swapping for a link to a file only this user may
+// read). A named pipe is not opened.
+OpenedOnOwnWay OpenOnOwnWay(const std::filesystem::path& path);
 
 // The folder itself that path leads to (every link followed, "." and ".." taken out), for a remedy
 // that must act on the folder, not on a link to it (chown -R changes a link, not what it points

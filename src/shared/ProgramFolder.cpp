@@ -360,9 +360,7 @@ ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string
     if (in.Fd.get() < 0)
         return record;
     std::string text;
-    char buffer[1 << 14];
-    for (ssize_t got; (got = ReadSome(in.Fd.get(), buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
+    ReadAll(in.Fd.get(), text);
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find('\n', begin);

@@ -1,6 +1,7 @@
 #include "shared/ProgramIni.h"
 
 #include "shared/FileKind.h"
+#include "shared/FolderWay.h"
 #include "shared/FileReplacing.h"
 #include "shared/Text.h"
 #include "shared/TextFile.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -190,8 +190,16 @@ IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini, st
         return IniLoadOutcome::ReadError;
     };
     // Opened without waiting, and read only when it is a file: a named pipe in its place would hold
-    // the start, and the program folder's lock, for good.
-    const OpenedToRead in = OpenFileToRead(AT_FDCWD, file.c_str());
+    // the start, and the program folder's lock, for good. Read through the links of this user and
+    // root only: root's run in an account's folder would read, and write there readable by all, the
+    // settings of whatever file of root's that account's link names.
+    const OpenedOnOwnWay in = OpenOnOwnWay(file);
+    if (in.Refused) {
+        if (setAside != nullptr)
+            *setAside = "The program INI file " + LinkNotFollowedText(file, *in.Refused) +
+                        ": Korvalo read no settings from it and starts with its defaults.";
+        return damaged();
+    }
     if (!in.Kind.empty()) {
         // Set aside as a damaged file is; a folder may hold someone's files, and is only named.
         const bool folder = in.Kind == "a folder";

@@ -1,5 +1,6 @@
 #include "templatesite/TemplateExport.h"
 
+#include "shared/FileReplacing.h"
 #include "shared/FolderWay.h"
 #include "shared/OpenDocument.h"
 #include "shared/Text.h"
@@ -13,6 +14,8 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -78,23 +81,28 @@ bool IsNumbered(std::string_view name, std::string_view prefix, std::string_view
 bool CopyStyleSheet(TemplateSiteRun& run)
 {
     const auto source = run.TemplateFolder / std::filesystem::path(StyleSheetName);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(source, error)) {
-        run.Ui().StatusText("The style sheet " + source.string() + " was not found; it was not copied.");
+    // Read as the templates beside it (see TemplateFrame::ReadTemplate).
+    const shared::OpenedOnOwnWay in = shared::OpenOnOwnWay(source);
+    if (in.Refused) {
+        run.Ui().StatusText("The style sheet " + shared::LinkNotFollowedText(source, *in.Refused) +
+                            "; it was not copied.");
         return true;
     }
-    // As the templates beside it (see TemplateFrame::ReadTemplate).
-    if (const std::optional<shared::LinkOnTheWay> link = shared::LinkOfAnotherUserOnTheWay(source)) {
-        run.Ui().StatusText("The style sheet " + shared::LinkNotFollowedText(source, *link) + "; it was not copied.");
+    if (in.Fd.get() < 0 && (in.Error == ENOENT || in.Error == ENOTDIR || !in.Kind.empty())) {
+        run.Ui().StatusText("The style sheet " + source.string() + " was not found; it was not copied.");
         return true;
     }
     const auto published = std::filesystem::path(run.Options().HTMLDir) / std::filesystem::path(StyleSheetName);
     const auto target = site::PageTarget(run.Writing(), published);
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
+    std::string bytes;
+    std::string why;
+    if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes))
+        why = source.string() + ": " + std::strerror(in.Fd.get() < 0 ? in.Error : errno);
+    else if (const shared::FileResult written = shared::WriteFileReplacing(target, bytes); !written)
+        why = written.Reason;
+    if (!why.empty()) {
         // An export that publishes nothing says why once, at its end.
-        const std::string failure =
-            "The style sheet could not be copied to " + published.string() + ": " + error.message() + ".";
+        const std::string failure = "The style sheet could not be copied to " + published.string() + ": " + why + ".";
         if (target == published)
             Tell(run, failure);
         else if (run.Writing().FirstFailure.empty())

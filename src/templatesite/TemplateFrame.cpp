@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -136,13 +137,19 @@ std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path
 {
     std::error_code error;
     std::string notRead;
-    if (!std::filesystem::is_regular_file(file, error))
+    // The program folder's templates are read through the links of this user and root only, each
+    // judged as it is followed: root's run in an account's folder would publish whatever file of
+    // root's that account's link names.
+    shared::OpenedOnOwnWay opened;
+    if (options_.DefaultTemplate == 1) {
+        opened = shared::OpenOnOwnWay(file);
+        if (opened.Refused)
+            notRead = "Template file not read: " + shared::LinkNotFollowedText(file, *opened.Refused) + ".";
+        else if (opened.Fd.get() < 0 && (opened.Error == ENOENT || opened.Error == ENOTDIR || !opened.Kind.empty()))
+            notRead = TemplateNotFoundMessage(file);
+    } else if (!std::filesystem::is_regular_file(file, error)) {
         notRead = TemplateNotFoundMessage(file);
-    // The program folder's templates are read through the links of this user and root only: root's
-    // run in an account's folder would publish whatever file of root's that account's link names.
-    else if (const std::optional<shared::LinkOnTheWay> link =
-                 options_.DefaultTemplate == 1 ? shared::LinkOfAnotherUserOnTheWay(file) : std::nullopt)
-        notRead = "Template file not read: " + shared::LinkNotFollowedText(file, *link) + ".";
+    }
     if (!notRead.empty()) {
         const bool first = missing_.insert(file.string()).second;
         if (first && notRead != TemplateNotFoundMessage(file))
@@ -171,7 +178,11 @@ std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path
     };
     // Lines past the cap are left out (each one reported); the pages are written without them.
     shared::CappedTextRead read =
-        shared::ReadCappedTextFile(file, TemplateMaxLineBytes, TemplateMaxFileBytes, /*dropOverlong=*/true);
+        options_.DefaultTemplate != 1
+            ? shared::ReadCappedTextFile(file, TemplateMaxLineBytes, TemplateMaxFileBytes, /*dropOverlong=*/true)
+        : opened.Fd.get() >= 0
+            ? shared::ReadCappedText(opened.Fd.get(), TemplateMaxLineBytes, TemplateMaxFileBytes, /*dropOverlong=*/true)
+            : shared::CappedTextRead{};
     if (!read.Ok()) {
         report("Template file could not be read: " + file.string());
         return {};

@@ -1,10 +1,13 @@
 #include "shared/ProgramIni.h"
+#include "support/InChild.h"
 #include "support/ReturnsWithin.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -206,12 +209,26 @@ TEST(ProgramIni, WhatIsNoFileInItsPlaceIsNamedAndNotRead)
     {
         const char* what;
         std::function<void(const fs::path&)> make;
-        const char* said; // after "The program INI file <file> was "
+        const char* said; // after "The program INI file <file> "
         bool stays;
+        bool needsRoot = false; // only root may give a link to another user
+    };
+    // Another user's link to settings only the one who runs may read (root's, in an account's
+    // folder): read, they would be written back there readable by all at the next save.
+    const auto anotherUsersLink = [](const fs::path& file) {
+        const fs::path privateFolder = file.parent_path() / "private";
+        fs::create_directories(privateFolder);
+        ProgramIni secret;
+        secret.RecentDatabases = {"/private/plans.kvd"};
+        ASSERT_TRUE(shared::KorvaloIniSave(privateFolder, secret, {}));
+        fs::permissions(privateFolder / "Korvalo.ini", fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_symlink(privateFolder / "Korvalo.ini", file);
+        ASSERT_EQ(::lchown(file.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0) << std::strerror(errno);
     };
     const Case cases[] = {
         {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
-         "a named pipe, no file: Korvalo read no settings from it, removed it and starts with its defaults.", false},
+         "was a named pipe, no file: Korvalo read no settings from it, removed it and starts with its defaults.",
+         false},
         {"a socket",
          [](const fs::path& file) {
              const int bound = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -222,17 +239,23 @@ TEST(ProgramIni, WhatIsNoFileInItsPlaceIsNamedAndNotRead)
              ASSERT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
              ::close(bound);
          },
-         "a socket, no file: Korvalo read no settings from it, removed it and starts with its defaults.", false},
+         "was a socket, no file: Korvalo read no settings from it, removed it and starts with its defaults.", false},
         {"a folder",
          [](const fs::path& file) {
              fs::create_directories(file);
              std::ofstream(file / "notes.txt") << "someone's";
          },
-         "a folder, no file: Korvalo read no settings from it and cannot keep them there until it is moved away.",
+         "was a folder, no file: Korvalo read no settings from it and cannot keep them there until it is moved away.",
          true},
+        {"another user's link", anotherUsersLink,
+         "is a symbolic link of nobody, which Korvalo run by root does not follow: Korvalo read no settings from it "
+         "and starts with its defaults.",
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
         testsupport::TempHome home;
         ASSERT_NO_FATAL_FAILURE(c.make(IniFile(home)));
         const std::optional<std::string> loaded = testsupport::ReturnsWithin(10, [&] {
@@ -245,7 +268,7 @@ TEST(ProgramIni, WhatIsNoFileInItsPlaceIsNamedAndNotRead)
                    (read == ProgramIni{} ? ", defaults\n" : ", not the defaults\n") + setAside;
         });
         ASSERT_TRUE(loaded) << "the read did not end";
-        EXPECT_EQ(*loaded, "damaged, defaults\nThe program INI file " + IniFile(home).string() + " was " + c.said);
+        EXPECT_EQ(*loaded, "damaged, defaults\nThe program INI file " + IniFile(home).string() + " " + c.said);
         EXPECT_EQ(fs::exists(fs::symlink_status(IniFile(home))), c.stays);
     }
 }
