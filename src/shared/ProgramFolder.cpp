@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <climits>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
@@ -337,6 +338,16 @@ using ShippedRecord = std::map<std::string, RecordedFile>;
 // by all, and where a link points may be nobody else's business.
 using LinkRecord = std::map<std::string, std::string>;
 
+// What the user was told of the places of the shipped files, each kept as one line of the record
+// and told again only when it changes: the links (where each points), and the files this user may
+// not read (whose each is and its mode, which the remedy told depends on).
+struct ToldPlaces
+{
+    LinkRecord Links;
+    LinkRecord Unreadable;
+    bool operator==(const ToldPlaces&) const = default;
+};
+
 std::string RecordField(const std::string& digest) { return digest.empty() ? "-" : digest; }
 
 bool IsDigest(std::string_view text)
@@ -349,9 +360,9 @@ bool IsDigest(std::string_view text)
 // user's file, never costs one, and never leads the seeding anywhere but to a shipped file. A link
 // in the record's place is not followed, nor is anything but a file read: notFile names what else
 // stands there (a named pipe would hold the start, and the folder's lock, for good).
-// "link <digest> <place>" lines fill links: an earlier version passes them over, and at worst a
-// link is told of once more.
-ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped, LinkRecord& links,
+// "link <digest> <place>" and "unreadable <digest> <place>" lines fill told: an earlier version
+// passes them over, and at worst a place is told of once more.
+ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped, ToldPlaces& told,
                                 std::string& notFile)
 {
     ShippedRecord record;
@@ -373,28 +384,30 @@ ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string
         if (second == std::string::npos || second + 1 >= line.size())
             continue;
         const std::string put = line.substr(0, first);
-        const std::string told = line.substr(first + 1, second - first - 1);
-        if (put == "link" && IsDigest(told)) {
-            links[line.substr(second + 1)] = told;
+        const std::string digest = line.substr(first + 1, second - first - 1);
+        if ((put == "link" || put == "unreadable") && IsDigest(digest)) {
+            (put == "link" ? told.Links : told.Unreadable)[line.substr(second + 1)] = digest;
             continue;
         }
-        if ((put != "-" && !IsDigest(put)) || (told != "-" && !IsDigest(told)))
+        if ((put != "-" && !IsDigest(put)) || (digest != "-" && !IsDigest(digest)))
             continue;
         std::string name = line.substr(second + 1);
         if (shipped.count(name) == 0)
             continue;
-        record[std::move(name)] = {put == "-" ? "" : put, told == "-" ? "" : told};
+        record[std::move(name)] = {put == "-" ? "" : put, digest == "-" ? "" : digest};
     }
     return record;
 }
 
-std::string ShippedRecordText(const ShippedRecord& record, const LinkRecord& links)
+std::string ShippedRecordText(const ShippedRecord& record, const ToldPlaces& told)
 {
     std::string text;
     for (const auto& [file, entry] : record)
         text += RecordField(entry.Put) + " " + RecordField(entry.Told) + " " + file + "\n";
-    for (const auto& [place, target] : links)
+    for (const auto& [place, target] : told.Links)
         text += "link " + target + " " + place + "\n";
+    for (const auto& [place, owner] : told.Unreadable)
+        text += "unreadable " + owner + " " + place + "\n";
     return text;
 }
 
@@ -621,6 +634,40 @@ std::string JoinedList(const std::vector<std::string>& items)
     return text;
 }
 
+// The note on the files named (paths in the folder, each in files): kept, and how to let Korvalo
+// use them or have the shipped ones again; "" when none is named.
+std::string UnreadableKeptText(const fs::path& folder, const std::vector<std::string>& named,
+                               const std::map<std::string, UnreadableFile>& files)
+{
+    if (named.empty())
+        return {};
+    std::vector<std::string> described;
+    std::vector<std::string> others;
+    std::vector<std::string> own;
+    for (const std::string& name : named) {
+        const UnreadableFile& file = files.at(name);
+        described.push_back(name + " (" + UnreadableWhy(file) + ")");
+        if (IsAccessDenied(file.Error))
+            (file.Owner == ::geteuid() ? own : others).push_back((folder / name).string());
+    }
+    const bool one = named.size() == 1;
+    const std::string it = one ? "it" : "them";
+    std::vector<std::string> remedies;
+    for (const std::vector<std::string>* paths : {&others, &own})
+        if (!paths->empty())
+            remedies.push_back(ReadRemedy(*paths, paths == &own, it));
+    return "Korvalo may not read " +
+           (one ? described.front() + " of the program folder " + folder.string() + ", and cannot use it"
+                : "these files of the program folder " + folder.string() +
+                      ", and cannot use them: " + JoinedList(described)) +
+           ". It keeps " +
+           (one ? "the file as it is and puts no shipped one in its place"
+                : "them as they are and puts no shipped ones in their place") +
+           ". " + (remedies.empty() ? "To" : "To let it use " + it + ", " + JoinedList(remedies) + "; to") +
+           " have the shipped " + (one ? "one" : "ones") + " instead, remove " + it + " and the next start copies " +
+           it + ".";
+}
+
 } // namespace
 
 SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
@@ -679,9 +726,9 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
             result.PlacesOutOfReach.push_back(place.Folder.string() + " (" + place.Why + ": " + why + ")");
     }
     const fs::path recordFile = folder / std::string(ShippedRecordName);
-    LinkRecord linksBefore;
+    ToldPlaces toldBefore;
     std::string recordNotFile;
-    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames, linksBefore, recordNotFile);
+    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames, toldBefore, recordNotFile);
     ShippedRecord record = before;
     // What keeps this user out, by place: told once, with whose it is.
     std::set<fs::path> blocked;
@@ -698,6 +745,8 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         return true;
     };
     std::set<std::string> links;
+    // The files this user may not read, with what they are: whose, and why not.
+    std::map<std::string, UnreadableFile> unreadable;
     // The files this user reads but could not bring up to date, and the folders that kept it from it.
     std::vector<std::string> notRefreshed;
     std::set<std::string> notRefreshedIn;
@@ -730,17 +779,26 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         const int openError = errno;
         const std::optional<std::string> digest =
             in.get() >= 0 ? DescriptorSha256Hex(in.get()) : std::optional<std::string>();
-        struct stat fromStatus;
-        // An empty file where the shipped one has contents is what a copy cut short leaves behind;
-        // one this user cannot read is of no use either, and is replaced where it can be.
-        const bool cutShort = present && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
-                              fromStatus.st_size > 0;
         const OpenedToRead here = present ? OpenFileToRead(dir.Fd.get(), base.c_str(), O_NOFOLLOW) : OpenedToRead{};
         // Put in the file's place since it was looked at: as anything else there, the user's.
         if (!here.Kind.empty())
             continue;
-        const bool unreadable = present && here.Fd.get() < 0;
-        if (present && !cutShort && !unreadable) {
+        if (present && here.Fd.get() < 0 && here.Error == ELOOP) {
+            links.insert(name);
+            continue;
+        }
+        // A file this user may not read may be what someone made of it (a template customised as
+        // root under a strict umask and moved in): never replaced, only told, once.
+        if (present && here.Fd.get() < 0 && here.Error != ENOENT) {
+            unreadable[name] = {status.st_uid, status.st_mode, here.Error};
+            continue;
+        }
+        const bool there = present && here.Fd.get() >= 0;
+        struct stat fromStatus;
+        // An empty file where the shipped one has contents is what a copy cut short leaves behind.
+        const bool cutShort = there && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
+                              fromStatus.st_size > 0;
+        if (there && !cutShort) {
             const std::optional<std::string> hereDigest = DescriptorSha256Hex(here.Fd.get());
             if (!hereDigest || !digest)
                 continue;
@@ -778,7 +836,7 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         if (IsAccessDenied(error)) {
             // One it reads serves as it is: said once for each version it stands in for, with how
             // to let a later start mend it.
-            if (present && !cutShort && !unreadable) {
+            if (there && !cutShort) {
                 RecordedFile& entry = record[name];
                 if (digest && entry.Told != *digest) {
                     notRefreshed.push_back(name);
@@ -787,7 +845,7 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
                 }
                 continue;
             }
-            if (blockedBy(unreadable ? folder / name : folder / parent))
+            if (blockedBy(folder / parent))
                 continue;
         }
         result.Failures.push_back(name + ": " + reason);
@@ -795,24 +853,33 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     removeLeftovers(inside);
     std::sort(result.Kept.begin(), result.Kept.end());
     std::sort(result.KeptUnrecorded.begin(), result.KeptUnrecorded.end());
-    // A link is the user's choice (a shared template folder, a dotfile manager): told once, and
-    // again only when it points elsewhere, or is back after a start found it gone.
-    LinkRecord linksNow;
+    // A link is the user's choice (a shared template folder, a dotfile manager), an unreadable file
+    // maybe someone's work: told once, and again only when it points elsewhere (has another owner or
+    // mode), or is back after a start found it gone.
+    ToldPlaces toldNow;
+    const auto tellOnce = [](const LinkRecord& toldOf, LinkRecord& now, const std::string& place,
+                             const std::string& digest, std::vector<std::string>& told) {
+        if (const auto known = toldOf.find(place); known == toldOf.end() || known->second != digest)
+            told.push_back(place);
+        now[place] = digest;
+    };
     for (const std::string& link : links) {
         const FolderInside& dir = inside.Open(ParentOf(link));
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(dir.Fd.get(), NameOf(link).c_str(), target, sizeof target);
-        const std::string digest =
-            Sha256Hex(length < 0 ? std::string_view() : std::string_view(target, static_cast<std::size_t>(length)));
-        if (const auto told = linksBefore.find(link); told == linksBefore.end() || told->second != digest)
-            result.Links.push_back(link);
-        linksNow[link] = digest;
+        tellOnce(
+            toldBefore.Links, toldNow.Links, link,
+            Sha256Hex(length < 0 ? std::string_view() : std::string_view(target, static_cast<std::size_t>(length))),
+            result.Links);
     }
+    for (const auto& [name, file] : unreadable)
+        tellOnce(toldBefore.Unreadable, toldNow.Unreadable, name,
+                 Sha256Hex(std::to_string(file.Owner) + " " + std::to_string(file.Mode & 07777)), result.Unreadable);
+    result.UnreadableKept = UnreadableKeptText(folder, result.Unreadable, unreadable);
     // The record is written only when it says something new: a start that changed nothing writes
     // nothing.
-    if (record != before || linksNow != linksBefore) {
-        const FileResult written =
-            WriteFileReplacing(recordFile, ShippedRecordText(record, linksNow), FileReaders::All);
+    if (record != before || toldNow != toldBefore) {
+        const FileResult written = WriteFileReplacing(recordFile, ShippedRecordText(record, toldNow), FileReaders::All);
         if (!written && !(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))
             result.Failures.push_back(std::string(ShippedRecordName) + ": " +
                                       (recordNotFile.empty() ? "" : recordNotFile + " stands there: ") +
@@ -951,6 +1018,7 @@ std::string SeedRemark(const fs::path& folder, const SeedResult& seeded)
     add(seeded.NoShippedFilesNote);
     add(SeedKeptMessage(folder, seeded));
     add(seeded.NotRefreshed);
+    add(seeded.UnreadableKept);
     add(seeded.RecordSetAside);
     if (!seeded.Links.empty()) {
         const bool one = seeded.Links.size() == 1;
@@ -982,6 +1050,25 @@ std::string FileInFolder(std::string_view folder, std::string_view name)
         path += '/';
     path.append(name);
     return path;
+}
+
+std::string UnreadableWhy(const UnreadableFile& file)
+{
+    if (!IsAccessDenied(file.Error))
+        return std::strerror(file.Error);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", file.Mode & 07777);
+    return UserName(file.Owner) + "'s, mode " + mode;
+}
+
+std::string ReadRemedy(const std::vector<std::string>& paths, bool own, const std::string& it)
+{
+    const uid_t me = ::geteuid();
+    std::string listed;
+    for (const std::string& path : paths)
+        listed += " " + path;
+    return own ? "let " + UserName(me) + " read " + it + " (chmod u+r" + listed + ")"
+               : "give " + it + " to " + UserName(me) + " (chown " + ChownOwner(me) + listed + ")";
 }
 
 fs::path ProgramFolder() { return fs::path(ProgramFolderPathText()); }

@@ -111,6 +111,13 @@ struct SeedResult
     // each told link points, so one that stays is named once, and again when it points elsewhere
     // or is back after a start found it gone.
     std::vector<std::string> Links;
+    // The files where a shipped one belongs that this user may not read (paths in the folder): kept
+    // as they are, never replaced, as what someone made of them. Only those not told of yet, as
+    // with Links: named again when their owner or mode changes, or when they are back after a
+    // start could read them.
+    std::vector<std::string> Unreadable;
+    // Those files, whose each is, and what lets Korvalo use them, in one note; "" when none.
+    std::string UnreadableKept;
     // Files this user can read but could not bring up to date (the folder they lie in is another
     // user's, or read-only), with what to do, in one sentence; "" when none. The run uses them.
     std::string NotRefreshed;
@@ -120,22 +127,22 @@ struct SeedResult
     bool empty() const
     {
         return NoShippedFiles.empty() && NoShippedFilesNote.empty() && Kept.empty() && KeptUnrecorded.empty() &&
-               Failures.empty() && Blocked.empty() && PlacesOutOfReach.empty() && Links.empty() &&
+               Failures.empty() && Blocked.empty() && PlacesOutOfReach.empty() && Links.empty() && Unreadable.empty() &&
                NotRefreshed.empty() && RecordSetAside.empty();
     }
 };
 
 // Copies every shipped file (shipped.Files, from the shipped data folder) into the program folder
 // that is not there yet, or that is there but empty while the shipped one is not (a copy cut
-// short by a full disk), or that this user cannot read, or that is a version the program put
-// there and the shipped one differs (an upgrade): what the folder's record (ShippedRecordName)
-// says the program put there, or for a folder filled before the record was kept, a version an
-// earlier release shipped. A file the user changed is kept, and named in Kept once per shipped
-// version. Each copy is written beside its place and renamed into place only when whole, so a
-// failed copy leaves no file, and the side files ("<file>.<pid>.tmp") a killed start left are
-// removed. No symbolic link inside the folder is followed: a link in the place of a shipped file
-// or folder is left as it is and named once (see SeedResult::Links). The files and folders it
-// makes are readable by all, whatever the umask.
+// short by a full disk), or that is a version the program put there and the shipped one differs
+// (an upgrade): what the folder's record (ShippedRecordName) says the program put there, or for a
+// folder filled before the record was kept, a version an earlier release shipped. A file the user
+// changed is kept, and named in Kept once per shipped version. Each copy is written beside its
+// place and renamed into place only when whole, so a failed copy leaves no file, and the side
+// files ("<file>.<pid>.tmp") a killed start left are removed. No symbolic link inside the folder is
+// followed: a link in the place of a shipped file or folder is left as it is and named once (see
+// SeedResult::Links), and so is a file this user may not read (SeedResult::Unreadable). The files
+// and folders it makes are readable by all, whatever the umask.
 SeedResult SeedProgramFolder(const std::filesystem::path& folder, const ShippedData& shipped = ThisVersionShips());
 
 // The start's step: seeds the folder and tells ui what needs the person in one message
@@ -151,9 +158,25 @@ std::string SeedFailureMessage(const std::filesystem::path& folder, const SeedRe
 std::string SeedKeptMessage(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // The remark of everything the seeding tells that needs nobody: the files kept, the links left,
-// the files not brought up to date, a record that was no file, no shipped files found while the
-// folder has them all; "" when none.
+// the files not brought up to date or not readable, a record that was no file, no shipped files
+// found while the folder has them all; "" when none.
 std::string SeedRemark(const std::filesystem::path& folder, const SeedResult& seeded);
+
+// A file of the program folder this user may not read: whose it is, its mode and why the open
+// failed (errno).
+struct UnreadableFile
+{
+    unsigned Owner = 0;
+    unsigned Mode = 0;
+    int Error = 0;
+};
+
+// "root's, mode 0600" when the system refused access, else the system's reason.
+std::string UnreadableWhy(const UnreadableFile& file);
+
+// What lets this user read the files at paths ("it" or "them"): "give it to nobody (chown nobody
+// <paths>)", or for files of its own "let nobody read it (chmod u+r <paths>)".
+std::string ReadRemedy(const std::vector<std::string>& paths, bool own, const std::string& it);
 
 // True for a name that can only mean a file directly inside a folder such as the program folder
 // or "images": not empty, not "." or "..", no slash, backslash or NUL in it.

@@ -43,6 +43,15 @@ shared::ShippedData ShipFiles(const fs::path& shipped, const std::vector<std::pa
     return data;
 }
 
+// Gives folder and everything in it to nobody.
+void GiveFolderToNobody(const fs::path& folder)
+{
+    ASSERT_EQ(::chown(folder.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), testsupport::NobodyId, testsupport::NobodyId), 0) << entry.path();
+    }
+}
+
 } // namespace
 
 // Asking for the folder writes nothing; the start makes it and seeds it.
@@ -604,6 +613,96 @@ TEST(ProgramFolder, ALinkOfTheUsersIsNamedOnceWhileItStays)
     // Only a digest of where a link points is kept: the record is readable by all.
     EXPECT_EQ(testsupport::ReadFileBytes(record).find("shared-"), std::string::npos);
     EXPECT_EQ(testsupport::ReadFileBytes(shipped / "templates" / "korvalo.css"), "css");
+    unsetenv("KORVALO_DATA_DIR");
+}
+
+// An operator customises a template of an account's program folder as root under umask 077 and
+// moves it in: the account may not read it, and its starts never put the shipped one in its place.
+// It is named at the start that first finds it, with whose it is and the remedy, then quiet while it
+// stays; named again when its owner or mode changes, or when it is closed again after a start could
+// read it. As another user a file of mode 0 stands for root's.
+TEST(ProgramFolder, AFileThisUserMayNotReadIsKeptAndNamedOnceWhileItStays)
+{
+    const bool root = ::geteuid() == 0;
+    testsupport::TempHome home;
+    fs::permissions(home.path(), fs::perms(0755), fs::perm_options::replace);
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const shared::ShippedData ships = ShipFiles(
+        shipped, {{"Quake1Data.kvl", "q1"}, {"templates/ranktop.tpl", "top"}, {"templates/korvalo.css", "css"}});
+    fs::create_directories(folder);
+    const fs::path customised = folder / "templates" / "ranktop.tpl";
+    const auto closeWith = [&](unsigned mode) {
+        return [&, mode] { fs::permissions(customised, fs::perms(mode), fs::perm_options::replace); };
+    };
+    struct Step
+    {
+        std::string what;
+        std::function<void()> before;
+        std::vector<std::string> named;
+        std::string why; // of the file named
+    };
+    const std::string me = root ? "nobody" : shared::OwnerName(::geteuid());
+    const std::string remedy = root ? "give it to nobody (chown nobody " + customised.string() + ")"
+                                    : "let " + me + " read it (chmod u+r " + customised.string() + ")";
+    const unsigned closed = root ? 0600 : 0;
+    const unsigned closedOtherwise = root ? 0640 : 0200;
+    const std::vector<Step> steps = {
+        {"a first start", [] {}, {}, ""},
+        {"the customised template moved in",
+         [&] {
+             const fs::path edited = home.Write("edited.tpl", "the operator's top");
+             fs::permissions(edited, fs::perms(closed), fs::perm_options::replace);
+             fs::rename(edited, customised);
+         },
+         {"templates/ranktop.tpl"},
+         (root ? "root" : me) + "'s, mode 0" + (root ? "600" : "000")},
+        {"the next start", [] {}, {}, ""},
+        {"and the one after", [] {}, {}, ""},
+        {"its mode changed, still closed",
+         closeWith(closedOtherwise),
+         {"templates/ranktop.tpl"},
+         (root ? "root" : me) + "'s, mode 0" + (root ? "640" : "200")},
+        {"made readable", closeWith(0644), {}, ""},
+        {"closed again", closeWith(closed), {"templates/ranktop.tpl"}, ""},
+    };
+    if (root) {
+        GiveFolderToNobody(folder);
+    }
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        const std::string told = testsupport::TextAsNobody([&] {
+            const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
+            std::string named;
+            for (const std::string& file : seeded.Unreadable)
+                named += file + ",";
+            return named + "|" + std::to_string(seeded.Failures.size()) + "|" + seeded.Blocked + "|" +
+                   shared::SeedRemark(folder, seeded);
+        });
+        std::string named;
+        for (const std::string& file : step.named)
+            named += file + ",";
+        ASSERT_TRUE(told.starts_with(named + "|0||")) << told;
+        const std::string remark = told.substr(named.size() + 4);
+        if (step.named.empty()) {
+            EXPECT_EQ(remark, "");
+        } else {
+            for (const std::string& part :
+                 {"Korvalo may not read templates/ranktop.tpl (" + step.why,
+                  " of the program folder " + folder.string(),
+                  "It keeps the file as it is and puts no shipped one in its place. To let it use it, " + remedy +
+                      "; to have the shipped one instead, remove it and the next start copies it."})
+                EXPECT_NE(remark.find(part), std::string::npos) << part << " in " << remark;
+        }
+        if (::access(customised.c_str(), R_OK) == 0) {
+            EXPECT_EQ(testsupport::ReadFileBytes(customised), &step == &steps.front() ? "top" : "the operator's top");
+        }
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "korvalo.css"), "css");
+    }
+    closeWith(0644)();
+    EXPECT_EQ(testsupport::ReadFileBytes(customised), "the operator's top");
     unsetenv("KORVALO_DATA_DIR");
 }
 

@@ -91,6 +91,15 @@ inline std::string BecomeNobodyIfRoot()
     return {};
 }
 
+// What work gives in a child that is nobody when the tests run as root (see BecomeNobodyIfRoot);
+// "(no answer: <why>)" when the child gave none.
+inline std::string TextAsNobody(const std::function<std::string()>& work)
+{
+    std::string why;
+    const std::optional<std::string> text = TextFromChild(BecomeNobodyIfRoot, work, why);
+    return text ? *text : "(no answer: " + why + ")";
+}
+
 // Makes folder read-only in a mount namespace of the child's own (a read-only bind mount of it onto
 // itself): root needs nothing more, another user an unprivileged user namespace in which it keeps
 // its own id. "" when done, else why not.
