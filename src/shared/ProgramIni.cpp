@@ -3,6 +3,7 @@
 #include "shared/FileKind.h"
 #include "shared/FolderWay.h"
 #include "shared/FileReplacing.h"
+#include "shared/ProgramFolder.h"
 #include "shared/Text.h"
 #include "shared/TextFile.h"
 
@@ -16,6 +17,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -168,6 +172,64 @@ void RemoveLeftoverSideFiles(const fs::path& programFolder)
     }
 }
 
+// The name an INI file that could not be read is kept under beside its place
+// ("Korvalo.ini.unreadable", then "Korvalo.ini.unreadable-2", ...).
+fs::path UnreadableName(const fs::path& file, int n)
+{
+    return file.string() + ".unreadable" + (n == 1 ? "" : "-" + std::to_string(n));
+}
+
+constexpr int UnreadableNames = 100;
+
+// Why a file in the INI file's place could not be opened or read, whose it is and its mode.
+UnreadableFile UnreadableIni(const fs::path& file, int error)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(file.c_str(), &status) != 0)
+        return {0, 0, error};
+    return {status.st_uid, status.st_mode, error};
+}
+
+// A file in the INI file's place that this user may not read (one edited as root under a strict
+// umask) holds someone's settings: it is neither deleted as a damaged one is nor written over by
+// the next save, but kept under a name of its own beside it, which every later start leaves alone.
+// Where it cannot be moved it stays, and the saves leave it as it is (see KorvaloIniSave).
+void SetAsideUnreadable(const fs::path& file, int error, std::string* told)
+{
+    const UnreadableFile why = UnreadableIni(file, error);
+    fs::path aside;
+    int moveError = 0;
+    for (int n = 1; n <= UnreadableNames && aside.empty(); ++n) {
+        const fs::path name = UnreadableName(file, n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            aside = name;
+        else if (errno != EEXIST) {
+            moveError = errno;
+            break;
+        }
+    }
+    if (told == nullptr)
+        return;
+    const fs::path now = aside.empty() ? file : aside;
+    const std::string remedy =
+        error == EACCES || error == EPERM ? ReadRemedy({now.string()}, why.Owner == ::geteuid(), "it") : std::string();
+    const std::string first = "The program INI file " + file.string() + " is one Korvalo may not read (" +
+                              UnreadableWhy(why) + "): it read no settings from it and starts with its defaults";
+    if (!aside.empty())
+        *told = first + ". It kept the file, unchanged, as " + aside.string() +
+                ", so that no save writes over it; to use its settings again, " +
+                (remedy.empty() ? "" : remedy + " and ") + "move it back to " + file.string() +
+                " while Korvalo is not running.";
+    else
+        *told = first + ", and leaves the file as it is (" +
+                (moveError != 0 ? std::string("it could not be set aside: ") + std::strerror(moveError)
+                                : std::string("every name to set it aside under is taken")) +
+                "): no save writes over it, so this session's settings are not kept" +
+                (remedy.empty() ? "." : "; to let Korvalo use it, " + remedy + ".");
+}
+
 } // namespace
 
 void SetIniDefaults(ProgramIni& ini)
@@ -217,14 +279,19 @@ IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini, st
             SetIniDefaults(ini);
             return IniLoadOutcome::Missing;
         }
-        std::error_code ec;
-        fs::remove(file, ec);
+        SetAsideUnreadable(file, in.Error, setAside);
         return damaged();
     }
     // The INI file is read by position: a line past the cap (or a file past its size) makes it
     // unreadable, as a damaged one.
+    errno = 0;
     const CappedTextRead read = ReadCappedText(in.Fd.get(), IniMaxLineBytes, IniMaxFileBytes);
+    const int readError = errno != 0 ? errno : EIO;
     std::error_code ec;
+    if (read.Result == CappedTextRead::Outcome::ReadError) {
+        SetAsideUnreadable(file, readError, setAside);
+        return damaged();
+    }
     if (!read.Ok() || !ParseIni(SplitLines(read.Bytes), ini)) {
         fs::remove(file, ec);
         return damaged();
@@ -264,9 +331,18 @@ FileResult KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, 
     if (!ini.GameServerAddress.empty() && FitsCp1252(ini.GameServerAddress))
         bytes += QuotedLine(ini.GameServerAddress);
 
+    const fs::path file = programFolder / ProgramIniFileName;
+    // A file this user may not read stands there (the start could not set it aside, or it was put
+    // there since): someone's settings, which a file of this session's would replace unseen.
+    if (const OpenedToRead there = OpenFileToRead(AT_FDCWD, file.c_str(), O_NOFOLLOW);
+        there.Fd.get() < 0 && there.Kind.empty() && there.Error != ENOENT && there.Error != ELOOP)
+        return {false,
+                file.string() + " is one Korvalo may not read (" + UnreadableWhy(UnreadableIni(file, there.Error)) +
+                    "), and is left as it is rather than replaced",
+                there.Error};
     // Read for all whatever the umask, as every file Korvalo puts into a program folder: another
     // user's Korvalo there (the account's own after root tried a run) reads it.
-    return WriteFileReplacing(programFolder / ProgramIniFileName, bytes, FileReaders::All);
+    return WriteFileReplacing(file, bytes, FileReaders::All);
 }
 
 void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path)

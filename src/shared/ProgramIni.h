@@ -61,16 +61,17 @@ void SetIniDefaults(ProgramIni& ini);
 enum class IniLoadOutcome {
     Missing,   // no file: the defaults
     Read,      // read and checked
-    ReadError, // damaged: the file was deleted and the defaults taken; the caller starts a new
-               // untitled database
+    ReadError, // damaged or not read: the defaults taken; the caller starts a new untitled database
 };
 
 // Reads the INI file of the program folder into ini. A database path that names no existing file
 // becomes "". Any damaged or missing line deletes the file and leaves ini at its defaults. Side
 // files of writes that were killed before they ended ("Korvalo.ini.<pid>.tmp", the process gone)
 // are removed first. Something other than a file in its place (a named pipe) is not read but set
-// aside as a damaged file is (a folder is left where it is), and setAside, when given, gets the
-// sentence that names it.
+// aside as a damaged file is (a folder is left where it is). A file this user may not read is
+// never deleted: it is kept, unchanged, as "Korvalo.ini.unreadable" (or "...unreadable-2", ...)
+// beside it, or where it cannot be moved, left in place. setAside, when given, gets the sentence
+// that names what was found and what to do.
 IniLoadOutcome KorvaloIniLoad(const std::filesystem::path& programFolder, ProgramIni& ini,
                               std::string* setAside = nullptr);
 
@@ -79,7 +80,8 @@ void SetOptionsToVariables(const ProgramIni& ini, IniWindow& window);
 
 // Writes the INI file with the window rectangle as the window reports it now. A path that code
 // page 1252 cannot hold is left out rather than written wrong. When the file could not be written
-// the result says why, and an older file is left as it was.
+// the result says why, and an older file is left as it was; so is a file in its place that this
+// user may not read (someone's settings, which the file written would replace unseen).
 FileResult KorvaloIniSave(const std::filesystem::path& programFolder, const ProgramIni& ini,
                           const WindowRect& windowNow);
 

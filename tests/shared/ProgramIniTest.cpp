@@ -273,6 +273,76 @@ TEST(ProgramIni, WhatIsNoFileInItsPlaceIsNamedAndNotRead)
     }
 }
 
+// Settings an operator edited as root under umask 077 in an account's program folder: the account
+// may not read them. Its start takes the defaults, never deletes the file as a damaged one, and keeps
+// it under a name of its own that no save writes over, saying so once. A file put there after the
+// start is left as it is by the save, which says why. As another user a file of mode 0 stands for
+// root's.
+TEST(ProgramIni, AFileThisUserMayNotReadIsKeptAndNoSaveWritesOverIt)
+{
+    const bool root = ::geteuid() == 0;
+    const testsupport::TempHome edits;
+    testsupport::TempHome home;
+    fs::permissions(home.path(), fs::perms(0755), fs::perm_options::replace);
+    if (root) {
+        ASSERT_EQ(::chown(home.path().c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+    }
+    ProgramIni operators;
+    operators.RecentDatabases = {"/srv/stats/clan.kvd"};
+    ASSERT_TRUE(shared::KorvaloIniSave(edits.path(), operators, {}));
+    const std::string bytes = testsupport::ReadFileBytes(edits.path() / "Korvalo.ini");
+    const auto putClosed = [&] {
+        fs::copy_file(edits.path() / "Korvalo.ini", home.path() / "edited.ini");
+        fs::permissions(home.path() / "edited.ini", fs::perms(root ? 0600 : 0), fs::perm_options::replace);
+        fs::rename(home.path() / "edited.ini", IniFile(home));
+    };
+    ASSERT_NO_FATAL_FAILURE(putClosed());
+    const std::string me = root ? "nobody" : shared::OwnerName(::geteuid());
+    const std::string whose = (root ? "root's, mode 0600" : me + "'s, mode 0000");
+    const fs::path aside = home.path() / "Korvalo.ini.unreadable";
+    const std::string remedy = root ? "give it to nobody (chown nobody " + aside.string() + ")"
+                                    : "let " + me + " read it (chmod u+r " + aside.string() + ")";
+    // Loads and saves as the account, each in a child of its own.
+    const auto load = [&] {
+        return testsupport::TextAsNobody([&] {
+            ProgramIni read;
+            read.SplitterY = 1;
+            std::string told;
+            const IniLoadOutcome outcome = shared::KorvaloIniLoad(home.path(), read, &told);
+            return std::string(outcome == IniLoadOutcome::ReadError ? "damaged"
+                               : outcome == IniLoadOutcome::Missing ? "missing"
+                                                                    : "read") +
+                   (read == ProgramIni{} ? ", defaults\n" : ", not the defaults\n") + told;
+        });
+    };
+    EXPECT_EQ(load(), "damaged, defaults\nThe program INI file " + IniFile(home).string() +
+                          " is one Korvalo may not read (" + whose +
+                          "): it read no settings from it and starts with its defaults. It kept the file, unchanged, "
+                          "as " +
+                          aside.string() + ", so that no save writes over it; to use its settings again, " + remedy +
+                          " and move it back to " + IniFile(home).string() + " while Korvalo is not running.");
+    EXPECT_FALSE(fs::exists(IniFile(home)));
+    ::chmod(aside.c_str(), 0644);
+    EXPECT_EQ(testsupport::ReadFileBytes(aside), bytes);
+    ::chmod(aside.c_str(), root ? 0600 : 0);
+    // Said once: the next start finds no file, and its save leaves the kept one alone.
+    EXPECT_EQ(load(), "missing, defaults\n");
+    EXPECT_EQ(testsupport::TextAsNobody([&] { return shared::KorvaloIniSave(home.path(), ProgramIni{}, {}).Reason; }),
+              "");
+    EXPECT_TRUE(fs::exists(IniFile(home)));
+    ::chmod(aside.c_str(), 0644);
+    EXPECT_EQ(testsupport::ReadFileBytes(aside), bytes);
+
+    // Put there after the start read the file: the save leaves it and says why.
+    fs::remove(IniFile(home));
+    ASSERT_NO_FATAL_FAILURE(putClosed());
+    EXPECT_EQ(testsupport::TextAsNobody([&] { return shared::KorvaloIniSave(home.path(), ProgramIni{}, {}).Reason; }),
+              IniFile(home).string() + " is one Korvalo may not read (" + whose +
+                  "), and is left as it is rather than replaced");
+    ::chmod(IniFile(home).c_str(), 0644);
+    EXPECT_EQ(testsupport::ReadFileBytes(IniFile(home)), bytes);
+}
+
 TEST(ProgramIni, AFailedSaveSaysWhy)
 {
     testsupport::TempHome home;
