@@ -1666,6 +1666,52 @@ TEST(KorvaloExecutable, FilesAnUpgradeCannotReplaceAreNamedAndTheRunEndsZero)
     }
 }
 
+// An operator customises the account's rank page template and settings as root under umask 077 and
+// moves them in: the account may read neither. Its runs never put the shipped template in the
+// customised one's place, nor delete the settings: the first run names both on stdout, with whose
+// they are and what to do, and ends 0; the next run says nothing of them.
+TEST(KorvaloExecutable, FilesTheAccountMayNotReadAreKeptAndNamedOnce)
+{
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
+    testsupport::RunFolder run;
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(file = ImportOnlyRun(run));
+    const fs::path folder = run.home.path() / "service";
+    fs::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path()));
+    const auto first = RunKorvaloWith(run.home, {file.string()}, folder, AsNobody);
+    ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+
+    const fs::path ranktop = folder / "templates" / "ranktop.tpl";
+    const fs::path ini = folder / "Korvalo.ini";
+    const std::string settings = "\"\"\r\n4000\r\n#TRUE#\r\n2000\r\n1\r\n2\r\n3\r\n4\r\n1\r\n\"/srv/roots.kvd\"\r\n";
+    for (const auto& [place, bytes] : {std::pair{ranktop, std::string("root's top")}, std::pair{ini, settings}}) {
+        const fs::path edited = run.home.Write("edited", bytes);
+        ASSERT_EQ(::chown(edited.c_str(), 0, 0), 0);
+        fs::permissions(edited, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        fs::rename(edited, place);
+    }
+    const auto named = RunKorvaloWith(run.home, {file.string()}, folder, AsNobody);
+    EXPECT_EQ(named.exitStatus, 0) << named.stderrText;
+    EXPECT_EQ(named.stderrText, "");
+    for (const std::string& part :
+         {"Korvalo may not read templates/ranktop.tpl (root's, mode 0600) of the program folder " + folder.string(),
+          "give it to nobody (chown nobody " + ranktop.string() + ")",
+          "The program INI file " + ini.string() + " is one Korvalo may not read (root's, mode 0600)",
+          "kept the file, unchanged, as " + ini.string() + ".unreadable"})
+        EXPECT_NE(named.stdoutText.find(part), std::string::npos) << part << " in " << named.stdoutText;
+    EXPECT_EQ(testsupport::ReadFileBytes(ranktop), "root's top");
+    EXPECT_EQ(testsupport::ReadFileBytes(ini.string() + ".unreadable"), settings);
+
+    const auto next = RunKorvaloWith(run.home, {file.string()}, folder, AsNobody);
+    EXPECT_EQ(next.exitStatus, 0) << next.stderrText;
+    EXPECT_EQ(next.stderrText, "");
+    EXPECT_EQ(next.stdoutText.find("may not read"), std::string::npos) << next.stdoutText;
+    EXPECT_EQ(testsupport::ReadFileBytes(ranktop), "root's top");
+    EXPECT_EQ(testsupport::ReadFileBytes(ini.string() + ".unreadable"), settings);
+}
+
 // Root's start in an account's program folder whose help folder and style sheet are links to places
 // only root may write, with a record that claims the files there: nothing is written through them.
 TEST(KorvaloExecutable, RootsStartWritesNothingThroughALinkInAnAccountsFolder)
