@@ -804,6 +804,7 @@ TEST(ProgramFolder, NoOtherUsersLinkIsFollowedOnTheWayToTheFolders)
         std::string itself;  // where the way leads
         std::string refused; // the link named ("" when followed)
         bool isTheFolder = false;
+        bool asNobody = false; // the folders are nobody's, who looks: root's links are another user's to it
     };
     const std::vector<Case> cases{
         {"this user's link as the folder", {{"mine", "real", false}}, "mine", "real", ""},
@@ -832,19 +833,29 @@ TEST(ProgramFolder, NoOtherUsersLinkIsFollowedOnTheWayToTheFolders)
          "mine",
          "private",
          "acct/korvalo"},
+        // A /home moved elsewhere and linked by root: every user's way goes through root's link.
+        {"root's link above it, to another user", {{"home", "moved", false}}, "home/k", "moved/k", "", false, true},
     };
     const std::vector<std::pair<std::string, std::string>> files{{"Quake1Data.kvl", "q1"}, {"help/index.html", "help"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool othersLink =
             std::any_of(c.links.begin(), c.links.end(), [](const Link& link) { return link.nobodys; });
-        if (othersLink && ::geteuid() != 0)
-            continue; // a link of another user's can only be made by root
+        if ((othersLink || c.asNobody) && ::geteuid() != 0)
+            continue; // a link of another user's, and root's, can only be made by root
         testsupport::TempHome home;
         const fs::path root = home.path();
         fs::create_directories(root / "real");
         fs::create_directories(root / "private");
         fs::create_directories(root / "acct");
+        if (c.asNobody) {
+            fs::permissions(root, fs::perms(0755), fs::perm_options::replace);
+            fs::create_directories(root / "moved");
+            ASSERT_EQ(::chown((root / "moved").c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+        }
+        const auto asTheUser = [&](const std::function<std::string()>& work) {
+            return c.asNobody ? testsupport::TextAsNobody(work) : work();
+        };
         for (const Link& link : c.links) {
             fs::create_directories((root / link.at).parent_path());
             fs::create_symlink(link.relative ? fs::path(link.to) : root / link.to, root / link.at);
@@ -855,16 +866,17 @@ TEST(ProgramFolder, NoOtherUsersLinkIsFollowedOnTheWayToTheFolders)
         const fs::path way = root / c.way;
         const fs::path itself = fs::weakly_canonical(root / c.itself);
         setenv("KORVALO_HOME", way.c_str(), 1);
+        const std::string message = asTheUser([&] {
+            try {
+                return shared::MakeProgramFolder() == way ? std::string() : std::string("another folder");
+            } catch (const std::runtime_error& error) {
+                return std::string(error.what());
+            }
+        });
         if (c.refused.empty()) {
-            EXPECT_EQ(shared::MakeProgramFolder(), way);
+            EXPECT_EQ(message, "");
             EXPECT_TRUE(fs::is_directory(itself));
         } else {
-            std::string message;
-            try {
-                shared::MakeProgramFolder();
-            } catch (const std::runtime_error& error) {
-                message = error.what();
-            }
             const std::string link =
                 (fs::weakly_canonical((root / c.refused).parent_path()) / fs::path(c.refused).filename()).string();
             const std::string how = c.isTheFolder ? " is a symbolic link of nobody, "
@@ -880,7 +892,9 @@ TEST(ProgramFolder, NoOtherUsersLinkIsFollowedOnTheWayToTheFolders)
 
         // The same way to a folder of the shipped files.
         ShipFiles(itself, files);
-        const std::string why = shared::WhyNoShippedDataFolder(way, {"Quake1Data.kvl", "help/index.html"}, root / "k");
+        const std::string why = asTheUser([&] {
+            return shared::WhyNoShippedDataFolder(way, {"Quake1Data.kvl", "help/index.html"}, root / "k");
+        });
         if (c.refused.empty())
             EXPECT_EQ(why, "");
         else
