@@ -1480,6 +1480,9 @@ TEST(KorvaloExecutable, ANamedPipeInTheProgramFolderIsSetAsideAndTheStartEnds)
         {"~kvtemp.kvd",
          "The working copy @/~kvtemp.kvd was a named pipe, no file: Korvalo read nothing from it and removed it.",
          false},
+        // The second name a run's working copy is made under, which a killed run leaves: removed
+        // without a word, as that run's copy would be.
+        {"~kvtemp.kvd-run", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
