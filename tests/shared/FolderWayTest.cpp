@@ -1,5 +1,6 @@
 #include "shared/FolderWay.h"
 #include "shared/FileKind.h"
+#include "support/ExchangingChild.h"
 #include "support/InChild.h"
 #include "support/TempHome.h"
 
@@ -104,22 +105,8 @@ TEST(FolderWay, AFileSwappedWithAnotherUsersLinkIsNeverReadThroughIt)
     fs::create_symlink(secret, folder / ".x");
     ASSERT_EQ(::lchown((folder / ".x").c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
 
-    const pid_t swapper = ::fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-        for (;;)
-            ::renameat2(AT_FDCWD, (folder / "ranktop.tpl").c_str(), AT_FDCWD, (folder / ".x").c_str(), RENAME_EXCHANGE);
-    }
-    // Ended however the test ends.
-    const struct Ender
-    {
-        pid_t child;
-        ~Ender()
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
-    } ender{swapper};
+    const testsupport::ExchangingChild account(folder / "ranktop.tpl", folder / ".x");
+    ASSERT_TRUE(account.Running());
     int read = 0;
     int refused = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -143,24 +130,8 @@ TEST(FolderWay, AFileExchangedWithAnEditedCopyIsReadAsTheOneOrTheOther)
     fs::create_directories(folder);
     std::ofstream(folder / "ranktop.tpl") << "top";
     std::ofstream(folder / "ranktop.edited") << "edited top";
-    const pid_t swapper = ::fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-        // Stops by itself should the test end without killing it.
-        ::alarm(60);
-        for (;;)
-            ::renameat2(AT_FDCWD, (folder / "ranktop.tpl").c_str(), AT_FDCWD, (folder / "ranktop.edited").c_str(),
-                        RENAME_EXCHANGE);
-    }
-    const struct Ender
-    {
-        pid_t child;
-        ~Ender()
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
-    } ender{swapper};
+    const testsupport::ExchangingChild editor(folder / "ranktop.tpl", folder / "ranktop.edited");
+    ASSERT_TRUE(editor.Running());
     int top = 0;
     int edited = 0;
     for (int i = 0; i < 3000; ++i) {

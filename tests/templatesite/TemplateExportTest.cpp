@@ -2,6 +2,7 @@
 
 #include "export/ExportDriver.h"
 #include "shared/FileKind.h"
+#include "support/ExchangingChild.h"
 #include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -10,15 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 
 #include <map>
 #include <set>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -365,22 +363,8 @@ TEST(TemplateExport, ATemplateReplacedWithoutPauseNeverGivesAPageWithoutItsFrame
         } else {
             f.home.Write("program/templates/.swap", "<html><body class=edited>\r\n");
         }
-        const pid_t swapper = ::fork();
-        ASSERT_GE(swapper, 0);
-        if (swapper == 0) {
-            ::alarm(60); // stops by itself should the test end without killing it
-            for (;;)
-                ::renameat2(AT_FDCWD, (templates / "ranktop.tpl").c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
-        }
-        const struct Ender
-        {
-            pid_t child;
-            ~Ender()
-            {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, nullptr, 0);
-            }
-        } ender{swapper};
+        const testsupport::ExchangingChild swapper(templates / "ranktop.tpl", other);
+        ASSERT_TRUE(swapper.Running());
         int framed = 0;
         int refused = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
