@@ -3,6 +3,8 @@
 #include "shared/FileKind.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <system_error>
 
@@ -20,6 +22,10 @@ namespace {
 // The system gives up after 40 links on one way; a way of more is a loop, which the start then
 // meets with its own reason.
 constexpr int MostLinksOnAWay = 40;
+
+// A file an editor saves by rename is replaced in an instant; one replaced at every one of these
+// tries is being rewritten without pause.
+constexpr int TriesOfAReplacedFile = 10;
 
 // The parts of path after its root, in order; empty parts (of a trailing slash) left out.
 void PutPartsFirst(std::deque<fs::path>& parts, const fs::path& path)
@@ -115,13 +121,20 @@ OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
                 way.Error = EINVAL;
                 return way;
             }
-            // The file looked at, and no other: one renamed into its place since is not read.
-            Descriptor in(::openat(at.get(), part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            // The file looked at, and no other: opened anew from the look's own handle, it cannot be
+            // one renamed into its place since (an editor saving by rename, an account swapping in a
+            // link). Without /proc it is opened by its name and compared: one found replaced, by a
+            // link (ELOOP) or by nothing, is left to the next try.
+            constexpr int readFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+            const std::string looked = "/proc/self/fd/" + std::to_string(next.get());
+            Descriptor in(::open(looked.c_str(), readFlags & ~O_NOFOLLOW));
+            if (in.get() < 0 && errno == ENOENT)
+                in.Reset(::openat(at.get(), part.c_str(), readFlags));
             struct stat opened
             {
             };
             if (in.get() < 0 || ::fstat(in.get(), &opened) != 0) {
-                way.Error = errno;
+                way.Error = errno == ELOOP || errno == ENOENT ? EAGAIN : errno;
                 return way;
             }
             if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
@@ -146,7 +159,55 @@ OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
 
 std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path) { return WalkTheWay(path, false).Refused; }
 
-OpenedOnOwnWay OpenOnOwnWay(const fs::path& path) { return WalkTheWay(path, true); }
+OpenedOnOwnWay OpenOnOwnWay(const fs::path& path)
+{
+    OpenedOnOwnWay way = WalkTheWay(path, true);
+    for (int tries = 1; way.Fd.get() < 0 && way.Error == EAGAIN && tries < TriesOfAReplacedFile; ++tries)
+        way = WalkTheWay(path, true);
+    return way;
+}
+
+std::string CannotReadText(const fs::path& path, int error)
+{
+    const std::string head = path.string() + " cannot be read by the user " + OwnerName(::geteuid()) + ": ";
+    if (error == EAGAIN)
+        return head + "it was replaced between the look and the open at each of " +
+               std::to_string(TriesOfAReplacedFile) +
+               " tries (a program saving it over and over); try again once it stays in place";
+    if (error == ELOOP)
+        return head + "it leads into " + std::string(LinkLoopKind) + "; point the link at the file itself";
+    if (error != EACCES && error != EPERM)
+        return head + std::strerror(error);
+    // Where the permission ends: the first folder on the way to the file itself this user may not
+    // enter, else the file. The remedy acts there, not on a link to it.
+    const fs::path itself = FolderItself(path);
+    fs::path place = itself.root_path();
+    bool folder = false;
+    for (const fs::path& part : itself.relative_path()) {
+        if (::faccessat(AT_FDCWD, place.c_str(), X_OK, AT_EACCESS) != 0) {
+            folder = true;
+            break;
+        }
+        place /= part;
+    }
+    struct stat status
+    {
+    };
+    if (::stat(place.c_str(), &status) != 0)
+        return head + std::strerror(error);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    const std::string owned = " belongs to " + OwnerName(status.st_uid) + ", mode " + mode;
+    const std::string where = place.string();
+    if (folder)
+        return head + "permission denied (the folder " + where + " on its way" + owned +
+               ", and is closed to this user); let every user enter it (chmod a+x " + where + ")";
+    return head + "permission denied (" + (place == path ? "it" : "it leads to " + where + ", which") + owned + "); " +
+           (status.st_uid == ::geteuid()
+                ? "let its owner read it (chmod u+r " + where + ")"
+                : "give it to " + OwnerName(::geteuid()) + " (chown " + ChownOwner(::geteuid()) + " " + where +
+                      "), or let every user read it (chmod a+r " + where + ")");
+}
 
 fs::path FolderItself(const fs::path& path)
 {

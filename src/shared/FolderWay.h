@@ -32,13 +32,20 @@ struct OpenedOnOwnWay
     Descriptor Fd{-1};                   // open only on a regular file
     std::optional<LinkOnTheWay> Refused; // the other user's link the way met
     std::string Kind;                    // what stands there when it is no regular file ("a folder", ...)
-    int Error = 0;                       // why it could not be opened otherwise (ENOENT, EACCES, ...)
+    int Error = 0;                       // why it could not be opened otherwise (ENOENT, EACCES, ...);
+                                         // EAGAIN: replaced between the look and the open at every try
 };
 // Opens path to be read as LinkOfAnotherUserOnTheWay walks it, every part looked at where it
 // lies: a link, or a file, renamed in while the way is walked is never followed or read (a file of
 // another user's folder that another user keeps swapping for a link to a file only this user may
-// read). A named pipe is not opened.
+// read). A named pipe is not opened. A file found replaced between the look and the open (an
+// editor saving by rename) is looked at anew, a few times, before the open gives up with EAGAIN.
 OpenedOnOwnWay OpenOnOwnWay(const std::filesystem::path& path);
+
+// "<path> cannot be read by the user <this user>: <why>; <what to do>", for a file that is there but could
+// not be opened or read for error (an errno; EAGAIN as OpenOnOwnWay gives it). A permission denied
+// names the file itself, or the folder on its way this user may not enter, with its owner and mode.
+std::string CannotReadText(const std::filesystem::path& path, int error);
 
 // The folder itself that path leads to (every link followed, "." and ".." taken out), for a remedy
 // that must act on the folder, not on a link to it (chown -R changes a link, not what it points

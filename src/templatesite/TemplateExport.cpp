@@ -15,7 +15,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -97,7 +96,7 @@ bool CopyStyleSheet(TemplateSiteRun& run)
     std::string bytes;
     std::string why;
     if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes))
-        why = source.string() + ": " + std::strerror(in.Fd.get() < 0 ? in.Error : errno);
+        why = shared::CannotReadText(source, in.Fd.get() < 0 ? in.Error : errno);
     else if (const shared::FileResult written = shared::WriteFileReplacing(target, bytes); !written)
         why = written.Reason;
     if (!why.empty()) {
@@ -406,10 +405,11 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
     // Pages without their top or bottom have no head, frame or style sheet: nothing of such an
     // export replaces the site.
     const auto& missing = run.Frame.MissingTemplates();
+    const auto& notFound = run.Frame.TemplatesNotFound();
     if (!missing.empty()) {
         // Named by folder: all of them come from one as a rule.
         std::map<std::string, std::string> byFolder;
-        for (const auto& file : missing) {
+        for (const auto& file : notFound) {
             const std::filesystem::path path(file);
             std::string& names = byFolder[path.parent_path().string()];
             names += (names.empty() ? "" : ", ") + path.filename().string();
@@ -417,11 +417,15 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         std::string where;
         for (const auto& [folder, names] : byFolder)
             where += (where.empty() ? "" : "; ") + ("in " + folder + ": " + names);
-        std::string reason = "The template site needs template files that were not found " + where + ".";
-        reason += options.DefaultTemplate == 1
-                      ? " They come with Korvalo, which copies them into " + run.TemplateFolder.string() +
-                            " when it starts (its message at the start says why it could not)."
-                      : " Put them in the HTML folder, or let the export use the default templates.";
+        std::string reason;
+        if (!notFound.empty())
+            reason = "The template site needs template files that were not found " + where + "." +
+                     (options.DefaultTemplate == 1
+                          ? " They come with Korvalo, which copies them into " + run.TemplateFolder.string() +
+                                " when it starts (its message at the start says why it could not)."
+                          : " Put them in the HTML folder, or let the export use the default templates.");
+        else
+            reason = "The template site needs template files that Korvalo could not read.";
         for (const std::string& notRead : run.Frame.TemplatesNotRead())
             reason += " " + notRead;
         session.Writing.WriteFailed = true;
@@ -436,9 +440,10 @@ bool ExportHTMLWithTemplates(site::ExportSession& session, TemplateSiteSettings&
         if (run.Aborted() && session.Writing.FirstFailure.empty())
             session.Writing.FirstFailure = "The HTML export was stopped (Escape).";
         site::DiscardStagedPages(session.Writing);
-        session.Ui.StatusText(site::NonePublishedMessage(run.Aborted() ? "The HTML export was stopped (Escape)"
+        session.Ui.StatusText(site::NonePublishedMessage(run.Aborted()       ? "The HTML export was stopped (Escape)"
+                                                         : !notFound.empty() ? "The template site lacks template files"
                                                          : !missing.empty()
-                                                             ? "The template site lacks template files"
+                                                             ? "The template site could not read its template files"
                                                              : "Some pages of the HTML export could not be written",
                                                          htmlFolder.string()));
         ok = false;

@@ -1,5 +1,6 @@
 #include "templatesite/TemplateFrame.h"
 
+#include "shared/FileKind.h"
 #include "shared/FolderWay.h"
 #include "shared/ProgramFolder.h"
 #include "shared/Text.h"
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
+
+#include <fcntl.h>
 
 namespace templatesite {
 
@@ -135,61 +138,65 @@ TemplateFrame::TemplateFrame(const store::KVOptions& options, site::PageWriting&
 
 std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path& file)
 {
-    std::error_code error;
-    std::string notRead;
     // The program folder's templates are read through the links of this user and root only, each
     // judged as it is followed: root's run in an account's folder would publish whatever file of
-    // root's that account's link names.
+    // root's that account's link names. The HTML folder's are the person's own, read as named.
     shared::OpenedOnOwnWay opened;
     if (options_.DefaultTemplate == 1) {
         opened = shared::OpenOnOwnWay(file);
-        if (opened.Refused)
-            notRead = "Template file not read: " + shared::LinkNotFollowedText(file, *opened.Refused) + ".";
-        else if (opened.Fd.get() < 0 && (opened.Error == ENOENT || opened.Error == ENOTDIR || !opened.Kind.empty()))
-            notRead = TemplateNotFoundMessage(file);
-    } else if (!std::filesystem::is_regular_file(file, error)) {
-        notRead = TemplateNotFoundMessage(file);
+    } else {
+        shared::OpenedToRead plain = shared::OpenFileToRead(AT_FDCWD, file.c_str());
+        opened.Fd = std::move(plain.Fd);
+        opened.Kind = std::move(plain.Kind);
+        opened.Error = plain.Error;
     }
+    std::string notRead;
+    shared::CappedTextRead read;
+    if (opened.Refused) {
+        notRead = "Template file not read: " + shared::LinkNotFollowedText(file, *opened.Refused) + ".";
+    } else if (opened.Fd.get() < 0) {
+        notRead = opened.Error == ENOENT || opened.Error == ENOTDIR || !opened.Kind.empty()
+                      ? TemplateNotFoundMessage(file)
+                      : "Template file " + shared::CannotReadText(file, opened.Error) + ".";
+    } else {
+        // Lines past the cap are left out (each one reported); the pages are written without them.
+        read = shared::ReadCappedText(opened.Fd.get(), TemplateMaxLineBytes, TemplateMaxFileBytes,
+                                      /*dropOverlong=*/true);
+        const int readError = errno;
+        if (read.Result == shared::CappedTextRead::Outcome::FileTooLarge)
+            notRead = "Template file not read: " + file.string() + " is larger than " +
+                      std::to_string(TemplateMaxFileBytes / (1024 * 1024)) + " MB, which no template is.";
+        else if (!read.Ok())
+            notRead = "Template file " + shared::CannotReadText(file, readError) + ".";
+    }
+    const auto tell = [this](const std::string& message) {
+        if (writing_.Unattended)
+            writing_.Ui.StatusText(message);
+        else
+            writing_.Ui.Message(message);
+    };
     if (!notRead.empty()) {
         const bool first = missing_.insert(file.string()).second;
-        if (first && notRead != TemplateNotFoundMessage(file))
+        const bool notFound = notRead == TemplateNotFoundMessage(file);
+        if (first && notFound)
+            notFound_.insert(file.string());
+        if (first && !notFound)
             notRead_.push_back(notRead);
         // A page without its frame is no page of the site: an export that stages its pages writes
-        // no further one and names every missing file once, at its end.
+        // no further one and names every file it lacks once, at its end.
         if (!writing_.StagingFolder.empty()) {
             writing_.WriteFailed = true;
             if (first)
                 writing_.Ui.StatusText(notRead);
             return {};
         }
-        if (!first)
-            return {};
-        if (writing_.Unattended)
-            writing_.Ui.StatusText(notRead);
-        else
-            writing_.Ui.Message(notRead);
-        return {};
-    }
-    const auto report = [this](const std::string& message) {
-        if (writing_.Unattended)
-            writing_.Ui.StatusText(message);
-        else
-            writing_.Ui.Message(message);
-    };
-    // Lines past the cap are left out (each one reported); the pages are written without them.
-    shared::CappedTextRead read =
-        options_.DefaultTemplate != 1
-            ? shared::ReadCappedTextFile(file, TemplateMaxLineBytes, TemplateMaxFileBytes, /*dropOverlong=*/true)
-        : opened.Fd.get() >= 0
-            ? shared::ReadCappedText(opened.Fd.get(), TemplateMaxLineBytes, TemplateMaxFileBytes, /*dropOverlong=*/true)
-            : shared::CappedTextRead{};
-    if (!read.Ok()) {
-        report("Template file could not be read: " + file.string());
+        if (first)
+            tell(notRead);
         return {};
     }
     for (const std::int64_t line : read.Dropped)
-        report("Line " + std::to_string(line) + " of the template " + file.string() + " is longer than " +
-               std::to_string(TemplateMaxLineBytes) + " bytes and was left out.");
+        tell("Line " + std::to_string(line) + " of the template " + file.string() + " is longer than " +
+             std::to_string(TemplateMaxLineBytes) + " bytes and was left out.");
     const std::string& bytes = read.Bytes;
     // Pages are UTF-8. A template that is not UTF-8 was written in the Windows code page 1252.
     if (!shared::IsUtf8(bytes))

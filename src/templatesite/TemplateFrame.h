@@ -55,9 +55,11 @@ public:
     // read from the HTML folder of the options.
     TemplateFrame(const store::KVOptions& options, site::PageWriting& writing, std::filesystem::path programFolder);
 
-    // Replaces the loaded pair with the pair of a kind. A missing file is told once: to the person
-    // when interactive, on the status output when unattended or while the pages are staged (the
-    // export then publishes nothing: see MissingTemplates); that half stays empty.
+    // Replaces the loaded pair with the pair of a kind. A file that is missing, or there but not
+    // read (another user's link, no permission, replaced at every try, a loop of links), is told
+    // once: to the person when interactive, on the status output when unattended or while the
+    // pages are staged (the export then publishes nothing: see MissingTemplates); that half stays
+    // empty.
     // Bottom lines are stamped with the local time of now.
     void LoadTemplate(int kind, std::time_t now);
     void LoadTemplate(int kind);
@@ -72,9 +74,11 @@ public:
     // be written (reported through the page writing); the page is not in WrittenPages then.
     bool EndTemplatePage();
 
-    // Every template file this frame was asked for and did not find, each once.
+    // Every template file this frame was asked for and did not read, each once.
     const std::set<std::string>& MissingTemplates() const { return missing_; }
-    // Of those, the ones behind another user's link: why each was not read.
+    // Of those, the ones that are not there.
+    const std::set<std::string>& TemplatesNotFound() const { return notFound_; }
+    // And the others: why each was not read, and what to do.
     const std::vector<std::string>& TemplatesNotRead() const { return notRead_; }
 
     const std::vector<std::string>& TopTemplateLines() const { return top_; }
@@ -90,6 +94,7 @@ private:
     std::vector<std::string> top_;
     std::vector<std::string> bottom_;
     std::set<std::string> missing_;
+    std::set<std::string> notFound_;
     std::vector<std::string> notRead_;
     std::string pageName_;
     std::string content_;

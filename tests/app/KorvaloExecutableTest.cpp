@@ -1270,6 +1270,62 @@ TEST(KorvaloExecutable, ARunWithoutItsShippedFilesSaysWhereItLookedAndKeepsTheSi
     }
 }
 
+// A template in the program folder that the user of the run may not read (root's customised one of
+// mode 0600 in a folder root keeps, or the user's own link to a colleague's such file): every run
+// names it on stderr with why and what to do, ends 1 and leaves the published site as it was,
+// instead of publishing its pages without their head.
+TEST(KorvaloExecutable, ATemplateTheUserMayNotReadIsNamedAtEveryRunAndNoPageLosesItsHead)
+{
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
+    for (const bool byLink : {false, true}) {
+        SCOPED_TRACE(byLink ? "the user's link to a colleague's template" : "root's template");
+        testsupport::RunFolder run;
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd")); // templates
+        PutTheServerLog(run);
+        auto lines = run.CompleteLines();
+        lines[3] = "DeleteLogAfterReading=0";
+        lines[11] = "MinKillsOfPlayer=0";
+        lines[26] = "SaveDataBase=0";
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+        fs::create_directories(run.home.path() / "runtime");
+        ASSERT_NO_FATAL_FAILURE(GiveToNobody(run.home.path()));
+        const fs::path folder = run.home.path() / "service";
+        const fs::path site = run.home.path() / "html";
+        const auto first = RunKorvaloWith(run.home, {file.string()}, folder, AsNobody);
+        ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+        const std::string framed = testsupport::ReadFileBytes(site / "rank0.html");
+        ASSERT_TRUE(framed.starts_with("<!DOCTYPE html>")) << framed.substr(0, 200);
+
+        const fs::path top = folder / "templates" / "ranktop.tpl";
+        const fs::path closed = byLink ? run.home.path() / "colleague" / "ranktop.tpl" : top;
+        fs::create_directories(closed.parent_path());
+        fs::remove(top);
+        run.home.Write(fs::relative(closed, run.home.path()).string(), "<html><head><title>custom</title></head>\r\n");
+        fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        if (byLink) {
+            fs::create_symlink(closed, top);
+            ASSERT_EQ(::lchown(top.c_str(), Nobody, Nobody), 0);
+        } else {
+            // Kept from the start's refresh: the export's part alone is looked at here.
+            ASSERT_EQ(::chown(top.parent_path().c_str(), 0, 0), 0);
+        }
+        const std::string told = "Template file " + top.string() +
+                                 " cannot be read by the user nobody: permission denied (" +
+                                 (byLink ? "it leads to " + closed.string() + ", which" : std::string("it")) +
+                                 " belongs to root, mode 0600); give it to nobody (chown nobody " + closed.string() +
+                                 "), or let every user read it (chmod a+r " + closed.string() + ").";
+        for (int again = 1; again <= 2; ++again) {
+            SCOPED_TRACE("run " + std::to_string(again));
+            const auto outcome = RunKorvaloWith(run.home, {file.string()}, folder, AsNobody);
+            EXPECT_EQ(outcome.exitStatus, 1) << outcome.stderrText;
+            EXPECT_NE(outcome.stderrText.find(told), std::string::npos) << outcome.stderrText;
+            EXPECT_NE(outcome.stderrText.find("is unchanged"), std::string::npos) << outcome.stderrText;
+            EXPECT_EQ(testsupport::ReadFileBytes(site / "rank0.html"), framed);
+        }
+    }
+}
+
 namespace {
 
 // Every file and folder under folder, as paths in it, sorted (links not followed).

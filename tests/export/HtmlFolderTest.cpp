@@ -1,4 +1,5 @@
 #include "export/HtmlFolder.h"
+#include "shared/FileKind.h"
 #include "shared/ProgramFolder.h"
 #include "site/PageFrame.h"
 #include "site/SiteFolderLock.h"
@@ -165,6 +166,28 @@ TEST(HtmlFolder, MissingOrPathLikeDecorationsAreReportedAndTheRestCopied)
         const std::string folder = site.program.string() + "/";
         const std::vector<std::string> told = {"Could not find ../secret.jpg for copying in " + folder + ".",
                                                "Could not find nowhere.jpg for copying in " + folder + "."};
+        EXPECT_EQ(site.ui.messages, mode == ExportRunMode::RealTime ? std::vector<std::string>{} : told);
+    }
+}
+
+// A decoration that is there but cannot be read is named with why and what to do, as a missing one
+// is named; the others are copied, and the preparation says it failed.
+TEST(HtmlFolder, ADecorationThatCannotBeReadIsNamedWithWhyAndTheRestCopied)
+{
+    for (auto mode : {ExportRunMode::Interactive, ExportRunMode::Unattended, ExportRunMode::RealTime}) {
+        FolderSite site;
+        fs::remove(site.program / "velmbanner.jpg");
+        fs::create_symlink("velmbanner.jpg", site.program / "velmbanner.jpg");
+        site.options.TopLogo = "velmbanner.jpg";
+        site.options.WallPaper = "wall3.jpg";
+        site.options.BotLogo = "velmbut.gif";
+        EXPECT_FALSE(site.Run(mode));
+        EXPECT_EQ(Names(site.html / "images"), (std::set<std::string>{"wall3.jpg", "velmbut.gif"}));
+        const std::vector<std::string> told{
+            "Could not copy velmbanner.jpg: " + (site.program / "velmbanner.jpg").string() +
+            " cannot be read by the user " + shared::OwnerName(::geteuid()) +
+            ": it leads into a loop of symbolic links; point the link at the file "
+            "itself."};
         EXPECT_EQ(site.ui.messages, mode == ExportRunMode::RealTime ? std::vector<std::string>{} : told);
     }
 }

@@ -1,4 +1,6 @@
 #include "shared/FolderWay.h"
+#include "shared/FileKind.h"
+#include "support/ExchangingChild.h"
 #include "support/InChild.h"
 #include "support/TempHome.h"
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -102,22 +105,8 @@ TEST(FolderWay, AFileSwappedWithAnotherUsersLinkIsNeverReadThroughIt)
     fs::create_symlink(secret, folder / ".x");
     ASSERT_EQ(::lchown((folder / ".x").c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
 
-    const pid_t swapper = ::fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-        for (;;)
-            ::renameat2(AT_FDCWD, (folder / "ranktop.tpl").c_str(), AT_FDCWD, (folder / ".x").c_str(), RENAME_EXCHANGE);
-    }
-    // Ended however the test ends.
-    const struct Ender
-    {
-        pid_t child;
-        ~Ender()
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
-    } ender{swapper};
+    const testsupport::ExchangingChild account(folder / "ranktop.tpl", folder / ".x");
+    ASSERT_TRUE(account.Running());
     int read = 0;
     int refused = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -130,4 +119,94 @@ TEST(FolderWay, AFileSwappedWithAnotherUsersLinkIsNeverReadThroughIt)
     // The swaps were seen both ways.
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
+}
+
+// An editor saving by rename replaces the file in the instant it is opened; here a child exchanges
+// it with an edited copy without pause. Every read gets the one or the other whole, never nothing.
+TEST(FolderWay, AFileExchangedWithAnEditedCopyIsReadAsTheOneOrTheOther)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "templates";
+    fs::create_directories(folder);
+    std::ofstream(folder / "ranktop.tpl") << "top";
+    std::ofstream(folder / "ranktop.edited") << "edited top";
+    const testsupport::ExchangingChild editor(folder / "ranktop.tpl", folder / "ranktop.edited");
+    ASSERT_TRUE(editor.Running());
+    int top = 0;
+    int edited = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const shared::OpenedOnOwnWay in = shared::OpenOnOwnWay(folder / "ranktop.tpl");
+        ASSERT_GE(in.Fd.get(), 0) << "at try " << i << ": " << shared::CannotReadText(folder / "ranktop.tpl", in.Error);
+        std::string bytes;
+        ASSERT_TRUE(shared::ReadAll(in.Fd.get(), bytes));
+        ASSERT_TRUE(bytes == "top" || bytes == "edited top") << "at try " << i << ": " << bytes;
+        (bytes == "top" ? top : edited) += 1;
+    }
+    EXPECT_GT(top, 0);
+    EXPECT_GT(edited, 0);
+}
+
+// A file that is there but cannot be read is told with why and what to do, acting on the file
+// itself or on the folder that is closed on its way, never on a link to them.
+TEST(FolderWay, AFileThatCannotBeReadIsToldWithWhyAndWhatToDo)
+{
+    testsupport::TempHome home;
+    const fs::path folder = home.path() / "program";
+    fs::create_directories(folder / "closed");
+    std::ofstream(folder / "own.tpl") << "own";
+    std::ofstream(folder / "closed" / "inside.tpl") << "inside";
+    fs::create_symlink("loop-b", folder / "loop-a");
+    fs::create_symlink("loop-a", folder / "loop-b");
+    // Root's files and folder, of mode 0600 and 0700: nobody may not read or enter them. A normal
+    // user's own, of mode 0, stand for them.
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod((folder / "own.tpl").c_str(), root ? 0600 : 0), 0);
+    ASSERT_EQ(::chmod((folder / "closed").c_str(), root ? 0700 : 0), 0);
+    fs::create_symlink(folder / "own.tpl", folder / "linked.tpl");
+    fs::permissions(home.path(), fs::perms::all, fs::perm_options::add);
+    const std::string owner = root ? "root" : shared::OwnerName(::geteuid());
+    const std::string user = root ? "nobody" : owner;
+
+    struct Case
+    {
+        std::string file; // in the program folder
+        int error;
+        std::string told;
+    };
+    const std::string own = (folder / "own.tpl").string();
+    const std::string closed = (folder / "closed").string();
+    const std::string fileRemedy =
+        root ? "give it to nobody (chown nobody " + own + "), or let every user read it (chmod a+r " + own + ")"
+             : "let its owner read it (chmod u+r " + own + ")";
+    const std::string fileMode = root ? "0600" : "0000";
+    const Case cases[] = {
+        {"own.tpl", EACCES, "permission denied (it belongs to " + owner + ", mode " + fileMode + "); " + fileRemedy},
+        {"linked.tpl", EACCES,
+         "permission denied (it leads to " + own + ", which belongs to " + owner + ", mode " + fileMode + "); " +
+             fileRemedy},
+        {"closed/inside.tpl", EACCES,
+         "permission denied (the folder " + closed + " on its way belongs to " + owner + ", mode " +
+             (root ? "0700" : "0000") + ", and is closed to this user); let every user enter it (chmod a+x " + closed +
+             ")"},
+        {"loop-a", ELOOP, "it leads into a loop of symbolic links; point the link at the file itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = folder / c.file;
+        std::string why;
+        const std::optional<std::string> told = testsupport::TextFromChild(
+            testsupport::BecomeNobodyIfRoot,
+            [&] {
+                const shared::OpenedOnOwnWay in = shared::OpenOnOwnWay(file);
+                return std::to_string(in.Fd.get() < 0 ? in.Error : 0) + " " + shared::CannotReadText(file, in.Error);
+            },
+            why);
+        if (!told) {
+            ADD_FAILURE() << why;
+            continue;
+        }
+        EXPECT_EQ(*told, std::to_string(c.error) + " " + file.string() + " cannot be read by the user " + user + ": " +
+                             c.told);
+    }
+    fs::permissions(folder / "closed", fs::perms::owner_all, fs::perm_options::add);
 }

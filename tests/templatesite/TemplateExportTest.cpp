@@ -1,6 +1,8 @@
 #include "templatesite/TemplateExport.h"
 
 #include "export/ExportDriver.h"
+#include "shared/FileKind.h"
+#include "support/ExchangingChild.h"
 #include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include <map>
@@ -313,6 +316,85 @@ TEST(TemplateExport, MissingTemplatesAreAllNamedAndNothingIsPublished)
     EXPECT_EQ(message.find("highbot.tpl"), std::string::npos);
 }
 
+// A template that is there but cannot be read would give pages without their head: the export
+// publishes nothing, as for a missing one, and says which file, why, and what to do.
+TEST(TemplateExport, ATemplateThatCannotBeReadFailsTheExportAsAMissingOneDoes)
+{
+    Fixture f;
+    f.options.ExRanking = 1;
+    f.PublishOldSite();
+    const auto before = f.Contents();
+    const fs::path top = f.request.ProgramFolder / "templates" / "ranktop.tpl";
+    fs::remove(top);
+    fs::create_symlink("ranktop.tpl", top);
+    EXPECT_EQ(exporting::ExportHtml(f.request), ExportOutcome::NotPublished);
+    EXPECT_EQ(f.Contents(), before);
+    ASSERT_EQ(f.ui.messages.size(), 1u) << AllText(f.ui);
+    const std::string& message = f.ui.messages[0];
+    EXPECT_NE(message.find("Template file " + top.string() + " cannot be read by the user " +
+                           shared::OwnerName(::geteuid()) +
+                           ": it leads into a loop of symbolic links; point the link "
+                           "at the file itself."),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("not found"), std::string::npos) << message;
+    EXPECT_NE(message.find("is unchanged"), std::string::npos) << message;
+}
+
+// While exports run, a child keeps replacing ranktop.tpl without pause: with an edited copy (an
+// editor saving by rename) every export publishes its pages framed by the one or the other; with
+// another user's link (root's run in an account's folder) each export is framed by the file or
+// refuses the link and publishes nothing. No page is ever published without its head.
+TEST(TemplateExport, ATemplateReplacedWithoutPauseNeverGivesAPageWithoutItsFrame)
+{
+    for (const bool byLink : {false, true}) {
+        if (byLink && ::geteuid() != 0)
+            continue; // only root can give a link to another user
+        SCOPED_TRACE(byLink ? "another user's link" : "an edited copy");
+        Fixture f;
+        f.options.ExRanking = 1;
+        const fs::path templates = f.request.ProgramFolder / "templates";
+        const fs::path other = templates / ".swap";
+        if (byLink) {
+            f.home.Write("secret", "ROOT ONLY");
+            ASSERT_EQ(::chmod((f.home.path() / "secret").c_str(), 0600), 0);
+            fs::create_symlink(f.home.path() / "secret", other);
+            ASSERT_EQ(::lchown(other.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+        } else {
+            f.home.Write("program/templates/.swap", "<html><body class=edited>\r\n");
+        }
+        const testsupport::ExchangingChild swapper(templates / "ranktop.tpl", other);
+        ASSERT_TRUE(swapper.Running());
+        int framed = 0;
+        int refused = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < 60 && std::chrono::steady_clock::now() < until; ++i) {
+            fs::remove(f.site / "rank0.html");
+            f.ui.messages.clear();
+            const ExportOutcome outcome = exporting::ExportHtml(f.request);
+            const std::string page =
+                fs::exists(f.site / "rank0.html") ? testsupport::ReadFileBytes(f.site / "rank0.html") : "";
+            if (outcome == ExportOutcome::Done) {
+                ASSERT_TRUE(page.starts_with("<html><body>\r\n") ||
+                            (!byLink && page.starts_with("<html><body class=edited>\r\n")))
+                    << "export " << i << ": " << page;
+                ++framed;
+            } else {
+                ASSERT_TRUE(byLink) << "export " << i << ": " << AllText(f.ui);
+                ASSERT_EQ(outcome, ExportOutcome::NotPublished) << AllText(f.ui);
+                ASSERT_EQ(page, "") << "export " << i;
+                ASSERT_EQ(f.ui.messages.size(), 1u) << AllText(f.ui);
+                EXPECT_NE(f.ui.messages[0].find("is a symbolic link of nobody"), std::string::npos) << AllText(f.ui);
+                ++refused;
+            }
+        }
+        EXPECT_GT(framed, 0);
+        if (byLink) {
+            EXPECT_GT(refused, 0);
+        }
+    }
+}
+
 TEST(TemplateExport, SwitchedOnSectionWithoutAWriterIsReportedNotPassedOver)
 {
     Fixture f;
@@ -348,6 +430,22 @@ TEST(TemplateExport, StyleSheetIsCopiedOnlyWithTheDefaultTemplates)
     missing.home.Write("site/korvalo.css", "old");
     EXPECT_EQ(exporting::ExportHtml(missing.request), ExportOutcome::Done);
     EXPECT_EQ(testsupport::ReadFileBytes(missing.site / "korvalo.css"), "old");
+
+    // One that is there but cannot be read is no missing one: the site is not published without
+    // it, and the message says why and what to do.
+    Fixture looped;
+    const fs::path loopedSheet = looped.request.ProgramFolder / "templates" / "korvalo.css";
+    fs::remove(loopedSheet);
+    fs::create_symlink("korvalo.css", loopedSheet);
+    looped.home.Write("site/korvalo.css", "old");
+    EXPECT_EQ(exporting::ExportHtml(looped.request), ExportOutcome::NotPublished);
+    EXPECT_EQ(testsupport::ReadFileBytes(looped.site / "korvalo.css"), "old");
+    ASSERT_EQ(looped.ui.messages.size(), 1u) << AllText(looped.ui);
+    EXPECT_NE(looped.ui.messages[0].find(loopedSheet.string() + " cannot be read by the user " +
+                                         shared::OwnerName(::geteuid()) +
+                                         ": it leads into a loop of symbolic links; point the link at the file itself"),
+              std::string::npos)
+        << looped.ui.messages[0];
 
     // Root's export from an account's program folder: the account's link in the style sheet's place
     // may name a file only root reads, which the site would publish.

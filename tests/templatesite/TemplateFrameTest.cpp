@@ -1,13 +1,16 @@
 #include "templatesite/TemplateFrame.h"
 
+#include "shared/FileKind.h"
 #include "support/InChild.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -211,6 +214,64 @@ TEST(TemplateFrame, AnotherUsersLinkAmongTheProgramFoldersTemplatesIsNotRead)
     EXPECT_EQ(f.ui.statusTexts, told);
     // The export's closing message says it as well, as it names every template left out.
     EXPECT_EQ(f.frame.TemplatesNotRead(), told);
+}
+
+// A template that is there but cannot be read is no empty template: it is left out as a missing
+// one is, named with why and what to do, and the export that stages its pages publishes none.
+TEST(TemplateFrame, ATemplateThereButUnreadableIsLeftOutAsAMissingOneWithWhy)
+{
+    struct Case
+    {
+        const char* what;
+        std::int16_t defaultTemplate;
+        std::string told; // after "<file> cannot be read by the user <user>: "
+    };
+    const bool root = ::geteuid() == 0;
+    const std::string user = root ? "nobody" : shared::OwnerName(::geteuid());
+    const Case cases[] = {
+        {"root's 0600 file in the program folder", 1, "permission denied (it belongs to "},
+        {"the person's 0600 file in the HTML folder", 0, "permission denied (it belongs to "},
+        {"a loop of links in the program folder", 1, "it leads into a loop of symbolic links; "},
+        {"a loop of links in the HTML folder", 0, "it leads into a loop of symbolic links; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f;
+        f.writing.Unattended = true;
+        f.writing.StagingFolder = f.home.path() / "staged";
+        f.options.DefaultTemplate = c.defaultTemplate;
+        const std::filesystem::path folder = c.defaultTemplate == 1 ? f.programFolder : f.home.path() / "html";
+        const std::filesystem::path top = folder / "ranktop.tpl";
+        f.home.Write(std::filesystem::relative(folder / "rankbot.tpl", f.home.path()).string(), "</body>");
+        if (std::string(c.what).starts_with("a loop")) {
+            std::filesystem::create_symlink("rankloop.tpl", top);
+            std::filesystem::create_symlink("ranktop.tpl", folder / "rankloop.tpl");
+        } else {
+            f.home.Write(std::filesystem::relative(top, f.home.path()).string(), "<html><head>");
+            ASSERT_EQ(::chmod(top.c_str(), root ? 0600 : 0), 0);
+        }
+        std::filesystem::permissions(f.home.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+        std::string why;
+        // What the frame loaded, whether the export may publish, and what it said.
+        const std::optional<std::string> seen = testsupport::TextFromChild(
+            testsupport::BecomeNobodyIfRoot,
+            [&] {
+                f.frame.LoadTemplate(1, MayEleventh());
+                std::string said;
+                for (const std::string& text : f.ui.statusTexts)
+                    said += text + "\n";
+                return std::to_string(f.frame.TopTemplateLines().size()) + " " +
+                       std::to_string(f.frame.BottomTemplateLines().size()) + " " +
+                       std::to_string(f.frame.MissingTemplates().count(top.string())) + " " +
+                       (f.writing.WriteFailed ? "failed" : "may publish") + "\n" + said;
+            },
+            why);
+        ASSERT_TRUE(seen.has_value()) << why;
+        const std::string said =
+            "Template file " + top.string() + " cannot be read by the user " + user + ": " + c.told;
+        EXPECT_TRUE(seen->starts_with("0 1 1 failed\n" + said)) << *seen;
+        EXPECT_EQ(std::count(seen->begin(), seen->end(), '\n'), 2) << *seen;
+    }
 }
 
 TEST(TemplateFrame, UnwritablePageIsReportedNotCounted)
