@@ -52,8 +52,9 @@ struct LogReadResult
     // window as they come): the run counts the failure without showing them a second time.
     bool MessageShown = false;
     // Some of the log was stored and some not (a map, a player or a name that could not be
-    // stored, or a line that cannot be kept whole): Read is false, and the maps that were stored
-    // must not be saved without the rest, since the log is kept and a later run imports it whole.
+    // stored, or a line that cannot be kept whole; also a log none of whose maps could be stored,
+    // whose players may be): Read is false, and what was stored must not be saved without the
+    // rest, since the log is kept and a later run imports it whole.
     bool StoredInPart = false;
     // The lines of a read log that the reader could not use, by their numbers in the log file
     // (1-based, ascending): the run keeps them, whole, in a file of their own before it deletes
@@ -180,7 +181,7 @@ inline constexpr std::string_view UntitledSaveMessage =
     "Name the database in the first line of the autoexec file.";
 
 inline constexpr std::string_view StoredInPartMessage =
-    "The run ends before the export and the save: a log was stored only in part (see above). The "
+    "The run ends before the export and the save: a log could not be stored whole (see above). The "
     "collection is saved only with the whole of each log, so that a log imported again later does "
     "not store its maps twice; the collection and every log are left as they were.";
 

@@ -1,6 +1,7 @@
 #include "program/UnattendedRun.h"
 
 #include "logimport/ImportDriver.h"
+#include "logimport/StdLogReader.h"
 #include "program/FileCommands.h"
 #include "store/CategoryFlags.h"
 #include "store/DataBaseFile.h"
@@ -176,8 +177,10 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
     const bool linesKeepable =
         !linesOfAnotherFile && (skipped == 0 || exporting::CanKeepLinesOfLogType(settings.LogType));
     // A log of which something could not be stored, or whose unused lines cannot be kept, is not
-    // read as a whole.
-    const bool inPart = stored && (result.StoreFailures > 0 || !linesKeepable);
+    // read as a whole. One of which no map could be stored at all (a full disk, a damaged page met
+    // while storing) is no better: its players and names may be stored without their frags.
+    const bool storeFailed = asItsKind && result.StoreFailures > 0;
+    const bool inPart = storeFailed || (stored && !linesKeepable);
     const bool read = stored && !inPart;
     const bool noMap = asItsKind && result.MapsStored == 0 && result.MapsFound > 0 && result.StoreFailures == 0 &&
                        linesKeepable && gameLeft.empty();
@@ -191,9 +194,11 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
             anyShown = true;
             continue;
         }
-        if (stored)
-            status_.Message(message);
-        else if (!noMap)
+        if (stored || inPart) {
+            // The store's own errors say why nothing was saved, not the options or the log type.
+            if (message != logimport::StdLogText::NothingSaved)
+                status_.Message(message);
+        } else if (!noMap)
             why += (why.empty() ? "" : "\n") + message;
     }
     if (noMap) {
@@ -227,9 +232,11 @@ LogReadResult ProgramAutoExecWork::ImportLog(const std::string& path, const expo
             what = std::to_string(result.StoreFailures) + " of its maps, players or names could not be stored";
         if (skipped > 0)
             what += (what.empty() ? "" : ", and ") + std::to_string(skipped) + " of its lines could not be used";
+        if (!gameLeft.empty())
+            what += ", and its empty game could not be taken out of the collection again: " + gameLeft;
         LogReadResult partial{false,
-                              "The log " + path + " was stored only in part: " + what + " (" +
-                                  std::to_string(result.MapsStored) + " maps were stored).",
+                              "The log " + path + (stored ? " was stored only in part: " : " could not be stored: ") +
+                                  what + " (" + std::to_string(result.MapsStored) + " maps were stored).",
                               false};
         partial.StoredInPart = true;
         return partial;

@@ -3,6 +3,10 @@
 #include "site/HtmlText.h"
 #include "site/PageFrame.h"
 
+#include "shared/Descriptor.h"
+#include "shared/FileReplacing.h"
+#include "shared/FolderWay.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,19 +70,34 @@ std::string MakeGridHTMLDir(store::KVOptions& options, const fs::path& programFo
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return refuse("cannot be written: " + std::string(std::strerror(errno)) + ".");
     std::string failed;
+    const auto fail = [&](const char* name, const std::string& why) {
+        failed += std::string(failed.empty() ? "" : ", ") + name + " (" + why + ")";
+    };
     for (const char* name : {"main.html", "velm.jpg", "game.jpg", "map.jpg", "wall.jpg"}) {
-        const fs::path source = programFolder / name;
-        if (!fs::is_regular_file(source, ec))
-            continue;
         const fs::path target = folder / name;
-        // A site's own front page is never replaced by the program folder's.
+        // A site's own front page is never replaced by the program folder's, nor is a link there.
         const bool isFrontPage = std::string_view(name) == "main.html";
-        if (isFrontPage && fs::exists(target, ec))
+        if (isFrontPage && fs::exists(fs::symlink_status(target, ec)))
             continue;
-        std::error_code copyError;
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing, copyError);
-        if (copyError)
-            failed += std::string(failed.empty() ? "" : ", ") + name + " (" + copyError.message() + ")";
+        // Read from the program folder as the site export reads its decorations: through the links
+        // of this user and root only.
+        const fs::path source = programFolder / name;
+        const shared::OpenedOnOwnWay in = shared::OpenOnOwnWay(source);
+        if (in.Refused) {
+            fail(name, shared::LinkNotFollowedText(source, *in.Refused));
+            continue;
+        }
+        if (in.Fd.get() < 0 && (in.Error == ENOENT || in.Error == ENOTDIR || !in.Kind.empty()))
+            continue;
+        std::string bytes;
+        if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes)) {
+            fail(name, std::strerror(in.Fd.get() < 0 ? in.Error : errno));
+            continue;
+        }
+        // Put in place whole and as a new file: a link in the folder under the name is replaced,
+        // never written through, and the copy is readable as the umask lets new files be.
+        if (const shared::FileResult written = shared::WriteFileReplacing(target, bytes); !written)
+            fail(name, written.Reason);
     }
     if (!failed.empty())
         ui.Message(std::string(CopyFailedText) + "\rInto " + folder.string() + ": " + failed + ".");

@@ -31,10 +31,11 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
 {
     SiteFolderLock lock;
     const std::filesystem::path file = htmlFolder / SiteLockFileName;
-    const auto failed = [&](int error) {
+    const auto failed = [&](const std::string& why) {
         return "The HTML folder " + htmlFolder.string() + " could not be locked for the export (" + file.string() +
-               ": " + std::error_code(error, std::generic_category()).message() + "). No pages were written.";
+               ": " + why + "). No pages were written.";
     };
+    const auto reason = [](int error) { return std::error_code(error, std::generic_category()).message(); };
     // The export holding it removes the file as it lets go: a lock taken on the file just removed
     // holds nothing, so it counts only when the name still gives the file locked.
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -46,7 +47,7 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
             // makes its lock file readable to all: it is only in the way.
             if (error == EACCES && ::unlink(file.c_str()) == 0)
                 continue;
-            lock.refusal_ = failed(error);
+            lock.refusal_ = failed(opened.Kind.empty() ? reason(error) : opened.Kind + ", no file");
             return lock;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -61,7 +62,7 @@ SiteFolderLock SiteFolderLock::Take(const std::filesystem::path& htmlFolder)
                              "): an export into it from elsewhere at the same time is not kept apart from this one.";
                 return lock;
             }
-            lock.refusal_ = error == EWOULDBLOCK ? SiteInUseMessage(htmlFolder.string()) : failed(error);
+            lock.refusal_ = error == EWOULDBLOCK ? SiteInUseMessage(htmlFolder.string()) : failed(reason(error));
             return lock;
         }
         if (NamesTheFile(fd, file)) {

@@ -28,4 +28,13 @@ void InitData(store::TypeOfScoreTable& table)
     table.TotalTypeID = Total;
 }
 
+bool IsPickupRow(const store::TypeOfScoreTable& table, const shared::FragRecord& frag)
+{
+    if (frag.Art != ArmorTypeID && frag.Art != HealthTypeID)
+        return false;
+    const auto slot = static_cast<std::size_t>(frag.Art);
+    return slot < table.TypeKind.size() &&
+           table.TypeKind[slot] == static_cast<std::int32_t>(shared::TypeOfScoreType::Computed);
+}
+
 } // namespace stats

@@ -12,6 +12,11 @@ namespace stats {
 inline constexpr shared::Id ArmorTypeID = shared::TypeOfScoreId::Armor;
 inline constexpr shared::Id HealthTypeID = shared::TypeOfScoreId::Health;
 
+// Whether a frag row is an armour or health pickup, whose Score is the amount picked up: no kill
+// and no point of a score. The collection's own kind of the category is asked too: in a collection
+// older than the pickups those ids may belong to categories of its logs, which are summed scores.
+bool IsPickupRow(const store::TypeOfScoreTable& table, const shared::FragRecord& frag);
+
 // Kind and totals-row treatment of a new category row by its name, from the table of built-in
 // categories.
 using shared::NewCategoryAvOrSum;

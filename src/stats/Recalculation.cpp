@@ -3,6 +3,7 @@
 #include "store/MapNameList.h"
 
 #include "shared/Text.h"
+#include "stats/BuiltInCategories.h"
 #include "stats/MapReplay.h"
 
 #include <algorithm>
@@ -188,10 +189,20 @@ bool ReplayLastXKills(CalculationContext& context)
     const store::Collection& collection = context.Collection;
     const Index count = collection.FragListCount;
     const Index x = context.Selection.LastXKills;
-    const auto scoreAt = [&](Index i) -> std::int64_t {
+    const auto rowAt = [&](Index i) -> const shared::FragRecord* {
         return i >= 0 && i < static_cast<Index>(collection.FragList.size())
-                   ? collection.FragList[static_cast<std::size_t>(i)].Score
-                   : 0;
+                   ? &collection.FragList[static_cast<std::size_t>(i)]
+                   : nullptr;
+    };
+    // A pickup's Score is the armour or health picked up: it counts nothing toward x, nor does it
+    // take the place of the kill that begins the range.
+    const auto pickupAt = [&](Index i) {
+        const shared::FragRecord* row = rowAt(i);
+        return row != nullptr && IsPickupRow(collection, *row);
+    };
+    const auto countAt = [&](Index i) -> std::int64_t {
+        const shared::FragRecord* row = rowAt(i);
+        return row != nullptr && !pickupAt(i) ? row->Score : 0;
     };
     Index i = count;
     if (count < x) {
@@ -199,9 +210,11 @@ bool ReplayLastXKills(CalculationContext& context)
     } else {
         std::int64_t sum = 0;
         while (sum < x - 1 && i >= 0) {
-            sum += scoreAt(i);
+            sum += countAt(i);
             --i;
         }
+        while (i > 0 && pickupAt(i))
+            --i;
         if (i < 0)
             i = 0;
     }

@@ -318,16 +318,17 @@ TEST(AutoExecEndToEnd, AnExportIntoASiteAnotherExportHoldsIsRefused)
 namespace {
 
 // A standard log of maps maps, each the fixture's map under its own name.
-std::string LogOfMaps(int maps)
+std::string LogOfMaps(int maps, int killRounds = 1)
 {
     std::string log = "\t\tStdLog\t1.22\r\n";
     for (int m = 1; m <= maps; ++m) {
         log += "\t\tMap\tmap" + std::to_string(m) + "\r\n\t\tGameStart\t\t\t0\r\n";
         for (const char* player : {"Ranger\t\t1", "Grunt\t\t2", "Visor\t\t3"})
             log += std::string("\t\tPlayerConnect\t") + player + "\r\n";
-        log += "Ranger\tGrunt\tKill\tRailgun\t1\t10\t50\r\nGrunt\tVisor\tKill\tShotgun\t1\t12\t40\r\n"
-               "Visor\tRanger\tKill\tRailgun\t1\t14\t40\r\nRanger\tVisor\tKill\tRocket Launcher\t1\t20\t40\r\n"
-               "\t\tGameEnd\r\n";
+        for (int round = 0; round < killRounds; ++round)
+            log += "Ranger\tGrunt\tKill\tRailgun\t1\t10\t50\r\nGrunt\tVisor\tKill\tShotgun\t1\t12\t40\r\n"
+                   "Visor\tRanger\tKill\tRailgun\t1\t14\t40\r\nRanger\tVisor\tKill\tRocket Launcher\t1\t20\t40\r\n";
+        log += "\t\tGameEnd\r\n";
     }
     return log;
 }
@@ -356,38 +357,73 @@ void ExpectNothingLost(const EndToEnd& run, const exporting::AutoExecRunResult& 
 } // namespace
 
 // The disk of the working copy fills up during the import: the maps stored so far must not be
-// saved without the rest, and the log stays for a run once there is room again.
+// saved without the rest, and the log stays for a run once there is room again. A log of a folder
+// that finds the disk full before its first map is no better: saved with the other logs, the
+// collection would hold its players without their frags. The store's own error is named, not "No
+// data was saved", which blames the options and the log type.
 TEST(AutoExecEndToEnd, AFullDiskDuringTheImportKeepsTheLogAndTheCollection)
 {
-    EndToEnd run;
-    std::ofstream(run.log, std::ios::binary | std::ios::trunc) << LogOfMaps(20);
-    const std::string logBefore = ReadFileBytes(run.log);
-    const std::string databaseBefore = ReadFileBytes(run.database);
-    const fs::path outFile = run.folder.home.path() / "out.txt";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> logs; // server1.log, server2.log, ...: more than one is a folder's
+        rlim_t pagesToGrow;            // beyond the collection's size: what the working copy can take
+        const char* told;              // of the last log
+    };
+    const Case cases[] = {
+        {"full after the first maps", {LogOfMaps(20)}, 6, " was stored only in part"},
+        // Players of its own, on another map.
+        {"full before the first map of the second log",
+         {LogOfMaps(1),
+          ReplaceAll(ReplaceAll(ReplaceAll(LogOfMaps(1, 200), "map1", "dm6"), "Ranger", "Doc"), "Grunt", "Ace")},
+         3,
+         " could not be stored: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        std::vector<fs::path> logs;
+        std::vector<std::string> logsBefore;
+        for (const std::string& bytes : c.logs) {
+            logs.push_back(run.log.parent_path() / ("server" + std::to_string(logs.size() + 1) + ".log"));
+            std::ofstream(logs.back(), std::ios::binary | std::ios::trunc) << bytes;
+            logsBefore.push_back(bytes);
+        }
+        const std::string databaseBefore = ReadFileBytes(run.database);
+        const fs::path outFile = run.folder.home.path() / "out.txt";
 
-    // The run in a child whose files may grow only a few pages beyond the collection: the
-    // working copy takes the first maps, then the disk is "full".
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlim_t bytes = static_cast<rlim_t>(databaseBefore.size()) + 6 * 4096;
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::ostringstream out;
-        const auto result = run.Run(out);
-        std::ofstream(outFile, std::ios::binary) << out.str();
-        ::_exit(result.ExitStatus == 0 ? 0 : 3);
+        // The run in a child whose files may grow only so far beyond the collection: then the disk
+        // is "full".
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t bytes = static_cast<rlim_t>(databaseBefore.size()) + c.pagesToGrow * 4096;
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::ostringstream out;
+            const auto result = run.Run(out, false, [&](std::vector<std::string>& lines) {
+                if (logs.size() > 1)
+                    lines[1] = "LogFile=" + run.log.parent_path().string() + "/All";
+            });
+            std::ofstream(outFile, std::ios::binary) << out.str();
+            ::_exit(result.ExitStatus == 0 ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string out = ReadFileBytes(outFile);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        exporting::AutoExecRunResult result;
+        result.ExitStatus = WEXITSTATUS(status);
+        ExpectNothingLost(run, result, logsBefore.front(), databaseBefore, out);
+        for (std::size_t i = 1; i < logs.size(); ++i)
+            EXPECT_TRUE(ReadFileBytes(logs[i]) == logsBefore[i]) << logs[i];
+        EXPECT_NE(out.find("could not be stored: Disk or network error"), std::string::npos) << out;
+        EXPECT_NE(out.find("The log " + logs.back().string() + c.told), std::string::npos) << out;
+        EXPECT_NE(out.find(exporting::StoredInPartMessage), std::string::npos) << out;
+        EXPECT_EQ(out.find("(saved)"), std::string::npos) << out;
+        EXPECT_EQ(out.find(logimport::StdLogText::NothingSaved), std::string::npos) << out;
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::string out = ReadFileBytes(outFile);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    exporting::AutoExecRunResult result;
-    result.ExitStatus = WEXITSTATUS(status);
-    ExpectNothingLost(run, result, logBefore, databaseBefore, out);
-    EXPECT_NE(out.find("could not be stored"), std::string::npos) << out;
-    EXPECT_NE(out.find("The log " + run.log.string() + " was stored only in part"), std::string::npos) << out;
 }
 
 // A line the reader cannot use (here one over the length limit) is told with its number and

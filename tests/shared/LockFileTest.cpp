@@ -2,6 +2,7 @@
 #include "shared/SingleInstance.h"
 
 #include "support/InChild.h"
+#include "support/ReturnsWithin.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -54,28 +55,19 @@ LockFileSeen SeeLockFile(const fs::path& file)
     return seen;
 }
 
-// The same as nobody, in a child process.
+// The same as nobody, in a child process that is given up after a while: an open that waits (for
+// a writer of a named pipe) fails the case instead of holding the suite.
 LockFileSeen SeeLockFileAsNobody(const fs::path& file)
 {
-    int said[2];
-    if (::pipe(said) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(said[0]);
+    const std::optional<std::string> said = testsupport::ReturnsWithin(10, [&] {
         LockFileSeen seen;
-        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+        if (testsupport::BecomeNobodyIfRoot().empty())
             seen = SeeLockFile(file);
-        (void)!::write(said[1], &seen, sizeof seen);
-        ::_exit(0);
-    }
-    ::close(said[1]);
+        return std::string(reinterpret_cast<const char*>(&seen), sizeof seen);
+    });
     LockFileSeen seen;
-    if (::read(said[0], &seen, sizeof seen) != static_cast<ssize_t>(sizeof seen))
-        seen = {};
-    ::close(said[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    if (said && said->size() == sizeof seen)
+        std::memcpy(&seen, said->data(), sizeof seen);
     return seen;
 }
 
@@ -130,6 +122,19 @@ TEST(LockFile, IsOpenedForWritingElseForReadingAndNeverThroughALink)
          [](const fs::path&, const fs::path& file) { fs::create_directory(file); },
          false,
          {0, EISDIR, 0, 0, 1}},
+        // Nothing but a file is a lock file, and a named pipe is never waited on: not even where
+        // the user may only read it (then the open for reading only would wait for a writer).
+        {"a named pipe in its place",
+         [](const fs::path&, const fs::path& file) { ::mkfifo(file.c_str(), 0666); },
+         false,
+         {0, 0, 0, 0, 1}},
+        {"another user's named pipe this user may read",
+         [](const fs::path&, const fs::path& file) {
+             ::mkfifo(file.c_str(), 0644);
+             ::chmod(file.c_str(), 0644);
+         },
+         true,
+         {0, 0, 0, 0, 1}},
     };
     for (const bool programFolder : {true, false}) {
         for (const Case& c : cases) {
@@ -199,4 +204,28 @@ TEST(LockFile, AProgramFolderOnAReadOnlyFileSystemIsToldAsSo)
                              "KORVALO_HOME to a folder on a writable one, and Korvalo starts again.");
         EXPECT_EQ(fs::exists(folder / shared::InstanceLockName), earlierLockFile);
     }
+}
+
+// A named pipe at the lock file's name, another user's that this user may read only, holds no
+// start: the start is refused at once and names what is in the way.
+TEST(LockFile, ANamedPipeAtTheLocksNameIsNamedAndNeverWaitedOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    testsupport::TempHome home;
+    fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
+    const fs::path file = home.path() / shared::InstanceLockName;
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const std::optional<std::string> told = testsupport::ReturnsWithin(10, [&] {
+        if (const std::string why = testsupport::BecomeNobodyIfRoot(); !why.empty())
+            return why;
+        const shared::SingleInstanceLock start(home.path());
+        return std::string(start.HeldByAnother() ? "refused: " : "started: ") + start.Message();
+    });
+    ASSERT_TRUE(told) << "the start waited on the named pipe";
+    EXPECT_EQ(*told, "refused: The lock file " + file.string() +
+                         " of the program folder is not a file but a named pipe, so Korvalo cannot tell whether "
+                         "another Korvalo runs in this folder. Remove it (that needs write permission on the folder "
+                         "only), and Korvalo starts again and makes the file anew.");
 }

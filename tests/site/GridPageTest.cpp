@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -105,6 +106,39 @@ TEST(MakeGridHTMLDir, CopiesDecorationsButNeverASitesFrontPage)
     options.HTMLDir = (home.path() / "fresh").string() + "/";
     site::MakeGridHTMLDir(options, program, ui);
     EXPECT_EQ(testsupport::ReadFileBytes(home.path() / "fresh" / "main.html"), "program's front page");
+}
+
+// The images are put in place as new files: a link under an image's name in the HTML folder is
+// replaced, and neither the file it points to nor that file's mode is touched; the copy is readable
+// as the umask lets new files be, whatever the program folder's image allows. A link in the front
+// page's place is the site's own front page, even one that leads nowhere.
+TEST(MakeGridHTMLDir, ALinkAtAnImagesNameIsReplacedNotWrittenThrough)
+{
+    testsupport::TempHome home;
+    const fs::path program = home.path() / "program";
+    const fs::path html = home.path() / "html";
+    home.Write("program/main.html", "program's front page");
+    const fs::path image = home.Write("program/velm.jpg", "new velm");
+    fs::permissions(image, fs::perms(0600), fs::perm_options::replace);
+    const fs::path elsewhere = home.Write("elsewhere.jpg", "not the export's to change");
+    fs::permissions(elsewhere, fs::perms(0644), fs::perm_options::replace);
+    fs::create_directories(html);
+    fs::create_symlink(elsewhere, html / "velm.jpg");
+    fs::create_symlink(home.path() / "nowhere.html", html / "main.html");
+    store::KVOptions options;
+    options.HTMLDir = html.string() + "/";
+    testsupport::RecordingUserInterface ui;
+    const mode_t umaskBefore = ::umask(022);
+    site::MakeGridHTMLDir(options, program, ui);
+    ::umask(umaskBefore);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(fs::is_symlink(html / "velm.jpg"));
+    EXPECT_EQ(testsupport::ReadFileBytes(html / "velm.jpg"), "new velm");
+    EXPECT_EQ(fs::status(html / "velm.jpg").permissions(), fs::perms(0644));
+    EXPECT_EQ(testsupport::ReadFileBytes(elsewhere), "not the export's to change");
+    EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms(0644));
+    EXPECT_TRUE(fs::is_symlink(html / "main.html"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.path() / "nowhere.html")));
 }
 
 // An HTML folder that takes no file is told once, naming the folder and why, and nothing more is

@@ -71,6 +71,14 @@ TEST(SiteFolderLock, ASiteFolderIsHeldByOneExportAtATime)
     const site::SiteFolderLock nowhere = site::SiteFolderLock::Take(home.path() / "missing");
     EXPECT_FALSE(nowhere.Held());
     EXPECT_NE(nowhere.Refusal().find("could not be locked"), std::string::npos) << nowhere.Refusal();
+
+    // Nothing but a file is a lock file: a named pipe in its place is named, and stays.
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
+    const site::SiteFolderLock piped = site::SiteFolderLock::Take(site);
+    EXPECT_FALSE(piped.Held());
+    EXPECT_EQ(piped.Refusal(), "The HTML folder " + site.string() + " could not be locked for the export (" +
+                                   lockFile.string() + ": a named pipe, no file). No pages were written.");
+    EXPECT_TRUE(std::filesystem::is_fifo(lockFile));
 }
 
 // An export killed as another user leaves its lock file behind, which this user may not write,

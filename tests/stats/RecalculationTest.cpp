@@ -211,11 +211,25 @@ TEST(RecalculationSelection, ScoresByMapsReadsTheChooserWhenTheTreeIsHidden)
 
 TEST(RecalculationSelection, LastXKillsCountsScoresBackFromTheNewestFrag)
 {
-    CollectionBuilder b;
-    const Id a = b.AddPlayer("A");
-    const Id v = b.AddPlayer("V");
-    b.AddMap({Kill(a, v, 1), Kill(a, v, 2), Kill(a, v, 3)});
-    b.AddMap({Kill(a, v, 1), Suicide(a, 2), Kill(a, v, 3), Kill(a, v, 4)});
+    CollectionBuilder plain;
+    const Id a = plain.AddPlayer("A");
+    const Id v = plain.AddPlayer("V");
+    plain.AddMap({Kill(a, v, 1), Kill(a, v, 2), Kill(a, v, 3)});
+    plain.AddMap({Kill(a, v, 1), Suicide(a, 2), Kill(a, v, 3), Kill(a, v, 4)});
+    // The same frags with armour and health picked up among them and last, as a Quake III log's
+    // rows hold them (the amount picked up is the Score): the same frags are replayed.
+    CollectionBuilder pickups;
+    pickups.AddPlayer("A");
+    pickups.AddPlayer("V");
+    const auto armor = [&](std::int32_t amount, std::int32_t time) {
+        return ScoreEvent(TypeId::Armor, a, 0, amount, time);
+    };
+    const auto health = [&](std::int32_t amount, std::int32_t time) {
+        return ScoreEvent(TypeId::Health, v, 0, amount, time);
+    };
+    pickups.AddMap({health(100, 1), Kill(a, v, 1), Kill(a, v, 2), health(25, 2), Kill(a, v, 3)});
+    pickups.AddMap({Kill(a, v, 1), Suicide(a, 2), armor(50, 2), Kill(a, v, 3), Kill(a, v, 4), health(100, 5),
+                    armor(100, 6), armor(5, 7)});
     struct Case
     {
         Index x;
@@ -225,14 +239,17 @@ TEST(RecalculationSelection, LastXKillsCountsScoresBackFromTheNewestFrag)
     // entry before the last one summed is replayed too. Kills count 1, the suicide -1; x = 1 holds
     // only the free slot.
     const Case cases[] = {{1, 0, 0}, {2, 2, 0}, {3, 2, 1}, {4, 5, 1}, {5, 6, 1}, {7, 6, 1}, {100, 6, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        Calculation calc(b.c);
-        calc.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
-        calc.selection.LastXKills = c.x;
-        calc.Recalculate();
-        EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Kill), c.kills);
-        EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Suicide), c.suicides);
+    for (store::Collection* collection : {&plain.c, &pickups.c}) {
+        SCOPED_TRACE(collection == &plain.c ? "kills and a suicide" : "with pickups");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.x);
+            Calculation calc(*collection);
+            calc.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
+            calc.selection.LastXKills = c.x;
+            calc.Recalculate();
+            EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Kill), c.kills);
+            EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Suicide), c.suicides);
+        }
     }
 }
 

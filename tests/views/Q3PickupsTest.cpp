@@ -30,7 +30,7 @@ struct ImportedCollection
     store::Collection c;
     testsupport::RecordingUserInterface ui;
 
-    ImportedCollection(const fs::path& folder, const fs::path& log)
+    ImportedCollection(const fs::path& folder, const fs::path& log, Index maps = 2)
     {
         EXPECT_TRUE(c.DB.Create(folder / (log.stem().string() + ".kvd"), store::DataBaseLocale));
         for (const auto& def :
@@ -45,7 +45,7 @@ struct ImportedCollection
         logimport::DataBaseImportStore writers;
         logimport::ImportContext context{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
         EXPECT_TRUE(logimport::AnalyseQ3ArenaLog(context, "games", log).Ok());
-        EXPECT_EQ(c.MapCount, 2);
+        EXPECT_EQ(c.MapCount, maps);
     }
 
     Id Player(const std::string& name) const
@@ -135,6 +135,57 @@ TEST(Q3Pickups, NoWeaponHasMoreThanAllTheFragsInTheSinglePlayerSummary)
             EXPECT_NE(grid.TextMatrix(row, 0), "Unknown") << "a pickup is no frag";
             EXPECT_LE(std::strtod(grid.TextMatrix(row, 4).c_str(), nullptr), 100.0) << grid.TextMatrix(row, 0);
         }
+    }
+}
+
+// Last x Kills counts the kills back from the newest: the armour and health picked up among and
+// after them count nothing, however much was picked up, so x = 5 spans the last five kills also
+// where the row below the fourth last kill is a pickup.
+TEST(Q3Pickups, LastXKillsCountsTheKillsNotThePointsPickedUp)
+{
+    testsupport::TempHome home;
+    const fs::path log = home.path() / "pickups-last.log";
+    {
+        std::ifstream in(kPickups);
+        std::ofstream out(log);
+        out << in.rdbuf()
+            << "  0:00 ------------------------------------------------------------\n"
+               "  0:00 InitGame: \\sv_hostname\\Pickup Server\\g_gametype\\0\\mapname\\q3dm1\n"
+               "  0:01 ClientUserinfoChanged: 2 n\\Ann\\t\\0\\model\\sarge\n"
+               "  0:01 ClientUserinfoChanged: 3 n\\Bob\\t\\0\\model\\sarge\n"
+               "  0:01 ClientUserinfoChanged: 4 n\\Cat\\t\\0\\model\\sarge\n"
+               "  0:10 Kill: 2 3 6: Ann killed Bob by MOD_ROCKET\n"
+               "  0:11 Item: 3 item_armor_body\n"
+               "  0:20 Kill: 3 2 10: Bob killed Ann by MOD_RAILGUN\n"
+               "  0:21 Item: 2 item_health_mega\n"
+               "  0:30 Kill: 4 3 3: Cat killed Bob by MOD_MACHINEGUN\n"
+               "  0:40 Kill: 2 4 6: Ann killed Cat by MOD_ROCKET\n"
+               "  0:41 Item: 4 item_armor_combat\n"
+               "  0:50 Kill: 2 3 6: Ann killed Bob by MOD_ROCKET\n"
+               "  1:00 Kill: 4 2 10: Cat killed Ann by MOD_RAILGUN\n"
+               "  1:01 Item: 3 item_health_mega\n"
+               "  1:02 Item: 3 item_armor_body\n"
+               "  1:03 Item: 4 item_health\n"
+               "  2:00 Exit: Timelimit hit.\n"
+               "  2:00 ShutdownGame:\n";
+    }
+    ImportedCollection picked(home.path(), log, 3);
+    struct Case
+    {
+        Index x;
+        float ann, bob, cat; // kills
+    };
+    const Case cases[] = {{2, 1, 0, 1}, {5, 2, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Views v(picked.c);
+        v.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
+        v.selection.LastXKills = c.x;
+        v.selection.CurrentView = shared::TableView::Regular;
+        ASSERT_EQ(views::DisplayData(v.context, true, false), views::DisplayOutcome::Done);
+        EXPECT_FLOAT_EQ(v.results.FragTot.Get(picked.Player("Ann"), TypeId::Kill), c.ann);
+        EXPECT_FLOAT_EQ(v.results.FragTot.Get(picked.Player("Bob"), TypeId::Kill), c.bob);
+        EXPECT_FLOAT_EQ(v.results.FragTot.Get(picked.Player("Cat"), TypeId::Kill), c.cat);
     }
 }
 
