@@ -954,10 +954,12 @@ struct OtherFileReading
 };
 
 // The players another data file reads from one line, without the blanks around them: the player
-// of a message that names one, and the target of a kill. A name that runs from the line's start
-// past the colon of its speaker (speakersColon; npos: the line is no talk) may be what a speaker
-// said ("Doc: lol Zed" of "Doc: lol Zed died") as well as a name ("a: b" of "a: b rides Doc:)'s
-// rocket"): SaidBySpeaker.
+// of a message that names one, and the target of a kill. In talk (speakersColon: where its speaker
+// ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
+// colon may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the speaker said:
+// SaidBySpeaker, unless it is a kill's, whose other player and the name without the speaker are
+// none the chosen file read (named). "Doc: lol Zed" of "Doc: lol Zed died" and "Doc: Ace" of
+// "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
 struct PlayersRead
 {
     struct Name
@@ -977,7 +979,15 @@ struct PlayersRead
     }
 };
 
-PlayersRead ReadPlayers(const DeathMessageData& other, std::string_view line, std::size_t speakersColon)
+std::string WithoutBlanksAround(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+PlayersRead ReadPlayers(const DeathMessageData& other, std::string_view line, std::size_t speakersColon,
+                        const std::unordered_set<std::string_view>& named)
 {
     PlayersRead read;
     const int id = FindParserMessageID(other, line);
@@ -985,60 +995,60 @@ PlayersRead ReadPlayers(const DeathMessageData& other, std::string_view line, st
         return read;
     read.Read = true;
     read.Kill = shared::AsciiLower(other.Message(id).Kind) == "kill";
-    const auto name = [&](const std::string& raw) {
-        const std::size_t first = raw.find_first_not_of(' ');
-        if (first == std::string::npos)
-            return PlayersRead::Name();
-        return PlayersRead::Name{raw.substr(first, raw.find_last_not_of(' ') + 1 - first),
-                                 speakersColon != std::string_view::npos && raw.size() > speakersColon &&
-                                     line.starts_with(raw)};
+    const std::string player = ClientLogGetKiller(other, line, id);
+    const std::string target = read.Kill ? ClientLogGetTarget(other, line, id) : std::string();
+    read.Player.Text = WithoutBlanksAround(player);
+    read.Target.Text = WithoutBlanksAround(target);
+    const auto saidBySpeaker = [&](const std::string& raw, const std::string& otherPlayer) {
+        return speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw) &&
+               (!read.Kill || named.contains(otherPlayer) ||
+                named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
     };
-    read.Player = name(ClientLogGetKiller(other, line, id));
-    if (read.Kill)
-        read.Target = name(ClientLogGetTarget(other, line, id));
+    read.Player.SaidBySpeaker = saidBySpeaker(player, read.Target.Text);
+    read.Target.SaidBySpeaker = saidBySpeaker(target, read.Player.Text);
     return read;
 }
 
 // A line that could be a message counts for another file when the file reads it at all; one taken
 // for the talk of a speaker the log names nowhere else only when the file reads from it a kill
 // between names the log shows elsewhere: players the chosen file read, or names the other file
-// reads from another line where no speaker could have said them. A word the chosen file left in a
-// spectator's talk ("died", "blew up") must not outweigh the game it read, nor may the name his
-// talk begins with ("Doc: Ace" of "Doc: Ace rides Zed's rocket").
+// reads, in another line too, that some line shows as a player's own (PlayersRead). A word the
+// chosen file left in a spectator's talk ("died", "blew up") must not outweigh the game it read,
+// nor may the name his talk begins with ("Doc: Ace" of "Doc: Ace rides Zed's rocket").
 OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLogConversion& conversion)
 {
     OtherFileReading reading;
     std::vector<PlayersRead> talk;
     talk.reserve(conversion.UnnamedTalk.size());
-    // The lines that show each name where no speaker said it (a line that shows it twice counts once).
-    std::unordered_map<std::string, long long> shownIn;
-    const auto shows = [](const PlayersRead& read, const std::string& name) {
-        return !name.empty() && ((read.Player.Text == name && !read.Player.SaidBySpeaker) ||
-                                 (read.Target.Text == name && !read.Target.SaidBySpeaker));
+    // How often each name is read, and the names read where no speaker could have said them.
+    std::unordered_map<std::string, long long> namedIn;
+    std::unordered_set<std::string> players;
+    const auto note = [&](const PlayersRead& read) {
+        for (const PlayersRead::Name* name : {&read.Player, &read.Target}) {
+            if (name->Text.empty())
+                continue;
+            ++namedIn[name->Text];
+            if (!name->SaidBySpeaker)
+                players.insert(name->Text);
+        }
     };
-    const auto show = [&](const PlayersRead& read) {
-        if (shows(read, read.Player.Text))
-            ++shownIn[read.Player.Text];
-        if (read.Target.Text != read.Player.Text && shows(read, read.Target.Text))
-            ++shownIn[read.Target.Text];
-    };
+    const std::unordered_set<std::string_view> named(conversion.NamedPlayers.begin(), conversion.NamedPlayers.end());
     for (const std::string& line : conversion.UnmatchedKept) {
-        const PlayersRead read = ReadPlayers(other, line, std::string_view::npos);
+        const PlayersRead read = ReadPlayers(other, line, std::string_view::npos, named);
         reading.Lines += read.Read ? 1 : 0;
         reading.Kills = reading.Kills || read.KillBetweenTwo();
-        show(read);
+        note(read);
     }
     for (const std::string& line : conversion.UnnamedTalk) {
-        talk.push_back(ReadPlayers(other, line, SpeakersColon(line)));
-        show(talk.back());
+        talk.push_back(ReadPlayers(other, line, SpeakersColon(line), named));
+        note(talk.back());
     }
-    const std::unordered_set<std::string_view> named(conversion.NamedPlayers.begin(), conversion.NamedPlayers.end());
-    const auto shownElsewhere = [&](const PlayersRead& read, const std::string& name) {
-        const auto shown = shownIn.find(name);
-        return named.contains(name) || (shown != shownIn.end() && shown->second > (shows(read, name) ? 1 : 0));
+    // A kill of talk names each of its names once: another line must name it too.
+    const auto shownElsewhere = [&](const std::string& name) {
+        return named.contains(name) || (players.contains(name) && namedIn[name] > 1);
     };
     for (const PlayersRead& read : talk) {
-        if (read.KillBetweenTwo() && shownElsewhere(read, read.Player.Text) && shownElsewhere(read, read.Target.Text)) {
+        if (read.KillBetweenTwo() && shownElsewhere(read.Player.Text) && shownElsewhere(read.Target.Text)) {
             ++reading.Lines;
             ++reading.OfTalk;
             reading.Kills = true;

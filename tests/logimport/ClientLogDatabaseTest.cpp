@@ -137,6 +137,22 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
          "The death messages of Quake2Data.kvl matched only 1 of the 7 lines in the maps of the log @LOG@ that "
          "could be messages, those of Quake1Data.kvl match 6 of the lines it left" +
              tail + ", such as Quake1Data.kvl."},
+        {"two kills between players with a colon and a blank in their names with the Quake II file", "Quake2Data.kvl",
+         false,
+         banner + "\r\n\x02"
+                  "dm4\r\nZed entered the game\r\nDoc:) was nailed by a: b\r\na: b rides Doc:)'s rocket\r\n"
+                  "Zed: gg\r\n",
+         "The death messages of Quake2Data.kvl matched only 1 of the 3 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 2 of the lines it left" +
+             tail + ", such as Quake1Data.kvl."},
+        {"kills of a player with a colon and a blank in his name, first in every line, with the Quake II file",
+         "Quake2Data.kvl", false,
+         banner + "\r\n\x02"
+                  "dm4\r\nZed entered the game\r\na: b rides Doc:)'s rocket\r\n"
+                  "a: b rides Doc:)'s rocket\r\na: b chewed on Doc:)'s boomstick\r\nZed: gg\r\n",
+         "The death messages of Quake2Data.kvl matched only 1 of the 4 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 3 of the lines it left" +
+             tail + ", such as Quake1Data.kvl."},
         {"a Quake log of deaths alone with the Quake II file", "Quake2Data.kvl", false,
          banner + "\r\n\x02"
                   "dm4\r\nZed entered the game\r\nKit entered the game\r\nZed cratered\r\nKit died\r\n"
@@ -188,8 +204,8 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 // it. Notices that begin with a player's name ("Alpha is ready!") are no obituaries, however often they are printed,
 // nor is the talk of a spectator whose name holds a colon ("Doc:): nice one Zed"), more lines of it than kills. Players
 // never seen joining whose names hold a colon and a blank ("Doc:) was nailed by a: b") do not make the other game's
-// obituaries pass for talk. A spectator's words that the other game's file holds ("Doc: lol Zed died", "Doc: Ace rides
-// Zed's rocket") are talk however many: the log is imported whole, and no player is made of them.
+// obituaries pass for talk. A spectator's words that the other game's file holds ("Doc: lol Zed died", "Doc: lol Zed
+// rides Ace's rocket") are talk however many: the log is imported whole, and no player is made of them.
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
