@@ -20,7 +20,9 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -389,6 +391,8 @@ public:
 
     static constexpr std::string_view kAfterName = " '.,!?;)";
 
+    std::vector<std::string> Names() const { return {names_.begin(), names_.end()}; }
+
 private:
     struct Hash
     {
@@ -575,6 +579,7 @@ private:
         result.UnmatchedNamingPlayers = unmatchedNamingPlayers_;
         result.UnmatchedKept = std::move(couldBeMessages);
         result.UnnamedTalk = std::move(unnamedTalk);
+        result.NamedPlayers = players_.Names();
         for (const long long line : log_.OverlongLines())
             result.Warnings.push_back({logPath_, static_cast<shared::Index>(line), StdLogText::LineTooLong});
         if (!stdLogOk_) {
@@ -940,6 +945,118 @@ private:
     std::string target_;
 };
 
+// What another data file reads of the lines the chosen one left.
+struct OtherFileReading
+{
+    long long Lines = 0;  // the lines it reads, those taken for talk included
+    long long OfTalk = 0; // of them, the lines taken for talk
+    bool Kills = false;   // among them a kill between two of the log's players
+};
+
+// The players another data file reads from one line, without the blanks around them: the player
+// of a message that names one, and the target of a kill. In talk (speakersColon: where its speaker
+// ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
+// colon may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the speaker said:
+// SaidBySpeaker, unless it is a kill's, whose other player and the name without the speaker are
+// none the chosen file read (named). "Doc: lol Zed" of "Doc: lol Zed died" and "Doc: Ace" of
+// "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
+struct PlayersRead
+{
+    struct Name
+    {
+        std::string Text;
+        bool SaidBySpeaker = false;
+    };
+    bool Read = false;
+    bool Kill = false;
+    Name Player;
+    Name Target;
+
+    // A kill between two players the line names.
+    bool KillBetweenTwo() const
+    {
+        return Kill && !Player.Text.empty() && !Target.Text.empty() && Player.Text != Target.Text;
+    }
+};
+
+std::string WithoutBlanksAround(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+PlayersRead ReadPlayers(const DeathMessageData& other, std::string_view line, std::size_t speakersColon,
+                        const std::unordered_set<std::string_view>& named)
+{
+    PlayersRead read;
+    const int id = FindParserMessageID(other, line);
+    if (id == -1)
+        return read;
+    read.Read = true;
+    read.Kill = shared::AsciiLower(other.Message(id).Kind) == "kill";
+    const std::string player = ClientLogGetKiller(other, line, id);
+    const std::string target = read.Kill ? ClientLogGetTarget(other, line, id) : std::string();
+    read.Player.Text = WithoutBlanksAround(player);
+    read.Target.Text = WithoutBlanksAround(target);
+    const auto saidBySpeaker = [&](const std::string& raw, const std::string& otherPlayer) {
+        return speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw) &&
+               (!read.Kill || named.contains(otherPlayer) ||
+                named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
+    };
+    read.Player.SaidBySpeaker = saidBySpeaker(player, read.Target.Text);
+    read.Target.SaidBySpeaker = saidBySpeaker(target, read.Player.Text);
+    return read;
+}
+
+// A line that could be a message counts for another file when the file reads it at all; one taken
+// for the talk of a speaker the log names nowhere else only when the file reads from it a kill
+// between names the log shows elsewhere: players the chosen file read, or names the other file
+// reads, in another line too, that some line shows as a player's own (PlayersRead). A word the
+// chosen file left in a spectator's talk ("died", "blew up") must not outweigh the game it read,
+// nor may the name his talk begins with ("Doc: Ace" of "Doc: Ace rides Zed's rocket").
+OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLogConversion& conversion)
+{
+    OtherFileReading reading;
+    std::vector<PlayersRead> talk;
+    talk.reserve(conversion.UnnamedTalk.size());
+    // How often each name is read, and the names read where no speaker could have said them.
+    std::unordered_map<std::string, long long> namedIn;
+    std::unordered_set<std::string> players;
+    const auto note = [&](const PlayersRead& read) {
+        for (const PlayersRead::Name* name : {&read.Player, &read.Target}) {
+            if (name->Text.empty())
+                continue;
+            ++namedIn[name->Text];
+            if (!name->SaidBySpeaker)
+                players.insert(name->Text);
+        }
+    };
+    const std::unordered_set<std::string_view> named(conversion.NamedPlayers.begin(), conversion.NamedPlayers.end());
+    for (const std::string& line : conversion.UnmatchedKept) {
+        const PlayersRead read = ReadPlayers(other, line, std::string_view::npos, named);
+        reading.Lines += read.Read ? 1 : 0;
+        reading.Kills = reading.Kills || read.KillBetweenTwo();
+        note(read);
+    }
+    for (const std::string& line : conversion.UnnamedTalk) {
+        talk.push_back(ReadPlayers(other, line, SpeakersColon(line), named));
+        note(talk.back());
+    }
+    // A kill of talk names each of its names once: another line must name it too.
+    const auto shownElsewhere = [&](const std::string& name) {
+        return named.contains(name) || (players.contains(name) && namedIn[name] > 1);
+    };
+    for (const PlayersRead& read : talk) {
+        if (read.KillBetweenTwo() && shownElsewhere(read.Player.Text) && shownElsewhere(read.Target.Text)) {
+            ++reading.Lines;
+            ++reading.OfTalk;
+            reading.Kills = true;
+        }
+    }
+    return reading;
+}
+
 } // namespace
 
 DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path& programFolder,
@@ -951,8 +1068,8 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
     // Another file of the folder that reads more of the lines this one left than this one read
     // at all is the log's own. Where this one read as many lines as it left, none can: the other
     // files are not loaded then, as for most logs of the file's own game. The talk of speakers
-    // the log names nowhere else is tried as well: read with the wrong file, the obituaries of
-    // players whose names hold a colon and a blank look like it.
+    // the log names nowhere else is tried as well (ReadWithOtherFile): read with the wrong file,
+    // the obituaries of players whose names hold a colon and a blank look like it.
     shared::SilentUserInterface quiet; // another data file is only looked at, never shown
     const bool anotherMayReadMore = static_cast<long long>(conversion.UnmatchedKept.size() +
                                                            conversion.UnnamedTalk.size()) > conversion.MatchedLines;
@@ -963,13 +1080,14 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
         DeathMessageData other;
         if (!LoadDeathString(other, programFolder, row.FileName, quiet))
             continue;
-        long long read = 0;
-        for (const auto* lines : {&conversion.UnmatchedKept, &conversion.UnnamedTalk})
-            for (const std::string& line : *lines)
-                read += FindParserMessageID(other, line) != -1 ? 1 : 0;
-        if (read > conversion.MatchedLines && read > fit.BetterMatches) {
+        const OtherFileReading read = ReadWithOtherFile(other, conversion);
+        // One that reads kills between the log's players goes before one that reads more lines.
+        if (read.Lines > conversion.MatchedLines &&
+            std::pair(read.Kills, read.Lines) > std::pair(fit.BetterFileReadsKills, fit.BetterMatches)) {
             fit.BetterFile = row.FileName;
-            fit.BetterMatches = read;
+            fit.BetterMatches = read.Lines;
+            fit.BetterMatchesOfTalk = read.OfTalk;
+            fit.BetterFileReadsKills = read.Kills;
         }
     }
     fit.Fits = (conversion.UnmatchedLines == 0 ||
@@ -982,7 +1100,9 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
                                    const std::string& dataFile, const std::string& logPath,
                                    const std::string& unmatchedPath)
 {
-    const long long lines = conversion.MatchedLines + conversion.UnmatchedLines;
+    // The lines of talk the better file reads could be messages too.
+    const long long lines =
+        conversion.MatchedLines + conversion.UnmatchedLines + (fit.BetterFile.empty() ? 0 : fit.BetterMatchesOfTalk);
     const std::string where = " in the maps of " + logPath + " that could be ";
     std::string matched;
     if (conversion.MatchedLines > 0)
@@ -1002,7 +1122,7 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
                    (conversion.MatchedObituaries == 1 ? " obituary" : " obituaries") + " it matched";
     return matched + " (the lines no message matched are in " + unmatchedPath +
            "). Nothing of the log was imported: choose the death-message file of its game and patch" +
-           (fit.BetterFile.empty() ? std::string() : ", such as " + fit.BetterFile) + ".";
+           (fit.BetterFileReadsKills ? ", such as " + fit.BetterFile : std::string()) + ".";
 }
 
 std::string removeColor(std::string_view text)

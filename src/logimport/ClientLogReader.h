@@ -72,6 +72,8 @@ struct ClientLogConversion
     // The unmatched lines taken for the talk of a speaker the matched messages never named, kept
     // the same way: only another data file can tell them from obituaries of its wording.
     std::vector<std::string> UnnamedTalk;
+    // The names the matched messages gave, each once: the players the log shows by the data file.
+    std::vector<std::string> NamedPlayers;
 };
 
 // Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data
@@ -92,6 +94,10 @@ struct DataFileFit
     bool Fits = true;
     std::string BetterFile;
     long long BetterMatches = 0;
+    // Of BetterMatches, the lines the data file had taken for talk.
+    long long BetterMatchesOfTalk = 0;
+    // BetterFile reads kills between the log's players: it is worth naming as the log's own.
+    bool BetterFileReadsKills = false;
 };
 // A console log holds much besides obituaries (notices, a message of the day, typed commands and
 // their output), so the lines no message matched do not tell by their number alone. The data
@@ -100,10 +106,14 @@ struct DataFileFit
 // obituaries, or
 // another data file of programFolder matches more of the lines it left than it matched in all
 // (BetterFile). An obituary of another wording names the players; the other lines seldom do.
+// A line of a speaker the log names nowhere else counts for another file only as a kill between
+// two names the log shows in other lines too, never by a word of what he said ("Doc: lol Zed
+// died" is no obituary of a player "Doc: lol Zed").
 DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const std::filesystem::path& programFolder,
                           std::string_view dataFile);
 // Why a log was not imported with a data file that does not fit it, naming both, the better
-// file when there is one, and the file that lists the unmatched lines. logPath: "the log <path>"
+// file when there is one (and as the one to choose where it reads kills between the log's
+// players), and the file that lists the unmatched lines. logPath: "the log <path>"
 // or "the demo <path>".
 std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const DataFileFit& fit,
                                    const std::string& dataFile, const std::string& logPath,

@@ -12,6 +12,7 @@
 #include "support/RecordingUserInterface.h"
 #include "support/SqliteFiles.h"
 #include "support/SqliteLeftovers.h"
+#include "support/TestData.h"
 
 #include "store/CollectionLock.h"
 #include "store/FileState.h"
@@ -1733,7 +1734,10 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
         std::string told; // on standard error
     };
     const std::string banner = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
-    const std::vector<Case> cases = {
+    const auto spectatorWords = [&](int talk) {
+        return testsupport::KeepFirstLinesOf(ReadFileBytes(quake2Fixture("spectator-words-duel")), "Doc: ", talk);
+    };
+    std::vector<Case> cases = {
         {"a Quake log with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake1Log), 1,
          "The death messages of Quake2Data.kvl matched only 2 of the 67 lines in the maps of the log @LOG@ that "
          "could be messages"},
@@ -1777,7 +1781,17 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
         {"a spectator's talk in QuakeWorld with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quakeWorldLog), 1,
          "The death messages of Quake2Data.kvl matched only 2 of the 8 lines in the maps of the log @LOG@ that could "
          "be messages, those of Quake1Data.kvl match 6 of the lines it left"},
+        {"players with a colon and a blank in their names with the Quake II file", "Quake2Data.kvl",
+         ReadFileBytes(fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-colon-blank-duel.log"), 1,
+         "The death messages of Quake2Data.kvl matched only 1 of the 7 lines in the maps of the log @LOG@ that could "
+         "be messages, those of Quake1Data.kvl match 6 of the lines it left"},
+        {"a duel without a spectator's words with the Quake file", "Quake1Data.kvl", spectatorWords(0), 1,
+         "Nothing of the log was imported: choose the death-message file of its game and patch, such as "
+         "Quake2Data.kvl."},
     };
+    for (const int talk : {0, 1, 9, 14})
+        cases.push_back({"a spectator's words that the Quake file holds, " + std::to_string(talk) + " lines",
+                         "Quake2Data.kvl", spectatorWords(talk), 0, ""});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EndToEnd run;

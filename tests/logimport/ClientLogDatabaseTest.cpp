@@ -5,6 +5,7 @@
 #include "store/StoreFixture.h"
 #include "support/SeededFolder.h"
 #include "support/RecordingUserInterface.h"
+#include "support/TestData.h"
 #include "logimport/SuiteData.h"
 #include "shared/ProgramFolder.h"
 
@@ -81,8 +82,8 @@ TEST_F(ClientLogDatabaseTest, ShippedDataFilesStoreEveryObituaryUnderTheDefaultW
 // A data file that does not fit the log (another game's, or the game's own for a modification's
 // log) leaves its obituaries unmatched: nothing of the log is stored, and the person is told which
 // file did not fit, which file of the program folder reads it better, and where the unmatched lines
-// are. A log read with its own file is stored whatever else it holds: notices, a message of the
-// day, talk (also of a name ending in "^"), typed commands and their
+// are; that file is advised only where it reads kills between the log's players. A log read with its own file is stored
+// whatever else it holds: notices, a message of the day, talk (also of a name ending in "^"), typed commands and their
 // output. The program folder holds the chosen file alone, or both shipped files.
 TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysSo)
 {
@@ -131,6 +132,34 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
          "The death messages of Quake1Data.kvl matched only 1 of the 8 lines in the maps of the log @LOG@ that "
          "could be messages; of the lines it left, 4 name its players, more than the 0 obituaries it matched" +
              tail + "."},
+        {"players with a colon and a blank in their names with the Quake II file", "Quake2Data.kvl", false,
+         fixture("quake1-colon-blank-duel.log"),
+         "The death messages of Quake2Data.kvl matched only 1 of the 7 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 6 of the lines it left" +
+             tail + ", such as Quake1Data.kvl."},
+        {"two kills between players with a colon and a blank in their names with the Quake II file", "Quake2Data.kvl",
+         false,
+         banner + "\r\n\x02"
+                  "dm4\r\nZed entered the game\r\nDoc:) was nailed by a: b\r\na: b rides Doc:)'s rocket\r\n"
+                  "Zed: gg\r\n",
+         "The death messages of Quake2Data.kvl matched only 1 of the 3 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 2 of the lines it left" +
+             tail + ", such as Quake1Data.kvl."},
+        {"kills of a player with a colon and a blank in his name, first in every line, with the Quake II file",
+         "Quake2Data.kvl", false,
+         banner + "\r\n\x02"
+                  "dm4\r\nZed entered the game\r\na: b rides Doc:)'s rocket\r\n"
+                  "a: b rides Doc:)'s rocket\r\na: b chewed on Doc:)'s boomstick\r\nZed: gg\r\n",
+         "The death messages of Quake2Data.kvl matched only 1 of the 4 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 3 of the lines it left" +
+             tail + ", such as Quake1Data.kvl."},
+        {"a Quake log of deaths alone with the Quake II file", "Quake2Data.kvl", false,
+         banner + "\r\n\x02"
+                  "dm4\r\nZed entered the game\r\nKit entered the game\r\nZed cratered\r\nKit died\r\n"
+                  "Zed blew up\r\nKit sleeps with the fishes\r\n",
+         "The death messages of Quake2Data.kvl matched only 2 of the 6 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake1Data.kvl match 4 of the lines it left" +
+             tail + "."},
         {"a Quake II log with notices and talk", "Quake2Data.kvl", false, quake2WithNotices, ""},
         {"a late join: the day's message and typed commands", "Quake2Data.kvl", false, fixture("quake2-late-join.log"),
          ""},
@@ -175,7 +204,8 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 // it. Notices that begin with a player's name ("Alpha is ready!") are no obituaries, however often they are printed,
 // nor is the talk of a spectator whose name holds a colon ("Doc:): nice one Zed"), more lines of it than kills. Players
 // never seen joining whose names hold a colon and a blank ("Doc:) was nailed by a: b") do not make the other game's
-// obituaries pass for talk.
+// obituaries pass for talk. A spectator's words that the other game's file holds ("Doc: lol Zed died", "Doc: lol Zed
+// rides Ace's rocket") are talk however many: the log is imported whole, and no player is made of them.
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
@@ -185,6 +215,7 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         bool alone;                     // the chosen file is the only one in the program folder
         int kills;                      // -1: refused
         std::vector<std::string> names; // stored
+        int talk = -1;                  // >= 0: the log keeps only its first so many lines of the spectator Doc
     };
     const std::vector<Case> cases = {
         {"quake2-colon-duel.log", "Quake2Data.kvl", false, 12, {"Doc:)", "Zed:P"}},
@@ -208,10 +239,15 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake1-spectator-duel.log", "Quake2Data.kvl", false, -1, {}},
         {"quake1-colon-blank-duel.log", "Quake1Data.kvl", false, 6, {"Doc:)", "a: b"}},
         {"quake1-colon-blank-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}, 0},
+        {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}, 1},
+        {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}, 9},
+        {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.log + " with " + k.dataFile + (k.alone ? " alone" : ""));
+        SCOPED_TRACE(k.log + " with " + k.dataFile + (k.alone ? " alone" : "") +
+                     (k.talk >= 0 ? ", " + std::to_string(k.talk) + " lines of talk" : ""));
         for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl"}) {
             if (k.alone)
                 fs::remove(home.path() / file);
@@ -220,7 +256,16 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         }
         ui.messages.clear();
         const long long mapsBefore = c.MapCount;
-        const auto result = Import(k.dataFile, k.log);
+        std::string log = k.log;
+        fs::path folder = kFixtures;
+        if (k.talk >= 0) {
+            log = std::to_string(k.talk) + "-" + k.log; // a game of its own
+            folder = home.path() / "logs";
+            home.Write("logs/" + log,
+                       testsupport::KeepFirstLinesOf(testsupport::ReadFileBytes(kFixtures / k.log), "Doc: ", k.talk));
+        }
+        const auto result = Import(k.dataFile, log, folder);
+        EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Players WHERE PlayerName LIKE 'Doc: %'"), 0);
         if (k.kills < 0) {
             EXPECT_FALSE(result.HeaderFound);
             EXPECT_EQ(c.MapCount, mapsBefore);
@@ -231,9 +276,9 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         }
         EXPECT_TRUE(result.Ok()) << (result.Messages.empty() ? "" : result.Messages.front());
         EXPECT_EQ(c.MapCount, mapsBefore + 1);
-        const auto game = storetest::Long(c.DB, "SELECT GameID FROM Games WHERE GameName = ?", {k.log});
-        EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM \"" + std::to_string(game) + "\" WHERE Art = 1"),
-                  k.kills);
+        const auto map =
+            storetest::Long(c.DB, "SELECT MapID FROM Maps JOIN Games USING (GameID) WHERE GameName = ?", {log});
+        EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM \"" + std::to_string(map) + "\" WHERE Art = 1"), k.kills);
         for (const std::string& name : k.names)
             EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Players WHERE PlayerName = ?", {name}), 1) << name;
     }
