@@ -106,7 +106,6 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
     std::string folderText = programFolder.string();
     if (folderText.empty() || folderText.back() != '/')
         folderText += '/';
-    bool copied = true;
     for (const std::string* name : {&options.TopLogo, &options.WallPaper, &options.BotLogo}) {
         if (name->empty())
             continue;
@@ -129,20 +128,19 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
                 ui.Message("Could not find " + *name + " for copying in " + folderText + ".");
             continue;
         }
-        // One that is there but cannot be read is named with why as a missing one is, never copied
-        // as what part of it was read; the preparation then says it failed.
+        // One that is there but cannot be read is named with why, never copied as what part of it was
+        // read, and left out as a missing one is: the pages are whole without it.
         std::string bytes;
         if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes)) {
             const int error = in.Fd.get() < 0 ? in.Error : errno;
             if (tell)
                 ui.Message("Could not copy " + *name + ": " + shared::CannotReadText(source, error) + ".");
-            copied = false;
             continue;
         }
         if (!site::WritePageFile(imagesDir / *name, bytes, writing, "decoration"))
             return writing.StagingFolder.empty() ? fail() : false;
     }
-    return copied;
+    return true;
 }
 
 void ClearOldSiteFiles(const store::KVOptions& options, const OldSiteFiles& clear,

@@ -41,8 +41,8 @@ struct OldSiteFiles
 //    staged with them, so that a site that is not published does not gain them either. A name
 //    that is missing there, or that is not a bare file name, gets "Could not find <name> for
 //    copying in <folder>/." (not in a real-time export) and the next one is tried; one that is
-//    there but cannot be read is named with why and what to do (shared::CannotReadText), the
-//    next one is tried, and the preparation returns false.
+//    there but cannot be read is named with why and what to do (shared::CannotReadText) and
+//    left out as a missing one is.
 // The first folder or copy that fails ends the preparation with HtmlFolderFailureMessage (not in
 // a real-time export) and false; a staged copy that fails says nothing here, as the export that
 // then publishes nothing says it once. Nothing is deleted here; unattended and real-time exports

@@ -181,7 +181,7 @@ TEST(HtmlFolder, ADecorationThatCannotBeReadIsNamedWithWhyAndTheRestCopied)
         site.options.TopLogo = "velmbanner.jpg";
         site.options.WallPaper = "wall3.jpg";
         site.options.BotLogo = "velmbut.gif";
-        EXPECT_FALSE(site.Run(mode));
+        EXPECT_TRUE(site.Run(mode));
         EXPECT_EQ(Names(site.html / "images"), (std::set<std::string>{"wall3.jpg", "velmbut.gif"}));
         const std::vector<std::string> told{
             "Could not copy velmbanner.jpg: " + (site.program / "velmbanner.jpg").string() +
