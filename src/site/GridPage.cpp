@@ -91,7 +91,7 @@ std::string MakeGridHTMLDir(store::KVOptions& options, const fs::path& programFo
             continue;
         std::string bytes;
         if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes)) {
-            fail(name, std::strerror(in.Fd.get() < 0 ? in.Error : errno));
+            fail(name, shared::CannotReadText(source, in.Fd.get() < 0 ? in.Error : errno));
             continue;
         }
         // Put in place whole and as a new file: a link in the folder under the name is replaced,

@@ -141,6 +141,28 @@ TEST(MakeGridHTMLDir, ALinkAtAnImagesNameIsReplacedNotWrittenThrough)
     EXPECT_FALSE(fs::exists(fs::symlink_status(home.path() / "nowhere.html")));
 }
 
+// An image of the program folder that is there but cannot be read is named where it lies, with
+// why, not as if the HTML folder had refused it; the other images are copied.
+TEST(MakeGridHTMLDir, AnImageThatCannotBeReadIsNamedWhereItLies)
+{
+    testsupport::TempHome home;
+    const fs::path program = home.path() / "program";
+    const fs::path html = home.path() / "html";
+    home.Write("program/game.jpg", "game");
+    fs::create_symlink("velm.jpg", program / "velm.jpg");
+    store::KVOptions options;
+    options.HTMLDir = html.string() + "/";
+    testsupport::RecordingUserInterface ui;
+    site::MakeGridHTMLDir(options, program, ui);
+    EXPECT_EQ(testsupport::ReadFileBytes(html / "game.jpg"), "game");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(html / "velm.jpg")));
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_NE(ui.messages[0].find("velm.jpg (" + (program / "velm.jpg").string() + " cannot be read by the user "),
+              std::string::npos)
+        << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("loop of symbolic links"), std::string::npos) << ui.messages[0];
+}
+
 // An HTML folder that takes no file is told once, naming the folder and why, and nothing more is
 // tried; decorations that cannot be copied into a folder that works are told together, and the
 // page is still written.
