@@ -42,6 +42,16 @@ struct OpenedOnOwnWay
 // editor saving by rename) is looked at anew, a few times, before the open gives up with EAGAIN.
 OpenedOnOwnWay OpenOnOwnWay(const std::filesystem::path& path);
 
+// The folder `folder` leads to, walked as OpenOnOwnWay walks a file's way and opened to work in
+// relative to it (Fd: open to be listed, or where this user may not list it, only naming it): a
+// folder swapped meanwhile for another user's link to another folder never has a file of that
+// other folder removed, renamed or written in its stead. Error ENOTDIR when it is no folder.
+OpenedOnOwnWay OpenFolderOnOwnWay(const std::filesystem::path& folder);
+
+// Opens the file `name` of a folder OpenFolderOnOwnWay opened as OpenOnOwnWay opens a path;
+// folderPath names the folder in what is told of a link.
+OpenedOnOwnWay OpenOnOwnWayAt(int folder, const std::filesystem::path& folderPath, const std::filesystem::path& name);
+
 // "<path> cannot be read by the user <this user>: <why>; <what to do>", for a file that is there but could
 // not be opened or read for error (an errno; EAGAIN as OpenOnOwnWay gives it). A permission denied
 // names the file itself, or the folder on its way this user may not enter, with its owner and mode.
