@@ -126,7 +126,8 @@ OpenedOnOwnWay WalkTheWay(Descriptor at, fs::path atPath, const fs::path& rest, 
             // The file looked at, and no other: opened anew from the look's own handle, it cannot be
             // one renamed into its place since (an editor saving by rename, an account swapping in a
             // link). Without /proc it is opened by its name and compared: one found replaced, by a
-            // link (ELOOP) or by nothing, is left to the next try.
+            // link (ELOOP) or by nothing, is left to the next try. An open refused at once (EAGAIN:
+            // a lease another program holds) is no replacement, and is said as it is.
             constexpr int readFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
             const std::string looked = "/proc/self/fd/" + std::to_string(next.get());
             Descriptor in(::open(looked.c_str(), readFlags & ~O_NOFOLLOW));
@@ -136,11 +137,11 @@ OpenedOnOwnWay WalkTheWay(Descriptor at, fs::path atPath, const fs::path& rest, 
             {
             };
             if (in.get() < 0 || ::fstat(in.get(), &opened) != 0) {
-                way.Error = errno == ELOOP || errno == ENOENT ? EAGAIN : errno;
+                way.Error = errno == ELOOP || errno == ENOENT ? ReplacedAtEveryTry : errno;
                 return way;
             }
             if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
-                way.Error = EAGAIN;
+                way.Error = ReplacedAtEveryTry;
                 return way;
             }
             way.Fd = std::move(in);
@@ -184,7 +185,7 @@ template <typename Walk>
 OpenedOnOwnWay OpenFileWalking(const Walk& walk)
 {
     OpenedOnOwnWay way = walk();
-    for (int tries = 1; way.Fd.get() < 0 && way.Error == EAGAIN && tries < TriesOfAReplacedFile; ++tries)
+    for (int tries = 1; way.Fd.get() < 0 && way.Error == ReplacedAtEveryTry && tries < TriesOfAReplacedFile; ++tries)
         way = walk();
     return way;
 }
@@ -212,10 +213,12 @@ OpenedOnOwnWay OpenOnOwnWayAt(int folder, const fs::path& folderPath, const fs::
 std::string CannotReadText(const fs::path& path, int error)
 {
     const std::string head = path.string() + " cannot be read by the user " + OwnerName(::geteuid()) + ": ";
-    if (error == EAGAIN)
+    if (error == ReplacedAtEveryTry)
         return head + "it was replaced between the look and the open at each of " +
                std::to_string(TriesOfAReplacedFile) +
                " tries (a program saving it over and over); try again once it stays in place";
+    if (error == EAGAIN)
+        return head + "another program holds it (a lease) and refused the open; try again once that program lets it go";
     if (error == ELOOP)
         return head + "it leads into " + std::string(LinkLoopKind) + "; point the link at the file itself";
     if (error != EACCES && error != EPERM)
