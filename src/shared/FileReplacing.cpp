@@ -106,14 +106,19 @@ FileResult ReplaceFileAt(int folder, std::string_view name, const FileFill& fill
     return {};
 }
 
+FileResult WriteFileReplacingAt(int folder, std::string_view name, std::string_view bytes, FileReaders readers)
+{
+    return ReplaceFileAt(
+        folder, name, [&](int fd) -> std::string { return WriteAll(fd, bytes) ? std::string() : SystemReason(errno); },
+        readers);
+}
+
 FileResult WriteFileReplacing(const fs::path& target, std::string_view bytes, FileReaders readers)
 {
     const Descriptor folder = OpenFolderOf(target);
     if (folder.get() < 0)
         return FailedWith(errno);
-    return ReplaceFileAt(
-        folder.get(), target.filename().native(),
-        [&](int fd) -> std::string { return WriteAll(fd, bytes) ? std::string() : SystemReason(errno); }, readers);
+    return WriteFileReplacingAt(folder.get(), target.filename().native(), bytes, readers);
 }
 
 FileResult CopyFileReplacingAt(int folder, std::string_view name, const fs::path& source, FileReaders readers)

@@ -42,6 +42,9 @@ FileResult ReplaceFileAt(int folder, std::string_view name, const FileFill& fill
 
 FileResult WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes,
                               FileReaders readers = FileReaders::AsUmaskGives);
+// The same into `name` of the folder open as `folder`.
+FileResult WriteFileReplacingAt(int folder, std::string_view name, std::string_view bytes,
+                                FileReaders readers = FileReaders::AsUmaskGives);
 
 // Copies the whole of source over target the same way. The source is read only when it is a
 // regular file, and never through a link in its own place.

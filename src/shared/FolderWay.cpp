@@ -37,28 +37,30 @@ void PutPartsFirst(std::deque<fs::path>& parts, const fs::path& path)
     parts.insert(parts.begin(), these.begin(), these.end());
 }
 
+// What a walk does at the end of the way: only look, open the file there to be read, or open the
+// folder there to work in.
+enum class WayEnd { Look, File, Folder };
+
+Descriptor OpenRoot() { return Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
+
 // Where the way to a path leads, walked part by part from descriptors as the system follows it:
 // each part is looked at where it lies, a link on the link itself (its owner and where it points
 // read from one handle), so that nothing renamed in meanwhile is followed on a check of something
-// else. The walk stops at the first link of another user; with `openLast` the file at the end is
-// opened to be read.
-OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
+// else. The walk starts at `at` (a folder, named atPath) with the parts of `rest`, and stops at the
+// first link of another user.
+OpenedOnOwnWay WalkTheWay(Descriptor at, fs::path atPath, const fs::path& rest, WayEnd end)
 {
     OpenedOnOwnWay way;
-    std::error_code ec;
-    const fs::path absolute = path.is_absolute() ? path : fs::current_path(ec) / path;
-    if (ec) {
-        way.Error = ec.value();
+    if (at.get() < 0) {
+        way.Error = errno;
         return way;
     }
+    const bool openLast = end == WayEnd::File;
     const uid_t me = ::geteuid();
-    const auto root = [] { return Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); };
     std::deque<fs::path> left;
-    PutPartsFirst(left, absolute);
-    // Where the way has come to, every link on it followed: never a link itself, so ".." from it is
-    // the folder above.
-    Descriptor at = root();
-    fs::path atPath = "/";
+    PutPartsFirst(left, rest);
+    // `at` is where the way has come to, every link on it followed: never a link itself, so ".."
+    // from it is the folder above.
     int links = 0;
     // The parts still to come of the path as given: always the last ones left, as a link's own parts
     // go before them. Only a link reached by one of those is named as the folder itself; one a link
@@ -92,7 +94,7 @@ OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
         if (S_ISLNK(status.st_mode)) {
             if (status.st_uid != me && status.st_uid != 0) {
                 const bool last = fromGiven && std::all_of(left.begin(), left.end(),
-                                                           [](const fs::path& rest) { return rest == "."; });
+                                                           [](const fs::path& after) { return after == "."; });
                 way.Refused = LinkOnTheWay{atPath / part, status.st_uid, last};
                 return way;
             }
@@ -104,14 +106,14 @@ OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
             }
             const fs::path to(std::string(target, static_cast<std::size_t>(length)));
             if (to.is_absolute()) {
-                at = root();
+                at = OpenRoot();
                 atPath = "/";
             }
             PutPartsFirst(left, to);
             continue;
         }
         const bool atEnd = left.empty();
-        if (!atEnd && !S_ISDIR(status.st_mode)) {
+        if ((!atEnd || end == WayEnd::Folder) && !S_ISDIR(status.st_mode)) {
             way.Error = ENOTDIR;
             return way;
         }
@@ -124,7 +126,8 @@ OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
             // The file looked at, and no other: opened anew from the look's own handle, it cannot be
             // one renamed into its place since (an editor saving by rename, an account swapping in a
             // link). Without /proc it is opened by its name and compared: one found replaced, by a
-            // link (ELOOP) or by nothing, is left to the next try.
+            // link (ELOOP) or by nothing, is left to the next try. An open refused at once (EAGAIN:
+            // a lease another program holds) is no replacement, and is said as it is.
             constexpr int readFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
             const std::string looked = "/proc/self/fd/" + std::to_string(next.get());
             Descriptor in(::open(looked.c_str(), readFlags & ~O_NOFOLLOW));
@@ -134,11 +137,11 @@ OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
             {
             };
             if (in.get() < 0 || ::fstat(in.get(), &opened) != 0) {
-                way.Error = errno == ELOOP || errno == ENOENT ? EAGAIN : errno;
+                way.Error = errno == ELOOP || errno == ENOENT ? ReplacedAtEveryTry : errno;
                 return way;
             }
             if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
-                way.Error = EAGAIN;
+                way.Error = ReplacedAtEveryTry;
                 return way;
             }
             way.Fd = std::move(in);
@@ -152,28 +155,70 @@ OpenedOnOwnWay WalkTheWay(const fs::path& path, bool openLast)
         way.Kind = "a folder";
         way.Error = EISDIR;
     }
+    if (end == WayEnd::Folder) {
+        // The folder looked at, opened anew from its own handle to be listed; where this user may
+        // not list it (mode -wx), its handle still names it to work in.
+        way.Fd.Reset(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (way.Fd.get() < 0 && errno == EACCES)
+            way.Fd = std::move(at);
+        if (way.Fd.get() < 0)
+            way.Error = errno;
+    }
+    return way;
+}
+
+// The walk from the root of the file system, a relative path taken from the working folder.
+OpenedOnOwnWay WalkFromRoot(const fs::path& path, WayEnd end)
+{
+    std::error_code ec;
+    const fs::path absolute = path.is_absolute() ? path : fs::current_path(ec) / path;
+    if (ec) {
+        OpenedOnOwnWay way;
+        way.Error = ec.value();
+        return way;
+    }
+    return WalkTheWay(OpenRoot(), "/", absolute.relative_path(), end);
+}
+
+// A walk to a file, walked anew while the file is found replaced between the look and the open.
+template <typename Walk>
+OpenedOnOwnWay OpenFileWalking(const Walk& walk)
+{
+    OpenedOnOwnWay way = walk();
+    for (int tries = 1; way.Fd.get() < 0 && way.Error == ReplacedAtEveryTry && tries < TriesOfAReplacedFile; ++tries)
+        way = walk();
     return way;
 }
 
 } // namespace
 
-std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path) { return WalkTheWay(path, false).Refused; }
+std::optional<LinkOnTheWay> LinkOfAnotherUserOnTheWay(const fs::path& path)
+{
+    return WalkFromRoot(path, WayEnd::Look).Refused;
+}
 
 OpenedOnOwnWay OpenOnOwnWay(const fs::path& path)
 {
-    OpenedOnOwnWay way = WalkTheWay(path, true);
-    for (int tries = 1; way.Fd.get() < 0 && way.Error == EAGAIN && tries < TriesOfAReplacedFile; ++tries)
-        way = WalkTheWay(path, true);
-    return way;
+    return OpenFileWalking([&] { return WalkFromRoot(path, WayEnd::File); });
+}
+
+OpenedOnOwnWay OpenFolderOnOwnWay(const fs::path& folder) { return WalkFromRoot(folder, WayEnd::Folder); }
+
+OpenedOnOwnWay OpenOnOwnWayAt(int folder, const fs::path& folderPath, const fs::path& name)
+{
+    return OpenFileWalking(
+        [&] { return WalkTheWay(Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), folderPath, name, WayEnd::File); });
 }
 
 std::string CannotReadText(const fs::path& path, int error)
 {
     const std::string head = path.string() + " cannot be read by the user " + OwnerName(::geteuid()) + ": ";
-    if (error == EAGAIN)
+    if (error == ReplacedAtEveryTry)
         return head + "it was replaced between the look and the open at each of " +
                std::to_string(TriesOfAReplacedFile) +
                " tries (a program saving it over and over); try again once it stays in place";
+    if (error == EAGAIN)
+        return head + "another program holds it (a lease) and refused the open; try again once that program lets it go";
     if (error == ELOOP)
         return head + "it leads into " + std::string(LinkLoopKind) + "; point the link at the file itself";
     if (error != EACCES && error != EPERM)

@@ -5,6 +5,7 @@
 
 #include "shared/Descriptor.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,17 +34,32 @@ struct OpenedOnOwnWay
     std::optional<LinkOnTheWay> Refused; // the other user's link the way met
     std::string Kind;                    // what stands there when it is no regular file ("a folder", ...)
     int Error = 0;                       // why it could not be opened otherwise (ENOENT, EACCES, ...);
-                                         // EAGAIN: replaced between the look and the open at every try
+                                         // ReplacedAtEveryTry: see below; EAGAIN: the open refused at
+                                         // once (a lease another program holds)
 };
+// OpenedOnOwnWay::Error for a file found replaced between the look and the open at every try.
+inline constexpr int ReplacedAtEveryTry = ESTALE;
+
 // Opens path to be read as LinkOfAnotherUserOnTheWay walks it, every part looked at where it
 // lies: a link, or a file, renamed in while the way is walked is never followed or read (a file of
 // another user's folder that another user keeps swapping for a link to a file only this user may
 // read). A named pipe is not opened. A file found replaced between the look and the open (an
-// editor saving by rename) is looked at anew, a few times, before the open gives up with EAGAIN.
+// editor saving by rename) is looked at anew, a few times, before the open gives up with
+// ReplacedAtEveryTry.
 OpenedOnOwnWay OpenOnOwnWay(const std::filesystem::path& path);
 
+// The folder `folder` leads to, walked as OpenOnOwnWay walks a file's way and opened to work in
+// relative to it (Fd: open to be listed, or where this user may not list it, only naming it): a
+// folder swapped meanwhile for another user's link to another folder never has a file of that
+// other folder removed, renamed or written in its stead. Error ENOTDIR when it is no folder.
+OpenedOnOwnWay OpenFolderOnOwnWay(const std::filesystem::path& folder);
+
+// Opens the file `name` of a folder OpenFolderOnOwnWay opened as OpenOnOwnWay opens a path;
+// folderPath names the folder in what is told of a link.
+OpenedOnOwnWay OpenOnOwnWayAt(int folder, const std::filesystem::path& folderPath, const std::filesystem::path& name);
+
 // "<path> cannot be read by the user <this user>: <why>; <what to do>", for a file that is there but could
-// not be opened or read for error (an errno; EAGAIN as OpenOnOwnWay gives it). A permission denied
+// not be opened or read for error (an errno, or ReplacedAtEveryTry). A permission denied
 // names the file itself, or the folder on its way this user may not enter, with its owner and mode.
 std::string CannotReadText(const std::filesystem::path& path, int error);
 

@@ -422,6 +422,21 @@ bool IsEarlierShippedVersion(std::span<const ShippedVersion> earlier, const std:
     return false;
 }
 
+// Whether a file of `size` bytes may be one the seeding compares it with: the shipped file, the one
+// the record says the program put there, or a version an earlier release shipped. Only the
+// shipped file's size is known, so the others count as of its size only when they are that very
+// file; a file of another size where none is left to match is known to be none of them unread.
+bool MayBeAShippedVersion(std::int64_t size, std::int64_t shippedSize, const std::string& shippedDigest,
+                          const std::string& put, std::span<const ShippedVersion> earlier, const std::string& file)
+{
+    if (size == shippedSize || (!put.empty() && put != shippedDigest))
+        return true;
+    for (const ShippedVersion& version : earlier)
+        if (version.File == file && version.Sha256 != shippedDigest)
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -799,18 +814,29 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         const bool cutShort = there && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
                               fromStatus.st_size > 0;
         if (there && !cutShort) {
-            const std::optional<std::string> hereDigest = DescriptorSha256Hex(here.Fd.get());
-            if (!hereDigest || !digest)
-                continue;
             const auto known = record.find(name);
             const RecordedFile entry = known == record.end() ? RecordedFile{} : known->second;
-            if (*hereDigest == *digest) {
-                record[name] = {*digest, ""};
-                continue;
+            // Sizes first: a file of a size none of the versions compared has is not read (a huge
+            // sparse file in a shipped file's place would cost every start the time to read it).
+            struct stat hereStatus;
+            const bool otherSize = digest && ::fstat(in.get(), &fromStatus) == 0 &&
+                                   ::fstat(here.Fd.get(), &hereStatus) == 0 &&
+                                   !MayBeAShippedVersion(hereStatus.st_size, fromStatus.st_size, *digest, entry.Put,
+                                                         shipped.Earlier, name);
+            std::optional<std::string> hereDigest;
+            if (!otherSize) {
+                hereDigest = DescriptorSha256Hex(here.Fd.get());
+                if (!hereDigest || !digest)
+                    continue;
+                if (*hereDigest == *digest) {
+                    record[name] = {*digest, ""};
+                    continue;
+                }
             }
             // Changed by the user since the program put it there: kept, and said once for each new
             // version that it stands in for.
-            if (*hereDigest != entry.Put && !IsEarlierShippedVersion(shipped.Earlier, name, *hereDigest)) {
+            if (otherSize ||
+                (*hereDigest != entry.Put && !IsEarlierShippedVersion(shipped.Earlier, name, *hereDigest))) {
                 const bool newVersion = entry.Put != *digest;
                 if (newVersion && entry.Told != *digest)
                     (known == record.end() ? result.KeptUnrecorded : result.Kept).push_back(name);

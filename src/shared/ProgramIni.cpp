@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -153,41 +154,69 @@ bool ParseIni(const std::vector<std::string>& lines, ProgramIni& ini)
 // The side file a write of the INI file works in ("Korvalo.ini.<pid>.tmp") stays behind when its
 // process is killed before the rename. One whose process no longer runs is removed; one of a
 // process that runs (or may: another user's) is left alone, as its write may be under way.
-void RemoveLeftoverSideFiles(const fs::path& programFolder)
+void RemoveLeftoverSideFiles(int programFolder)
 {
     const std::string prefix = std::string(ProgramIniFileName) + ".";
     constexpr std::string_view suffix = ".tmp";
-    std::error_code ec;
-    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    const int listed = ::openat(programFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (entries == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
         if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
             continue;
         // This process writes its INI file only after the start has read it.
-        if (!LeftoverSideFile(
-                std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size())))
+        if (!LeftoverSideFile(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size())))
             continue;
-        std::error_code ignored;
-        if (it->is_regular_file(ignored) || it->is_symlink(ignored))
-            fs::remove(it->path(), ignored);
+        struct stat status
+        {
+        };
+        if (::fstatat(programFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)))
+            ::unlinkat(programFolder, entry->d_name, 0);
     }
+    ::closedir(entries);
+}
+
+// The folder a descriptor holds as it is named now: the name it was opened by while that still
+// leads to it, else where it lies now (another account renamed it, and swapped something else in
+// under its name), so that a message names the folder a file was really kept in.
+fs::path FolderNow(int folder, const fs::path& named)
+{
+    struct stat held
+    {
+    };
+    struct stat there
+    {
+    };
+    if (::fstat(folder, &held) != 0 ||
+        (::stat(named.c_str(), &there) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino))
+        return named;
+    std::error_code ec;
+    const fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(folder), ec);
+    return ec || !now.is_absolute() ? named : now;
 }
 
 // The name an INI file that could not be read is kept under beside its place
 // ("Korvalo.ini.unreadable", then "Korvalo.ini.unreadable-2", ...).
-fs::path UnreadableName(const fs::path& file, int n)
+std::string UnreadableName(int n)
 {
-    return file.string() + ".unreadable" + (n == 1 ? "" : "-" + std::to_string(n));
+    return std::string(ProgramIniFileName) + ".unreadable" + (n == 1 ? "" : "-" + std::to_string(n));
 }
 
 constexpr int UnreadableNames = 100;
 
 // Why a file in the INI file's place could not be opened or read, whose it is and its mode.
-UnreadableFile UnreadableIni(const fs::path& file, int error)
+UnreadableFile UnreadableIni(int programFolder, int error)
 {
     struct stat status
     {
     };
-    if (::lstat(file.c_str(), &status) != 0)
+    if (::fstatat(programFolder, std::string(ProgramIniFileName).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return {0, 0, error};
     return {status.st_uid, status.st_mode, error};
 }
@@ -195,16 +224,19 @@ UnreadableFile UnreadableIni(const fs::path& file, int error)
 // A file in the INI file's place that this user may not read (one edited as root under a strict
 // umask) holds someone's settings: it is neither deleted as a damaged one is nor written over by
 // the next save, but kept under a name of its own beside it, which every later start leaves alone.
-// Where it cannot be moved it stays, and the saves leave it as it is (see KorvaloIniSave).
-void SetAsideUnreadable(const fs::path& file, int error, std::string* told)
+// Where it cannot be moved it stays, and the saves leave it as it is (see KorvaloIniSave). It is
+// moved within the program folder as opened, named as that folder is now.
+void SetAsideUnreadable(int programFolder, const fs::path& programFolderPath, int error, std::string* told)
 {
-    const UnreadableFile why = UnreadableIni(file, error);
-    fs::path aside;
-    int moveError = 0;
-    for (int n = 1; n <= UnreadableNames && aside.empty(); ++n) {
-        const fs::path name = UnreadableName(file, n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-            aside = name;
+    const UnreadableFile why = UnreadableIni(programFolder, error);
+    const std::string iniName(ProgramIniFileName);
+    std::string asideName;
+    // No folder opened (its way cannot be walked): nothing to move it in.
+    int moveError = programFolder < 0 ? error : 0;
+    for (int n = 1; n <= UnreadableNames && asideName.empty() && moveError == 0; ++n) {
+        const std::string name = UnreadableName(n);
+        if (::renameat2(programFolder, iniName.c_str(), programFolder, name.c_str(), RENAME_NOREPLACE) == 0)
+            asideName = name;
         else if (errno != EEXIST) {
             moveError = errno;
             break;
@@ -212,6 +244,9 @@ void SetAsideUnreadable(const fs::path& file, int error, std::string* told)
     }
     if (told == nullptr)
         return;
+    const fs::path folder = FolderNow(programFolder, programFolderPath);
+    const fs::path file = folder / ProgramIniFileName;
+    const fs::path aside = asideName.empty() ? fs::path() : folder / asideName;
     const fs::path now = aside.empty() ? file : aside;
     const std::string remedy =
         error == EACCES || error == EPERM ? ReadRemedy({now.string()}, why.Owner == ::geteuid(), "it") : std::string();
@@ -244,34 +279,54 @@ void SetIniDefaults(ProgramIni& ini)
 
 IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini, std::string* setAside)
 {
-    RemoveLeftoverSideFiles(programFolder);
     const fs::path file = programFolder / ProgramIniFileName;
+    const std::string iniName(ProgramIniFileName);
     const auto damaged = [&] {
         SetIniDefaults(ini);
         ini.RecentDatabases.clear();
         return IniLoadOutcome::ReadError;
     };
+    const auto notFollowed = [&](const LinkOnTheWay& link) {
+        if (setAside != nullptr)
+            *setAside = "The program INI file " + LinkNotFollowedText(file, link) +
+                        ": Korvalo read no settings from it and starts with its defaults.";
+        return damaged();
+    };
+    // The folder is taken once, and the file is read, removed and set aside only relative to it:
+    // an account that swaps its folder for its link to another folder meanwhile would otherwise
+    // have root's start remove or rename that folder's file.
+    OpenedOnOwnWay folder = OpenFolderOnOwnWay(programFolder);
+    if (folder.Refused) {
+        folder.Refused->IsTheFolder = false;
+        return notFollowed(*folder.Refused);
+    }
+    if (folder.Fd.get() < 0 && folder.Error == ENOENT) {
+        SetIniDefaults(ini);
+        return IniLoadOutcome::Missing;
+    }
+    if (folder.Fd.get() < 0) {
+        SetAsideUnreadable(-1, programFolder, folder.Error, setAside);
+        return damaged();
+    }
+    const int at = folder.Fd.get();
+    RemoveLeftoverSideFiles(at);
     // Opened without waiting, and read only when it is a file: a named pipe in its place would hold
     // the start, and the program folder's lock, for good. Read through the links of this user and
     // root only: root's run in an account's folder would read, and write there readable by all, the
     // settings of whatever file of root's that account's link names.
-    const OpenedOnOwnWay in = OpenOnOwnWay(file);
-    if (in.Refused) {
-        if (setAside != nullptr)
-            *setAside = "The program INI file " + LinkNotFollowedText(file, *in.Refused) +
-                        ": Korvalo read no settings from it and starts with its defaults.";
-        return damaged();
-    }
+    const OpenedOnOwnWay in = OpenOnOwnWayAt(at, programFolder, iniName);
+    if (in.Refused)
+        return notFollowed(*in.Refused);
     if (!in.Kind.empty()) {
         // Set aside as a damaged file is; a folder may hold someone's files, and is only named.
-        const bool folder = in.Kind == "a folder";
-        const bool removed = !folder && ::unlink(file.c_str()) == 0;
+        const bool isFolder = in.Kind == "a folder";
+        const bool removed = !isFolder && ::unlinkat(at, iniName.c_str(), 0) == 0;
         if (setAside != nullptr)
-            *setAside = "The program INI file " + file.string() + " was " + in.Kind +
-                        ", no file: Korvalo read no settings from it" +
-                        (removed  ? ", removed it and starts with its defaults."
-                         : folder ? " and cannot keep them there until it is moved away."
-                                  : " and starts with its defaults.");
+            *setAside = "The program INI file " + (FolderNow(at, programFolder) / ProgramIniFileName).string() +
+                        " was " + in.Kind + ", no file: Korvalo read no settings from it" +
+                        (removed    ? ", removed it and starts with its defaults."
+                         : isFolder ? " and cannot keep them there until it is moved away."
+                                    : " and starts with its defaults.");
         return damaged();
     }
     if (in.Fd.get() < 0) {
@@ -279,7 +334,7 @@ IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini, st
             SetIniDefaults(ini);
             return IniLoadOutcome::Missing;
         }
-        SetAsideUnreadable(file, in.Error, setAside);
+        SetAsideUnreadable(at, programFolder, in.Error, setAside);
         return damaged();
     }
     // The INI file is read by position: a line past the cap (or a file past its size) makes it
@@ -289,11 +344,11 @@ IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini, st
     const int readError = errno != 0 ? errno : EIO;
     std::error_code ec;
     if (read.Result == CappedTextRead::Outcome::ReadError) {
-        SetAsideUnreadable(file, readError, setAside);
+        SetAsideUnreadable(at, programFolder, readError, setAside);
         return damaged();
     }
     if (!read.Ok() || !ParseIni(SplitLines(read.Bytes), ini)) {
-        fs::remove(file, ec);
+        ::unlinkat(at, iniName.c_str(), 0);
         return damaged();
     }
     if (!ini.DataBaseFileName.empty() && !fs::is_regular_file(ini.DataBaseFileName, ec))
@@ -332,17 +387,26 @@ FileResult KorvaloIniSave(const fs::path& programFolder, const ProgramIni& ini, 
         bytes += QuotedLine(ini.GameServerAddress);
 
     const fs::path file = programFolder / ProgramIniFileName;
+    const std::string iniName(ProgramIniFileName);
+    // Looked at and replaced in the folder as walked once, as the start reads it (see
+    // KorvaloIniLoad).
+    const OpenedOnOwnWay folder = OpenFolderOnOwnWay(programFolder);
+    if (folder.Refused)
+        return {false, LinkNotFollowedText(programFolder, *folder.Refused), ELOOP};
+    if (folder.Fd.get() < 0)
+        return {false, std::strerror(folder.Error), folder.Error};
+    const int at = folder.Fd.get();
     // A file this user may not read stands there (the start could not set it aside, or it was put
     // there since): someone's settings, which a file of this session's would replace unseen.
-    if (const OpenedToRead there = OpenFileToRead(AT_FDCWD, file.c_str(), O_NOFOLLOW);
+    if (const OpenedToRead there = OpenFileToRead(at, iniName.c_str(), O_NOFOLLOW);
         there.Fd.get() < 0 && there.Kind.empty() && there.Error != ENOENT && there.Error != ELOOP)
         return {false,
-                file.string() + " is one Korvalo may not read (" + UnreadableWhy(UnreadableIni(file, there.Error)) +
+                file.string() + " is one Korvalo may not read (" + UnreadableWhy(UnreadableIni(at, there.Error)) +
                     "), and is left as it is rather than replaced",
                 there.Error};
     // Read for all whatever the umask, as every file Korvalo puts into a program folder: another
     // user's Korvalo there (the account's own after root tried a run) reads it.
-    return WriteFileReplacing(file, bytes, FileReaders::All);
+    return WriteFileReplacingAt(at, iniName, bytes, FileReaders::All);
 }
 
 void UpdateLastDataBases(std::vector<std::string>& recent, const std::string& path)

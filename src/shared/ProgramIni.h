@@ -70,8 +70,9 @@ enum class IniLoadOutcome {
 // are removed first. Something other than a file in its place (a named pipe) is not read but set
 // aside as a damaged file is (a folder is left where it is). A file this user may not read is
 // never deleted: it is kept, unchanged, as "Korvalo.ini.unreadable" (or "...unreadable-2", ...)
-// beside it, or where it cannot be moved, left in place. setAside, when given, gets the sentence
-// that names what was found and what to do.
+// beside it, or where it cannot be moved, left in place. The program folder is walked once, as
+// OpenFolderOnOwnWay walks it, and the file read, removed and set aside relative to it alone.
+// setAside, when given, gets the sentence that names what was found and what to do.
 IniLoadOutcome KorvaloIniLoad(const std::filesystem::path& programFolder, ProgramIni& ini,
                               std::string* setAside = nullptr);
 
@@ -81,7 +82,8 @@ void SetOptionsToVariables(const ProgramIni& ini, IniWindow& window);
 // Writes the INI file with the window rectangle as the window reports it now. A path that code
 // page 1252 cannot hold is left out rather than written wrong. When the file could not be written
 // the result says why, and an older file is left as it was; so is a file in its place that this
-// user may not read (someone's settings, which the file written would replace unseen).
+// user may not read (someone's settings, which the file written would replace unseen). Both the
+// look and the replacement act in the program folder as walked once (see KorvaloIniLoad).
 FileResult KorvaloIniSave(const std::filesystem::path& programFolder, const ProgramIni& ini,
                           const WindowRect& windowNow);
 

@@ -16,8 +16,6 @@
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>
-
 namespace templatesite {
 
 namespace {
@@ -138,24 +136,18 @@ TemplateFrame::TemplateFrame(const store::KVOptions& options, site::PageWriting&
 
 std::vector<std::string> TemplateFrame::ReadTemplate(const std::filesystem::path& file)
 {
-    // The program folder's templates are read through the links of this user and root only, each
-    // judged as it is followed: root's run in an account's folder would publish whatever file of
-    // root's that account's link names. The HTML folder's are the person's own, read as named.
-    shared::OpenedOnOwnWay opened;
-    if (options_.DefaultTemplate == 1) {
-        opened = shared::OpenOnOwnWay(file);
-    } else {
-        shared::OpenedToRead plain = shared::OpenFileToRead(AT_FDCWD, file.c_str());
-        opened.Fd = std::move(plain.Fd);
-        opened.Kind = std::move(plain.Kind);
-        opened.Error = plain.Error;
-    }
+    // Templates are read through the links of this user and root only, each judged as it is
+    // followed, those of the HTML folder as well: root's run for an account (its program folder, or
+    // the site folder it names) would publish whatever file of root's that account's link names.
+    const shared::OpenedOnOwnWay opened = shared::OpenOnOwnWay(file);
     std::string notRead;
     shared::CappedTextRead read;
     if (opened.Refused) {
         notRead = "Template file not read: " + shared::LinkNotFollowedText(file, *opened.Refused) + ".";
+    } else if (!opened.Kind.empty()) {
+        notRead = "Template file not read: " + file.string() + " is " + opened.Kind + ", no file.";
     } else if (opened.Fd.get() < 0) {
-        notRead = opened.Error == ENOENT || opened.Error == ENOTDIR || !opened.Kind.empty()
+        notRead = opened.Error == ENOENT || opened.Error == ENOTDIR
                       ? TemplateNotFoundMessage(file)
                       : "Template file " + shared::CannotReadText(file, opened.Error) + ".";
     } else {

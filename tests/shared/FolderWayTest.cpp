@@ -163,7 +163,15 @@ TEST(FolderWay, AFileThatCannotBeReadIsToldWithWhyAndWhatToDo)
     ASSERT_EQ(::chmod((folder / "own.tpl").c_str(), root ? 0600 : 0), 0);
     ASSERT_EQ(::chmod((folder / "closed").c_str(), root ? 0700 : 0), 0);
     fs::create_symlink(folder / "own.tpl", folder / "linked.tpl");
+    std::ofstream(folder / "leased.tpl") << "leased";
+    fs::permissions(folder / "leased.tpl", fs::perms(0644), fs::perm_options::replace);
     fs::permissions(home.path(), fs::perms::all, fs::perm_options::add);
+    // Another program's lease on a file refuses every open without waiting at once; the break it
+    // asks of this process is let pass.
+    const auto noBreak = std::signal(SIGIO, SIG_IGN);
+    const shared::Descriptor lease(::open((folder / "leased.tpl").c_str(), O_RDONLY | O_CLOEXEC));
+    const bool leased = ::fcntl(lease.get(), F_SETLEASE, F_WRLCK) == 0;
+    const int leaseError = leased ? 0 : errno;
     const std::string owner = root ? "root" : shared::OwnerName(::geteuid());
     const std::string user = root ? "nobody" : owner;
 
@@ -189,9 +197,15 @@ TEST(FolderWay, AFileThatCannotBeReadIsToldWithWhyAndWhatToDo)
              (root ? "0700" : "0000") + ", and is closed to this user); let every user enter it (chmod a+x " + closed +
              ")"},
         {"loop-a", ELOOP, "it leads into a loop of symbolic links; point the link at the file itself"},
+        {"leased.tpl", EAGAIN,
+         "another program holds it (a lease) and refused the open; try again once that program lets it go"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        if (c.error == EAGAIN && !leased) {
+            std::printf("no lease can be taken here (%s): the leased file is not tried\n", std::strerror(leaseError));
+            continue;
+        }
         const fs::path file = folder / c.file;
         std::string why;
         const std::optional<std::string> told = testsupport::TextFromChild(
@@ -208,5 +222,7 @@ TEST(FolderWay, AFileThatCannotBeReadIsToldWithWhyAndWhatToDo)
         EXPECT_EQ(*told, std::to_string(c.error) + " " + file.string() + " cannot be read by the user " + user + ": " +
                              c.told);
     }
+    ::fcntl(lease.get(), F_SETLEASE, F_UNLCK);
+    std::signal(SIGIO, noBreak);
     fs::permissions(folder / "closed", fs::perms::owner_all, fs::perm_options::add);
 }

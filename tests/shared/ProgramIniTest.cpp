@@ -1,4 +1,6 @@
+#include "shared/Descriptor.h"
 #include "shared/ProgramIni.h"
+#include "support/ExchangingChild.h"
 #include "support/InChild.h"
 #include "support/ReturnsWithin.h"
 #include "support/TempHome.h"
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,6 +344,75 @@ TEST(ProgramIni, AFileThisUserMayNotReadIsKeptAndNoSaveWritesOverIt)
                   "), and is left as it is rather than replaced");
     ::chmod(IniFile(home).c_str(), 0644);
     EXPECT_EQ(testsupport::ReadFileBytes(IniFile(home)), bytes);
+}
+
+// An account keeps exchanging its program folder with its link to another account's folder while
+// a start there removes its damaged INI file, or sets aside one it may not read, and saves its
+// own: the other folder's file is never removed, moved or written over. The start runs as nobody,
+// the link is a third user's.
+TEST(ProgramIni, AFolderSwappedForAnotherUsersLinkNeverLosesTheOtherFoldersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a link to another user";
+    constexpr unsigned ThirdUser = testsupport::NobodyId - 1;
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        unsigned owner;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"damaged", "damaged\r\n", testsupport::NobodyId, 0644},
+        {"unreadable", "\"\"\r\n", 0, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        fs::permissions(home.path(), fs::perms(0755), fs::perm_options::replace);
+        const fs::path account = home.path() / "account";
+        const fs::path folder = account / "korvalo";
+        const fs::path other = home.path() / "other";
+        for (const fs::path& made : {folder, other}) {
+            fs::create_directories(made);
+            ASSERT_EQ(::chown(made.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+        }
+        home.Write("other/Korvalo.ini", "other's settings");
+        ASSERT_EQ(::chown((other / "Korvalo.ini").c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+        fs::create_symlink(other, account / "lnk");
+        ASSERT_EQ(::lchown((account / "lnk").c_str(), ThirdUser, ThirdUser), 0);
+        // The folder itself, wherever its name goes: the file is put there anew for each try.
+        const shared::Descriptor inFolder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(inFolder.get(), 0);
+        const testsupport::ExchangingChild swapping(folder, account / "lnk");
+        ASSERT_TRUE(swapping.Running());
+        int refused = 0;
+        int reached = 0;
+        for (int i = 0; i < 200; ++i) {
+            ::unlinkat(inFolder.get(), "Korvalo.ini", 0);
+            ::unlinkat(inFolder.get(), "Korvalo.ini.unreadable", 0);
+            const shared::Descriptor put(
+                ::openat(inFolder.get(), "Korvalo.ini", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, c.mode));
+            ASSERT_GE(put.get(), 0) << std::strerror(errno);
+            ASSERT_TRUE(shared::WriteAll(put.get(), c.bytes));
+            ASSERT_EQ(::fchown(put.get(), c.owner, c.owner), 0);
+            ASSERT_EQ(::fchmod(put.get(), c.mode), 0);
+            const std::string told = testsupport::TextAsNobody([&] {
+                ProgramIni read;
+                std::string said;
+                shared::KorvaloIniLoad(folder, read, &said);
+                shared::KorvaloIniSave(folder, read, {});
+                return said;
+            });
+            ASSERT_EQ(testsupport::ReadFileBytes(other / "Korvalo.ini"), "other's settings")
+                << "at try " << i << ": " << told;
+            ASSERT_FALSE(fs::exists(other / "Korvalo.ini.unreadable")) << "at try " << i << ": " << told;
+            (told.find("symbolic link") != std::string::npos ? refused : reached) += 1;
+        }
+        // The swaps were seen both ways.
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(reached, 0);
+    }
 }
 
 TEST(ProgramIni, AFailedSaveSaysWhy)

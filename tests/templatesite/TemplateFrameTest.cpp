@@ -187,33 +187,39 @@ TEST(TemplateFrame, MissingTemplateIsToldAndItsHalfLeftOut)
     }
 }
 
-// Root's run in an account's program folder reads its templates through root's links, never through
-// the account's: that link may name a file only root may read, which the page would publish.
-TEST(TemplateFrame, AnotherUsersLinkAmongTheProgramFoldersTemplatesIsNotRead)
+// Root's run for an account reads its templates, in the program folder or the account's HTML
+// folder, through root's links, never through the account's: that link may name a file only root
+// may read, which the page would publish.
+TEST(TemplateFrame, AnotherUsersLinkAmongTheTemplatesIsNotRead)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a link to another user";
-    Frame f;
-    f.writing.Unattended = true;
-    f.options.DefaultTemplate = 1;
-    f.home.Write("secret", "ROOT ONLY");
-    ASSERT_EQ(::chmod((f.home.path() / "secret").c_str(), 0600), 0);
-    f.home.Write("mine.tpl", "</body>");
-    const std::filesystem::path top = f.programFolder / "ranktop.tpl";
-    std::filesystem::create_symlink(f.home.path() / "secret", top);
-    ASSERT_EQ(::lchown(top.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
-    std::filesystem::create_symlink(f.home.path() / "mine.tpl", f.programFolder / "rankbot.tpl");
+    for (const std::int16_t defaultTemplate : {1, 0}) {
+        SCOPED_TRACE(defaultTemplate == 1 ? "the program folder" : "the HTML folder");
+        Frame f;
+        f.writing.Unattended = true;
+        f.options.DefaultTemplate = defaultTemplate;
+        const std::filesystem::path folder = defaultTemplate == 1 ? f.programFolder : f.home.path() / "html";
+        f.home.Write("secret", "ROOT ONLY");
+        ASSERT_EQ(::chmod((f.home.path() / "secret").c_str(), 0600), 0);
+        f.home.Write("mine.tpl", "</body>");
+        const std::filesystem::path top = folder / "ranktop.tpl";
+        std::filesystem::create_symlink(f.home.path() / "secret", top);
+        ASSERT_EQ(::lchown(top.c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+        std::filesystem::create_symlink(f.home.path() / "mine.tpl", folder / "rankbot.tpl");
 
-    f.frame.LoadTemplate(1, MayEleventh());
-    f.frame.BeginTemplatePage("rank0.html");
-    f.frame.Line("body");
-    ASSERT_TRUE(f.frame.EndTemplatePage());
-    EXPECT_EQ(f.Page("rank0.html"), "body\r\n" + templatesite::CreditLine() + "\r\n</body>\r\n");
-    const std::vector<std::string> told{"Template file not read: " + top.string() +
-                                        " is a symbolic link of nobody, which Korvalo run by root does not follow."};
-    EXPECT_EQ(f.ui.statusTexts, told);
-    // The export's closing message says it as well, as it names every template left out.
-    EXPECT_EQ(f.frame.TemplatesNotRead(), told);
+        f.frame.LoadTemplate(1, MayEleventh());
+        f.frame.BeginTemplatePage("rank0.html");
+        f.frame.Line("body");
+        ASSERT_TRUE(f.frame.EndTemplatePage());
+        EXPECT_EQ(f.Page("rank0.html"), "body\r\n" + templatesite::CreditLine() + "\r\n</body>\r\n");
+        const std::vector<std::string> told{"Template file not read: " + top.string() +
+                                            " is a symbolic link of nobody, which Korvalo run by root does not "
+                                            "follow."};
+        EXPECT_EQ(f.ui.statusTexts, told);
+        // The export's closing message says it as well, as it names every template left out.
+        EXPECT_EQ(f.frame.TemplatesNotRead(), told);
+    }
 }
 
 // A template that is there but cannot be read is no empty template: it is left out as a missing
@@ -224,15 +230,18 @@ TEST(TemplateFrame, ATemplateThereButUnreadableIsLeftOutAsAMissingOneWithWhy)
     {
         const char* what;
         std::int16_t defaultTemplate;
-        std::string told; // after "<file> cannot be read by the user <user>: "
+        std::string told; // after "Template file <file>"
     };
     const bool root = ::geteuid() == 0;
     const std::string user = root ? "nobody" : shared::OwnerName(::geteuid());
+    const std::string cannot = " cannot be read by the user " + user + ": ";
     const Case cases[] = {
-        {"root's 0600 file in the program folder", 1, "permission denied (it belongs to "},
-        {"the person's 0600 file in the HTML folder", 0, "permission denied (it belongs to "},
-        {"a loop of links in the program folder", 1, "it leads into a loop of symbolic links; "},
-        {"a loop of links in the HTML folder", 0, "it leads into a loop of symbolic links; "},
+        {"root's 0600 file in the program folder", 1, cannot + "permission denied (it belongs to "},
+        {"the person's 0600 file in the HTML folder", 0, cannot + "permission denied (it belongs to "},
+        {"a loop of links in the program folder", 1, cannot + "it leads into a loop of symbolic links; "},
+        {"a loop of links in the HTML folder", 0, cannot + "it leads into a loop of symbolic links; "},
+        {"a named pipe in the HTML folder", 0, " is a named pipe, no file."},
+        {"a link to a device in the HTML folder", 0, " is a device, no file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,6 +255,10 @@ TEST(TemplateFrame, ATemplateThereButUnreadableIsLeftOutAsAMissingOneWithWhy)
         if (std::string(c.what).starts_with("a loop")) {
             std::filesystem::create_symlink("rankloop.tpl", top);
             std::filesystem::create_symlink("ranktop.tpl", folder / "rankloop.tpl");
+        } else if (std::string(c.what).starts_with("a named pipe")) {
+            ASSERT_EQ(::mkfifo(top.c_str(), 0644), 0);
+        } else if (std::string(c.what).starts_with("a link to a device")) {
+            std::filesystem::create_symlink("/dev/zero", top);
         } else {
             f.home.Write(std::filesystem::relative(top, f.home.path()).string(), "<html><head>");
             ASSERT_EQ(::chmod(top.c_str(), root ? 0600 : 0), 0);
@@ -268,7 +281,7 @@ TEST(TemplateFrame, ATemplateThereButUnreadableIsLeftOutAsAMissingOneWithWhy)
             why);
         ASSERT_TRUE(seen.has_value()) << why;
         const std::string said =
-            "Template file " + top.string() + " cannot be read by the user " + user + ": " + c.told;
+            (c.told.starts_with(" is ") ? "Template file not read: " : "Template file ") + top.string() + c.told;
         EXPECT_TRUE(seen->starts_with("0 1 1 failed\n" + said)) << *seen;
         EXPECT_EQ(std::count(seen->begin(), seen->end(), '\n'), 2) << *seen;
     }
