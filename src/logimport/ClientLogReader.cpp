@@ -460,6 +460,110 @@ UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players
     return UnmatchedLine::Other;
 }
 
+// The players a data file reads from one line, without the blanks around them: the player of a
+// message that names one, and the target of a kill. In talk (speakersColon: where its speaker
+// ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
+// colon (PastSpeaker) may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the
+// speaker said: SaidBySpeaker, unless it is a kill's, whose other player and the name without the
+// speaker are none the log shows elsewhere (named). "Doc: lol Zed" of "Doc: lol Zed died" and
+// "Doc: Ace" of "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
+struct PlayersRead
+{
+    struct Name
+    {
+        std::string Text;
+        bool PastSpeaker = false;
+        bool SaidBySpeaker = false;
+    };
+    bool Read = false;
+    bool Kill = false;
+    Name Player;
+    Name Target;
+
+    // A kill between two players the line names.
+    bool KillBetweenTwo() const
+    {
+        return Kill && !Player.Text.empty() && !Target.Text.empty() && Player.Text != Target.Text;
+    }
+};
+
+std::string WithoutBlanksAround(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+// Of the message id the line matched (-1: none).
+PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, int id, std::size_t speakersColon,
+                        const std::unordered_set<std::string_view>& named)
+{
+    PlayersRead read;
+    if (id == -1)
+        return read;
+    read.Read = true;
+    read.Kill = shared::AsciiLower(data.Message(id).Kind) == "kill";
+    const std::string player = ClientLogGetKiller(data, line, id);
+    const std::string target = read.Kill ? ClientLogGetTarget(data, line, id) : std::string();
+    read.Player.Text = WithoutBlanksAround(player);
+    read.Target.Text = WithoutBlanksAround(target);
+    const auto name = [&](PlayersRead::Name& into, const std::string& raw, const std::string& otherPlayer) {
+        into.PastSpeaker =
+            speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw);
+        into.SaidBySpeaker = into.PastSpeaker && (!read.Kill || named.contains(otherPlayer) ||
+                                                  named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
+    };
+    name(read.Player, player, read.Target.Text);
+    name(read.Target, target, read.Player.Text);
+    return read;
+}
+
+PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, std::size_t speakersColon,
+                        const std::unordered_set<std::string_view>& named)
+{
+    return ReadPlayers(data, line, FindParserMessageID(data, line), speakersColon, named);
+}
+
+// The names a data file reads from a log's lines, to tell which of the kills it reads from the talk
+// of speakers the log names nowhere else are between the log's players: each of the kill's names
+// must be one the log shows elsewhere (named), or one read in another line too that some line
+// shows as a player's own (not SaidBySpeaker). A kill of talk names each of its names once.
+class NamesShown
+{
+public:
+    explicit NamesShown(const std::unordered_set<std::string_view>& named) : named_(named) {}
+
+    void Note(const PlayersRead& read)
+    {
+        for (const PlayersRead::Name* name : {&read.Player, &read.Target}) {
+            if (name->Text.empty())
+                continue;
+            ++namedIn_[name->Text];
+            if (!name->SaidBySpeaker)
+                players_.insert(name->Text);
+        }
+    }
+
+    // Of talk (each line noted), the lines that read a kill between two names the log shows elsewhere.
+    long long KillsBetweenPlayers(const std::vector<PlayersRead>& talk) const
+    {
+        const auto shownElsewhere = [&](const std::string& name) {
+            if (named_.contains(name))
+                return true;
+            const auto namings = namedIn_.find(name);
+            return players_.contains(name) && namings != namedIn_.end() && namings->second > 1;
+        };
+        return std::count_if(talk.begin(), talk.end(), [&](const PlayersRead& read) {
+            return read.KillBetweenTwo() && shownElsewhere(read.Player.Text) && shownElsewhere(read.Target.Text);
+        });
+    }
+
+private:
+    const std::unordered_set<std::string_view>& named_;
+    std::unordered_map<std::string, long long> namedIn_; // how many lines read each name
+    std::unordered_set<std::string> players_;            // the names read where no speaker could have said them
+};
+
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
 
@@ -953,66 +1057,10 @@ struct OtherFileReading
     bool Kills = false;   // among them a kill between two of the log's players
 };
 
-// The players another data file reads from one line, without the blanks around them: the player
-// of a message that names one, and the target of a kill. In talk (speakersColon: where its speaker
-// ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
-// colon may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the speaker said:
-// SaidBySpeaker, unless it is a kill's, whose other player and the name without the speaker are
-// none the chosen file read (named). "Doc: lol Zed" of "Doc: lol Zed died" and "Doc: Ace" of
-// "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
-struct PlayersRead
-{
-    struct Name
-    {
-        std::string Text;
-        bool SaidBySpeaker = false;
-    };
-    bool Read = false;
-    bool Kill = false;
-    Name Player;
-    Name Target;
-
-    // A kill between two players the line names.
-    bool KillBetweenTwo() const
-    {
-        return Kill && !Player.Text.empty() && !Target.Text.empty() && Player.Text != Target.Text;
-    }
-};
-
-std::string WithoutBlanksAround(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string()
-                                           : std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
-}
-
-PlayersRead ReadPlayers(const DeathMessageData& other, std::string_view line, std::size_t speakersColon,
-                        const std::unordered_set<std::string_view>& named)
-{
-    PlayersRead read;
-    const int id = FindParserMessageID(other, line);
-    if (id == -1)
-        return read;
-    read.Read = true;
-    read.Kill = shared::AsciiLower(other.Message(id).Kind) == "kill";
-    const std::string player = ClientLogGetKiller(other, line, id);
-    const std::string target = read.Kill ? ClientLogGetTarget(other, line, id) : std::string();
-    read.Player.Text = WithoutBlanksAround(player);
-    read.Target.Text = WithoutBlanksAround(target);
-    const auto saidBySpeaker = [&](const std::string& raw, const std::string& otherPlayer) {
-        return speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw) &&
-               (!read.Kill || named.contains(otherPlayer) ||
-                named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
-    };
-    read.Player.SaidBySpeaker = saidBySpeaker(player, read.Target.Text);
-    read.Target.SaidBySpeaker = saidBySpeaker(target, read.Player.Text);
-    return read;
-}
-
 // A line that could be a message counts for another file when the file reads it at all; one taken
 // for the talk of a speaker the log names nowhere else only when the file reads from it a kill
 // between names the log shows elsewhere: players the chosen file read, or names the other file
-// reads, in another line too, that some line shows as a player's own (PlayersRead). A word the
+// reads, in another line too, that some line shows as a player's own (NamesShown). A word the
 // chosen file left in a spectator's talk ("died", "blew up") must not outweigh the game it read,
 // nor may the name his talk begins with ("Doc: Ace" of "Doc: Ace rides Zed's rocket").
 OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLogConversion& conversion)
@@ -1020,40 +1068,21 @@ OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLo
     OtherFileReading reading;
     std::vector<PlayersRead> talk;
     talk.reserve(conversion.UnnamedTalk.size());
-    // How often each name is read, and the names read where no speaker could have said them.
-    std::unordered_map<std::string, long long> namedIn;
-    std::unordered_set<std::string> players;
-    const auto note = [&](const PlayersRead& read) {
-        for (const PlayersRead::Name* name : {&read.Player, &read.Target}) {
-            if (name->Text.empty())
-                continue;
-            ++namedIn[name->Text];
-            if (!name->SaidBySpeaker)
-                players.insert(name->Text);
-        }
-    };
     const std::unordered_set<std::string_view> named(conversion.NamedPlayers.begin(), conversion.NamedPlayers.end());
+    NamesShown shown(named);
     for (const std::string& line : conversion.UnmatchedKept) {
         const PlayersRead read = ReadPlayers(other, line, std::string_view::npos, named);
         reading.Lines += read.Read ? 1 : 0;
         reading.Kills = reading.Kills || read.KillBetweenTwo();
-        note(read);
+        shown.Note(read);
     }
     for (const std::string& line : conversion.UnnamedTalk) {
         talk.push_back(ReadPlayers(other, line, SpeakersColon(line), named));
-        note(talk.back());
+        shown.Note(talk.back());
     }
-    // A kill of talk names each of its names once: another line must name it too.
-    const auto shownElsewhere = [&](const std::string& name) {
-        return named.contains(name) || (players.contains(name) && namedIn[name] > 1);
-    };
-    for (const PlayersRead& read : talk) {
-        if (read.KillBetweenTwo() && shownElsewhere(read.Player.Text) && shownElsewhere(read.Target.Text)) {
-            ++reading.Lines;
-            ++reading.OfTalk;
-            reading.Kills = true;
-        }
-    }
+    reading.OfTalk = shown.KillsBetweenPlayers(talk);
+    reading.Lines += reading.OfTalk;
+    reading.Kills = reading.Kills || reading.OfTalk > 0;
     return reading;
 }
 
