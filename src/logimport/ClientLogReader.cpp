@@ -392,6 +392,7 @@ public:
     static constexpr std::string_view kAfterName = " '.,!?;)";
 
     std::vector<std::string> Names() const { return {names_.begin(), names_.end()}; }
+    bool Contains(std::string_view name) const { return names_.contains(name); }
 
 private:
     struct Hash
@@ -678,6 +679,7 @@ private:
         }
         keptUnmatched_.clear();
         result.MatchedLines = matchedLines_;
+        result.MatchedTalk = MatchedTalkNotCounted();
         result.MatchedObituaries = matchedObituaries_;
         result.UnmatchedLines = unmatchedLines_;
         result.UnmatchedNamingPlayers = unmatchedNamingPlayers_;
@@ -792,8 +794,9 @@ private:
             stdLog_ << line << kLineEnd;
 
         HandleMessage(id, message, line);
-        NotePlayer(killer_);
-        NotePlayer(target_);
+        const bool speakersWords = KeepIfSpeakersWords(id, line);
+        NotePlayer(killer_, speakersWords);
+        NotePlayer(target_, speakersWords);
 
         if (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue"))
             LogTeamOfPlayer(data_, teams_, stdLog_, id, line, killer_);
@@ -840,12 +843,69 @@ private:
         }
     }
 
-    void NotePlayer(const std::string& name)
+    // ofTalk: the line may be a speaker's words the data file read (KeepIfSpeakersWords).
+    void NotePlayer(const std::string& name, bool ofTalk)
     {
         const std::size_t first = name.find_first_not_of(' ');
         if (first == std::string::npos)
             return;
-        players_.Add(name.substr(first, name.find_last_not_of(' ') + 1 - first));
+        std::string player = name.substr(first, name.find_last_not_of(' ') + 1 - first);
+        if (ofTalk) {
+            // No line of talk gave it yet: one that gave it before was of no talk.
+            namesOfTalk_.try_emplace(player, players_.Contains(player));
+        } else if (!namesOfTalk_.empty()) {
+            if (const auto talk = namesOfTalk_.find(player); talk != namesOfTalk_.end())
+                talk->second = true;
+        }
+        players_.Add(std::move(player));
+    }
+
+    // A matched line the data file may have read only by taking what a speaker said for a name: a
+    // name it reads runs from the line's start past the speaker's colon ("Doc: lol Zed" of "Doc: lol
+    // Zed died"). Kept, up to kKeptUnmatchedBytes of them, to be weighed once every player is known
+    // (MatchedTalkNotCounted); one past them counts as any matched line.
+    bool KeepIfSpeakersWords(int id, const std::string& line)
+    {
+        const std::size_t colon = SpeakersColon(line);
+        if (colon == std::string::npos || colon == 0 || talkBytes_ + line.size() > kKeptUnmatchedBytes)
+            return false;
+        const std::unordered_set<std::string_view> none;
+        const PlayersRead read = ReadPlayers(data_, line, id, colon, none);
+        if (!read.Player.PastSpeaker && !read.Target.PastSpeaker)
+            return false;
+        talkBytes_ += line.size();
+        matchedTalk_.push_back(line);
+        return true;
+    }
+
+    // Of the matched lines kept as a speaker's words, those of a speaker the log names nowhere else
+    // that read no kill between names the log shows elsewhere (NamesShown), as the talk another
+    // data file reads is weighed: the names the other matched lines read are the log's.
+    long long MatchedTalkNotCounted() const
+    {
+        if (matchedTalk_.empty())
+            return 0;
+        std::vector<std::string> shownNames;
+        for (std::string& name : players_.Names()) {
+            const auto talk = namesOfTalk_.find(name);
+            if (talk == namesOfTalk_.end() || talk->second)
+                shownNames.push_back(std::move(name));
+        }
+        KnownPlayers shown;
+        for (const std::string& name : shownNames)
+            shown.Add(name);
+        const std::unordered_set<std::string_view> named(shownNames.begin(), shownNames.end());
+        NamesShown names(named);
+        std::vector<PlayersRead> talk;
+        for (const std::string& line : matchedTalk_) {
+            const std::size_t colon = SpeakersColon(line);
+            // A player's own talk, or a colon of a player's name (KindOfUnmatched): counted as any line.
+            if (shown.NameAt(line, 0, ":") > 0 || shown.WithinName(line, colon))
+                continue;
+            talk.push_back(ReadPlayers(data_, line, colon, named));
+            names.Note(talk.back());
+        }
+        return static_cast<long long>(talk.size()) - names.KillsBetweenPlayers(talk);
     }
 
     void HandleMessage(int id, const DeathMessage& message, const std::string& line)
@@ -1038,6 +1098,10 @@ private:
     std::vector<std::string> keptUnmatched_;
     std::size_t keptBytes_ = 0;
     KnownPlayers players_; // every name the matched messages gave
+    // The names lines kept as a speaker's words gave, and whether a line of no talk gave them too.
+    std::unordered_map<std::string, bool> namesOfTalk_;
+    std::vector<std::string> matchedTalk_; // the matched lines kept as a speaker's words
+    std::size_t talkBytes_ = 0;
     bool holyWars_ = false;
     std::string saint_;
     std::string heretics_;
@@ -1086,6 +1150,12 @@ OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLo
     return reading;
 }
 
+// The matched lines that count when another data file is weighed against the chosen one.
+long long MatchedLinesWeighed(const ClientLogConversion& conversion)
+{
+    return conversion.MatchedLines - conversion.MatchedTalk;
+}
+
 } // namespace
 
 DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path& programFolder,
@@ -1098,10 +1168,13 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
     // at all is the log's own. Where this one read as many lines as it left, none can: the other
     // files are not loaded then, as for most logs of the file's own game. The talk of speakers
     // the log names nowhere else is tried as well (ReadWithOtherFile): read with the wrong file,
-    // the obituaries of players whose names hold a colon and a blank look like it.
+    // the obituaries of players whose names hold a colon and a blank look like it. Such talk that
+    // this one read counts for it no more than for the others (MatchedTalk): a spectator's words
+    // that this file holds must not outweigh the game another file reads.
     shared::SilentUserInterface quiet; // another data file is only looked at, never shown
-    const bool anotherMayReadMore = static_cast<long long>(conversion.UnmatchedKept.size() +
-                                                           conversion.UnnamedTalk.size()) > conversion.MatchedLines;
+    const long long matched = MatchedLinesWeighed(conversion);
+    const bool anotherMayReadMore =
+        static_cast<long long>(conversion.UnmatchedKept.size() + conversion.UnnamedTalk.size()) > matched;
     for (const DeathDataFileRow& row :
          anotherMayReadMore ? LoadDeathDataFiles(programFolder) : std::vector<DeathDataFileRow>()) {
         if (shared::CompareCaseBlind(row.FileName, dataFile) == 0)
@@ -1111,7 +1184,7 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
             continue;
         const OtherFileReading read = ReadWithOtherFile(other, conversion);
         // One that reads kills between the log's players goes before one that reads more lines.
-        if (read.Lines > conversion.MatchedLines &&
+        if (read.Lines > matched &&
             std::pair(read.Kills, read.Lines) > std::pair(fit.BetterFileReadsKills, fit.BetterMatches)) {
             fit.BetterFile = row.FileName;
             fit.BetterMatches = read.Lines;
@@ -1129,14 +1202,15 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
                                    const std::string& dataFile, const std::string& logPath,
                                    const std::string& unmatchedPath)
 {
-    // The lines of talk the better file reads could be messages too.
+    // Against the better file, the lines of talk either file reads count as they were weighed.
+    const long long matchedLines = fit.BetterFile.empty() ? conversion.MatchedLines : MatchedLinesWeighed(conversion);
     const long long lines =
-        conversion.MatchedLines + conversion.UnmatchedLines + (fit.BetterFile.empty() ? 0 : fit.BetterMatchesOfTalk);
+        matchedLines + conversion.UnmatchedLines + (fit.BetterFile.empty() ? 0 : fit.BetterMatchesOfTalk);
     const std::string where = " in the maps of " + logPath + " that could be ";
     std::string matched;
-    if (conversion.MatchedLines > 0)
-        matched = "The death messages of " + dataFile + " matched only " + std::to_string(conversion.MatchedLines) +
-                  " of the " + std::to_string(lines) + " lines" + where + "messages";
+    if (matchedLines > 0)
+        matched = "The death messages of " + dataFile + " matched only " + std::to_string(matchedLines) + " of the " +
+                  std::to_string(lines) + " lines" + where + "messages";
     else if (lines == 1)
         matched = "No death message of " + dataFile + " matched the one line" + where + "a message";
     else
@@ -1145,7 +1219,7 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
     if (!fit.BetterFile.empty())
         matched +=
             ", those of " + fit.BetterFile + " match " + std::to_string(fit.BetterMatches) + " of the lines it left";
-    else if (conversion.MatchedLines > 0)
+    else if (matchedLines > 0)
         matched += "; of the lines it left, " + std::to_string(conversion.UnmatchedNamingPlayers) +
                    " name its players, more than the " + std::to_string(conversion.MatchedObituaries) +
                    (conversion.MatchedObituaries == 1 ? " obituary" : " obituaries") + " it matched";
