@@ -849,15 +849,21 @@ private:
         const std::size_t first = name.find_first_not_of(' ');
         if (first == std::string::npos)
             return;
-        std::string player = name.substr(first, name.find_last_not_of(' ') + 1 - first);
+        const std::size_t length = name.find_last_not_of(' ') + 1 - first;
+        if (ofTalk || !namesOfTalk_.empty())
+            NoteNameOfTalk(std::string(name, first, length), ofTalk);
+        players_.Add(name.substr(first, length));
+    }
+
+    void NoteNameOfTalk(std::string player, bool ofTalk)
+    {
         if (ofTalk) {
             // No line of talk gave it yet: one that gave it before was of no talk.
-            namesOfTalk_.try_emplace(player, players_.Contains(player));
-        } else if (!namesOfTalk_.empty()) {
-            if (const auto talk = namesOfTalk_.find(player); talk != namesOfTalk_.end())
-                talk->second = true;
+            const bool named = players_.Contains(player);
+            namesOfTalk_.try_emplace(std::move(player), named);
+        } else if (const auto talk = namesOfTalk_.find(player); talk != namesOfTalk_.end()) {
+            talk->second = true;
         }
-        players_.Add(std::move(player));
     }
 
     // A matched line the data file may have read only by taking what a speaker said for a name: a
@@ -866,6 +872,8 @@ private:
     // (MatchedTalkNotCounted); one past them counts as any matched line.
     bool KeepIfSpeakersWords(int id, const std::string& line)
     {
+        if (line.find(':') == std::string::npos) // as most obituaries: looked through once
+            return false;
         const std::size_t colon = SpeakersColon(line);
         if (colon == std::string::npos || colon == 0 || talkBytes_ + line.size() > kKeptUnmatchedBytes)
             return false;
