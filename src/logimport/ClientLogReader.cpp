@@ -392,6 +392,7 @@ public:
     static constexpr std::string_view kAfterName = " '.,!?;)";
 
     std::vector<std::string> Names() const { return {names_.begin(), names_.end()}; }
+    bool Contains(std::string_view name) const { return names_.contains(name); }
 
 private:
     struct Hash
@@ -459,6 +460,110 @@ UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players
     }
     return UnmatchedLine::Other;
 }
+
+// The players a data file reads from one line, without the blanks around them: the player of a
+// message that names one, and the target of a kill. In talk (speakersColon: where its speaker
+// ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
+// colon (PastSpeaker) may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the
+// speaker said: SaidBySpeaker, unless it is a kill's, whose other player and the name without the
+// speaker are none the log shows elsewhere (named). "Doc: lol Zed" of "Doc: lol Zed died" and
+// "Doc: Ace" of "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
+struct PlayersRead
+{
+    struct Name
+    {
+        std::string Text;
+        bool PastSpeaker = false;
+        bool SaidBySpeaker = false;
+    };
+    bool Read = false;
+    bool Kill = false;
+    Name Player;
+    Name Target;
+
+    // A kill between two players the line names.
+    bool KillBetweenTwo() const
+    {
+        return Kill && !Player.Text.empty() && !Target.Text.empty() && Player.Text != Target.Text;
+    }
+};
+
+std::string WithoutBlanksAround(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+// Of the message id the line matched (-1: none).
+PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, int id, std::size_t speakersColon,
+                        const std::unordered_set<std::string_view>& named)
+{
+    PlayersRead read;
+    if (id == -1)
+        return read;
+    read.Read = true;
+    read.Kill = shared::AsciiLower(data.Message(id).Kind) == "kill";
+    const std::string player = ClientLogGetKiller(data, line, id);
+    const std::string target = read.Kill ? ClientLogGetTarget(data, line, id) : std::string();
+    read.Player.Text = WithoutBlanksAround(player);
+    read.Target.Text = WithoutBlanksAround(target);
+    const auto name = [&](PlayersRead::Name& into, const std::string& raw, const std::string& otherPlayer) {
+        into.PastSpeaker =
+            speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw);
+        into.SaidBySpeaker = into.PastSpeaker && (!read.Kill || named.contains(otherPlayer) ||
+                                                  named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
+    };
+    name(read.Player, player, read.Target.Text);
+    name(read.Target, target, read.Player.Text);
+    return read;
+}
+
+PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, std::size_t speakersColon,
+                        const std::unordered_set<std::string_view>& named)
+{
+    return ReadPlayers(data, line, FindParserMessageID(data, line), speakersColon, named);
+}
+
+// The names a data file reads from a log's lines, to tell which of the kills it reads from the talk
+// of speakers the log names nowhere else are between the log's players: each of the kill's names
+// must be one the log shows elsewhere (named), or one read in another line too that some line
+// shows as a player's own (not SaidBySpeaker). A kill of talk names each of its names once.
+class NamesShown
+{
+public:
+    explicit NamesShown(const std::unordered_set<std::string_view>& named) : named_(named) {}
+
+    void Note(const PlayersRead& read)
+    {
+        for (const PlayersRead::Name* name : {&read.Player, &read.Target}) {
+            if (name->Text.empty())
+                continue;
+            ++namedIn_[name->Text];
+            if (!name->SaidBySpeaker)
+                players_.insert(name->Text);
+        }
+    }
+
+    // Of talk (each line noted), the lines that read a kill between two names the log shows elsewhere.
+    long long KillsBetweenPlayers(const std::vector<PlayersRead>& talk) const
+    {
+        const auto shownElsewhere = [&](const std::string& name) {
+            if (named_.contains(name))
+                return true;
+            const auto namings = namedIn_.find(name);
+            return players_.contains(name) && namings != namedIn_.end() && namings->second > 1;
+        };
+        return std::count_if(talk.begin(), talk.end(), [&](const PlayersRead& read) {
+            return read.KillBetweenTwo() && shownElsewhere(read.Player.Text) && shownElsewhere(read.Target.Text);
+        });
+    }
+
+private:
+    const std::unordered_set<std::string_view>& named_;
+    std::unordered_map<std::string, long long> namedIn_; // how many lines read each name
+    std::unordered_set<std::string> players_;            // the names read where no speaker could have said them
+};
 
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
@@ -574,6 +679,7 @@ private:
         }
         keptUnmatched_.clear();
         result.MatchedLines = matchedLines_;
+        result.MatchedTalk = MatchedTalkNotCounted();
         result.MatchedObituaries = matchedObituaries_;
         result.UnmatchedLines = unmatchedLines_;
         result.UnmatchedNamingPlayers = unmatchedNamingPlayers_;
@@ -688,8 +794,9 @@ private:
             stdLog_ << line << kLineEnd;
 
         HandleMessage(id, message, line);
-        NotePlayer(killer_);
-        NotePlayer(target_);
+        const bool speakersWords = KeepIfSpeakersWords(id, line);
+        NotePlayer(killer_, speakersWords);
+        NotePlayer(target_, speakersWords);
 
         if (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue"))
             LogTeamOfPlayer(data_, teams_, stdLog_, id, line, killer_);
@@ -736,12 +843,77 @@ private:
         }
     }
 
-    void NotePlayer(const std::string& name)
+    // ofTalk: the line may be a speaker's words the data file read (KeepIfSpeakersWords).
+    void NotePlayer(const std::string& name, bool ofTalk)
     {
         const std::size_t first = name.find_first_not_of(' ');
         if (first == std::string::npos)
             return;
-        players_.Add(name.substr(first, name.find_last_not_of(' ') + 1 - first));
+        const std::size_t length = name.find_last_not_of(' ') + 1 - first;
+        if (ofTalk || !namesOfTalk_.empty())
+            NoteNameOfTalk(std::string(name, first, length), ofTalk);
+        players_.Add(name.substr(first, length));
+    }
+
+    void NoteNameOfTalk(std::string player, bool ofTalk)
+    {
+        if (ofTalk) {
+            // No line of talk gave it yet: one that gave it before was of no talk.
+            const bool named = players_.Contains(player);
+            namesOfTalk_.try_emplace(std::move(player), named);
+        } else if (const auto talk = namesOfTalk_.find(player); talk != namesOfTalk_.end()) {
+            talk->second = true;
+        }
+    }
+
+    // A matched line the data file may have read only by taking what a speaker said for a name: a
+    // name it reads runs from the line's start past the speaker's colon ("Doc: lol Zed" of "Doc: lol
+    // Zed died"). Kept, up to kKeptUnmatchedBytes of them, to be weighed once every player is known
+    // (MatchedTalkNotCounted); one past them counts as any matched line.
+    bool KeepIfSpeakersWords(int id, const std::string& line)
+    {
+        if (line.find(':') == std::string::npos) // as most obituaries: looked through once
+            return false;
+        const std::size_t colon = SpeakersColon(line);
+        if (colon == std::string::npos || colon == 0 || talkBytes_ + line.size() > kKeptUnmatchedBytes)
+            return false;
+        const std::unordered_set<std::string_view> none;
+        const PlayersRead read = ReadPlayers(data_, line, id, colon, none);
+        if (!read.Player.PastSpeaker && !read.Target.PastSpeaker)
+            return false;
+        talkBytes_ += line.size();
+        matchedTalk_.push_back(line);
+        return true;
+    }
+
+    // Of the matched lines kept as a speaker's words, those of a speaker the log names nowhere else
+    // that read no kill between names the log shows elsewhere (NamesShown), as the talk another
+    // data file reads is weighed: the names the other matched lines read are the log's.
+    long long MatchedTalkNotCounted() const
+    {
+        if (matchedTalk_.empty())
+            return 0;
+        std::vector<std::string> shownNames;
+        for (std::string& name : players_.Names()) {
+            const auto talk = namesOfTalk_.find(name);
+            if (talk == namesOfTalk_.end() || talk->second)
+                shownNames.push_back(std::move(name));
+        }
+        KnownPlayers shown;
+        for (const std::string& name : shownNames)
+            shown.Add(name);
+        const std::unordered_set<std::string_view> named(shownNames.begin(), shownNames.end());
+        NamesShown names(named);
+        std::vector<PlayersRead> talk;
+        for (const std::string& line : matchedTalk_) {
+            const std::size_t colon = SpeakersColon(line);
+            // A player's own talk, or a colon of a player's name (KindOfUnmatched): counted as any line.
+            if (shown.NameAt(line, 0, ":") > 0 || shown.WithinName(line, colon))
+                continue;
+            talk.push_back(ReadPlayers(data_, line, colon, named));
+            names.Note(talk.back());
+        }
+        return static_cast<long long>(talk.size()) - names.KillsBetweenPlayers(talk);
     }
 
     void HandleMessage(int id, const DeathMessage& message, const std::string& line)
@@ -934,6 +1106,10 @@ private:
     std::vector<std::string> keptUnmatched_;
     std::size_t keptBytes_ = 0;
     KnownPlayers players_; // every name the matched messages gave
+    // The names lines kept as a speaker's words gave, and whether a line of no talk gave them too.
+    std::unordered_map<std::string, bool> namesOfTalk_;
+    std::vector<std::string> matchedTalk_; // the matched lines kept as a speaker's words
+    std::size_t talkBytes_ = 0;
     bool holyWars_ = false;
     std::string saint_;
     std::string heretics_;
@@ -953,66 +1129,10 @@ struct OtherFileReading
     bool Kills = false;   // among them a kill between two of the log's players
 };
 
-// The players another data file reads from one line, without the blanks around them: the player
-// of a message that names one, and the target of a kill. In talk (speakersColon: where its speaker
-// ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
-// colon may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the speaker said:
-// SaidBySpeaker, unless it is a kill's, whose other player and the name without the speaker are
-// none the chosen file read (named). "Doc: lol Zed" of "Doc: lol Zed died" and "Doc: Ace" of
-// "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
-struct PlayersRead
-{
-    struct Name
-    {
-        std::string Text;
-        bool SaidBySpeaker = false;
-    };
-    bool Read = false;
-    bool Kill = false;
-    Name Player;
-    Name Target;
-
-    // A kill between two players the line names.
-    bool KillBetweenTwo() const
-    {
-        return Kill && !Player.Text.empty() && !Target.Text.empty() && Player.Text != Target.Text;
-    }
-};
-
-std::string WithoutBlanksAround(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string()
-                                           : std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
-}
-
-PlayersRead ReadPlayers(const DeathMessageData& other, std::string_view line, std::size_t speakersColon,
-                        const std::unordered_set<std::string_view>& named)
-{
-    PlayersRead read;
-    const int id = FindParserMessageID(other, line);
-    if (id == -1)
-        return read;
-    read.Read = true;
-    read.Kill = shared::AsciiLower(other.Message(id).Kind) == "kill";
-    const std::string player = ClientLogGetKiller(other, line, id);
-    const std::string target = read.Kill ? ClientLogGetTarget(other, line, id) : std::string();
-    read.Player.Text = WithoutBlanksAround(player);
-    read.Target.Text = WithoutBlanksAround(target);
-    const auto saidBySpeaker = [&](const std::string& raw, const std::string& otherPlayer) {
-        return speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw) &&
-               (!read.Kill || named.contains(otherPlayer) ||
-                named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
-    };
-    read.Player.SaidBySpeaker = saidBySpeaker(player, read.Target.Text);
-    read.Target.SaidBySpeaker = saidBySpeaker(target, read.Player.Text);
-    return read;
-}
-
 // A line that could be a message counts for another file when the file reads it at all; one taken
 // for the talk of a speaker the log names nowhere else only when the file reads from it a kill
 // between names the log shows elsewhere: players the chosen file read, or names the other file
-// reads, in another line too, that some line shows as a player's own (PlayersRead). A word the
+// reads, in another line too, that some line shows as a player's own (NamesShown). A word the
 // chosen file left in a spectator's talk ("died", "blew up") must not outweigh the game it read,
 // nor may the name his talk begins with ("Doc: Ace" of "Doc: Ace rides Zed's rocket").
 OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLogConversion& conversion)
@@ -1020,41 +1140,28 @@ OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLo
     OtherFileReading reading;
     std::vector<PlayersRead> talk;
     talk.reserve(conversion.UnnamedTalk.size());
-    // How often each name is read, and the names read where no speaker could have said them.
-    std::unordered_map<std::string, long long> namedIn;
-    std::unordered_set<std::string> players;
-    const auto note = [&](const PlayersRead& read) {
-        for (const PlayersRead::Name* name : {&read.Player, &read.Target}) {
-            if (name->Text.empty())
-                continue;
-            ++namedIn[name->Text];
-            if (!name->SaidBySpeaker)
-                players.insert(name->Text);
-        }
-    };
     const std::unordered_set<std::string_view> named(conversion.NamedPlayers.begin(), conversion.NamedPlayers.end());
+    NamesShown shown(named);
     for (const std::string& line : conversion.UnmatchedKept) {
         const PlayersRead read = ReadPlayers(other, line, std::string_view::npos, named);
         reading.Lines += read.Read ? 1 : 0;
         reading.Kills = reading.Kills || read.KillBetweenTwo();
-        note(read);
+        shown.Note(read);
     }
     for (const std::string& line : conversion.UnnamedTalk) {
         talk.push_back(ReadPlayers(other, line, SpeakersColon(line), named));
-        note(talk.back());
+        shown.Note(talk.back());
     }
-    // A kill of talk names each of its names once: another line must name it too.
-    const auto shownElsewhere = [&](const std::string& name) {
-        return named.contains(name) || (players.contains(name) && namedIn[name] > 1);
-    };
-    for (const PlayersRead& read : talk) {
-        if (read.KillBetweenTwo() && shownElsewhere(read.Player.Text) && shownElsewhere(read.Target.Text)) {
-            ++reading.Lines;
-            ++reading.OfTalk;
-            reading.Kills = true;
-        }
-    }
+    reading.OfTalk = shown.KillsBetweenPlayers(talk);
+    reading.Lines += reading.OfTalk;
+    reading.Kills = reading.Kills || reading.OfTalk > 0;
     return reading;
+}
+
+// The matched lines that count when another data file is weighed against the chosen one.
+long long MatchedLinesWeighed(const ClientLogConversion& conversion)
+{
+    return conversion.MatchedLines - conversion.MatchedTalk;
 }
 
 } // namespace
@@ -1069,10 +1176,13 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
     // at all is the log's own. Where this one read as many lines as it left, none can: the other
     // files are not loaded then, as for most logs of the file's own game. The talk of speakers
     // the log names nowhere else is tried as well (ReadWithOtherFile): read with the wrong file,
-    // the obituaries of players whose names hold a colon and a blank look like it.
+    // the obituaries of players whose names hold a colon and a blank look like it. Such talk that
+    // this one read counts for it no more than for the others (MatchedTalk): a spectator's words
+    // that this file holds must not outweigh the game another file reads.
     shared::SilentUserInterface quiet; // another data file is only looked at, never shown
-    const bool anotherMayReadMore = static_cast<long long>(conversion.UnmatchedKept.size() +
-                                                           conversion.UnnamedTalk.size()) > conversion.MatchedLines;
+    const long long matched = MatchedLinesWeighed(conversion);
+    const bool anotherMayReadMore =
+        static_cast<long long>(conversion.UnmatchedKept.size() + conversion.UnnamedTalk.size()) > matched;
     for (const DeathDataFileRow& row :
          anotherMayReadMore ? LoadDeathDataFiles(programFolder) : std::vector<DeathDataFileRow>()) {
         if (shared::CompareCaseBlind(row.FileName, dataFile) == 0)
@@ -1082,7 +1192,7 @@ DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const fs::path&
             continue;
         const OtherFileReading read = ReadWithOtherFile(other, conversion);
         // One that reads kills between the log's players goes before one that reads more lines.
-        if (read.Lines > conversion.MatchedLines &&
+        if (read.Lines > matched &&
             std::pair(read.Kills, read.Lines) > std::pair(fit.BetterFileReadsKills, fit.BetterMatches)) {
             fit.BetterFile = row.FileName;
             fit.BetterMatches = read.Lines;
@@ -1100,14 +1210,15 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
                                    const std::string& dataFile, const std::string& logPath,
                                    const std::string& unmatchedPath)
 {
-    // The lines of talk the better file reads could be messages too.
+    // Against the better file, the lines of talk either file reads count as they were weighed.
+    const long long matchedLines = fit.BetterFile.empty() ? conversion.MatchedLines : MatchedLinesWeighed(conversion);
     const long long lines =
-        conversion.MatchedLines + conversion.UnmatchedLines + (fit.BetterFile.empty() ? 0 : fit.BetterMatchesOfTalk);
+        matchedLines + conversion.UnmatchedLines + (fit.BetterFile.empty() ? 0 : fit.BetterMatchesOfTalk);
     const std::string where = " in the maps of " + logPath + " that could be ";
     std::string matched;
-    if (conversion.MatchedLines > 0)
-        matched = "The death messages of " + dataFile + " matched only " + std::to_string(conversion.MatchedLines) +
-                  " of the " + std::to_string(lines) + " lines" + where + "messages";
+    if (matchedLines > 0)
+        matched = "The death messages of " + dataFile + " matched only " + std::to_string(matchedLines) + " of the " +
+                  std::to_string(lines) + " lines" + where + "messages";
     else if (lines == 1)
         matched = "No death message of " + dataFile + " matched the one line" + where + "a message";
     else
@@ -1116,7 +1227,7 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
     if (!fit.BetterFile.empty())
         matched +=
             ", those of " + fit.BetterFile + " match " + std::to_string(fit.BetterMatches) + " of the lines it left";
-    else if (conversion.MatchedLines > 0)
+    else if (matchedLines > 0)
         matched += "; of the lines it left, " + std::to_string(conversion.UnmatchedNamingPlayers) +
                    " name its players, more than the " + std::to_string(conversion.MatchedObituaries) +
                    (conversion.MatchedObituaries == 1 ? " obituary" : " obituaries") + " it matched";

@@ -59,6 +59,11 @@ struct ClientLogConversion
     // ("]cvarlist"). A line whose colons no blank follows, or whose colon belongs to a player's
     // name, is one of them: a player's name may hold a colon ("Doc:)", "Vex:").
     long long MatchedLines = 0;
+    // Of them, the lines of talk of a speaker the log names nowhere else that the data file read
+    // only by taking what he said for a name ("Doc: lol Zed" of "Doc: lol Zed died"), but for kills
+    // between names the log shows elsewhere: they count for it against another data file no more
+    // than such talk counts for that file.
+    long long MatchedTalk = 0;
     long long UnmatchedLines = 0;
     // Of the matched lines, the obituaries: the messages of a frag kind ("Kill", "Suicide", ...),
     // not those of a join, a leave, a flag or a rename.
@@ -108,7 +113,8 @@ struct DataFileFit
 // (BetterFile). An obituary of another wording names the players; the other lines seldom do.
 // A line of a speaker the log names nowhere else counts for another file only as a kill between
 // two names the log shows in other lines too, never by a word of what he said ("Doc: lol Zed
-// died" is no obituary of a player "Doc: lol Zed").
+// died" is no obituary of a player "Doc: lol Zed"), and so it counts for this file against the
+// other (MatchedTalk).
 DataFileFit JudgeDataFile(const ClientLogConversion& conversion, const std::filesystem::path& programFolder,
                           std::string_view dataFile);
 // Why a log was not imported with a data file that does not fit it, naming both, the better

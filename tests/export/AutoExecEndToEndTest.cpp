@@ -1716,7 +1716,8 @@ TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
 // A client log read with a death-message file of another game or modification matches a message
 // only here and there: it is kept, the run fails naming the file, and the collection stays as it
 // was; with the file that fits it, it is imported and deleted, whatever notices, typed commands and
-// talk it holds besides its obituaries.
+// talk it holds besides its obituaries. A spectator's words that the wrong file reads as obituaries
+// of made-up players ("Doc: lol Zed died") do not make it fit, however many.
 TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
 {
     const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
@@ -1792,6 +1793,12 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
     for (const int talk : {0, 1, 9, 14})
         cases.push_back({"a spectator's words that the Quake file holds, " + std::to_string(talk) + " lines",
                          "Quake2Data.kvl", spectatorWords(talk), 0, ""});
+    for (const int talk : {6, 9, 14})
+        cases.push_back(
+            {"a spectator's words that the Quake file holds, " + std::to_string(talk) + " lines, with the Quake file",
+             "Quake1Data.kvl", spectatorWords(talk), 1,
+             "Nothing of the log was imported: choose the death-message file of its game and patch, "
+             "such as Quake2Data.kvl."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EndToEnd run;

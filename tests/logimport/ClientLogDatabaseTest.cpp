@@ -82,7 +82,9 @@ TEST_F(ClientLogDatabaseTest, ShippedDataFilesStoreEveryObituaryUnderTheDefaultW
 // A data file that does not fit the log (another game's, or the game's own for a modification's
 // log) leaves its obituaries unmatched: nothing of the log is stored, and the person is told which
 // file did not fit, which file of the program folder reads it better, and where the unmatched lines
-// are; that file is advised only where it reads kills between the log's players. A log read with its own file is stored
+// are; that file is advised only where it reads kills between the log's players. A spectator's words that the chosen
+// file reads only as obituaries of made-up players ("Doc: lol Zed died") count for it no more than for another file,
+// nor among the lines that could be messages. A log read with its own file is stored
 // whatever else it holds: notices, a message of the day, talk (also of a name ending in "^"), typed commands and their
 // output. The program folder holds the chosen file alone, or both shipped files.
 TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysSo)
@@ -153,6 +155,11 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
          "The death messages of Quake2Data.kvl matched only 1 of the 4 lines in the maps of the log @LOG@ that "
          "could be messages, those of Quake1Data.kvl match 3 of the lines it left" +
              tail + ", such as Quake1Data.kvl."},
+        {"a Quake II duel and a spectator's words that the Quake file holds, with the Quake file", "Quake1Data.kvl",
+         false, fixture("quake2-spectator-words-duel.log"),
+         "The death messages of Quake1Data.kvl matched only 2 of the 9 lines in the maps of the log @LOG@ that "
+         "could be messages, those of Quake2Data.kvl match 6 of the lines it left" +
+             tail + ", such as Quake2Data.kvl."},
         {"a Quake log of deaths alone with the Quake II file", "Quake2Data.kvl", false,
          banner + "\r\n\x02"
                   "dm4\r\nZed entered the game\r\nKit entered the game\r\nZed cratered\r\nKit died\r\n"
