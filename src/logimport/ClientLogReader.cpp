@@ -468,6 +468,9 @@ UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players
 // speaker said: SaidBySpeaker, unless it is a kill's, whose other player and the name without the
 // speaker are none the log shows elsewhere (named). "Doc: lol Zed" of "Doc: lol Zed died" and
 // "Doc: Ace" of "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
+// A name that holds the speaker's colon and blank elsewhere ("X: hi" of "Ace squishes X: hi", said
+// by "Ace squishes X") may be what he said as well (HoldsColon). The line is its Speaker's talk
+// unless a name runs from its start past his colon as a player's own.
 struct PlayersRead
 {
     struct Name
@@ -475,11 +478,13 @@ struct PlayersRead
         std::string Text;
         bool PastSpeaker = false;
         bool SaidBySpeaker = false;
+        bool HoldsColon = false; // PastSpeaker, or the speaker's colon and blank stand within it
     };
     bool Read = false;
     bool Kill = false;
     Name Player;
     Name Target;
+    std::string Speaker; // of talk, what stands before its speaker's colon; empty: no talk
 
     // A kill between two players the line names.
     bool KillBetweenTwo() const
@@ -493,6 +498,18 @@ std::string WithoutBlanksAround(std::string_view text)
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string_view::npos ? std::string()
                                            : std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+// Whether name stands in line over the colon at colon and the blank after it.
+bool HoldsColonAt(std::string_view line, std::string_view name, std::size_t colon)
+{
+    if (name.size() < 2 || name.find(": ") == std::string_view::npos)
+        return false;
+    for (std::size_t at = colon + 2 > name.size() ? colon + 2 - name.size() : 0; at <= colon; ++at) {
+        if (line.substr(at, name.size()) == name)
+            return true;
+    }
+    return false;
 }
 
 // Of the message id the line matched (-1: none).
@@ -513,9 +530,14 @@ PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, int
             speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw);
         into.SaidBySpeaker = into.PastSpeaker && (!read.Kill || named.contains(otherPlayer) ||
                                                   named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
+        into.HoldsColon = into.PastSpeaker ||
+                          (speakersColon != std::string_view::npos && HoldsColonAt(line, into.Text, speakersColon));
     };
     name(read.Player, player, read.Target.Text);
     name(read.Target, target, read.Player.Text);
+    const auto playersOwn = [](const PlayersRead::Name& given) { return given.PastSpeaker && !given.SaidBySpeaker; };
+    if (speakersColon != std::string_view::npos && !playersOwn(read.Player) && !playersOwn(read.Target))
+        read.Speaker = line.substr(0, speakersColon);
     return read;
 }
 
@@ -527,8 +549,10 @@ PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, std
 
 // The names a data file reads from a log's lines, to tell which of the kills it reads from the talk
 // of speakers the log names nowhere else are between the log's players: each of the kill's names
-// must be one the log shows elsewhere (named), or one read in another line too that some line
-// shows as a player's own (not SaidBySpeaker). A kill of talk names each of its names once.
+// must be one the log shows elsewhere (named), or one that some line shows as a player's own (not
+// SaidBySpeaker) and a line that is not the same speaker's talk reads too: a speaker who repeats
+// himself shows no player ("X: hi" of "Ace squishes X: hi" again and again). A line of no talk
+// needs another line. A kill of talk names each of its names once.
 class NamesShown
 {
 public:
@@ -539,7 +563,11 @@ public:
         for (const PlayersRead::Name* name : {&read.Player, &read.Target}) {
             if (name->Text.empty())
                 continue;
-            ++namedIn_[name->Text];
+            Readings& readings = readIn_[name->Text];
+            if (readings.Lines++ == 0)
+                readings.FirstSpeaker = read.Speaker;
+            else if (readings.FirstSpeaker != read.Speaker)
+                readings.OfSpeakers = true;
             if (!name->SaidBySpeaker)
                 players_.insert(name->Text);
         }
@@ -548,21 +576,33 @@ public:
     // Of talk (each line noted), the lines that read a kill between two names the log shows elsewhere.
     long long KillsBetweenPlayers(const std::vector<PlayersRead>& talk) const
     {
-        const auto shownElsewhere = [&](const std::string& name) {
+        const auto shownElsewhere = [&](const std::string& name, const std::string& speaker) {
             if (named_.contains(name))
                 return true;
-            const auto namings = namedIn_.find(name);
-            return players_.contains(name) && namings != namedIn_.end() && namings->second > 1;
+            const auto readings = readIn_.find(name);
+            if (!players_.contains(name) || readings == readIn_.end())
+                return false;
+            if (speaker.empty())
+                return readings->second.Lines > 1;
+            return readings->second.OfSpeakers || readings->second.FirstSpeaker != speaker;
         };
         return std::count_if(talk.begin(), talk.end(), [&](const PlayersRead& read) {
-            return read.KillBetweenTwo() && shownElsewhere(read.Player.Text) && shownElsewhere(read.Target.Text);
+            return read.KillBetweenTwo() && shownElsewhere(read.Player.Text, read.Speaker) &&
+                   shownElsewhere(read.Target.Text, read.Speaker);
         });
     }
 
 private:
+    // The lines that read a name, and whose talk they are (PlayersRead::Speaker).
+    struct Readings
+    {
+        long long Lines = 0;
+        std::string FirstSpeaker;
+        bool OfSpeakers = false; // a line read it that is not the first one's speaker's talk
+    };
     const std::unordered_set<std::string_view>& named_;
-    std::unordered_map<std::string, long long> namedIn_; // how many lines read each name
-    std::unordered_set<std::string> players_;            // the names read where no speaker could have said them
+    std::unordered_map<std::string, Readings> readIn_;
+    std::unordered_set<std::string> players_; // the names read where no speaker could have said them
 };
 
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
@@ -867,9 +907,9 @@ private:
     }
 
     // A matched line the data file may have read only by taking what a speaker said for a name: a
-    // name it reads runs from the line's start past the speaker's colon ("Doc: lol Zed" of "Doc: lol
-    // Zed died"). Kept, up to kKeptUnmatchedBytes of them, to be weighed once every player is known
-    // (MatchedTalkNotCounted); one past them counts as any matched line.
+    // name it reads holds the speaker's colon ("Doc: lol Zed" of "Doc: lol Zed died", "X: hi" of
+    // "Ace squishes X: hi"). Kept, up to kKeptUnmatchedBytes of them, to be weighed once every
+    // player is known (MatchedTalkNotCounted); one past them counts as any matched line.
     bool KeepIfSpeakersWords(int id, const std::string& line)
     {
         if (line.find(':') == std::string::npos) // as most obituaries: looked through once
@@ -879,7 +919,7 @@ private:
             return false;
         const std::unordered_set<std::string_view> none;
         const PlayersRead read = ReadPlayers(data_, line, id, colon, none);
-        if (!read.Player.PastSpeaker && !read.Target.PastSpeaker)
+        if (!read.Player.HoldsColon && !read.Target.HoldsColon)
             return false;
         talkBytes_ += line.size();
         matchedTalk_.push_back(line);
@@ -1132,9 +1172,10 @@ struct OtherFileReading
 // A line that could be a message counts for another file when the file reads it at all; one taken
 // for the talk of a speaker the log names nowhere else only when the file reads from it a kill
 // between names the log shows elsewhere: players the chosen file read, or names the other file
-// reads, in another line too, that some line shows as a player's own (NamesShown). A word the
-// chosen file left in a spectator's talk ("died", "blew up") must not outweigh the game it read,
-// nor may the name his talk begins with ("Doc: Ace" of "Doc: Ace rides Zed's rocket").
+// reads in a line that is not the same speaker's talk, that some line shows as a player's own
+// (NamesShown). A word the chosen file left in a spectator's talk ("died", "blew up") must not
+// outweigh the game it read, nor may the name his talk begins with ("Doc: Ace" of "Doc: Ace rides
+// Zed's rocket"), nor a name only his own lines show ("X: hi" of "Ace squishes X: hi").
 OtherFileReading ReadWithOtherFile(const DeathMessageData& other, const ClientLogConversion& conversion)
 {
     OtherFileReading reading;

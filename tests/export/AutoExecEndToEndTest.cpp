@@ -1717,7 +1717,8 @@ TEST(AutoExecEndToEnd, TheSameBytesTwiceInOneRunAreStoredOnce)
 // only here and there: it is kept, the run fails naming the file, and the collection stays as it
 // was; with the file that fits it, it is imported and deleted, whatever notices, typed commands and
 // talk it holds besides its obituaries. A spectator's words that the wrong file reads as obituaries
-// of made-up players ("Doc: lol Zed died") do not make it fit, however many.
+// of made-up players ("Doc: lol Zed died", "Ace squishes X: hi" of a spectator "Ace squishes X") do not make it fit,
+// however many.
 TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
 {
     const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
@@ -1786,6 +1787,12 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
          ReadFileBytes(fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-colon-blank-duel.log"), 1,
          "The death messages of Quake2Data.kvl matched only 1 of the 7 lines in the maps of the log @LOG@ that could "
          "be messages, those of Quake1Data.kvl match 6 of the lines it left"},
+        {"a spectator whose name makes the Quake file read his words as kills, with the Quake II file",
+         "Quake2Data.kvl", ReadFileBytes(quake2Fixture("spectator-colon-name-duel")), 0, ""},
+        {"a spectator whose name makes the Quake file read his words as kills, with the Quake file", "Quake1Data.kvl",
+         ReadFileBytes(quake2Fixture("spectator-colon-name-duel")), 1,
+         "Nothing of the log was imported: choose the death-message file of its game and patch, such as "
+         "Quake2Data.kvl."},
         {"a duel without a spectator's words with the Quake file", "Quake1Data.kvl", spectatorWords(0), 1,
          "Nothing of the log was imported: choose the death-message file of its game and patch, such as "
          "Quake2Data.kvl."},

@@ -212,7 +212,8 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 // nor is the talk of a spectator whose name holds a colon ("Doc:): nice one Zed"), more lines of it than kills. Players
 // never seen joining whose names hold a colon and a blank ("Doc:) was nailed by a: b") do not make the other game's
 // obituaries pass for talk. A spectator's words that the other game's file holds ("Doc: lol Zed died", "Doc: lol Zed
-// rides Ace's rocket") are talk however many: the log is imported whole, and no player is made of them.
+// rides Ace's rocket") are talk however many: the log is imported whole, and no player is made of them; so are those of
+// a spectator whose name makes the other game's obituary of a name only his own lines show ("Ace squishes X: hi").
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
@@ -250,6 +251,8 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}, 1},
         {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}, 9},
         {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}},
+        {"quake2-spectator-colon-name-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}},
+        {"quake2-spectator-colon-name-duel.log", "Quake1Data.kvl", false, -1, {}},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
