@@ -947,8 +947,9 @@ private:
         std::vector<PlayersRead> talk;
         for (const std::string& line : matchedTalk_) {
             const std::size_t colon = SpeakersColon(line);
-            // A player's own talk, or a colon of a player's name (KindOfUnmatched): counted as any line.
-            if (shown.NameAt(line, 0, ":") > 0 || shown.WithinName(line, colon))
+            // A colon of a player's name (KindOfUnmatched): counted as any line. A player's own talk
+            // is weighed as a spectator's is: his chat is no evidence of the file's game either.
+            if (shown.WithinName(line, colon))
                 continue;
             talk.push_back(ReadPlayers(data_, line, colon, named));
             names.Note(talk.back());

@@ -1793,6 +1793,12 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
          ReadFileBytes(quake2Fixture("spectator-colon-name-duel")), 1,
          "Nothing of the log was imported: choose the death-message file of its game and patch, such as "
          "Quake2Data.kvl."},
+        {"players with tags and carets who chat in the words of the Quake file, with the Quake II file",
+         "Quake2Data.kvl", ReadFileBytes(quake2Fixture("tagged-players-chat-duel")), 0, ""},
+        {"players with tags and carets who chat in the words of the Quake file, with the Quake file", "Quake1Data.kvl",
+         ReadFileBytes(quake2Fixture("tagged-players-chat-duel")), 1,
+         "Nothing of the log was imported: choose the death-message file of its game and patch, such as "
+         "Quake2Data.kvl."},
         {"a duel without a spectator's words with the Quake file", "Quake1Data.kvl", spectatorWords(0), 1,
          "Nothing of the log was imported: choose the death-message file of its game and patch, such as "
          "Quake2Data.kvl."},
