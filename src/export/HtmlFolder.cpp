@@ -6,7 +6,6 @@
 #include "site/PageFrame.h"
 #include "site/SiteFolderLock.h"
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -113,31 +112,29 @@ bool MakeHTMLDir(const store::KVOptions& options, const std::filesystem::path& p
         // Copied from the program folder only through the links of this user and root, each judged
         // as it is followed: root's run in an account's folder would publish whatever file of
         // root's that account's link names.
-        shared::OpenedOnOwnWay in;
+        shared::ReadOnOwnWay in;
         if (shared::IsBareFileName(*name))
-            in = shared::OpenOnOwnWay(source);
+            in = shared::ReadFileOnOwnWay(source);
         else
-            in.Error = ENOENT;
+            in.Missing = true;
         if (in.Refused) {
             if (tell)
                 ui.Message("Could not copy " + *name + ": " + shared::LinkNotFollowedText(source, *in.Refused) + ".");
             continue;
         }
-        if (in.Fd.get() < 0 && (in.Error == ENOENT || in.Error == ENOTDIR || !in.Kind.empty())) {
+        if (in.Missing) {
             if (tell)
                 ui.Message("Could not find " + *name + " for copying in " + folderText + ".");
             continue;
         }
         // One that is there but cannot be read is named with why, never copied as what part of it was
         // read, and left out as a missing one is: the pages are whole without it.
-        std::string bytes;
-        if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes)) {
-            const int error = in.Fd.get() < 0 ? in.Error : errno;
+        if (!in.Read()) {
             if (tell)
-                ui.Message("Could not copy " + *name + ": " + shared::CannotReadText(source, error) + ".");
+                ui.Message("Could not copy " + *name + ": " + shared::CannotReadText(source, in.Error) + ".");
             continue;
         }
-        if (!site::WritePageFile(imagesDir / *name, bytes, writing, "decoration"))
+        if (!site::WritePageFile(imagesDir / *name, in.Bytes, writing, "decoration"))
             return writing.StagingFolder.empty() ? fail() : false;
     }
     return true;

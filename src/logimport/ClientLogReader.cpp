@@ -886,21 +886,19 @@ private:
     // ofTalk: the line may be a speaker's words the data file read (KeepIfSpeakersWords).
     void NotePlayer(const std::string& name, bool ofTalk)
     {
-        const std::size_t first = name.find_first_not_of(' ');
-        if (first == std::string::npos)
+        std::string player = WithoutBlanksAround(name);
+        if (player.empty())
             return;
-        const std::size_t length = name.find_last_not_of(' ') + 1 - first;
         if (ofTalk || !namesOfTalk_.empty())
-            NoteNameOfTalk(std::string(name, first, length), ofTalk);
-        players_.Add(name.substr(first, length));
+            NoteNameOfTalk(player, ofTalk);
+        players_.Add(std::move(player));
     }
 
-    void NoteNameOfTalk(std::string player, bool ofTalk)
+    void NoteNameOfTalk(const std::string& player, bool ofTalk)
     {
         if (ofTalk) {
             // No line of talk gave it yet: one that gave it before was of no talk.
-            const bool named = players_.Contains(player);
-            namesOfTalk_.try_emplace(std::move(player), named);
+            namesOfTalk_.try_emplace(player, players_.Contains(player));
         } else if (const auto talk = namesOfTalk_.find(player); talk != namesOfTalk_.end()) {
             talk->second = true;
         }

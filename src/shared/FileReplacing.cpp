@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -159,6 +161,40 @@ bool LeftoverSideFile(std::string_view pidDigits)
     if (error != std::errc() || last != pidDigits.data() + pidDigits.size() || pid <= 0)
         return false;
     return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+void RemoveSideFilesLeft(int dir, const std::set<std::string>& names)
+{
+    const int listing = ::dup(dir);
+    if (listing < 0)
+        return;
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    ::rewinddir(entries);
+    std::vector<std::string> leftovers;
+    constexpr std::string_view suffix = ".tmp";
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view file(entry->d_name);
+        if (!file.ends_with(suffix))
+            continue;
+        const std::string_view stem = file.substr(0, file.size() - suffix.size());
+        const auto dot = stem.rfind('.');
+        if (dot == std::string_view::npos || names.count(std::string(stem.substr(0, dot))) == 0)
+            continue;
+        if (!LeftoverSideFile(stem.substr(dot + 1)))
+            continue;
+        leftovers.emplace_back(file);
+    }
+    ::closedir(entries);
+    for (const std::string& file : leftovers) {
+        struct stat status;
+        if (::fstatat(dir, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)))
+            ::unlinkat(dir, file.c_str(), 0);
+    }
 }
 
 } // namespace shared

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,9 @@ std::string SideFileName(std::string_view target);
 // gone by the time it looks, so one of its number is an earlier process's); never that of one still
 // running (or one this user may not signal), nor what is no number.
 bool LeftoverSideFile(std::string_view pidDigits);
+
+// Removes from the folder open as `dir` the side files ("<name>.<pid>.tmp", a regular file or a
+// link) of the names given that a killed process left, when LeftoverSideFile tells so.
+void RemoveSideFilesLeft(int dir, const std::set<std::string>& names);
 
 } // namespace shared

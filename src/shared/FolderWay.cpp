@@ -210,6 +210,22 @@ OpenedOnOwnWay OpenOnOwnWayAt(int folder, const fs::path& folderPath, const fs::
         [&] { return WalkTheWay(Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), folderPath, name, WayEnd::File); });
 }
 
+ReadOnOwnWay ReadFileOnOwnWay(const fs::path& path)
+{
+    ReadOnOwnWay read;
+    const OpenedOnOwnWay in = OpenOnOwnWay(path);
+    read.Refused = in.Refused;
+    if (in.Refused)
+        return read;
+    if (in.Fd.get() < 0) {
+        read.Missing = in.Error == ENOENT || in.Error == ENOTDIR || !in.Kind.empty();
+        read.Error = read.Missing ? 0 : in.Error != 0 ? in.Error : EIO;
+    } else if (!ReadAll(in.Fd.get(), read.Bytes)) {
+        read.Error = errno;
+    }
+    return read;
+}
+
 std::string CannotReadText(const fs::path& path, int error)
 {
     const std::string head = path.string() + " cannot be read by the user " + OwnerName(::geteuid()) + ": ";

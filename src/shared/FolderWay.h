@@ -58,6 +58,19 @@ OpenedOnOwnWay OpenFolderOnOwnWay(const std::filesystem::path& folder);
 // folderPath names the folder in what is told of a link.
 OpenedOnOwnWay OpenOnOwnWayAt(int folder, const std::filesystem::path& folderPath, const std::filesystem::path& name);
 
+// A file read whole as OpenOnOwnWay opens it, or why not: another user's link on the way
+// (Refused), nothing or no regular file there (Missing), or one there that could not be opened or
+// read (Error: an errno, or ReplacedAtEveryTry; CannotReadText says it).
+struct ReadOnOwnWay
+{
+    std::string Bytes;
+    std::optional<LinkOnTheWay> Refused;
+    bool Missing = false;
+    int Error = 0;
+    bool Read() const { return !Refused && !Missing && Error == 0; }
+};
+ReadOnOwnWay ReadFileOnOwnWay(const std::filesystem::path& path);
+
 // "<path> cannot be read by the user <this user>: <why>; <what to do>", for a file that is there but could
 // not be opened or read for error (an errno, or ReplacedAtEveryTry). A permission denied
 // names the file itself, or the folder on its way this user may not enter, with its owner and mode.

@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -601,43 +600,6 @@ Descriptor OpenShippedFile(FoldersInside& shippedFolders, const std::string& nam
         errno = EINVAL;
     }
     return in;
-}
-
-// Removes the side files ("<name>.<pid>.tmp") of shipped files that a start killed while it copied
-// left in `dir`, when the process that made them no longer runs (one that runs, or may, another
-// user's, may be writing it now).
-void RemoveSideFilesLeft(int dir, const std::set<std::string>& names)
-{
-    const int listing = ::dup(dir);
-    if (listing < 0)
-        return;
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return;
-    }
-    ::rewinddir(entries);
-    std::vector<std::string> leftovers;
-    constexpr std::string_view suffix = ".tmp";
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view file(entry->d_name);
-        if (!file.ends_with(suffix))
-            continue;
-        const std::string_view stem = file.substr(0, file.size() - suffix.size());
-        const auto dot = stem.rfind('.');
-        if (dot == std::string_view::npos || names.count(std::string(stem.substr(0, dot))) == 0)
-            continue;
-        if (!LeftoverSideFile(stem.substr(dot + 1)))
-            continue;
-        leftovers.emplace_back(file);
-    }
-    ::closedir(entries);
-    for (const std::string& file : leftovers) {
-        struct stat status;
-        if (::fstatat(dir, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)))
-            ::unlinkat(dir, file.c_str(), 0);
-    }
 }
 
 // "a", "a and b", "a, b and c".

@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <dirent.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -151,37 +150,6 @@ bool ParseIni(const std::vector<std::string>& lines, ProgramIni& ini)
     return true;
 }
 
-// The side file a write of the INI file works in ("Korvalo.ini.<pid>.tmp") stays behind when its
-// process is killed before the rename. One whose process no longer runs is removed; one of a
-// process that runs (or may: another user's) is left alone, as its write may be under way.
-void RemoveLeftoverSideFiles(int programFolder)
-{
-    const std::string prefix = std::string(ProgramIniFileName) + ".";
-    constexpr std::string_view suffix = ".tmp";
-    const int listed = ::openat(programFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* const entries = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (entries == nullptr) {
-        if (listed >= 0)
-            ::close(listed);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
-            continue;
-        // This process writes its INI file only after the start has read it.
-        if (!LeftoverSideFile(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size())))
-            continue;
-        struct stat status
-        {
-        };
-        if (::fstatat(programFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)))
-            ::unlinkat(programFolder, entry->d_name, 0);
-    }
-    ::closedir(entries);
-}
-
 // The folder a descriptor holds as it is named now: the name it was opened by while that still
 // leads to it, else where it lies now (another account renamed it, and swapped something else in
 // under its name), so that a message names the folder a file was really kept in.
@@ -309,7 +277,9 @@ IniLoadOutcome KorvaloIniLoad(const fs::path& programFolder, ProgramIni& ini, st
         return damaged();
     }
     const int at = folder.Fd.get();
-    RemoveLeftoverSideFiles(at);
+    // The side file a write of the INI file works in stays behind when its process is killed
+    // before the rename. This process writes its INI file only after the start has read it.
+    RemoveSideFilesLeft(at, {iniName});
     // Opened without waiting, and read only when it is a file: a named pipe in its place would hold
     // the start, and the program folder's lock, for good. Read through the links of this user and
     // root only: root's run in an account's folder would read, and write there readable by all, the

@@ -3,7 +3,6 @@
 #include "site/HtmlText.h"
 #include "site/PageFrame.h"
 
-#include "shared/Descriptor.h"
 #include "shared/FileReplacing.h"
 #include "shared/FolderWay.h"
 
@@ -82,21 +81,20 @@ std::string MakeGridHTMLDir(store::KVOptions& options, const fs::path& programFo
         // Read from the program folder as the site export reads its decorations: through the links
         // of this user and root only.
         const fs::path source = programFolder / name;
-        const shared::OpenedOnOwnWay in = shared::OpenOnOwnWay(source);
+        const shared::ReadOnOwnWay in = shared::ReadFileOnOwnWay(source);
         if (in.Refused) {
             fail(name, shared::LinkNotFollowedText(source, *in.Refused));
             continue;
         }
-        if (in.Fd.get() < 0 && (in.Error == ENOENT || in.Error == ENOTDIR || !in.Kind.empty()))
+        if (in.Missing)
             continue;
-        std::string bytes;
-        if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes)) {
-            fail(name, shared::CannotReadText(source, in.Fd.get() < 0 ? in.Error : errno));
+        if (!in.Read()) {
+            fail(name, shared::CannotReadText(source, in.Error));
             continue;
         }
         // Put in place whole and as a new file: a link in the folder under the name is replaced,
         // never written through, and the copy is readable as the umask lets new files be.
-        if (const shared::FileResult written = shared::WriteFileReplacing(target, bytes); !written)
+        if (const shared::FileResult written = shared::WriteFileReplacing(target, in.Bytes); !written)
             fail(name, written.Reason);
     }
     if (!failed.empty())

@@ -202,7 +202,7 @@ bool ReplayLastXKills(CalculationContext& context)
     };
     const auto countAt = [&](Index i) -> std::int64_t {
         const shared::FragRecord* row = rowAt(i);
-        return row != nullptr && !pickupAt(i) ? row->Score : 0;
+        return row != nullptr && !IsPickupRow(collection, *row) ? row->Score : 0;
     };
     Index i = count;
     if (count < x) {

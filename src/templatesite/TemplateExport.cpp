@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -81,23 +80,22 @@ bool CopyStyleSheet(TemplateSiteRun& run)
 {
     const auto source = run.TemplateFolder / std::filesystem::path(StyleSheetName);
     // Read as the templates beside it (see TemplateFrame::ReadTemplate).
-    const shared::OpenedOnOwnWay in = shared::OpenOnOwnWay(source);
+    const shared::ReadOnOwnWay in = shared::ReadFileOnOwnWay(source);
     if (in.Refused) {
         run.Ui().StatusText("The style sheet " + shared::LinkNotFollowedText(source, *in.Refused) +
                             "; it was not copied.");
         return true;
     }
-    if (in.Fd.get() < 0 && (in.Error == ENOENT || in.Error == ENOTDIR || !in.Kind.empty())) {
+    if (in.Missing) {
         run.Ui().StatusText("The style sheet " + source.string() + " was not found; it was not copied.");
         return true;
     }
     const auto published = std::filesystem::path(run.Options().HTMLDir) / std::filesystem::path(StyleSheetName);
     const auto target = site::PageTarget(run.Writing(), published);
-    std::string bytes;
     std::string why;
-    if (in.Fd.get() < 0 || !shared::ReadAll(in.Fd.get(), bytes))
-        why = shared::CannotReadText(source, in.Fd.get() < 0 ? in.Error : errno);
-    else if (const shared::FileResult written = shared::WriteFileReplacing(target, bytes); !written)
+    if (!in.Read())
+        why = shared::CannotReadText(source, in.Error);
+    else if (const shared::FileResult written = shared::WriteFileReplacing(target, in.Bytes); !written)
         why = written.Reason;
     if (!why.empty()) {
         // An export that publishes nothing says why once, at its end.
