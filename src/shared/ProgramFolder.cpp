@@ -771,13 +771,17 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
             continue;
         }
         const bool there = present && here.Fd.get() >= 0;
+        const auto known = record.find(name);
+        const RecordedFile entry = known == record.end() ? RecordedFile{} : known->second;
         struct stat fromStatus;
-        // An empty file where the shipped one has contents is what a copy cut short leaves behind.
-        const bool cutShort = there && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
-                              fromStatus.st_size > 0;
+        // An empty file where the shipped one has contents is what a copy cut short leaves behind,
+        // unless the record says the program put a version there: it writes its copies whole, by one
+        // rename, so that one was emptied since, and is the user's (a template emptied to leave its
+        // part out of the pages). A folder filled before the record, or a file it does not list, has
+        // nothing to tell the two apart: copied again.
+        const bool cutShort = there && status.st_size == 0 && entry.Put.empty() && in.get() >= 0 &&
+                              ::fstat(in.get(), &fromStatus) == 0 && fromStatus.st_size > 0;
         if (there && !cutShort) {
-            const auto known = record.find(name);
-            const RecordedFile entry = known == record.end() ? RecordedFile{} : known->second;
             // Sizes first: a file of a size none of the versions compared has is not read (a huge
             // sparse file in a shipped file's place would cost every start the time to read it).
             struct stat hereStatus;
@@ -825,11 +829,11 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
             // One it reads serves as it is: said once for each version it stands in for, with how
             // to let a later start mend it.
             if (there && !cutShort) {
-                RecordedFile& entry = record[name];
-                if (digest && entry.Told != *digest) {
+                RecordedFile& recorded = record[name];
+                if (digest && recorded.Told != *digest) {
                     notRefreshed.push_back(name);
                     notRefreshedIn.insert(parent);
-                    entry.Told = *digest;
+                    recorded.Told = *digest;
                 }
                 continue;
             }

@@ -133,8 +133,10 @@ struct SeedResult
 };
 
 // Copies every shipped file (shipped.Files, from the shipped data folder) into the program folder
-// that is not there yet, or that is there but empty while the shipped one is not (a copy cut
-// short by a full disk), or that is a version the program put there and the shipped one differs
+// that is not there yet, or that is there but empty while the shipped one is not and the record
+// does not say the program put it there (a copy cut short by a full disk: an empty file the program
+// put there whole was emptied by the user, and is kept as any change of theirs), or that is a
+// version the program put there and the shipped one differs
 // (an upgrade): what the folder's record (ShippedRecordName) says the program put there, or for a
 // folder filled before the record was kept, a version an earlier release shipped. A file the user
 // changed is kept, and named in Kept once per shipped version. Each copy is written beside its

@@ -1725,6 +1725,58 @@ TEST(KorvaloExecutable, FilesAnUpgradeCannotReplaceAreNamedAndTheRunEndsZero)
     }
 }
 
+// The user empties the rank pages' bottom template to have none. The runs keep it empty and
+// publish the pages without a bottom, saying nothing of it while the version it stands in for is
+// the one they ship; a later version of it is named once, with the other changes kept.
+TEST(KorvaloExecutable, AnEmptiedTemplateIsKeptAndItsPagesHaveNoBottom)
+{
+    testsupport::RunFolder run;
+    ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(run.home.path() / "stats.kvd"));
+    PutTheServerLog(run);
+    auto lines = run.CompleteLines();
+    lines[3] = "DeleteLogAfterReading=0";
+    lines[11] = "MinKillsOfPlayer=0";
+    lines[26] = "SaveDataBase=0";
+    const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    const fs::path folder = run.home.path() / "program";
+    const fs::path page = run.home.path() / "html" / "rank0.html";
+    const auto first = RunKorvaloWith(run.home, {file.string()}, folder);
+    ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+    const std::string bottomLine = "<footer class=\"site-foot\">";
+    ASSERT_NE(testsupport::ReadFileBytes(page).find(bottomLine), std::string::npos);
+
+    const fs::path bottom = folder / "templates" / "rankbot.tpl";
+    std::ofstream(bottom, std::ios::trunc);
+    const fs::path later = run.home.path() / "later";
+    ShipLaterVersion(later, {"templates/rankbot.tpl"});
+    struct Step
+    {
+        const char* what;
+        bool upgraded;
+        bool named;
+    };
+    for (const Step& step : {Step{"the next run", false, false}, Step{"the one after", false, false},
+                             Step{"a later version's run", true, true}, Step{"the one after it", true, false}}) {
+        SCOPED_TRACE(step.what);
+        const auto outcome = RunKorvaloWith(run.home, {file.string()}, folder,
+                                            step.upgraded ? "env KORVALO_DATA_DIR=" + Quoted(later.string()) : "");
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.stderrText;
+        EXPECT_EQ(outcome.stderrText, "");
+        EXPECT_EQ(fs::file_size(bottom), 0u);
+        const std::string written = testsupport::ReadFileBytes(page);
+        EXPECT_TRUE(written.starts_with("<!DOCTYPE html>")) << written.substr(0, 200);
+        EXPECT_EQ(written.find(bottomLine), std::string::npos);
+        EXPECT_EQ(written.find("</body>"), std::string::npos);
+        EXPECT_EQ(outcome.stdoutText.find("templates/rankbot.tpl") != std::string::npos, step.named)
+            << outcome.stdoutText;
+        if (step.named)
+            EXPECT_NE(outcome.stdoutText.find("that you changed in the program folder " + folder.string() +
+                                              "; yours is kept, and the new one lies in " + later.string()),
+                      std::string::npos)
+                << outcome.stdoutText;
+    }
+}
+
 // An operator customises the account's rank page template and settings as root under umask 077 and
 // moves them in: the account may read neither. Its runs never put the shipped template in the
 // customised one's place, nor delete the settings: the first run names both on stdout, with whose

@@ -83,21 +83,52 @@ TEST(ProgramFolder, AskingForThePathWritesNothingAndTheStartMakesAndSeedsIt)
     unsetenv("KORVALO_DATA_DIR");
 }
 
-TEST(ProgramFolder, AnEmptyFileLeftByACutShortCopyIsCopiedAgain)
+// An empty file where the shipped one has contents is a copy cut short, copied again, unless the
+// record says the program put a version there: its copies are written whole, so that one was
+// emptied by the user, and is kept as any change of theirs.
+TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItThere)
 {
-    testsupport::TempHome home;
-    const fs::path folder = home.path() / "folder";
-    fs::create_directories(folder / "templates");
-    std::ofstream(folder / "Quake1Data.kvl");          // empty: a copy that found the disk full
-    std::ofstream(folder / "templates" / "empty.tpl"); // empty like the shipped one
-    const fs::path shipped = home.path() / "shipped";
-    const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/empty.tpl", ""}});
-    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const std::string shippedDigest = shared::Sha256Hex("shipped");
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> record; // none: no record at all
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a folder filled before the record", std::nullopt, false},
+        {"a record that lacks the file", shared::Sha256Hex("other") + " - templates/other.tpl\n", false},
+        {"a record of a file only told of", "- " + shippedDigest + " Quake1Data.kvl\n", false},
+        {"a record of the file put there", shippedDigest + " - Quake1Data.kvl\n", true},
+        {"a record of an earlier version put there", shared::Sha256Hex("earlier") + " - Quake1Data.kvl\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        const fs::path folder = home.path() / "folder";
+        fs::create_directories(folder / "templates");
+        std::ofstream(folder / "Quake1Data.kvl");          // empty
+        std::ofstream(folder / "templates" / "empty.tpl"); // empty like the shipped one
+        if (c.record)
+            std::ofstream(folder / std::string(shared::ShippedRecordName)) << *c.record;
+        const fs::path shipped = home.path() / "shipped";
+        const shared::ShippedData ships =
+            ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/empty.tpl", ""}});
+        setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
-    EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
-    EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
-    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "empty.tpl"), "");
-    unsetenv("KORVALO_DATA_DIR");
+        const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
+        // The user's own change of this version is the user's business: nothing to tell until a
+        // new version comes.
+        const bool newVersion = c.kept && c.record->find(shippedDigest) == std::string::npos;
+        EXPECT_EQ(seeded.Kept, newVersion ? std::vector<std::string>{"Quake1Data.kvl"} : std::vector<std::string>{});
+        EXPECT_TRUE(seeded.Failures.empty() && seeded.KeptUnrecorded.empty());
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), c.kept ? "" : "shipped");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "empty.tpl"), "");
+        // Over later starts it stays as it is, and nothing more is said.
+        EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), c.kept ? "" : "shipped");
+        unsetenv("KORVALO_DATA_DIR");
+    }
 }
 
 TEST(ProgramFolder, AFailedCopyIsReportedAndLeavesNoFile)
