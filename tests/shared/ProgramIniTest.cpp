@@ -344,6 +344,22 @@ TEST(ProgramIni, AFileThisUserMayNotReadIsKeptAndNoSaveWritesOverIt)
                   "), and is left as it is rather than replaced");
     ::chmod(IniFile(home).c_str(), 0644);
     EXPECT_EQ(testsupport::ReadFileBytes(IniFile(home)), bytes);
+
+    // Another one the user may not read, at a later start: kept under a name of its own, never over
+    // the one kept before.
+    fs::remove(IniFile(home));
+    operators.RecentDatabases = {"/srv/stats/league.kvd"};
+    ASSERT_TRUE(shared::KorvaloIniSave(edits.path(), operators, {}));
+    const std::string second = testsupport::ReadFileBytes(edits.path() / "Korvalo.ini");
+    ASSERT_NE(second, bytes);
+    ASSERT_NO_FATAL_FAILURE(putClosed());
+    const fs::path secondAside = home.path() / "Korvalo.ini.unreadable-2";
+    const std::string told = load();
+    EXPECT_NE(told.find("It kept the file, unchanged, as " + secondAside.string() + ", "), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(IniFile(home)));
+    ::chmod(secondAside.c_str(), 0644);
+    EXPECT_EQ(testsupport::ReadFileBytes(aside), bytes);
+    EXPECT_EQ(testsupport::ReadFileBytes(secondAside), second);
 }
 
 // An account keeps exchanging its program folder with its link to another account's folder while
