@@ -220,6 +220,10 @@ bool ReplayLastXKills(CalculationContext& context)
         }
         first = std::min(i, last);
     }
+    // Empty entries before the first frag (the zero entry before maps stored since the load) hold
+    // nothing to replay.
+    while (first < last && frags[static_cast<std::size_t>(first)] == shared::FragRecord{})
+        ++first;
 
     // The range is replayed map by map, each part begun and closed as a map is: a map's clock
     // starts again at 0, so a stint can only be measured against the rows of its own map, and the
