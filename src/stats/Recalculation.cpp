@@ -184,43 +184,74 @@ bool ReplayLastXMaps(CalculationContext& context)
     return false;
 }
 
+// What a stored row counts toward the x of Last x Kills: a kill or a suicide its Score (1, -1), a
+// scored event its points. The armour and health picked up count nothing, nor do the game's own
+// events (connects, leaves, team changes and team scores, whose Score is a team code or a team's
+// points, not a frag of the player).
+std::int64_t CountedTowardLastX(const store::Collection& collection, const shared::FragRecord& row)
+{
+    if (row.Art == shared::FragKind::Kill || row.Art == shared::FragKind::Suicide)
+        return row.Score;
+    if (shared::FragKind::IsScoreEvent(row.Art) && !IsPickupRow(collection, row))
+        return row.Score;
+    return 0;
+}
+
 bool ReplayLastXKills(CalculationContext& context)
 {
     const store::Collection& collection = context.Collection;
+    const std::vector<shared::FragRecord>& frags = collection.FragList;
     const Index count = collection.FragListCount;
     const Index x = context.Selection.LastXKills;
-    const auto rowAt = [&](Index i) -> const shared::FragRecord* {
-        return i >= 0 && i < static_cast<Index>(collection.FragList.size())
-                   ? &collection.FragList[static_cast<std::size_t>(i)]
-                   : nullptr;
-    };
-    // A pickup's Score is the armour or health picked up: it counts nothing toward x, nor does it
-    // take the place of the kill that begins the range.
-    const auto pickupAt = [&](Index i) {
-        const shared::FragRecord* row = rowAt(i);
-        return row != nullptr && IsPickupRow(collection, *row);
-    };
-    const auto countAt = [&](Index i) -> std::int64_t {
-        const shared::FragRecord* row = rowAt(i);
-        return row != nullptr && !IsPickupRow(collection, *row) ? row->Score : 0;
-    };
-    Index i = count;
-    if (count < x) {
-        i = 0;
-    } else {
+    // The entry at FragListCount is the free slot after the newest frag while nothing was stored
+    // since the load, the newest frag itself after that; either way it is the last one looked at.
+    const Index last = std::min<Index>(count, static_cast<Index>(frags.size()) - 1);
+    if (last < 0)
+        return false;
+    // Back from the newest entry until the counted rows make x: the range begins at the row that
+    // completes x, never at a row that counts nothing (the connects that open a map, a pickup).
+    Index first = 0;
+    if (count >= x) {
         std::int64_t sum = 0;
-        while (sum < x - 1 && i >= 0) {
-            sum += countAt(i);
+        Index i = last + 1;
+        while (sum < x && i > 0) {
             --i;
+            sum += CountedTowardLastX(collection, frags[static_cast<std::size_t>(i)]);
         }
-        while (i > 0 && pickupAt(i))
-            --i;
-        if (i < 0)
-            i = 0;
+        first = std::min(i, last);
     }
-    // The entry at FragListCount is the free slot after the newest frag; it counts nothing.
-    const Index last = std::min<Index>(count, static_cast<Index>(collection.FragList.size()) - 1);
-    AddMapToFragDisplay(context, i, last, -1);
+    // Empty entries before the first frag (the zero entry before maps stored since the load) hold
+    // nothing to replay.
+    while (first < last && frags[static_cast<std::size_t>(first)] == shared::FragRecord{})
+        ++first;
+
+    // The range is replayed map by map, each part begun and closed as a map is: a map's clock
+    // starts again at 0, so a stint can only be measured against the rows of its own map, and the
+    // maps played and relative frags count each map of the range. No part loads its map's teams,
+    // so a range within one map gives what it gave as one replay. An entry of no map (the zero
+    // entry before maps stored since the load, the frags of a map deleted since) has -1.
+    std::vector<Index> mapOf(static_cast<std::size_t>(last - first + 1), -1);
+    const Index maps = std::min<Index>(collection.MapCount, static_cast<Index>(collection.MapFragRange.size()));
+    for (Index m = 0; m < maps; ++m) {
+        const store::FragRange& range = collection.MapFragRange[static_cast<std::size_t>(m)];
+        for (Index f = std::max(range.First, first); f <= std::min(range.Last, last); ++f)
+            mapOf[static_cast<std::size_t>(f - first)] = m;
+    }
+    Index partStart = first;
+    Index partMap = mapOf[0];
+    for (Index f = first + 1; f <= last; ++f) {
+        const Index map = mapOf[static_cast<std::size_t>(f - first)];
+        if (map == partMap)
+            continue;
+        // Entries of no map that hold nothing (the free slot, the zero entry before new maps)
+        // stay with the part before them.
+        if (map == -1 && frags[static_cast<std::size_t>(f)] == shared::FragRecord{})
+            continue;
+        AddMapToFragDisplay(context, partStart, f - 1, -1);
+        partStart = f;
+        partMap = map;
+    }
+    AddMapToFragDisplay(context, partStart, last, -1);
     return false;
 }
 

@@ -365,8 +365,9 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
         }
         case shared::EventCode::PlayerConnected: {
             RowInMap& row = map.Touch(p);
-            // A reconnect closes the open stint first, so its time is kept.
-            if (p != 0 && killerWasInGame)
+            // A reconnect closes the open stint first, so its time is kept; a connect that lies
+            // before the stint's start (a clock that started again) has no time to add.
+            if (p != 0 && killerWasInGame && time > row.PlayerJoinTime)
                 row.PlayerTimeInMap += time - row.PlayerJoinTime;
             row.PlayerJoinTime = time;
             if (s.ResetOnConnectAndLeave)

@@ -30,13 +30,17 @@ TEST(MapReplay, TimeInMapFollowsJoinsLeavesAndReconnects)
     const Id late = b.AddPlayer("Late");
     const Id quiet = b.AddPlayer("Quiet");
     const Id gone = b.AddPlayer("Gone");
+    const Id restart = b.AddPlayer("Restart");
     b.AddMap({Event(Ev::PlayerConnected, a, 100), Kill(a, v, 150), Event(Ev::PlayerLeft, a, 300),
               // Reconnect while still in the map: the open stint 400 .. 500 is kept.
               Event(Ev::PlayerConnected, late, 400), Kill(late, v, 450), Event(Ev::PlayerConnected, late, 500),
               // Connected, but no kill, death or suicide: no time.
               Event(Ev::PlayerConnected, quiet, 600),
               // A leave as the first row: joins and leaves at once.
-              Event(Ev::PlayerLeft, gone, 700), Kill(gone, v, 800), Event(Ev::PlayerLeft, gone, 900), GameEnd(1200)});
+              Event(Ev::PlayerLeft, gone, 700), Kill(gone, v, 800), Event(Ev::PlayerLeft, gone, 900),
+              // A reconnect whose time lies below the open stint's start (the clock started again):
+              // nothing to close, the new stint runs 50 .. 1200.
+              Kill(restart, v, 1000), Event(Ev::PlayerConnected, restart, 50), GameEnd(1200)});
     Calculation calc(b.c);
     ReplayAll(calc);
     EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Time), 200);    // 100 .. 300, the map end adds nothing
@@ -45,6 +49,7 @@ TEST(MapReplay, TimeInMapFollowsJoinsLeavesAndReconnects)
     EXPECT_FLOAT_EQ(calc.Cell(quiet, TypeId::Time), 0);
     // Gone left at 700 (joining and leaving at once), came back as a killer at 800, left at 900.
     EXPECT_FLOAT_EQ(calc.Cell(gone, TypeId::Time), 100);
+    EXPECT_FLOAT_EQ(calc.Cell(restart, TypeId::Time), 1150);
     // Quiet was still in the map at its end, so he played it.
     EXPECT_FLOAT_EQ(calc.Cell(quiet, TypeId::MapsPlayed), 1);
     EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::MapsPlayed), 1);

@@ -217,37 +217,52 @@ TEST(RecalculationSelection, LastXKillsCountsScoresBackFromTheNewestFrag)
     plain.AddMap({Kill(a, v, 1), Kill(a, v, 2), Kill(a, v, 3)});
     plain.AddMap({Kill(a, v, 1), Suicide(a, 2), Kill(a, v, 3), Kill(a, v, 4)});
     // The same frags with armour and health picked up among them and last, as a Quake III log's
-    // rows hold them (the amount picked up is the Score): the same frags are replayed.
+    // rows hold them (the amount picked up is the Score), and with the connects that open each
+    // map: the same frags are replayed.
     CollectionBuilder pickups;
     pickups.AddPlayer("A");
     pickups.AddPlayer("V");
     const auto armor = [&](std::int32_t amount, std::int32_t time) {
-        return ScoreEvent(TypeId::Armor, a, 0, amount, time);
+        return ScoreEvent(TypeId::Armor, v, 0, amount, time);
     };
     const auto health = [&](std::int32_t amount, std::int32_t time) {
         return ScoreEvent(TypeId::Health, v, 0, amount, time);
     };
-    pickups.AddMap({health(100, 1), Kill(a, v, 1), Kill(a, v, 2), health(25, 2), Kill(a, v, 3)});
-    pickups.AddMap({Kill(a, v, 1), Suicide(a, 2), armor(50, 2), Kill(a, v, 3), Kill(a, v, 4), health(100, 5),
-                    armor(100, 6), armor(5, 7)});
+    const auto connect = [&](Id player) { return Event(shared::EventCode::PlayerConnected, player, 0); };
+    pickups.AddMap(
+        {connect(a), connect(v), health(100, 1), Kill(a, v, 1), Kill(a, v, 2), health(25, 2), Kill(a, v, 3)});
+    pickups.AddMap({connect(a), connect(v), Kill(a, v, 1), Suicide(a, 2), armor(50, 2), Kill(a, v, 3), Kill(a, v, 4),
+                    health(100, 5), armor(100, 6), armor(5, 7)});
+    // An older collection whose ids 19 and 20 are categories of its own, summed from the log: a
+    // point of one counts as a kill does. One kill of the second map is such a point.
+    CollectionBuilder ownCategories;
+    ownCategories.AddPlayer("A");
+    ownCategories.AddPlayer("V");
+    ownCategories.c.TypeKind[TypeId::Armor] = static_cast<std::int32_t>(shared::TypeOfScoreType::ScoreEvent);
+    ownCategories.c.TypeKind[TypeId::Health] = static_cast<std::int32_t>(shared::TypeOfScoreType::ScoreEvent);
+    ownCategories.AddMap({Kill(a, v, 1), Kill(a, v, 2), Kill(a, v, 3)});
+    ownCategories.AddMap({Kill(a, v, 1), Suicide(a, 2), ScoreEvent(TypeId::Armor, a, v, 1, 3), Kill(a, v, 4)});
     struct Case
     {
         Index x;
-        float kills, suicides;
+        float kills, suicides; // A's kills, with the points of his own category 19
     };
-    // Scores are summed back from the free slot after the newest frag until they reach x - 1; the
-    // entry before the last one summed is replayed too. Kills count 1, the suicide -1; x = 1 holds
-    // only the free slot.
-    const Case cases[] = {{1, 0, 0}, {2, 2, 0}, {3, 2, 1}, {4, 5, 1}, {5, 6, 1}, {7, 6, 1}, {100, 6, 1}};
-    for (store::Collection* collection : {&plain.c, &pickups.c}) {
-        SCOPED_TRACE(collection == &plain.c ? "kills and a suicide" : "with pickups");
+    // Scores are summed back from the newest entry until they make x, and the range begins at the
+    // entry that makes it, wherever the rows that count nothing lie. Kills count 1, the suicide
+    // -1; x = 1 is the newest kill; beyond the collection's frags every frag is replayed.
+    const Case cases[] = {{1, 1, 0}, {2, 2, 0}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1}, {7, 6, 1}, {100, 6, 1}};
+    for (store::Collection* collection : {&plain.c, &pickups.c, &ownCategories.c}) {
+        SCOPED_TRACE(collection == &plain.c     ? "kills and a suicide"
+                     : collection == &pickups.c ? "with pickups and connects"
+                                                : "with categories of its own");
         for (const Case& c : cases) {
             SCOPED_TRACE(c.x);
             Calculation calc(*collection);
             calc.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
             calc.selection.LastXKills = c.x;
             calc.Recalculate();
-            EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Kill), c.kills);
+            const float own = collection == &ownCategories.c ? calc.Cell(a, TypeId::Armor) : 0.0f;
+            EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Kill) + own, c.kills);
             EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::Suicide), c.suicides);
         }
     }

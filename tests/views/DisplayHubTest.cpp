@@ -195,11 +195,11 @@ TEST(DisplayData, LastXKillsCountsScoresFromTheNewestFrag)
         float killsOfC;
         float suicidesOfC;
     };
-    // The walk sums Scores from the free slot down while the sum is below x - 1, and the range
-    // starts at the entry below the last one summed. x = 1: only the free slot. x = 2: from the
-    // second newest frag. x = 3: from the suicide. x = 4: the suicide's -1 keeps the sum below 3
-    // to the oldest frag, so every frag counts, as with x beyond the list.
-    const Case cases[] = {{1, 0, 0, 0}, {2, 1, 1, 0}, {3, 1, 1, 1}, {4, 2, 1, 1}, {100, 2, 1, 1}};
+    // The walk sums Scores from the newest entry down until they make x, and the range starts at
+    // the entry that makes it. x = 1: the newest frag. x = 2: from the second newest. x = 3 and 4:
+    // the suicide's -1 keeps the sum below 3 to the oldest frag, so every frag counts, as with x
+    // beyond the list.
+    const Case cases[] = {{1, 0, 1, 0}, {2, 1, 1, 0}, {3, 2, 1, 1}, {4, 2, 1, 1}, {100, 2, 1, 1}};
     for (const Case& k : cases) {
         HubViews v(b.c);
         v.selection.SelectionMode = shared::DataSelectionMode::LastXKills;

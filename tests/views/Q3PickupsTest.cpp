@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -140,7 +141,9 @@ TEST(Q3Pickups, NoWeaponHasMoreThanAllTheFragsInTheSinglePlayerSummary)
 
 // Last x Kills counts the kills back from the newest: the armour and health picked up among and
 // after them count nothing, however much was picked up, so x = 5 spans the last five kills also
-// where the row below the fourth last kill is a pickup.
+// where the row below the fourth last kill is a pickup. A range over two maps takes each map's part
+// as a map: a player's Time is the sum of his stints in each part, every part closed at its own
+// last row, since each map's clock starts again at 0.
 TEST(Q3Pickups, LastXKillsCountsTheKillsNotThePointsPickedUp)
 {
     testsupport::TempHome home;
@@ -170,12 +173,27 @@ TEST(Q3Pickups, LastXKillsCountsTheKillsNotThePointsPickedUp)
                "  2:00 ShutdownGame:\n";
     }
     ImportedCollection picked(home.path(), log, 3);
+    struct Column
+    {
+        float kills, time, fph; // Ann, Bob, Cat
+    };
     struct Case
     {
         Index x;
-        float ann, bob, cat; // kills
+        Column ann, bob, cat;
     };
-    const Case cases[] = {{2, 1, 0, 1}, {5, 2, 1, 2}};
+    // In the last map everybody connects at 0:01 and its last row is at 1:03 (63 s). A player first
+    // seen as a victim counts from the map's start, a killer from his first kill of the range.
+    const Case cases[] = {
+        // The newest kill: Cat's at 1:00, Ann's stint from 0 as his victim.
+        {1, {0, 63, 0}, {0, 0, 0}, {1, 3, 1200}},
+        // Within the last map: Ann from 0:50, Bob from 0, Cat from 1:00.
+        {2, {1, 13, 276}, {0, 63, 0}, {1, 3, 1200}},
+        {5, {2, 63, 114}, {1, 43, 83}, {2, 33, 218}},
+        // The last map's 6 frags and the second map's last kill, Bob's on Ann at 0:20: that part
+        // adds 20 s for Ann (from 0) and none for Bob (from his kill); the last map adds 62 s each.
+        {7, {3, 82, 131}, {2, 62, 116}, {2, 62, 116}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         Views v(picked.c);
@@ -183,9 +201,13 @@ TEST(Q3Pickups, LastXKillsCountsTheKillsNotThePointsPickedUp)
         v.selection.LastXKills = c.x;
         v.selection.CurrentView = shared::TableView::Regular;
         ASSERT_EQ(views::DisplayData(v.context, true, false), views::DisplayOutcome::Done);
-        EXPECT_FLOAT_EQ(v.results.FragTot.Get(picked.Player("Ann"), TypeId::Kill), c.ann);
-        EXPECT_FLOAT_EQ(v.results.FragTot.Get(picked.Player("Bob"), TypeId::Kill), c.bob);
-        EXPECT_FLOAT_EQ(v.results.FragTot.Get(picked.Player("Cat"), TypeId::Kill), c.cat);
+        for (const auto& [name, column] : {std::pair{"Ann", c.ann}, {"Bob", c.bob}, {"Cat", c.cat}}) {
+            SCOPED_TRACE(name);
+            const Id p = picked.Player(name);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(p, TypeId::Kill), column.kills);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(p, TypeId::Time), column.time);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(p, TypeId::FPH), column.fph);
+        }
     }
 }
 

@@ -1,0 +1,115 @@
+// Last x Kills over a standard log of two maps, imported into a collection database as a user
+// would: the range's frags make x, and each player's Time is what he played in each map's part.
+#include "ViewsFixture.h"
+
+#include "logimport/DataBaseImportStore.h"
+#include "logimport/StdLogReader.h"
+#include "store/DataBaseFile.h"
+#include "store/KVOptions.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace viewstest;
+
+// Map dm1: Ann and Bob from 0, Cat joins at 200; kills at 100, 300 and 500. Map dm2, its clock
+// from 0 again: Ann joins on the Blue team, Bob leaves at 30 and comes back at 40, Cat reconnects
+// at 70 while in the map; kills at 20, 60 and 90, the map's last row.
+constexpr const char* TwoMaps = "\t\tStdLog\t1.22\n"
+                                "\t\tMap\tdm1\n"
+                                "\t\tGameStart\t\t\t0\n"
+                                "\t\tPlayerConnect\tAnn\t\t0\n"
+                                "\t\tPlayerConnect\tBob\t\t0\n"
+                                "Ann\tBob\tKill\tRailgun\t1\t100\n"
+                                "\t\tPlayerConnect\tCat\t\t200\n"
+                                "Bob\tAnn\tKill\tRailgun\t1\t300\n"
+                                "Cat\tBob\tKill\tRailgun\t1\t500\n"
+                                "\t\tGameEnd\n"
+                                "\t\tMap\tdm2\n"
+                                "\t\tGameStart\t\t\t0\n"
+                                "\t\tPlayerTeamConnect\tAnn\tBlue\t0\n"
+                                "\t\tPlayerConnect\tBob\t\t0\n"
+                                "\t\tPlayerConnect\tCat\t\t10\n"
+                                "Ann\tBob\tKill\tRailgun\t1\t20\n"
+                                "\t\tPlayerLeft\tBob\t\t30\n"
+                                "\t\tPlayerConnect\tBob\t\t40\n"
+                                "Cat\tAnn\tKill\tRailgun\t1\t60\n"
+                                "\t\tPlayerConnect\tCat\t\t70\n"
+                                "Bob\tCat\tKill\tRailgun\t1\t90\n"
+                                "\t\tGameEnd\n";
+
+TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
+{
+    testsupport::TempHome home;
+    store::Collection c;
+    testsupport::RecordingUserInterface ui;
+    c.KVOptions = store::StartupKVOptions();
+    c.KVOptions.DataDir = home.path().string();
+    c.DataBaseFileName = (home.path() / "two-maps.kvd").string();
+    shared::TableView view = shared::TableView::Ranking;
+    ASSERT_TRUE(store::NewDataBase(c, view, ui, {}).has_value());
+    c.KVOptions.MinKillsPerMap = 0;
+    logimport::ImportState state;
+    logimport::DataBaseImportStore writers;
+    logimport::ImportContext import{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
+    ASSERT_TRUE(
+        logimport::AnalyseStandardLogText(import, "two maps", (home.path() / "two-maps.log").string(), TwoMaps, 2)
+            .Ok());
+    ASSERT_EQ(c.MapCount, 2);
+    const auto player = [&](const std::string& name) {
+        for (Index id = 1; id <= c.PlayerCount; ++id)
+            if (c.PlayerNames[static_cast<std::size_t>(id)] == name)
+                return static_cast<Id>(id);
+        ADD_FAILURE() << name;
+        return Id{0};
+    };
+
+    struct Column
+    {
+        float frags, time, fph, mapsPlayed;
+    };
+    struct Case
+    {
+        Index x;
+        Column ann, bob, cat;
+        float timeTotal, fphTotal; // the totals row: the average of the listed players
+    };
+    const Case cases[] = {
+        // The newest kill alone: Bob from his kill at 90, the map's last row; Cat from 0 as a
+        // victim. Ann is not listed.
+        {1, {0, 0, 0, 0}, {1, 0, 0, 1}, {0, 90, 0, 1}, 45, 0},
+        // The last map's 3 frags and dm1's last kill at 500 (the team code of Ann's connect counts
+        // nothing). dm1's part: Cat from his kill, Bob from 0 as a victim, to 500. dm2: Ann 0 .. 90,
+        // Bob 0 .. 30 and 40 .. 90, Cat 10 .. 70 and 70 .. 90.
+        {4, {1, 90, 40, 1}, {1, 580, 6, 2}, {2, 80, 90, 2}, 250, 136.0f / 3},
+        // From Bob's kill at 300: dm1's part gives Ann 500 (from 0 as a victim), Bob 200, Cat none.
+        {5, {1, 590, 6, 2}, {2, 280, 25, 2}, {2, 80, 90, 2}, 950.0f / 3, 121.0f / 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.x);
+        Views v(c);
+        v.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
+        v.selection.LastXKills = k.x;
+        v.selection.CurrentView = shared::TableView::Ranking;
+        ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Done);
+        float frags = 0;
+        for (const auto& [name, column] : {std::pair{"Ann", k.ann}, {"Bob", k.bob}, {"Cat", k.cat}}) {
+            SCOPED_TRACE(name);
+            const Id p = player(name);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(p, TypeId::Frags), column.frags);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(p, TypeId::Time), column.time);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(p, TypeId::FPH), column.fph);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(p, TypeId::MapsPlayed), column.mapsPlayed);
+            frags += v.results.FragTot.Get(p, TypeId::Frags);
+        }
+        EXPECT_FLOAT_EQ(frags, static_cast<float>(k.x));
+        EXPECT_FLOAT_EQ(v.display.TableTotals[TypeId::Time], k.timeTotal);
+        EXPECT_FLOAT_EQ(v.display.TableTotals[TypeId::FPH], k.fphTotal);
+    }
+}
+
+} // namespace
