@@ -16,6 +16,11 @@ namespace stats {
 // before the map and the map's figures are handed to AddMapToSinglePlayerMaps after it.
 void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, Index mapIndex);
 
+// Replays entries first .. last of map mapIndex (or -1 for entries of no map) as a range: as one
+// map, without its teams, so a part gives the same figures as the whole range did within one map;
+// the Single Player view lists the part under its map's name.
+void AddPartOfMapToFragDisplay(CalculationContext& context, Index first, Index last, Index mapIndex);
+
 // The two halves of AddMapToFragDisplay for a caller that replays the frags itself (frag by frag
 // with AddScoreToFragDisplay): BeginMapReplay resets the map's state and loads its teams,
 // EndMapReplay closes the stints and adds time, relative frags and maps played.

@@ -247,11 +247,11 @@ bool ReplayLastXKills(CalculationContext& context)
         // stay with the part before them.
         if (map == -1 && frags[static_cast<std::size_t>(f)] == shared::FragRecord{})
             continue;
-        AddMapToFragDisplay(context, partStart, f - 1, -1);
+        AddPartOfMapToFragDisplay(context, partStart, f - 1, partMap);
         partStart = f;
         partMap = map;
     }
-    AddMapToFragDisplay(context, partStart, last, -1);
+    AddPartOfMapToFragDisplay(context, partStart, last, partMap);
     return false;
 }
 

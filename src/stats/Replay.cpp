@@ -568,9 +568,11 @@ void EndMapReplay(CalculationContext& context, Index mapIndex)
         context.Hooks.AddMapToSinglePlayerMaps(context, mapIndex);
 }
 
-void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, Index mapIndex)
+namespace {
+
+void ReplayFrags(CalculationContext& context, Index first, Index last, Index mapIndex, Index teamsOfMap)
 {
-    BeginMapReplay(context, mapIndex);
+    BeginMapReplay(context, teamsOfMap);
     const std::vector<FragRecord>& frags = context.Collection.FragList;
     const Index begin = std::max<Index>(first, 0);
     const Index end = std::min<Index>(last, static_cast<Index>(frags.size()) - 1);
@@ -597,6 +599,18 @@ void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, I
         FlushMapPairs(results);
     }
     EndMapReplay(context, mapIndex);
+}
+
+} // namespace
+
+void AddMapToFragDisplay(CalculationContext& context, Index first, Index last, Index mapIndex)
+{
+    ReplayFrags(context, first, last, mapIndex, mapIndex);
+}
+
+void AddPartOfMapToFragDisplay(CalculationContext& context, Index first, Index last, Index mapIndex)
+{
+    ReplayFrags(context, first, last, mapIndex, -1);
 }
 
 } // namespace stats

@@ -110,6 +110,17 @@ TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
         EXPECT_FLOAT_EQ(v.display.TableTotals[TypeId::Time], k.timeTotal);
         EXPECT_FLOAT_EQ(v.display.TableTotals[TypeId::FPH], k.fphTotal);
     }
+
+    // The Single Player view lists each map's part of the range under its map.
+    Views v(c);
+    v.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
+    v.selection.LastXKills = 4;
+    v.selection.CurrentView = shared::TableView::SinglePlayer;
+    ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Done);
+    const auto& series = v.results.SinglePlayerMaps[static_cast<std::size_t>(player("Cat"))];
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0].MapIndex, 0); // dm1
+    EXPECT_EQ(series[1].MapIndex, 1); // dm2
 }
 
 } // namespace
