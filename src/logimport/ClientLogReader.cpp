@@ -631,11 +631,11 @@ std::string CannotWriteText(const std::string& path, int error)
 }
 
 // Talk a data file read as frags, found by one run over a console log, to be converted again as
-// talk: the matched lines by their number among the matched lines (sorted), and how far the log
-// was read.
+// talk: the matched lines by their number among the matched lines (in order) with their text, and
+// how far the log was read.
 struct TalkReadAsFrags
 {
-    std::vector<long long> MatchedLines;
+    std::vector<std::pair<long long, std::string>> MatchedLines;
     long long LogBytes = 0;
 };
 
@@ -866,7 +866,7 @@ private:
         if (debug_)
             stdLog_ << line << kLineEnd;
 
-        talk_ = std::binary_search(talkNotFrags_.begin(), talkNotFrags_.end(), matchedLines_);
+        talk_ = IsTalkReadAsFrag(line);
         fragLine_ = false;
         HandleMessage(id, message, line);
         const bool speakersWords = KeepIfSpeakersWords(id, line);
@@ -884,6 +884,15 @@ private:
             *debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
                     << std::to_string(message.Score) << '\t' << kLineEnd;
         }
+    }
+
+    // In a run again, whether the matched line is one the first run found to be talk: the same
+    // line at the same place (a log rewritten between the runs loses no frag by it).
+    bool IsTalkReadAsFrag(const std::string& line) const
+    {
+        const auto talk = std::lower_bound(talkNotFrags_.begin(), talkNotFrags_.end(), matchedLines_,
+                                           [](const auto& held, long long number) { return held.first < number; });
+        return talk != talkNotFrags_.end() && talk->first == matchedLines_ && talk->second == line;
     }
 
     // An unmatched line: kept to be weighed once every player of the log is known, up to
@@ -1007,16 +1016,16 @@ private:
             enteredNames_.insert(std::move(player));
     }
 
-    // Of the frag lines kept as a speaker's words (heldFrags_), the numbers of those that are his
-    // talk: a name the data file read from the line holds his colon ("Zed: lol i" of "Zed: lol i
+    // Of the frag lines kept as a speaker's words (heldFrags_), the numbers and texts of those that
+    // are his talk: a name the data file read from the line holds his colon ("Zed: lol i" of "Zed: lol i
     // died to lag", "Zed: Ace" of "Zed: Ace cratered lol", "(Zed): Ace" of team talk) and is no
     // name the log shows elsewhere as a player's own: one that entered the game or was renamed to,
     // one a line of no talk gives, or one read in the lines of other speakers as well (NamesShown:
     // "a: b" of "Doc:) was nailed by a: b" and "a: b rides Doc:)'s rocket"). A line whose colon
     // lies within such a name is his ("Zed: the Dead died").
-    std::vector<long long> TalkAmongFrags() const
+    std::vector<std::pair<long long, std::string>> TalkAmongFrags() const
     {
-        std::vector<long long> talk;
+        std::vector<std::pair<long long, std::string>> talk;
         if (heldFrags_.empty())
             return talk;
         std::vector<std::string> ownNames = NamesOutsideTalk();
@@ -1043,7 +1052,7 @@ private:
                 return name.HoldsColon && !name.Text.empty() && !names.ShownElsewhere(name.Text, read.Speaker);
             };
             if (said(read.Player) || said(read.Target))
-                talk.push_back(matchedLine);
+                talk.emplace_back(matchedLine, matchedTalk_[kept]);
         }
         return talk;
     }
@@ -1258,7 +1267,7 @@ private:
     bool fragLine_ = false;                        // the line matched is a frag's message
     // A run again (the second constructor): the lines that are talk, and the current line is one.
     bool again_ = false;
-    std::vector<long long> talkNotFrags_;
+    std::vector<std::pair<long long, std::string>> talkNotFrags_;
     bool talk_ = false;
     long long readUpTo_ = -1; // where the run stops reading the log; -1: at its end
     TalkReadAsFrags talkFound_;
@@ -1415,7 +1424,7 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
 {
     ClientLogConverter converter(state, settings, ui, stdLog);
     ClientLogConversion conversion = converter.Run(logPath);
-    if (converter.TalkFound().MatchedLines.empty())
+    if (conversion.Outcome != ClientLogOutcome::Converted || converter.TalkFound().MatchedLines.empty())
         return conversion;
     // Whether a line is talk or a frag may show only after it (a player entering later): the log is
     // converted again, its talk writing nothing, so that no frag, team guess or flag count of the
