@@ -573,22 +573,26 @@ public:
         }
     }
 
+    // Whether the log shows name elsewhere than in the talk of speaker (PlayersRead::Speaker) that
+    // read it: every line noted.
+    bool ShownElsewhere(const std::string& name, const std::string& speaker) const
+    {
+        if (named_.contains(name))
+            return true;
+        const auto readings = readIn_.find(name);
+        if (!players_.contains(name) || readings == readIn_.end())
+            return false;
+        if (speaker.empty())
+            return readings->second.Lines > 1;
+        return readings->second.OfSpeakers || readings->second.FirstSpeaker != speaker;
+    }
+
     // Of talk (each line noted), the lines that read a kill between two names the log shows elsewhere.
     long long KillsBetweenPlayers(const std::vector<PlayersRead>& talk) const
     {
-        const auto shownElsewhere = [&](const std::string& name, const std::string& speaker) {
-            if (named_.contains(name))
-                return true;
-            const auto readings = readIn_.find(name);
-            if (!players_.contains(name) || readings == readIn_.end())
-                return false;
-            if (speaker.empty())
-                return readings->second.Lines > 1;
-            return readings->second.OfSpeakers || readings->second.FirstSpeaker != speaker;
-        };
         return std::count_if(talk.begin(), talk.end(), [&](const PlayersRead& read) {
-            return read.KillBetweenTwo() && shownElsewhere(read.Player.Text, read.Speaker) &&
-                   shownElsewhere(read.Target.Text, read.Speaker);
+            return read.KillBetweenTwo() && ShownElsewhere(read.Player.Text, read.Speaker) &&
+                   ShownElsewhere(read.Target.Text, read.Speaker);
         });
     }
 
@@ -626,6 +630,15 @@ std::string CannotWriteText(const std::string& path, int error)
     return "Korvalo could not write its temporary file " + path + ": " + why + ".";
 }
 
+// Talk a data file read as frags, found by one run over a console log, to be converted again as
+// talk: the matched lines by their number among the matched lines (in order) with their text, and
+// how far the log was read.
+struct TalkReadAsFrags
+{
+    std::vector<std::pair<long long, std::string>> MatchedLines;
+    long long LogBytes = 0;
+};
+
 // One run over one console log.
 class ClientLogConverter
 {
@@ -636,13 +649,29 @@ public:
     {
     }
 
+    // A run again over the log an earlier run read, with the data file that run loaded: the lines
+    // it found to be talk write no frag (TalkAmongFrags), and the log is read as far as it was.
+    ClientLogConverter(ClientLogState& state, const ClientLogSettings& settings, shared::UserInterface& ui,
+                       ConvertedLogWriter& stdLog, TalkReadAsFrags talk)
+        : ClientLogConverter(state, settings, ui, stdLog)
+    {
+        again_ = true;
+        talkNotFrags_ = std::move(talk.MatchedLines);
+        readUpTo_ = talk.LogBytes;
+    }
+
+    // Of a run that converted the log, the talk its data file read as frags; empty: none.
+    const TalkReadAsFrags& TalkFound() const { return talkFound_; }
+
     ClientLogConversion Run(const fs::path& logPath)
     {
         ClientLogConversion result;
         const fs::path programFolder = shared::ProgramFolder();
         const std::string unmatchedPath = shared::FileInFolder(programFolder.native(), ClientLogUnmatchedFileName);
-        if (auto loaded = LoadDeathString(data_, programFolder, settings_.DeathDataFileName, ui_); !loaded)
-            return Fail(std::move(loaded.Message), true);
+        if (!again_) {
+            if (auto loaded = LoadDeathString(data_, programFolder, settings_.DeathDataFileName, ui_); !loaded)
+                return Fail(std::move(loaded.Message), true);
+        }
 
         std::error_code ec;
         const auto size = fs::file_size(logPath, ec);
@@ -674,7 +703,7 @@ public:
                 return Fail(CannotWriteText(debug_->Path(), debug_->Error()), false);
         }
 
-        for (long long lines = 0; !log_.AtEnd(); ++lines) {
+        for (long long lines = 0; !log_.AtEnd() && (readUpTo_ < 0 || log_.Position() < readUpTo_); ++lines) {
             if (lines % kLinesBetweenEvents == 0)
                 ui_.ProcessEvents();
             if (lines % kLinesBetweenEvents == 0 && ui_.AbortRequested()) {
@@ -686,6 +715,10 @@ public:
         }
         result.MapStarts = mapStarts_;
         result.Outcome = mapStarts_ > 0 ? ClientLogOutcome::Converted : ClientLogOutcome::NoData;
+        if (result.Outcome == ClientLogOutcome::Converted && !again_) {
+            talkFound_.MatchedLines = TalkAmongFrags();
+            talkFound_.LogBytes = log_.Position();
+        }
         return Finish(std::move(result));
     }
 
@@ -833,12 +866,17 @@ private:
         if (debug_)
             stdLog_ << line << kLineEnd;
 
+        talk_ = IsTalkReadAsFrag(line);
+        fragLine_ = false;
         HandleMessage(id, message, line);
         const bool speakersWords = KeepIfSpeakersWords(id, line);
+        if (speakersWords && fragLine_ && !again_)
+            heldFrags_.push_back({matchedLines_, matchedTalk_.size() - 1});
         NotePlayer(killer_, speakersWords);
         NotePlayer(target_, speakersWords);
 
-        if (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue"))
+        if (!talk_ &&
+            (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue")))
             LogTeamOfPlayer(data_, teams_, stdLog_, id, line, killer_);
 
         if (debug_) {
@@ -846,6 +884,15 @@ private:
             *debug_ << message.Kind << '\t' << message.Weapon << '\t' << killer_ << '\t' << target_ << '\t'
                     << std::to_string(message.Score) << '\t' << kLineEnd;
         }
+    }
+
+    // In a run again, whether the matched line is one the first run found to be talk: the same
+    // line at the same place (a log rewritten between the runs loses no frag by it).
+    bool IsTalkReadAsFrag(const std::string& line) const
+    {
+        const auto talk = std::lower_bound(talkNotFrags_.begin(), talkNotFrags_.end(), matchedLines_,
+                                           [](const auto& held, long long number) { return held.first < number; });
+        return talk != talkNotFrags_.end() && talk->first == matchedLines_ && talk->second == line;
     }
 
     // An unmatched line: kept to be weighed once every player of the log is known, up to
@@ -931,12 +978,7 @@ private:
     {
         if (matchedTalk_.empty())
             return 0;
-        std::vector<std::string> shownNames;
-        for (std::string& name : players_.Names()) {
-            const auto talk = namesOfTalk_.find(name);
-            if (talk == namesOfTalk_.end() || talk->second)
-                shownNames.push_back(std::move(name));
-        }
+        const std::vector<std::string> shownNames = NamesOutsideTalk();
         KnownPlayers shown;
         for (const std::string& name : shownNames)
             shown.Add(name);
@@ -953,6 +995,66 @@ private:
             names.Note(talk.back());
         }
         return static_cast<long long>(talk.size()) - names.KillsBetweenPlayers(talk);
+    }
+
+    // The names the matched lines gave that a line kept as a speaker's words did not give alone.
+    std::vector<std::string> NamesOutsideTalk() const
+    {
+        std::vector<std::string> names;
+        for (std::string& name : players_.Names()) {
+            const auto talk = namesOfTalk_.find(name);
+            if (talk == namesOfTalk_.end() || talk->second)
+                names.push_back(std::move(name));
+        }
+        return names;
+    }
+
+    // A player's name an entering line or a rename gives: his own, whatever the line holds.
+    void NoteEntered(const std::string& name)
+    {
+        if (std::string player = WithoutBlanksAround(name); !player.empty())
+            enteredNames_.insert(std::move(player));
+    }
+
+    // Of the frag lines kept as a speaker's words (heldFrags_), the numbers and texts of those that
+    // are his talk: a name the data file read from the line holds his colon ("Zed: lol i" of "Zed: lol i
+    // died to lag", "Zed: Ace" of "Zed: Ace cratered lol", "(Zed): Ace" of team talk) and is no
+    // name the log shows elsewhere as a player's own: one that entered the game or was renamed to,
+    // one a line of no talk gives, or one read in the lines of other speakers as well (NamesShown:
+    // "a: b" of "Doc:) was nailed by a: b" and "a: b rides Doc:)'s rocket"). A line whose colon
+    // lies within such a name is his ("Zed: the Dead died").
+    std::vector<std::pair<long long, std::string>> TalkAmongFrags() const
+    {
+        std::vector<std::pair<long long, std::string>> talk;
+        if (heldFrags_.empty())
+            return talk;
+        std::vector<std::string> ownNames = NamesOutsideTalk();
+        ownNames.insert(ownNames.end(), enteredNames_.begin(), enteredNames_.end());
+        KnownPlayers own;
+        for (const std::string& name : ownNames)
+            own.Add(name);
+        const std::unordered_set<std::string_view> named(ownNames.begin(), ownNames.end());
+        NamesShown names(named);
+        std::vector<std::optional<PlayersRead>> reads(matchedTalk_.size());
+        for (std::size_t i = 0; i < matchedTalk_.size(); ++i) {
+            const std::string& line = matchedTalk_[i];
+            const std::size_t colon = SpeakersColon(line);
+            if (own.WithinName(line, colon))
+                continue;
+            reads[i] = ReadPlayers(data_, line, colon, named);
+            names.Note(*reads[i]);
+        }
+        for (const auto& [matchedLine, kept] : heldFrags_) {
+            if (!reads[kept])
+                continue;
+            const PlayersRead& read = *reads[kept];
+            const auto said = [&](const PlayersRead::Name& name) {
+                return name.HoldsColon && !name.Text.empty() && !names.ShownElsewhere(name.Text, read.Speaker);
+            };
+            if (said(read.Player) || said(read.Target))
+                talk.emplace_back(matchedLine, matchedTalk_[kept]);
+        }
+        return talk;
     }
 
     void HandleMessage(int id, const DeathMessage& message, const std::string& line)
@@ -989,10 +1091,12 @@ private:
                 WriteLine({"", "", "PlayerLeft", killer_, "", "0"});
         } else if (kind == "playerconnect") {
             takePlayer();
+            NoteEntered(killer_);
             if (!killer_.empty() && killer_.size() <= kLongestConnectName)
                 WriteLine({"", "", "PlayerConnect", killer_, "", "0"});
         } else if (kind == "playerteamconnect") {
             takePlayer();
+            NoteEntered(killer_);
             const std::string lowered = shared::AsciiLower(line);
             if (killer_.empty()) {
             } else if (Contains(lowered, "blue")) {
@@ -1019,6 +1123,7 @@ private:
         } else if (kind == "playerrename") {
             takePlayer();
             target_ = ClientLogGetTarget(data_, line, id);
+            NoteEntered(target_);
             if (!killer_.empty() && !target_.empty())
                 WriteLine({"", "", "PlayerRename", killer_, target_, "0"});
         } else if (kind == "gameend") {
@@ -1033,9 +1138,11 @@ private:
             shared::AddTeamMember(heretics_, name);
         } else if (holyWars_) {
             ++matchedObituaries_;
+            fragLine_ = true;
             HolyWarsFrag(id, message, line);
         } else {
             ++matchedObituaries_;
+            fragLine_ = true;
             NormalFrag(id, message, line, kind);
         }
     }
@@ -1045,8 +1152,11 @@ private:
         killer_ = ClientLogGetKiller(data_, line, id);
         if (killer_.empty())
             return;
-        if (kind == "kill") {
+        if (kind == "kill")
             target_ = ClientLogGetTarget(data_, line, id);
+        if (talk_)
+            return;
+        if (kind == "kill") {
             IsPlayerAssignedToTeam(teams_, stdLog_, killer_, target_, message.Weapon);
             IsPlayerAssignedToTeam(teams_, stdLog_, target_, killer_, message.Weapon);
         }
@@ -1066,7 +1176,7 @@ private:
         const bool killerIsHeretic = !killerIsSaint && PlayerIsHeretic(heretics_, killer_);
         if (message.Kind == "Kill") {
             target_ = TrimLeadingBlanks(ClientLogGetTarget(data_, line, id));
-            if (target_.empty())
+            if (target_.empty() || talk_)
                 return;
             const bool targetIsSaint = !saint_.empty() && target_ == saint_;
             const bool targetIsHeretic = !targetIsSaint && PlayerIsHeretic(heretics_, target_);
@@ -1091,6 +1201,8 @@ private:
             }
             return;
         }
+        if (talk_)
+            return;
         WriteLine({killer_, "", message.Kind, message.Weapon, std::to_string(message.Score), "0"});
         if (killerIsHeretic)
             heretics_ = shared::RemovePlayerFromString(heretics_, killer_);
@@ -1149,6 +1261,16 @@ private:
     std::unordered_map<std::string, bool> namesOfTalk_;
     std::vector<std::string> matchedTalk_; // the matched lines kept as a speaker's words
     std::size_t talkBytes_ = 0;
+    // Of them, the frag lines: their number among the matched lines, and their place in matchedTalk_.
+    std::vector<std::pair<long long, std::size_t>> heldFrags_;
+    std::unordered_set<std::string> enteredNames_; // NoteEntered
+    bool fragLine_ = false;                        // the line matched is a frag's message
+    // A run again (the second constructor): the lines that are talk, and the current line is one.
+    bool again_ = false;
+    std::vector<std::pair<long long, std::string>> talkNotFrags_;
+    bool talk_ = false;
+    long long readUpTo_ = -1; // where the run stops reading the log; -1: at its end
+    TalkReadAsFrags talkFound_;
     bool holyWars_ = false;
     std::string saint_;
     std::string heretics_;
@@ -1301,7 +1423,14 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
                                      shared::UserInterface& ui, ConvertedLogWriter& stdLog)
 {
     ClientLogConverter converter(state, settings, ui, stdLog);
-    return converter.Run(logPath);
+    ClientLogConversion conversion = converter.Run(logPath);
+    if (conversion.Outcome != ClientLogOutcome::Converted || converter.TalkFound().MatchedLines.empty())
+        return conversion;
+    // Whether a line is talk or a frag may show only after it (a player entering later): the log is
+    // converted again, its talk writing nothing, so that no frag, team guess or flag count of the
+    // converted log comes of it. All else reads as in the first run.
+    ClientLogConverter again(state, settings, ui, stdLog, converter.TalkFound());
+    return again.Run(logPath);
 }
 
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,

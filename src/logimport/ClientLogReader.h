@@ -84,6 +84,9 @@ struct ClientLogConversion
 // Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data
 // folder; lines inside a map that match no message and hold no colon go to "cllogout.tmp" in the
 // program folder, and a "VersDebug" data file adds "debug.log" there. All three stay on disk.
+// Talk that a message reads as a frag ("Zed: lol i died to lag": a name taken over the speaker's
+// colon that the log shows nowhere as a player's own) writes nothing: as it is told only once the
+// whole log is read, a log that holds such talk is converted twice, the second time without it.
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
                                      const std::filesystem::path& logPath, shared::UserInterface& ui);
 // The same, writing the converted log through stdLog, whose path is "StdLogTemp.tmp" in the data

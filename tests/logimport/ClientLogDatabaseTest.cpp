@@ -214,6 +214,9 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 // obituaries pass for talk. A spectator's words that the other game's file holds ("Doc: lol Zed died", "Doc: lol Zed
 // rides Ace's rocket") are talk however many: the log is imported whole, and no player is made of them; so are those of
 // a spectator whose name makes the other game's obituary of a name only his own lines show ("Ace squishes X: hi").
+// Chat that the log's own file reads as a death ("Zed: lol i died to lag", "Doc: Ace died.", team talk "(Zed): Ace
+// cratered lol") stores no frag and no player, while the suicides and kills of players whose names hold a colon, seen
+// entering the game ("Zed: the Dead cratered", also before he entered), are all stored.
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
@@ -224,6 +227,7 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         int kills;                      // -1: refused
         std::vector<std::string> names; // stored
         int talk = -1;                  // >= 0: the log keeps only its first so many lines of the spectator Doc
+        int suicides = -1;              // >= 0: stored, and names are the map's only players
     };
     const std::vector<Case> cases = {
         {"quake2-colon-duel.log", "Quake2Data.kvl", false, 12, {"Doc:)", "Zed:P"}},
@@ -253,6 +257,12 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}},
         {"quake2-spectator-colon-name-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}},
         {"quake2-spectator-colon-name-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake1-chat-duel.log", "Quake1Data.kvl", false, 4, {"Zed", "Ace"}, -1, 1},
+        {"quake1-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake2-chat-duel.log", "Quake2Data.kvl", false, 4, {"Zed", "Ace"}, -1, 1},
+        {"quake2-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake1-colon-names-duel.log", "Quake1Data.kvl", false, 4, {"Zed: the Dead", "Doc:)", "=:Ace:="}, -1, 3},
+        {"quake1-colon-names-duel.log", "Quake2Data.kvl", false, -1, {}},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
@@ -291,6 +301,13 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM \"" + std::to_string(map) + "\" WHERE Art = 1"), k.kills);
         for (const std::string& name : k.names)
             EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Players WHERE PlayerName = ?", {name}), 1) << name;
+        if (k.suicides < 0)
+            continue;
+        const std::string frags = "\"" + std::to_string(map) + "\"";
+        EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM " + frags + " WHERE Art = 2"), k.suicides);
+        EXPECT_EQ(storetest::Long(c.DB, "SELECT count(*) FROM Players WHERE PlayerID IN (SELECT Killer FROM " + frags +
+                                            " UNION SELECT Target FROM " + frags + ")"),
+                  static_cast<long long>(k.names.size()));
     }
 }
 
