@@ -1769,11 +1769,12 @@ TEST(KorvaloExecutable, AnEmptiedTemplateIsKeptAndItsPagesHaveNoBottom)
         EXPECT_EQ(written.find("</body>"), std::string::npos);
         EXPECT_EQ(outcome.stdoutText.find("templates/rankbot.tpl") != std::string::npos, step.named)
             << outcome.stdoutText;
-        if (step.named)
+        if (step.named) {
             EXPECT_NE(outcome.stdoutText.find("that you changed in the program folder " + folder.string() +
                                               "; yours is kept, and the new one lies in " + later.string()),
                       std::string::npos)
                 << outcome.stdoutText;
+        }
     }
 }
 
