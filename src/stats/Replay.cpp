@@ -273,7 +273,9 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             killer.PlayerInGame = true;
             Activate(results, p);
             AddCurrent(map, p);
-            killer.PlayerJoinTime = time;
+            killer.PlayerJoinTime =
+                map.PartStartTime > 0 && map.InGameAtPartStartHas(p) ? std::max(killer.PlayerJoinTime, map.PartStartTime)
+                                                                      : time;
         }
     }
     if (t != 0) {
@@ -283,6 +285,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             Activate(results, t);
             target.PlayerInGame = true;
             AddCurrent(map, t);
+            target.PlayerJoinTime = std::max(target.PlayerJoinTime, map.PartStartTime);
         }
     }
 
@@ -353,7 +356,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
         switch (art) {
         case shared::EventCode::PlayerLeft: {
             RowInMap& row = map.Touch(p);
-            row.PlayerTimeInMap += time - row.PlayerJoinTime;
+            row.PlayerTimeInMap += time - std::max(row.PlayerJoinTime, map.PartStartTime);
             row.PlayerInGame = false;
             RemoveCurrent(map, p);
             row.PlayerJoinTime = 0;
@@ -519,6 +522,8 @@ void BeginMapReplay(CalculationContext& context, Index mapIndex)
     MapReplayState& map = results.Map;
     map.BeginMap();
     map.MapLastTime = 0;
+    map.PartStartTime = 0;
+    map.InGameAtPartStart.clear();
     map.TeamScoreTypeID = 0;
     if (mapIndex != -1 && mapIndex >= 0 && mapIndex < context.Collection.MapCount)
         LoadTeams(context, mapIndex);
@@ -576,6 +581,40 @@ void ReplayFrags(CalculationContext& context, Index first, Index last, Index map
     const std::vector<FragRecord>& frags = context.Collection.FragList;
     const Index begin = std::max<Index>(first, 0);
     const Index end = std::min<Index>(last, static_cast<Index>(frags.size()) - 1);
+    // A part that begins after its map's first entry counts no time from before it: the map's
+    // clock (a Quake III server's runs on from its start) says nothing of the part before that.
+    // Who was in the game when it begins is told by the map's entries before it.
+    const std::vector<store::FragRange>& ranges = context.Collection.MapFragRange;
+    if (mapIndex >= 0 && mapIndex < static_cast<Index>(ranges.size()) &&
+        begin > ranges[static_cast<std::size_t>(mapIndex)].First && begin <= end) {
+        MapReplayState& map = context.Results.Map;
+        map.PartStartTime = std::max(frags[static_cast<std::size_t>(begin)].Time, 0);
+        const ReplaySettings settings = MakeSettings(context);
+        std::vector<std::int32_t> leftRows;
+        const auto mark = [&](std::int32_t id, bool inGame) {
+            Index row = 0;
+            if (id == 0 || !RowOf(settings, id, row))
+                return;
+            std::vector<std::int32_t>& from = inGame ? leftRows : map.InGameAtPartStart;
+            std::vector<std::int32_t>& to = inGame ? map.InGameAtPartStart : leftRows;
+            if (auto it = std::find(from.begin(), from.end(), row); it != from.end())
+                from.erase(it);
+            if (std::find(to.begin(), to.end(), row) == to.end())
+                to.push_back(static_cast<std::int32_t>(row));
+        };
+        for (Index f = std::max<Index>(ranges[static_cast<std::size_t>(mapIndex)].First, 0); f < begin; ++f) {
+            const FragRecord& frag = frags[static_cast<std::size_t>(f)];
+            if (frag.Art == shared::EventCode::PlayerLeft) {
+                mark(frag.Killer, false);
+            } else if (frag.Art == shared::EventCode::PlayerConnected || frag.Art == shared::FragKind::Kill ||
+                       frag.Art == shared::FragKind::Suicide || shared::FragKind::IsScoreEvent(frag.Art)) {
+                mark(frag.Killer, true);
+                if (frag.Art == shared::FragKind::Kill)
+                    mark(frag.Target, true);
+            }
+        }
+        std::sort(map.InGameAtPartStart.begin(), map.InGameAtPartStart.end());
+    }
     if (begin <= end) {
         const ReplaySettings settings = MakeSettings(context);
         StatisticsResults& results = context.Results;

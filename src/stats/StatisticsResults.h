@@ -284,6 +284,15 @@ public:
     Index CurPlayersOfMapCount() const { return static_cast<Index>(CurPlayersOfMap.size()); }
 
     std::int32_t MapLastTime = 0; // time of the latest entry with a time of at least 1
+    // Where a replay of a map's later part begins (the time of its first entry), 0 for a whole
+    // map: a player in the game before it counts his time in the part from there on.
+    std::int32_t PartStartTime = 0;
+    // Of such a part, the rows in the game when it begins (sorted): their time counts from its start.
+    std::vector<std::int32_t> InGameAtPartStart;
+    bool InGameAtPartStartHas(Index row) const
+    {
+        return std::binary_search(InGameAtPartStart.begin(), InGameAtPartStart.end(), static_cast<std::int32_t>(row));
+    }
     // (1) Blue and (2) Red member strings of the map, each name followed by TeamMemberSeparator.
     // A copy: the replay never writes the map's own member strings.
     std::array<std::string, 4> MapTeamMembers;

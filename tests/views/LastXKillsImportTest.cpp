@@ -79,15 +79,16 @@ TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
         float timeTotal, fphTotal; // the totals row: the average of the listed players
     };
     const Case cases[] = {
-        // The newest kill alone: Bob from his kill at 90, the map's last row; Cat from 0 as a
-        // victim. Ann is not listed.
-        {1, {0, 0, 0, 0}, {1, 0, 0, 1}, {0, 90, 0, 1}, 45, 0},
+        // The newest kill alone, at 90, the map's last row: the range spans no time, so neither
+        // Bob nor Cat played any of it. Ann is not listed.
+        {1, {0, 0, 0, 0}, {1, 0, 0, 1}, {0, 0, 0, 1}, 0, 0},
         // The last map's 3 frags and dm1's last kill at 500 (the team code of Ann's connect counts
-        // nothing). dm1's part: Cat from his kill, Bob from 0 as a victim, to 500. dm2: Ann 0 .. 90,
-        // Bob 0 .. 30 and 40 .. 90, Cat 10 .. 70 and 70 .. 90.
-        {4, {1, 90, 40, 1}, {1, 580, 6, 2}, {2, 80, 90, 2}, 250, 136.0f / 3},
-        // From Bob's kill at 300: dm1's part gives Ann 500 (from 0 as a victim), Bob 200, Cat none.
-        {5, {1, 590, 6, 2}, {2, 280, 25, 2}, {2, 80, 90, 2}, 950.0f / 3, 121.0f / 3},
+        // nothing). dm1's part begins and ends at 500: no time. dm2: Ann 0 .. 90, Bob 0 .. 30 and
+        // 40 .. 90, Cat 10 .. 70 and 70 .. 90.
+        {4, {1, 90, 40, 1}, {1, 80, 45, 2}, {2, 80, 90, 2}, 250.0f / 3, 175.0f / 3},
+        // From Bob's kill at 300: all three were in dm1 by then (Cat since 200), so each counts
+        // 300 .. 500 there, never the time before the range.
+        {5, {1, 290, 12, 2}, {2, 280, 25, 2}, {2, 280, 25, 2}, 850.0f / 3, 62.0f / 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.x);

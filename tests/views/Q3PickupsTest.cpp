@@ -182,17 +182,18 @@ TEST(Q3Pickups, LastXKillsCountsTheKillsNotThePointsPickedUp)
         Index x;
         Column ann, bob, cat;
     };
-    // In the last map everybody connects at 0:01 and its last row is at 1:03 (63 s). A player first
-    // seen as a victim counts from the map's start, a killer from his first kill of the range.
+    // In the last map everybody connects at 0:01 and its last row is at 1:03 (63 s). Everybody is
+    // in the game when a range within it begins, so each counts from the range's first kill.
     const Case cases[] = {
-        // The newest kill: Cat's at 1:00, Ann's stint from 0 as his victim.
-        {1, {0, 63, 0}, {0, 0, 0}, {1, 3, 1200}},
-        // Within the last map: Ann from 0:50, Bob from 0, Cat from 1:00.
-        {2, {1, 13, 276}, {0, 63, 0}, {1, 3, 1200}},
-        {5, {2, 63, 114}, {1, 43, 83}, {2, 33, 218}},
-        // The last map's 6 frags and the second map's last kill, Bob's on Ann at 0:20: that part
-        // adds 20 s for Ann (from 0) and none for Bob (from his kill); the last map adds 62 s each.
-        {7, {3, 82, 131}, {2, 62, 116}, {2, 62, 116}},
+        // The newest kill: Cat's on Ann at 1:00, 3 s before the map's last row. Bob's pickups
+        // after it are no play that counts.
+        {1, {0, 3, 0}, {0, 0, 0}, {1, 3, 1200}},
+        // Within the last map: from Ann's kill at 0:50.
+        {2, {1, 13, 276}, {0, 13, 0}, {1, 13, 276}},
+        {5, {2, 43, 167}, {1, 43, 83}, {2, 43, 167}},
+        // The last map's 6 frags and the second map's last kill, Bob's on Ann at 0:20, that map's
+        // last row: that part spans no time; the last map adds 62 s each.
+        {7, {3, 62, 174}, {2, 62, 116}, {2, 62, 116}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
