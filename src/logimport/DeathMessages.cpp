@@ -239,10 +239,14 @@ bool IsFaulty(const DeathMessage& message)
            (message.Kind == "Kill" && message.Score == 0);
 }
 
-std::string ReadFailureMessage(std::string_view lastPart1, int errorNumber)
+// The program's own words, then the file they are about, so that whoever mends it knows which.
+std::string ReadFailureMessage(const fs::path& file, std::string_view lastPart1, int errorNumber)
 {
+    std::error_code ec;
+    const fs::path full = fs::absolute(file, ec);
     return "Something went wrong while reading the death data config file!\nLast read Line was:" +
-           shared::Cp1252ToUtf8(lastPart1) + "\nError:  " + std::to_string(errorNumber);
+           shared::Cp1252ToUtf8(lastPart1) + "\nError:  " + std::to_string(errorNumber) + "\nThe file read was " +
+           (ec ? file : full).string();
 }
 
 bool HasKvlExtension(const fs::path& file) { return shared::EqualsCaseBlind(file.extension().string(), ".kvl"); }
@@ -344,9 +348,9 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
         return fail("The following line in the death data file seems faulty!\nLine " + std::to_string(read.Line) +
                     " is longer than " + std::to_string(DeathDataMaxLineBytes) + " bytes.");
     if (read.Result == shared::CappedTextRead::Outcome::FileTooLarge)
-        return fail(ReadFailureMessage("", kErrorOverflow));
+        return fail(ReadFailureMessage(file, "", kErrorOverflow));
     if (!read.Ok())
-        return fail(ReadFailureMessage("", kErrorFileAccess));
+        return fail(ReadFailureMessage(file, "", kErrorFileAccess));
     const std::string& bytes = read.Bytes;
 
     // First pass: the header and the number of lines the table needs.
@@ -354,12 +358,12 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
     data.WriteDebugLog = false;
     auto first = counter.NextItem();
     if (!first)
-        return fail(ReadFailureMessage("", kErrorPastEndOfFile));
+        return fail(ReadFailureMessage(file, "", kErrorPastEndOfFile));
     if (*first == "VersDebug")
         data.WriteDebugLog = true;
     auto version = counter.NextItem();
     if (!version)
-        return fail(ReadFailureMessage("", kErrorPastEndOfFile));
+        return fail(ReadFailureMessage(file, "", kErrorPastEndOfFile));
     if ((*first != "Vers" && *first != "VersDebug") || shared::LeadingNumber(*version) < kLowestVersion)
         return fail(kWrongVersionMessage);
 
@@ -373,7 +377,7 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
         }
     };
     if (!skipHeader(counter))
-        return fail(ReadFailureMessage("", kErrorPastEndOfFile));
+        return fail(ReadFailureMessage(file, "", kErrorPastEndOfFile));
     std::size_t count = 0;
     while (!counter.AtEnd()) {
         const std::string_view line = counter.NextLine();
@@ -381,7 +385,7 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
             ++count;
     }
     if (count > kMaxCountedLines)
-        return fail(ReadFailureMessage("", kErrorOverflow));
+        return fail(ReadFailureMessage(file, "", kErrorOverflow));
 
     ui.Progress(0, static_cast<long long>(count) + 1);
     ui.StatusText("Loading messages ...");
@@ -400,14 +404,14 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
         if (IsMapChangeLine(line)) {
             auto text = CutMapChangeLine(line);
             if (!text)
-                return fail(ReadFailureMessage("", kErrorInvalidArgument));
+                return fail(ReadFailureMessage(file, "", kErrorInvalidArgument));
             mapNameIdText = *text;
             continue;
         }
         std::string_view part1;
         auto message = CutMessageLine(line, part1);
         if (!message)
-            return fail(ReadFailureMessage(part1, kErrorInvalidArgument));
+            return fail(ReadFailureMessage(file, part1, kErrorInvalidArgument));
         if (IsFaulty(*message)) {
             return fail("The following line in the death data file seems faulty!\n" +
                         shared::Cp1252ToUtf8(message->Part1) + " " + shared::Cp1252ToUtf8(message->Part2));

@@ -361,16 +361,30 @@ bool IsDigest(std::string_view text)
 // stands there (a named pipe would hold the start, and the folder's lock, for good).
 // "link <digest> <place>" and "unreadable <digest> <place>" lines fill told: an earlier version
 // passes them over, and at worst a place is told of once more.
+// A record that is there as a file but cannot be opened or read sets unreadable (whose it is, its
+// mode, why): what it holds is not known, and it is never taken for an empty one.
 ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped, ToldPlaces& told,
-                                std::string& notFile)
+                                std::string& notFile, std::optional<UnreadableFile>& unreadable)
 {
     ShippedRecord record;
     const OpenedToRead in = OpenFileToRead(AT_FDCWD, file.c_str(), O_NOFOLLOW);
     notFile = in.Kind;
-    if (in.Fd.get() < 0)
+    struct stat status;
+    if (in.Fd.get() < 0) {
+        if (in.Kind.empty() && in.Error != ENOENT && in.Error != ELOOP && ::lstat(file.c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode))
+            unreadable = UnreadableFile{status.st_uid, status.st_mode, in.Error};
         return record;
+    }
     std::string text;
-    ReadAll(in.Fd.get(), text);
+    if (!ReadAll(in.Fd.get(), text)) {
+        const int error = errno;
+        if (::fstat(in.Fd.get(), &status) == 0)
+            unreadable = UnreadableFile{status.st_uid, status.st_mode, error};
+        else
+            unreadable = UnreadableFile{::geteuid(), 0, error};
+        return record;
+    }
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find('\n', begin);
@@ -705,7 +719,9 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     const fs::path recordFile = folder / std::string(ShippedRecordName);
     ToldPlaces toldBefore;
     std::string recordNotFile;
-    const ShippedRecord before = ReadShippedRecord(recordFile, shippedNames, toldBefore, recordNotFile);
+    std::optional<UnreadableFile> recordUnreadable;
+    const ShippedRecord before =
+        ReadShippedRecord(recordFile, shippedNames, toldBefore, recordNotFile, recordUnreadable);
     ShippedRecord record = before;
     // What keeps this user out, by place: told once, with whose it is.
     std::set<fs::path> blocked;
@@ -751,6 +767,11 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         }
         // Anything else the user put in a file's place is theirs.
         if (present && !S_ISREG(status.st_mode))
+            continue;
+        // Without the record, a file that is there cannot be told from one the user changed (an
+        // emptied template is theirs once the record lists it): only missing files are copied, and
+        // nothing is told that the record could not keep as told.
+        if (recordUnreadable && present)
             continue;
         const Descriptor in = OpenShippedFile(shippedFolders, name);
         const int openError = errno;
@@ -848,6 +869,11 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     // A link is the user's choice (a shared template folder, a dotfile manager), an unreadable file
     // maybe someone's work: told once, and again only when it points elsewhere (has another owner or
     // mode), or is back after a start found it gone.
+    // Told only where the record can keep them as told (see recordUnreadable above).
+    if (recordUnreadable) {
+        links.clear();
+        unreadable.clear();
+    }
     ToldPlaces toldNow;
     const auto tellOnce = [](const LinkRecord& toldOf, LinkRecord& now, const std::string& place,
                              const std::string& digest, std::vector<std::string>& told) {
@@ -870,7 +896,19 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     result.UnreadableKept = UnreadableKeptText(folder, result.Unreadable, unreadable);
     // The record is written only when it says something new: a start that changed nothing writes
     // nothing.
-    if (record != before || toldNow != toldBefore) {
+    if (recordUnreadable) {
+        const bool own = recordUnreadable->Owner == ::geteuid();
+        result.RecordUnreadable =
+            "Korvalo may not read the program folder's record of the files it put there, " + recordFile.string() +
+            " (" + UnreadableWhy(*recordUnreadable) +
+            "): until it can, it copies only the files it ships that are missing, leaves every file there as it is "
+            "and does not write the record. " +
+            (IsAccessDenied(recordUnreadable->Error)
+                 ? "To let it read the record, " + ReadRemedy({recordFile.string()}, own, "it") + "; or remove it"
+                 : std::string("Remove it")) +
+            ", and the next start copies anew the shipped files it finds empty or unchanged (a template emptied on "
+            "purpose among them).";
+    } else if (record != before || toldNow != toldBefore) {
         const FileResult written = WriteFileReplacing(recordFile, ShippedRecordText(record, toldNow), FileReaders::All);
         if (!written && !(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))
             result.Failures.push_back(std::string(ShippedRecordName) + ": " +
@@ -957,6 +995,7 @@ std::string SeedFailureMessage(const fs::path& folder, const SeedResult& seeded)
             message += "\n" + failure;
     }
     add(seeded.Blocked);
+    add(seeded.RecordUnreadable);
     if (!seeded.PlacesOutOfReach.empty()) {
         std::string places;
         for (const std::string& place : seeded.PlacesOutOfReach)

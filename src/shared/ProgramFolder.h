@@ -124,11 +124,15 @@ struct SeedResult
     // The record (ShippedRecordName) was something other than a file (a named pipe): what stood
     // there, not read and replaced by a new record, in one sentence; "" otherwise.
     std::string RecordSetAside;
+    // The record is a file this user may not open or read: whose it is, its mode, what the start did
+    // without it (copied only the missing files, changed no other, wrote no record) and the remedy,
+    // in one message, said at every start until it is mended; "" otherwise.
+    std::string RecordUnreadable;
     bool empty() const
     {
         return NoShippedFiles.empty() && NoShippedFilesNote.empty() && Kept.empty() && KeptUnrecorded.empty() &&
                Failures.empty() && Blocked.empty() && PlacesOutOfReach.empty() && Links.empty() && Unreadable.empty() &&
-               NotRefreshed.empty() && RecordSetAside.empty();
+               NotRefreshed.empty() && RecordSetAside.empty() && RecordUnreadable.empty();
     }
 };
 
@@ -143,8 +147,10 @@ struct SeedResult
 // place and renamed into place only when whole, so a failed copy leaves no file, and the side
 // files ("<file>.<pid>.tmp") a killed start left are removed. No symbolic link inside the folder is
 // followed: a link in the place of a shipped file or folder is left as it is and named once (see
-// SeedResult::Links), and so is a file this user may not read (SeedResult::Unreadable). The files
-// and folders it makes are readable by all, whatever the umask.
+// SeedResult::Links), and so is a file this user may not read (SeedResult::Unreadable). A record
+// that is there but cannot be read is never taken for none: only the missing files are copied then,
+// and the record is left as it is (SeedResult::RecordUnreadable). The files and folders it makes are
+// readable by all, whatever the umask.
 SeedResult SeedProgramFolder(const std::filesystem::path& folder, const ShippedData& shipped = ThisVersionShips());
 
 // The start's step: seeds the folder and tells ui what needs the person in one message
@@ -152,8 +158,8 @@ SeedResult SeedProgramFolder(const std::filesystem::path& folder, const ShippedD
 SeedResult SeedProgramFolder(const std::filesystem::path& folder, UserInterface& ui,
                              const ShippedData& shipped = ThisVersionShips());
 
-// The message that tells what of the seeding needs the person: no shipped files, the failures;
-// "" when nothing does.
+// The message that tells what of the seeding needs the person: no shipped files, the failures, a
+// record it may not read; "" when nothing does.
 std::string SeedFailureMessage(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // The remark that names the user's files kept in place of new shipped versions; "" when none.

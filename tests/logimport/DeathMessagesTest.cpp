@@ -119,6 +119,8 @@ TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
     const std::string wrongVersion = "The Quake1 or Quake2 data file has a wrong version number!";
     const std::string readFailure =
         "Something went wrong while reading the death data config file!\nLast read Line was:";
+    // The file it was about, with its full path (@FILE@).
+    const std::string readFile = "\nThe file read was @FILE@";
     struct Case
     {
         const char* name;
@@ -130,12 +132,14 @@ TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
         {"lower-case vers", FileHeader("vers", "2") + kOneMessage, wrongVersion, false},
         {"old version", FileHeader("Vers", "1.21") + kOneMessage, wrongVersion, false},
         {"old debug version", FileHeader("VersDebug", "1.0") + kOneMessage, wrongVersion, true},
-        {"empty file", "", readFailure + "\nError:  62", false},
-        {"no message section", "\"Vers\", 2\r\n\"Game\", \"Q\"\r\n", readFailure + "\nError:  62", false},
-        {"indented comment", FileHeader("Vers", "2") + " / not a comment\r\n", readFailure + "\nError:  5", false},
-        {"no comma after part 1", FileHeader("Vers", "2") + "\" hit \"\r\n", readFailure + "\nError:  5", false},
+        {"empty file", "", readFailure + "\nError:  62" + readFile, false},
+        {"no message section", "\"Vers\", 2\r\n\"Game\", \"Q\"\r\n", readFailure + "\nError:  62" + readFile, false},
+        {"indented comment", FileHeader("Vers", "2") + " / not a comment\r\n", readFailure + "\nError:  5" + readFile,
+         false},
+        {"no comma after part 1", FileHeader("Vers", "2") + "\" hit \"\r\n", readFailure + "\nError:  5" + readFile,
+         false},
         {"no comma after order", FileHeader("Vers", "2") + "\" hit \", \"\", \"Kill\", 1\r\n",
-         readFailure + " hit \nError:  5", false},
+         readFailure + " hit \nError:  5" + readFile, false},
         {"faulty: empty part 1", FileHeader("Vers", "2") + "\"\", \"x\", \"Kill\", 1, \"Gun\", 1\r\n",
          "The following line in the death data file seems faulty!\n x", false},
         {"faulty: order 3", FileHeader("Vers", "2") + "\" hit \", \"\", \"Kill\", 3, \"Gun\", 1\r\n",
@@ -154,11 +158,14 @@ TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
         DeathMessageData data;
         ASSERT_TRUE(LoadDeathString(data, "good.kvl", ui));
 
+        std::string message = c.message;
+        if (const auto at = message.find("@FILE@"); at != std::string::npos)
+            message.replace(at, 6, (home.path() / "bad.kvl").string());
         const auto result = LoadDeathString(data, "bad.kvl", ui);
         EXPECT_FALSE(result);
-        EXPECT_EQ(result.Message, c.message);
+        EXPECT_EQ(result.Message, message);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0], c.message);
+        EXPECT_EQ(ui.messages[0], message);
         EXPECT_EQ(data.DeathMessageCount(), 2);
         EXPECT_EQ(data.WriteDebugLog, c.writeDebugLog);
         EXPECT_EQ(ui.statusTexts.back(), "Ready");
@@ -250,7 +257,9 @@ TEST(DeathMessages, EachLoadReplacesTheMarkerAndTooManyLinesAreRefused)
     const auto result = LoadDeathString(data, "huge.kvl", ui);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Message,
-              "Something went wrong while reading the death data config file!\nLast read Line was:\nError:  6");
+              "Something went wrong while reading the death data config file!\nLast read Line was:\nError:  6\nThe "
+              "file read was " +
+                  (home.path() / "huge.kvl").string());
     EXPECT_EQ(data.DeathMessageCount(), 1);
 }
 

@@ -737,6 +737,80 @@ TEST(ProgramFolder, AFileThisUserMayNotReadIsKeptAndNamedOnceWhileItStays)
     unsetenv("KORVALO_DATA_DIR");
 }
 
+// The record left closed to the user who starts (a user's own made mode 0, root's 0600 left in the
+// folder by a run tried as root): what the program put there is not known, so it is no empty record.
+// Every start until it is mended copies only the missing files, keeps an emptied and a changed
+// template, leaves the record as it is and names it, with whose it is and the remedy; readable
+// again, the start is as before and silent.
+TEST(ProgramFolder, ARecordThisUserMayNotReadIsNoEmptyRecordAndIsNamedUntilMended)
+{
+    const bool root = ::geteuid() == 0;
+    testsupport::TempHome home;
+    fs::permissions(home.path(), fs::perms(0755), fs::perm_options::replace);
+    const fs::path folder = home.path() / "folder";
+    const fs::path shipped = home.path() / "shipped";
+    setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+    const shared::ShippedData ships =
+        ShipFiles(shipped, {{"Quake1Data.kvl", "q1"}, {"templates/rankbot.tpl", "bot"}, {"templates/top.tpl", "top"}});
+    fs::create_directories(folder);
+    if (root) {
+        GiveFolderToNobody(folder);
+    }
+    // What a start says, as nobody when root: the message, then the remark.
+    const auto start = [&] {
+        return testsupport::TextAsNobody([&] {
+            const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
+            return shared::SeedFailureMessage(folder, seeded) + "|" + shared::SeedRemark(folder, seeded);
+        });
+    };
+    ASSERT_EQ(start(), "|");
+    std::ofstream(folder / "templates" / "rankbot.tpl", std::ios::trunc).flush();
+    std::ofstream(folder / "templates" / "top.tpl", std::ios::trunc) << "mine";
+    ASSERT_EQ(start(), "|");
+    const fs::path record = folder / std::string(shared::ShippedRecordName);
+    const std::string recordBytes = testsupport::ReadFileBytes(record);
+    ASSERT_NE(recordBytes.find(" templates/rankbot.tpl\n"), std::string::npos);
+
+    fs::remove(folder / "Quake1Data.kvl");
+    if (root) {
+        ASSERT_EQ(::chown(record.c_str(), 0, 0), 0);
+    }
+    const unsigned closed = root ? 0600 : 0;
+    fs::permissions(record, fs::perms(closed), fs::perm_options::replace);
+    struct stat closedStatus;
+    ASSERT_EQ(::stat(record.c_str(), &closedStatus), 0);
+    const std::string me = root ? "nobody" : shared::OwnerName(::geteuid());
+    const std::string remedy = root ? "give it to nobody (chown nobody " + record.string() + ")"
+                                    : "let " + me + " read it (chmod u+r " + record.string() + ")";
+    const std::string named = "Korvalo may not read the program folder's record of the files it put there, " +
+                              record.string() + " (" + (root ? "root" : me) + "'s, mode 0" + (root ? "600" : "000") +
+                              "): until it can, it copies only the files it ships that are missing, leaves every "
+                              "file there as it is and does not write the record. To let it read the record, " +
+                              remedy +
+                              "; or remove it, and the next start copies anew the shipped files it finds empty or "
+                              "unchanged (a template emptied on purpose among them).";
+    for (const char* which : {"the start that finds it closed", "the next start"}) {
+        SCOPED_TRACE(which);
+        EXPECT_EQ(start(), named + "|");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "q1");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "rankbot.tpl"), "");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), "mine");
+        struct stat status;
+        ASSERT_EQ(::stat(record.c_str(), &status), 0);
+        EXPECT_EQ(status.st_ino, closedStatus.st_ino);
+        EXPECT_EQ(status.st_mode, closedStatus.st_mode);
+        EXPECT_EQ(status.st_uid, closedStatus.st_uid);
+        EXPECT_EQ(status.st_size, static_cast<off_t>(recordBytes.size()));
+    }
+
+    fs::permissions(record, fs::perms(0644), fs::perm_options::replace);
+    EXPECT_EQ(start(), "|");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "rankbot.tpl"), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), "mine");
+    EXPECT_EQ(testsupport::ReadFileBytes(record), recordBytes);
+    unsetenv("KORVALO_DATA_DIR");
+}
+
 // A copy of the shipped files made under a strict umask (files 0600, folders 0700) and used by
 // another user: the files are there, so they are named as unreadable, with the remedy that lets
 // every user read them, never as missing; done as told, the copy counts.
