@@ -273,9 +273,9 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             killer.PlayerInGame = true;
             Activate(results, p);
             AddCurrent(map, p);
-            killer.PlayerJoinTime =
-                map.PartStartTime > 0 && map.InGameAtPartStartHas(p) ? std::max(killer.PlayerJoinTime, map.PartStartTime)
-                                                                      : time;
+            killer.PlayerJoinTime = map.PartStartTime > 0 && map.InGameAtPartStartHas(p)
+                                        ? std::max(killer.PlayerJoinTime, map.PartStartTime)
+                                        : time;
         }
     }
     if (t != 0) {
