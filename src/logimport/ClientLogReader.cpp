@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -1035,43 +1034,16 @@ private:
         for (const std::string& name : ownNames)
             own.Add(name);
         const std::unordered_set<std::string_view> named(ownNames.begin(), ownNames.end());
+        NamesShown names(named);
         std::vector<std::optional<PlayersRead>> reads(matchedTalk_.size());
-        // Of each name these lines read, what stands before the colon of the lines that read it.
-        std::unordered_map<std::string, std::set<std::string>> speakersOf;
         for (std::size_t i = 0; i < matchedTalk_.size(); ++i) {
             const std::string& line = matchedTalk_[i];
             const std::size_t colon = SpeakersColon(line);
             if (own.WithinName(line, colon))
                 continue;
             reads[i] = ReadPlayers(data_, line, colon, named);
-            for (const PlayersRead::Name* name : {&reads[i]->Player, &reads[i]->Target})
-                if (!name->Text.empty())
-                    speakersOf[name->Text].insert(line.substr(0, colon));
+            names.Note(*reads[i]);
         }
-        // First the kills whose other name, one that holds no colon but stands in what was said,
-        // is no player's: none the log shows as his own, nor one lines of other speakers read as
-        // well ("Ace again" of "Zed: lol i was nailed by Ace again", said twice). Such talk shows
-        // nobody, so the rest is weighed without it.
-        std::vector<bool> saidToNobody(matchedTalk_.size(), false);
-        for (const auto& [matchedLine, kept] : heldFrags_) {
-            if (!reads[kept] || !reads[kept]->KillBetweenTwo())
-                continue;
-            const std::string& line = matchedTalk_[kept];
-            const std::size_t colon = SpeakersColon(line);
-            const auto nobody = [&](const PlayersRead::Name& name) {
-                if (name.HoldsColon || named.contains(name.Text))
-                    return false;
-                const std::size_t at = line.find(name.Text);
-                const auto speakers = speakersOf.find(name.Text);
-                return at != std::string::npos && at > colon &&
-                       (speakers == speakersOf.end() || speakers->second.size() < 2);
-            };
-            saidToNobody[kept] = nobody(reads[kept]->Player) || nobody(reads[kept]->Target);
-        }
-        NamesShown names(named);
-        for (std::size_t i = 0; i < matchedTalk_.size(); ++i)
-            if (reads[i] && !saidToNobody[i])
-                names.Note(*reads[i]);
         for (const auto& [matchedLine, kept] : heldFrags_) {
             if (!reads[kept])
                 continue;
@@ -1079,7 +1051,7 @@ private:
             const auto said = [&](const PlayersRead::Name& name) {
                 return name.HoldsColon && !name.Text.empty() && !names.ShownElsewhere(name.Text, read.Speaker);
             };
-            if (saidToNobody[kept] || said(read.Player) || said(read.Target))
+            if (said(read.Player) || said(read.Target))
                 talk.emplace_back(matchedLine, matchedTalk_[kept]);
         }
         return talk;
