@@ -606,7 +606,8 @@ void ReplayFrags(CalculationContext& context, Index first, Index last, Index map
             const FragRecord& frag = frags[static_cast<std::size_t>(f)];
             if (frag.Art == shared::EventCode::PlayerLeft) {
                 mark(frag.Killer, false);
-            } else if (frag.Art == shared::EventCode::PlayerConnected || frag.Art == shared::FragKind::Kill ||
+            } else if (frag.Art == shared::EventCode::PlayerConnected ||
+                       frag.Art == shared::EventCode::PlayerConnectedWithTeam || frag.Art == shared::FragKind::Kill ||
                        frag.Art == shared::FragKind::Suicide || shared::FragKind::IsScoreEvent(frag.Art)) {
                 mark(frag.Killer, true);
                 if (frag.Art == shared::FragKind::Kill)

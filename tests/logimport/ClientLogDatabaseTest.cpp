@@ -257,6 +257,10 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake2-spectator-words-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}},
         {"quake2-spectator-colon-name-duel.log", "Quake2Data.kvl", false, 6, {"Zed", "Ace"}},
         {"quake2-spectator-colon-name-duel.log", "Quake1Data.kvl", false, -1, {}},
+        // A colon-named player already in the game when the console began: never seen entering,
+        // his duel with a player seen nowhere else, every line of it led by his name, is no talk.
+        {"quake1-colon-name-before-console-duel.log", "Quake1Data.kvl", false, 4, {"Rex: x", "Zed"}, -1, 1},
+        {"quake1-colon-name-before-console-duel.log", "Quake2Data.kvl", false, -1, {}},
         {"quake1-chat-duel.log", "Quake1Data.kvl", false, 4, {"Zed", "Ace"}, -1, 1},
         {"quake1-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
         {"quake2-chat-duel.log", "Quake2Data.kvl", false, 4, {"Zed", "Ace"}, -1, 1},

@@ -124,4 +124,43 @@ TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
     EXPECT_EQ(series[1].MapIndex, 1); // dm2
 }
 
+// A team game: who joined a team before the range begins plays from its start, though his first
+// row in it is his own kill. The last 2 frags begin at Cat's kill at 40; the map ends at 50.
+TEST(LastXKillsImport, ATeamJoinBeforeTheRangeCountsFromItsStart)
+{
+    testsupport::TempHome home;
+    store::Collection c;
+    testsupport::RecordingUserInterface ui;
+    c.KVOptions = store::StartupKVOptions();
+    c.KVOptions.DataDir = home.path().string();
+    c.DataBaseFileName = (home.path() / "team.kvd").string();
+    shared::TableView view = shared::TableView::Ranking;
+    ASSERT_TRUE(store::NewDataBase(c, view, ui, {}).has_value());
+    c.KVOptions.MinKillsPerMap = 0;
+    logimport::ImportState state;
+    logimport::DataBaseImportStore writers;
+    logimport::ImportContext import{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
+    constexpr const char* TeamMap = "\t\tStdLog\t1.22\n"
+                                    "\t\tMap\tctf1\n"
+                                    "\t\tGameStart\t\t\t0\n"
+                                    "\t\tPlayerTeamConnect\tAnn\tRed\t0\n"
+                                    "\t\tPlayerTeamConnect\tBob\tBlue\t0\n"
+                                    "\t\tPlayerTeamConnect\tCat\tRed\t0\n"
+                                    "Bob\tCat\tKill\tRailgun\t1\t30\n"
+                                    "Cat\tBob\tKill\tRailgun\t1\t40\n"
+                                    "Ann\tBob\tKill\tRailgun\t1\t50\n"
+                                    "\t\tGameEnd\n";
+    ASSERT_TRUE(
+        logimport::AnalyseStandardLogText(import, "team", (home.path() / "team.log").string(), TeamMap, 2).Ok());
+    Views v(c);
+    v.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
+    v.selection.LastXKills = 2;
+    v.selection.CurrentView = shared::TableView::Ranking;
+    ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Done);
+    for (Index id = 1; id <= c.PlayerCount; ++id) {
+        SCOPED_TRACE(c.PlayerNames[static_cast<std::size_t>(id)]);
+        EXPECT_FLOAT_EQ(v.results.FragTot.Get(id, TypeId::Time), 10);
+    }
+}
+
 } // namespace
