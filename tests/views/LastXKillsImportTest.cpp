@@ -42,14 +42,14 @@ constexpr const char* TwoMaps = "\t\tStdLog\t1.22\n"
                                 "Bob\tCat\tKill\tRailgun\t1\t90\n"
                                 "\t\tGameEnd\n";
 
-TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
+// A new collection in home holding the standard log text, imported as a user would, every map kept.
+void ImportIntoNewCollection(const testsupport::TempHome& home, store::Collection& c, const std::string& name,
+                             const char* text)
 {
-    testsupport::TempHome home;
-    store::Collection c;
     testsupport::RecordingUserInterface ui;
     c.KVOptions = store::StartupKVOptions();
     c.KVOptions.DataDir = home.path().string();
-    c.DataBaseFileName = (home.path() / "two-maps.kvd").string();
+    c.DataBaseFileName = (home.path() / (name + ".kvd")).string();
     shared::TableView view = shared::TableView::Ranking;
     ASSERT_TRUE(store::NewDataBase(c, view, ui, {}).has_value());
     c.KVOptions.MinKillsPerMap = 0;
@@ -57,8 +57,14 @@ TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
     logimport::DataBaseImportStore writers;
     logimport::ImportContext import{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
     ASSERT_TRUE(
-        logimport::AnalyseStandardLogText(import, "two maps", (home.path() / "two-maps.log").string(), TwoMaps, 2)
-            .Ok());
+        logimport::AnalyseStandardLogText(import, name, (home.path() / (name + ".log")).string(), text, 2).Ok());
+}
+
+TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
+{
+    testsupport::TempHome home;
+    store::Collection c;
+    ASSERT_NO_FATAL_FAILURE(ImportIntoNewCollection(home, c, "two-maps", TwoMaps));
     ASSERT_EQ(c.MapCount, 2);
     const auto player = [&](const std::string& name) {
         for (Index id = 1; id <= c.PlayerCount; ++id)
@@ -130,16 +136,6 @@ TEST(LastXKillsImport, ATeamJoinBeforeTheRangeCountsFromItsStart)
 {
     testsupport::TempHome home;
     store::Collection c;
-    testsupport::RecordingUserInterface ui;
-    c.KVOptions = store::StartupKVOptions();
-    c.KVOptions.DataDir = home.path().string();
-    c.DataBaseFileName = (home.path() / "team.kvd").string();
-    shared::TableView view = shared::TableView::Ranking;
-    ASSERT_TRUE(store::NewDataBase(c, view, ui, {}).has_value());
-    c.KVOptions.MinKillsPerMap = 0;
-    logimport::ImportState state;
-    logimport::DataBaseImportStore writers;
-    logimport::ImportContext import{c, state, writers, ui, logimport::ImportSettingsFromOptions(c, false)};
     constexpr const char* TeamMap = "\t\tStdLog\t1.22\n"
                                     "\t\tMap\tctf1\n"
                                     "\t\tGameStart\t\t\t0\n"
@@ -150,8 +146,7 @@ TEST(LastXKillsImport, ATeamJoinBeforeTheRangeCountsFromItsStart)
                                     "Cat\tBob\tKill\tRailgun\t1\t40\n"
                                     "Ann\tBob\tKill\tRailgun\t1\t50\n"
                                     "\t\tGameEnd\n";
-    ASSERT_TRUE(
-        logimport::AnalyseStandardLogText(import, "team", (home.path() / "team.log").string(), TeamMap, 2).Ok());
+    ASSERT_NO_FATAL_FAILURE(ImportIntoNewCollection(home, c, "team", TeamMap));
     Views v(c);
     v.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
     v.selection.LastXKills = 2;
