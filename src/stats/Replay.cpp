@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace stats {
 
@@ -575,6 +576,38 @@ void EndMapReplay(CalculationContext& context, Index mapIndex)
 
 namespace {
 
+// The rows in the game when entry `end` of a map comes, told by the map's entries first .. end - 1:
+// a connect, a team join or a frag of his, and no leave since. Sorted.
+std::vector<std::int32_t> RowsInGameBefore(const CalculationContext& context, Index first, Index end)
+{
+    const std::vector<FragRecord>& frags = context.Collection.FragList;
+    const ReplaySettings settings = MakeSettings(context);
+    std::unordered_map<std::int32_t, bool> inGame;
+    const auto mark = [&](std::int32_t id, bool in) {
+        Index row = 0;
+        if (id != 0 && RowOf(settings, id, row))
+            inGame[static_cast<std::int32_t>(row)] = in;
+    };
+    for (Index f = first; f < end; ++f) {
+        const FragRecord& frag = frags[static_cast<std::size_t>(f)];
+        if (frag.Art == shared::EventCode::PlayerLeft) {
+            mark(frag.Killer, false);
+        } else if (frag.Art == shared::EventCode::PlayerConnected ||
+                   frag.Art == shared::EventCode::PlayerConnectedWithTeam || frag.Art == shared::FragKind::Kill ||
+                   frag.Art == shared::FragKind::Suicide || shared::FragKind::IsScoreEvent(frag.Art)) {
+            mark(frag.Killer, true);
+            if (frag.Art == shared::FragKind::Kill)
+                mark(frag.Target, true);
+        }
+    }
+    std::vector<std::int32_t> rows;
+    for (const auto& [row, in] : inGame)
+        if (in)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void ReplayFrags(CalculationContext& context, Index first, Index last, Index mapIndex, Index teamsOfMap)
 {
     BeginMapReplay(context, teamsOfMap);
@@ -583,38 +616,13 @@ void ReplayFrags(CalculationContext& context, Index first, Index last, Index map
     const Index end = std::min<Index>(last, static_cast<Index>(frags.size()) - 1);
     // A part that begins after its map's first entry counts no time from before it: the map's
     // clock (a Quake III server's runs on from its start) says nothing of the part before that.
-    // Who was in the game when it begins is told by the map's entries before it.
     const std::vector<store::FragRange>& ranges = context.Collection.MapFragRange;
     if (mapIndex >= 0 && mapIndex < static_cast<Index>(ranges.size()) &&
         begin > ranges[static_cast<std::size_t>(mapIndex)].First && begin <= end) {
         MapReplayState& map = context.Results.Map;
         map.PartStartTime = std::max(frags[static_cast<std::size_t>(begin)].Time, 0);
-        const ReplaySettings settings = MakeSettings(context);
-        std::vector<std::int32_t> leftRows;
-        const auto mark = [&](std::int32_t id, bool inGame) {
-            Index row = 0;
-            if (id == 0 || !RowOf(settings, id, row))
-                return;
-            std::vector<std::int32_t>& from = inGame ? leftRows : map.InGameAtPartStart;
-            std::vector<std::int32_t>& to = inGame ? map.InGameAtPartStart : leftRows;
-            if (auto it = std::find(from.begin(), from.end(), row); it != from.end())
-                from.erase(it);
-            if (std::find(to.begin(), to.end(), row) == to.end())
-                to.push_back(static_cast<std::int32_t>(row));
-        };
-        for (Index f = std::max<Index>(ranges[static_cast<std::size_t>(mapIndex)].First, 0); f < begin; ++f) {
-            const FragRecord& frag = frags[static_cast<std::size_t>(f)];
-            if (frag.Art == shared::EventCode::PlayerLeft) {
-                mark(frag.Killer, false);
-            } else if (frag.Art == shared::EventCode::PlayerConnected ||
-                       frag.Art == shared::EventCode::PlayerConnectedWithTeam || frag.Art == shared::FragKind::Kill ||
-                       frag.Art == shared::FragKind::Suicide || shared::FragKind::IsScoreEvent(frag.Art)) {
-                mark(frag.Killer, true);
-                if (frag.Art == shared::FragKind::Kill)
-                    mark(frag.Target, true);
-            }
-        }
-        std::sort(map.InGameAtPartStart.begin(), map.InGameAtPartStart.end());
+        map.InGameAtPartStart =
+            RowsInGameBefore(context, std::max<Index>(ranges[static_cast<std::size_t>(mapIndex)].First, 0), begin);
     }
     if (begin <= end) {
         const ReplaySettings settings = MakeSettings(context);
