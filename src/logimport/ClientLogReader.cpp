@@ -435,6 +435,15 @@ std::size_t SpeakersColon(std::string_view line)
 // makes none either. A typed command is a "]" and a word of letters, digits and "_+-" (the command
 // or the variable); a name the matched messages gave is no command, whatever it begins with
 // ("]fx[Ace", "]Ace").
+// A typed command that says something, as the console echoes it: "]say ", "]say_team ".
+bool IsEchoedSay(std::string_view line)
+{
+    for (const std::string_view command : {"]say ", "]say_team "})
+        if (line.size() >= command.size() && shared::EqualsCaseBlind(line.substr(0, command.size()), command))
+            return true;
+    return false;
+}
+
 UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players)
 {
     if (line.find_first_not_of(' ') == std::string_view::npos)
@@ -854,7 +863,9 @@ private:
         const std::string& line = cleanLine_;
         if (debug_)
             *debug_ << line;
-        const int id = FindParserMessageID(data_, line);
+        // What the player typed to say, echoed ("]say Ace was railed by Zed"), is talk, whatever
+        // message its words hold.
+        const int id = IsEchoedSay(line) ? -1 : FindParserMessageID(data_, line);
         if (id == -1) {
             if (!Contains(line, ":"))
                 *unmatched_ << line << kLineEnd;
@@ -1136,14 +1147,15 @@ private:
             takePlayer();
             const std::string name = TrimLeadingBlanks(killer_);
             shared::AddTeamMember(heretics_, name);
-        } else if (holyWars_) {
-            ++matchedObituaries_;
-            fragLine_ = true;
-            HolyWarsFrag(id, message, line);
         } else {
-            ++matchedObituaries_;
+            // Talk found to be talk (a run again) is no obituary: no sign that the file fits the log.
+            if (!talk_)
+                ++matchedObituaries_;
             fragLine_ = true;
-            NormalFrag(id, message, line, kind);
+            if (holyWars_)
+                HolyWarsFrag(id, message, line);
+            else
+                NormalFrag(id, message, line, kind);
         }
     }
 

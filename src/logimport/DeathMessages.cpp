@@ -239,14 +239,18 @@ bool IsFaulty(const DeathMessage& message)
            (message.Kind == "Kill" && message.Score == 0);
 }
 
-// The program's own words, then the file they are about, so that whoever mends it knows which.
-std::string ReadFailureMessage(const fs::path& file, std::string_view lastPart1, int errorNumber)
+std::string ReadFailureMessage(std::string_view lastPart1, int errorNumber)
+{
+    return "Something went wrong while reading the death data config file!\nLast read Line was:" +
+           shared::Cp1252ToUtf8(lastPart1) + "\nError:  " + std::to_string(errorNumber);
+}
+
+// After the program's own words, the file they are about, so that whoever mends it knows which.
+std::string AboutFile(const fs::path& file)
 {
     std::error_code ec;
     const fs::path full = fs::absolute(file, ec);
-    return "Something went wrong while reading the death data config file!\nLast read Line was:" +
-           shared::Cp1252ToUtf8(lastPart1) + "\nError:  " + std::to_string(errorNumber) + "\nThe file read was " +
-           (ec ? file : full).string();
+    return "\nThe file read was " + (ec ? file : full).string();
 }
 
 bool HasKvlExtension(const fs::path& file) { return shared::EqualsCaseBlind(file.extension().string(), ".kvl"); }
@@ -342,15 +346,16 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
     const fs::path file = FindFileCaseBlind(programFolder, fileName);
     if (file.empty())
         return fail(kNotFoundMessage);
+    const auto failOf = [&](const std::string& message) { return fail(message + AboutFile(file)); };
     shared::CappedTextRead read = ReadDeathDataFile(file);
     // An over-long line is a faulty line: the file is not used.
     if (read.Result == shared::CappedTextRead::Outcome::LineTooLong)
-        return fail("The following line in the death data file seems faulty!\nLine " + std::to_string(read.Line) +
-                    " is longer than " + std::to_string(DeathDataMaxLineBytes) + " bytes.");
+        return failOf("The following line in the death data file seems faulty!\nLine " + std::to_string(read.Line) +
+                      " is longer than " + std::to_string(DeathDataMaxLineBytes) + " bytes.");
     if (read.Result == shared::CappedTextRead::Outcome::FileTooLarge)
-        return fail(ReadFailureMessage(file, "", kErrorOverflow));
+        return failOf(ReadFailureMessage("", kErrorOverflow));
     if (!read.Ok())
-        return fail(ReadFailureMessage(file, "", kErrorFileAccess));
+        return failOf(ReadFailureMessage("", kErrorFileAccess));
     const std::string& bytes = read.Bytes;
 
     // First pass: the header and the number of lines the table needs.
@@ -358,14 +363,14 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
     data.WriteDebugLog = false;
     auto first = counter.NextItem();
     if (!first)
-        return fail(ReadFailureMessage(file, "", kErrorPastEndOfFile));
+        return failOf(ReadFailureMessage("", kErrorPastEndOfFile));
     if (*first == "VersDebug")
         data.WriteDebugLog = true;
     auto version = counter.NextItem();
     if (!version)
-        return fail(ReadFailureMessage(file, "", kErrorPastEndOfFile));
+        return failOf(ReadFailureMessage("", kErrorPastEndOfFile));
     if ((*first != "Vers" && *first != "VersDebug") || shared::LeadingNumber(*version) < kLowestVersion)
-        return fail(kWrongVersionMessage);
+        return failOf(kWrongVersionMessage);
 
     auto skipHeader = [](DataFileReader& reader) {
         for (;;) {
@@ -377,7 +382,7 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
         }
     };
     if (!skipHeader(counter))
-        return fail(ReadFailureMessage(file, "", kErrorPastEndOfFile));
+        return failOf(ReadFailureMessage("", kErrorPastEndOfFile));
     std::size_t count = 0;
     while (!counter.AtEnd()) {
         const std::string_view line = counter.NextLine();
@@ -385,7 +390,7 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
             ++count;
     }
     if (count > kMaxCountedLines)
-        return fail(ReadFailureMessage(file, "", kErrorOverflow));
+        return failOf(ReadFailureMessage("", kErrorOverflow));
 
     ui.Progress(0, static_cast<long long>(count) + 1);
     ui.StatusText("Loading messages ...");
@@ -404,17 +409,17 @@ DeathDataLoadResult LoadDeathString(DeathMessageData& data, const fs::path& prog
         if (IsMapChangeLine(line)) {
             auto text = CutMapChangeLine(line);
             if (!text)
-                return fail(ReadFailureMessage(file, "", kErrorInvalidArgument));
+                return failOf(ReadFailureMessage("", kErrorInvalidArgument));
             mapNameIdText = *text;
             continue;
         }
         std::string_view part1;
         auto message = CutMessageLine(line, part1);
         if (!message)
-            return fail(ReadFailureMessage(file, part1, kErrorInvalidArgument));
+            return failOf(ReadFailureMessage(part1, kErrorInvalidArgument));
         if (IsFaulty(*message)) {
-            return fail("The following line in the death data file seems faulty!\n" +
-                        shared::Cp1252ToUtf8(message->Part1) + " " + shared::Cp1252ToUtf8(message->Part2));
+            return failOf("The following line in the death data file seems faulty!\n" +
+                          shared::Cp1252ToUtf8(message->Part1) + " " + shared::Cp1252ToUtf8(message->Part2));
         }
         table.push_back(std::move(*message));
         ui.Progress(static_cast<long long>(table.size()), static_cast<long long>(count) + 1);

@@ -264,6 +264,10 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake1-chat-duel.log", "Quake1Data.kvl", false, 4, {"Zed", "Ace"}, -1, 1},
         {"quake1-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
         {"quake2-chat-duel.log", "Quake2Data.kvl", false, 4, {"Zed", "Ace"}, -1, 1},
+        // Players who quote another game's obituaries ("Zed: Ace was nailed by Doc"), and one who
+        // types it: that file reads nothing of the game but talk, so it does not fit.
+        {"quake2-quoted-obituaries-duel.log", "Quake2Data.kvl", false, 2, {"Zed", "Ace"}, -1, 0},
+        {"quake2-quoted-obituaries-duel.log", "Quake1Data.kvl", false, -1, {}},
         {"quake2-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
         {"quake1-colon-names-duel.log", "Quake1Data.kvl", false, 4, {"Zed: the Dead", "Doc:)", "=:Ace:="}, -1, 3},
         {"quake1-colon-names-duel.log", "Quake2Data.kvl", false, -1, {}},

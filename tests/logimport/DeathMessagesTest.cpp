@@ -125,13 +125,13 @@ TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
     {
         const char* name;
         std::string file;
-        std::string message; // the start of the message
+        std::string message;
         bool writeDebugLog;
     };
     const Case cases[] = {
-        {"lower-case vers", FileHeader("vers", "2") + kOneMessage, wrongVersion, false},
-        {"old version", FileHeader("Vers", "1.21") + kOneMessage, wrongVersion, false},
-        {"old debug version", FileHeader("VersDebug", "1.0") + kOneMessage, wrongVersion, true},
+        {"lower-case vers", FileHeader("vers", "2") + kOneMessage, wrongVersion + readFile, false},
+        {"old version", FileHeader("Vers", "1.21") + kOneMessage, wrongVersion + readFile, false},
+        {"old debug version", FileHeader("VersDebug", "1.0") + kOneMessage, wrongVersion + readFile, true},
         {"empty file", "", readFailure + "\nError:  62" + readFile, false},
         {"no message section", "\"Vers\", 2\r\n\"Game\", \"Q\"\r\n", readFailure + "\nError:  62" + readFile, false},
         {"indented comment", FileHeader("Vers", "2") + " / not a comment\r\n", readFailure + "\nError:  5" + readFile,
@@ -141,13 +141,13 @@ TEST(DeathMessages, RefusedFilesGiveTheirMessageAndKeepTheEarlierTable)
         {"no comma after order", FileHeader("Vers", "2") + "\" hit \", \"\", \"Kill\", 1\r\n",
          readFailure + " hit \nError:  5" + readFile, false},
         {"faulty: empty part 1", FileHeader("Vers", "2") + "\"\", \"x\", \"Kill\", 1, \"Gun\", 1\r\n",
-         "The following line in the death data file seems faulty!\n x", false},
+         "The following line in the death data file seems faulty!\n x" + readFile, false},
         {"faulty: order 3", FileHeader("Vers", "2") + "\" hit \", \"\", \"Kill\", 3, \"Gun\", 1\r\n",
-         "The following line in the death data file seems faulty!\n hit  ", false},
+         "The following line in the death data file seems faulty!\n hit  " + readFile, false},
         {"faulty: Kill without score", FileHeader("Vers", "2") + "\" hit \", \"y\", \"Kill\", 1, \"Gun\", 0\r\n",
-         "The following line in the death data file seems faulty!\n hit  y", false},
+         "The following line in the death data file seems faulty!\n hit  y" + readFile, false},
         {"faulty: empty kind", FileHeader("Vers", "2") + "\" hit \", \"\", \"\", 1, \"Gun\", 1\r\n",
-         "The following line in the death data file seems faulty!\n hit  ", false},
+         "The following line in the death data file seems faulty!\n hit  " + readFile, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
