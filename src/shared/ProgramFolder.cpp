@@ -362,7 +362,9 @@ bool IsDigest(std::string_view text)
 // "link <digest> <place>" and "unreadable <digest> <place>" lines fill told: an earlier version
 // passes them over, and at worst a place is told of once more.
 // A record that is there as a file but cannot be opened or read sets unreadable (whose it is, its
-// mode, why): what it holds is not known, and it is never taken for an empty one.
+// mode, why): what it holds is not known, and it is never taken for an empty one. So does a link in
+// its place (found by the open, so one put there since a look is a link too) or a folder, neither
+// followed nor replaced: its mode's type (S_IFLNK, S_IFDIR) says which.
 ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string>& shipped, ToldPlaces& told,
                                 std::string& notFile, std::optional<UnreadableFile>& unreadable)
 {
@@ -370,6 +372,11 @@ ShippedRecord ReadShippedRecord(const fs::path& file, const std::set<std::string
     const OpenedToRead in = OpenFileToRead(AT_FDCWD, file.c_str(), O_NOFOLLOW);
     notFile = in.Kind;
     struct stat status;
+    if (in.Error == ELOOP || in.Kind == NonFileKindOf(S_IFDIR)) {
+        notFile.clear();
+        unreadable = UnreadableFile{::geteuid(), in.Error == ELOOP ? unsigned{S_IFLNK} : unsigned{S_IFDIR}, in.Error};
+        return record;
+    }
     if (in.Fd.get() < 0) {
         if (in.Kind.empty() && in.Error != ENOENT && in.Error != ELOOP && ::lstat(file.c_str(), &status) == 0 &&
             S_ISREG(status.st_mode))
@@ -898,16 +905,27 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
     // nothing.
     if (recordUnreadable) {
         const bool own = recordUnreadable->Owner == ::geteuid();
-        result.RecordUnreadable =
-            "Korvalo may not read the program folder's record of the files it put there, " + recordFile.string() +
-            " (" + UnreadableWhy(*recordUnreadable) +
-            "): until it can, it copies only the files it ships that are missing, leaves every file there as it is "
-            "and does not write the record. " +
-            (IsAccessDenied(recordUnreadable->Error)
-                 ? "To let it read the record, " + ReadRemedy({recordFile.string()}, own, "it") + "; or remove it"
-                 : std::string("Remove it")) +
-            ", and the next start copies anew the shipped files it finds empty or unchanged (a template emptied on "
-            "purpose among them).";
+        const unsigned type = recordUnreadable->Mode & S_IFMT;
+        const std::string meanwhile = "it copies only the files it ships that are missing, leaves every file there "
+                                      "as it is and does not write the record. ";
+        const bool notFile = type == S_IFLNK || type == S_IFDIR;
+        const std::string mended = std::string(", and the next start ") + (notFile ? "writes a new record and " : "") +
+                                   "copies anew the shipped files it finds empty or unchanged (a template emptied on "
+                                   "purpose among them).";
+        if (notFile)
+            result.RecordUnreadable = "The program folder's record of the files Korvalo put there, " +
+                                      recordFile.string() + ", is " + NonFileKindOf(type) +
+                                      ", not a file: Korvalo does not " +
+                                      (type == S_IFLNK ? "follow it" : "look into it") + " and, until it is a file, " +
+                                      meanwhile + "Remove it" + mended;
+        else
+            result.RecordUnreadable =
+                "Korvalo may not read the program folder's record of the files it put there, " + recordFile.string() +
+                " (" + UnreadableWhy(*recordUnreadable) + "): until it can, " + meanwhile +
+                (IsAccessDenied(recordUnreadable->Error)
+                     ? "To let it read the record, " + ReadRemedy({recordFile.string()}, own, "it") + "; or remove it"
+                     : std::string("Remove it")) +
+                mended;
     } else if (record != before || toldNow != toldBefore) {
         const FileResult written = WriteFileReplacing(recordFile, ShippedRecordText(record, toldNow), FileReaders::All);
         if (!written && !(::access(folder.c_str(), W_OK | X_OK) != 0 && blockedBy(recordFile)))

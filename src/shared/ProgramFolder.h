@@ -124,9 +124,10 @@ struct SeedResult
     // The record (ShippedRecordName) was something other than a file (a named pipe): what stood
     // there, not read and replaced by a new record, in one sentence; "" otherwise.
     std::string RecordSetAside;
-    // The record is a file this user may not open or read: whose it is, its mode, what the start did
-    // without it (copied only the missing files, changed no other, wrote no record) and the remedy,
-    // in one message, said at every start until it is mended; "" otherwise.
+    // The record is a file this user may not open or read (whose it is, its mode), or a symbolic link
+    // or a folder (not followed, not replaced): what the start did without it (copied only the
+    // missing files, changed no other, wrote no record) and the remedy, in one message, said at every
+    // start until it is mended; "" otherwise.
     std::string RecordUnreadable;
     bool empty() const
     {
@@ -148,9 +149,9 @@ struct SeedResult
 // files ("<file>.<pid>.tmp") a killed start left are removed. No symbolic link inside the folder is
 // followed: a link in the place of a shipped file or folder is left as it is and named once (see
 // SeedResult::Links), and so is a file this user may not read (SeedResult::Unreadable). A record
-// that is there but cannot be read is never taken for none: only the missing files are copied then,
-// and the record is left as it is (SeedResult::RecordUnreadable). The files and folders it makes are
-// readable by all, whatever the umask.
+// that is there but cannot be read, or is a symbolic link or a folder, is never taken for none: only
+// the missing files are copied then, and the record is left as it is (SeedResult::RecordUnreadable).
+// The files and folders it makes are readable by all, whatever the umask.
 SeedResult SeedProgramFolder(const std::filesystem::path& folder, const ShippedData& shipped = ThisVersionShips());
 
 // The start's step: seeds the folder and tells ui what needs the person in one message

@@ -1461,8 +1461,8 @@ TimedOutcome RunKorvaloAtMost(const testsupport::TempHome& home, const std::stri
 // Root runs Korvalo in an account's program folder (a first start, and a run that saves and so
 // writes the INI file) while the account keeps renaming a link to a file only root may read over
 // the record of the shipped files or over the INI file. The file the link points to keeps its mode
-// and its bytes: the new file had its mode before it had its name, and nothing is done by the
-// name afterwards.
+// and its bytes: the new file had its mode before it had its name, nothing is done by the name
+// afterwards, and a link found in the record's place is not followed.
 TEST(KorvaloExecutable, RootsRunGivesNoModeThroughALinkAnAccountSwapsIn)
 {
     if (const std::string why = WhyNoSecondUser(); !why.empty())
@@ -1505,7 +1505,11 @@ TEST(KorvaloExecutable, RootsRunGivesNoModeThroughALinkAnAccountSwapsIn)
             EXPECT_EQ(after.st_mode & 07777, 0600u);
             EXPECT_EQ(after.st_uid, 0u);
             EXPECT_EQ(testsupport::ReadFileBytes(secret), "root's alone");
-            EXPECT_EQ(roots.exitStatus, 0) << roots.stderrText;
+            // A start that finds the link in the record's place leaves it there and names it (exit
+            // status 1); one that finds a record or none writes its own.
+            const bool linkNamed = roots.stderrText.find("korvalo.shipped, is a symbolic link, not a file: Korvalo "
+                                                         "does not follow it") != std::string::npos;
+            EXPECT_EQ(roots.exitStatus, linkNamed ? 1 : 0) << roots.stderrText;
             if (c.saves) {
                 EXPECT_NE(roots.stdoutText.find(" (saved); "), std::string::npos) << roots.stdoutText;
             }

@@ -811,6 +811,83 @@ TEST(ProgramFolder, ARecordThisUserMayNotReadIsNoEmptyRecordAndIsNamedUntilMende
     unsetenv("KORVALO_DATA_DIR");
 }
 
+// A symbolic link (to a copy of the record, or to nothing) or a folder in the record's place is
+// neither followed nor replaced: as with a record this user may not read, each start copies only the
+// missing files, keeps the emptied template the record listed, leaves the link or folder as it is
+// and names it. Removed, the next start is as with no record: it writes one and refills the emptied
+// template.
+TEST(ProgramFolder, ARecordThatIsALinkOrAFolderIsNeitherFollowedNorReplacedAndIsNamedUntilRemoved)
+{
+    struct Case
+    {
+        const char* what;
+        const char* kind;
+        const char* notFollowed;
+        std::function<void(const fs::path& record, const fs::path& copy)> plant;
+    };
+    const std::vector<Case> cases{
+        {"a link to a copy of the record", "a symbolic link", "follow it",
+         [](const fs::path& record, const fs::path& copy) { fs::create_symlink(copy, record); }},
+        {"a dangling link", "a symbolic link", "follow it",
+         [](const fs::path& record, const fs::path& copy) { fs::create_symlink(copy.parent_path() / "gone", record); }},
+        {"a folder", "a folder", "look into it",
+         [](const fs::path& record, const fs::path&) { fs::create_directories(record / "inside"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        const fs::path folder = home.path() / "folder";
+        const fs::path shipped = home.path() / "shipped";
+        setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
+        const shared::ShippedData ships = ShipFiles(
+            shipped, {{"Quake1Data.kvl", "q1"}, {"templates/rankbot.tpl", "bot"}, {"templates/top.tpl", "top"}});
+        fs::create_directories(folder);
+        const auto start = [&] {
+            const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
+            return shared::SeedFailureMessage(folder, seeded) + "|" + shared::SeedRemark(folder, seeded);
+        };
+        ASSERT_EQ(start(), "|");
+        std::ofstream(folder / "templates" / "rankbot.tpl", std::ios::trunc).flush();
+        ASSERT_EQ(start(), "|");
+        const fs::path record = folder / std::string(shared::ShippedRecordName);
+        const fs::path copy = home.path() / "copy";
+        fs::copy_file(record, copy);
+        const std::string recordBytes = testsupport::ReadFileBytes(copy);
+        fs::remove(record);
+        c.plant(record, copy);
+        const fs::file_status planted = fs::symlink_status(record);
+        const fs::path target = fs::is_symlink(planted) ? fs::read_symlink(record) : fs::path();
+        fs::remove(folder / "Quake1Data.kvl");
+
+        const std::string named = "The program folder's record of the files Korvalo put there, " + record.string() +
+                                  ", is " + c.kind + ", not a file: Korvalo does not " + c.notFollowed +
+                                  " and, until it is a file, it copies only the files it ships that are missing, "
+                                  "leaves every file there as it is and does not write the record. Remove it, and "
+                                  "the next start writes a new record and copies anew the shipped files it finds "
+                                  "empty or unchanged (a template emptied on purpose among them).";
+        for (const char* which : {"the start that finds it", "the next start"}) {
+            SCOPED_TRACE(which);
+            EXPECT_EQ(start(), named + "|");
+            EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "q1");
+            EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "rankbot.tpl"), "");
+            EXPECT_EQ(fs::symlink_status(record).type(), planted.type());
+            if (fs::is_symlink(planted))
+                EXPECT_EQ(fs::read_symlink(record), target);
+            else
+                EXPECT_TRUE(fs::is_directory(record / "inside"));
+            EXPECT_EQ(testsupport::ReadFileBytes(copy), recordBytes);
+            EXPECT_FALSE(fs::exists(home.path() / "gone"));
+        }
+
+        fs::remove_all(record);
+        EXPECT_EQ(start(), "|");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "rankbot.tpl"), "bot");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
+        EXPECT_EQ(testsupport::ReadFileBytes(record), recordBytes);
+        unsetenv("KORVALO_DATA_DIR");
+    }
+}
+
 // A copy of the shipped files made under a strict umask (files 0600, folders 0700) and used by
 // another user: the files are there, so they are named as unreadable, with the remedy that lets
 // every user read them, never as missing; done as told, the copy counts.
@@ -1081,8 +1158,7 @@ TEST(ProgramFolder, NothingIsWrittenThroughWhatStandsAtACopysSideName)
 }
 
 // A record that is no file (a named pipe nobody writes held the start for good, and the folder's
-// lock with it) is not read: the seeding names it once and writes its record in its place. A folder
-// there, which a file cannot replace, is a failure that says what stands there.
+// lock with it) is not read: the seeding names it once and writes its record in its place.
 TEST(ProgramFolder, ARecordThatIsNoFileIsNotReadButNamedAndReplaced)
 {
     testsupport::TempHome home;
@@ -1107,14 +1183,6 @@ TEST(ProgramFolder, ARecordThatIsNoFileIsNotReadButNamedAndReplaced)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
     EXPECT_NE(testsupport::ReadFileBytes(record).find(" Quake1Data.kvl\n"), std::string::npos);
     EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
-
-    fs::remove(record);
-    fs::create_directories(record / "inside");
-    const shared::SeedResult blocked = shared::SeedProgramFolder(folder, ships);
-    EXPECT_EQ(blocked.RecordSetAside, "");
-    EXPECT_EQ(blocked.Failures, std::vector<std::string>{std::string(shared::ShippedRecordName) +
-                                                         ": a folder stands there: " + std::strerror(EISDIR)});
-    EXPECT_TRUE(fs::is_directory(record / "inside"));
     unsetenv("KORVALO_DATA_DIR");
 }
 
