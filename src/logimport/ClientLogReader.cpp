@@ -621,6 +621,20 @@ private:
 // The unmatched lines and the trace are held up to this many bytes before they go to their files.
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
 
+// Deletes the file at the end of its scope: a converted log nobody reads once it is imported. A
+// folder in its place stays, and a link is deleted, never what it points at.
+class RemovedAtEnd
+{
+public:
+    explicit RemovedAtEnd(std::string path) : path_(std::move(path)) {}
+    ~RemovedAtEnd() { ::unlink(path_.c_str()); }
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    std::string path_;
+};
+
 // Why the temporary file at path could not be created (error: the errno of the try), naming the
 // owner of what stands in the way.
 std::string CannotWriteText(const std::string& path, int error)
@@ -693,13 +707,6 @@ public:
         if (!log_.Open(logPath, sizeKnown ? logSize_ : -1))
             return Fail("Korvalo could not open the log file " + logPath.string(), false);
         stdLogOpen_ = stdLog_.Open();
-        const std::string ownStdLog = shared::FileInFolder(programFolder.native(), StdLogTempFileName);
-        if (!stdLogOpen_ && stdLog_.Path() != ownStdLog) {
-            // The data folder (another user's, or one this account may not write) cannot hold
-            // it: the program folder is this account's own.
-            stdLog_.SetPath(ownStdLog);
-            stdLogOpen_ = stdLog_.Open();
-        }
         result.StdLogPath = stdLog_.Path();
         if (!stdLogOpen_)
             return Fail(CannotWriteText(stdLog_.Path(), stdLog_.Error()), false);
@@ -1448,7 +1455,7 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings, const fs::path& logPath,
                                      shared::UserInterface& ui)
 {
-    ConvertedLogWriter stdLog(shared::FileInFolder(settings.DataDir.native(), StdLogTempFileName));
+    ConvertedLogWriter stdLog(shared::FileInFolder(shared::ProgramFolderText(), StdLogTempFileName));
     return ConvertClientLog(state, settings, logPath, ui, stdLog);
 }
 
@@ -1459,9 +1466,12 @@ LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameNa
     settings.DeathDataFileName = context.Settings.DeathDataFileName;
     settings.PatchName = shared::Utf8ToCp1252(patchName);
     settings.Unattended = context.Settings.AutoExecRunning;
-    settings.DataDir = context.Settings.DataDir.empty() ? shared::ProgramFolder() : fs::path(context.Settings.DataDir);
 
-    ConvertedLogWriter stdLog(shared::FileInFolder(settings.DataDir.native(), StdLogTempFileName));
+    // In the program folder, whose lock this account's run holds: the collections of two accounts
+    // may share a data folder, and their runs would convert into one file there at the same time.
+    ConvertedLogWriter stdLog(shared::FileInFolder(shared::ProgramFolderText(), StdLogTempFileName));
+    // Gone when the import ends, however it ends, with whatever a killed run left in its place.
+    const RemovedAtEnd removeStdLog(stdLog.Path());
     const ClientLogConversion conversion =
         ConvertClientLog(context.State.ClientLog, settings, path, context.Ui, stdLog);
     LogImportResult result;

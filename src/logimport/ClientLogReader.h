@@ -1,7 +1,7 @@
 #pragma once
 // Client console logs: the free text a game client's console printed, matched against the
 // messages of the chosen death-message file and converted into the temporary standard log
-// "StdLogTemp.tmp", which the standard-log reader then imports.
+// "StdLogTemp.tmp" in the program folder, which the standard-log reader then imports.
 
 #include "logimport/ClientLogMatch.h"
 #include "logimport/ConvertedLog.h"
@@ -33,8 +33,6 @@ struct ClientLogSettings
     // name in such a run).
     std::string PatchName;
     bool Unattended = false;
-    // Where "StdLogTemp.tmp" is written (the collection's data folder).
-    std::filesystem::path DataDir;
 };
 
 enum class ClientLogOutcome {
@@ -81,15 +79,17 @@ struct ClientLogConversion
     std::vector<std::string> NamedPlayers;
 };
 
-// Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the data
-// folder; lines inside a map that match no message and hold no colon go to "cllogout.tmp" in the
-// program folder, and a "VersDebug" data file adds "debug.log" there. All three stay on disk.
+// Loads the data file and converts the console log at logPath into "StdLogTemp.tmp" in the program
+// folder, which the folder's lock keeps to one run at a time (a data folder may be shared by the
+// collections of several accounts); lines inside a map that match no message and hold no colon go
+// to "cllogout.tmp" there, and a "VersDebug" data file adds "debug.log". All three stay on disk for
+// the caller.
 // Talk that a message reads as a frag ("Zed: lol i died to lag": a name taken over the speaker's
 // colon that the log shows nowhere as a player's own) writes nothing: as it is told only once the
 // whole log is read, a log that holds such talk is converted twice, the second time without it.
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
                                      const std::filesystem::path& logPath, shared::UserInterface& ui);
-// The same, writing the converted log through stdLog, whose path is "StdLogTemp.tmp" in the data
+// The same, writing the converted log through stdLog, whose path is "StdLogTemp.tmp" in the program
 // folder; a log it still holds in memory can be imported from there (AnalyseConvertedLog).
 ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSettings& settings,
                                      const std::filesystem::path& logPath, shared::UserInterface& ui,
@@ -130,7 +130,9 @@ std::string DataFileDoesNotFitText(const ClientLogConversion& conversion, const 
 
 // Loads the data file of context.Settings.DeathDataFileName, converts the console log at path
 // and, when it held a map start and the data file fits it (JudgeDataFile), imports
-// "StdLogTemp.tmp" with the standard-log reader under the game gameName. A bad data file ends the
+// "StdLogTemp.tmp" with the standard-log reader under the game gameName. The converted log is
+// deleted when the call ends, whatever its outcome, and so is one a killed run left (the unmatched
+// lines stay, as the messages name them). A bad data file ends the
 // import of this log with its message (and an unattended run with EndProgram); a log without a map
 // start says "No data found! ..." and one the data file does not fit says so (DataFileDoesNotFitText),
 // both outside an unattended run; neither is recognised as its kind (HeaderFound stays false), so a

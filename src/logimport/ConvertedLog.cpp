@@ -67,12 +67,6 @@ bool ConvertedLogWriter::Open()
     return ok_;
 }
 
-void ConvertedLogWriter::SetPath(std::string path)
-{
-    fd_.Reset(-1);
-    path_ = std::move(path);
-}
-
 void ConvertedLogWriter::Write(std::string_view text)
 {
     text_.append(text);

@@ -36,9 +36,6 @@ public:
     bool Open();
     // The errno of the last Open that failed; 0 after one that succeeded.
     int Error() const { return error_; }
-    // Names another file, for the next Open (a writer that is open is closed without its text).
-    void SetPath(std::string path);
-
     void Write(std::string_view text);
     ConvertedLogWriter& operator<<(std::string_view text)
     {

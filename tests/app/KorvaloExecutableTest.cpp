@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <grp.h>
@@ -205,6 +206,81 @@ TEST(KorvaloExecutable, ASecondInstanceIsRefused)
     const auto outcome = RunKorvalo(home, "/logs/server.txt");
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_TRUE(outcome.stderrText.ends_with("Korvalo is already running!\n")) << outcome.stderrText;
+}
+
+// Two accounts, each with its program folder, whose collections lie in one folder (the data folder
+// both collections keep) import a client log each at the same time, and delete it: each run
+// converts into a file of its own, and each collection stores its own console, none of the other's.
+// The consoles are long enough that their converted logs are imported from their files.
+TEST(KorvaloExecutable, TwoClientLogRunsAtOnceWithCollectionsInOneFolderStoreEachItsOwnConsole)
+{
+    struct Account
+    {
+        std::string killer, victim; // the players of its console
+        testsupport::TempHome home; // its program folder
+        fs::path collection, log, kvc;
+        Outcome outcome;
+    };
+    testsupport::TempHome shared;
+    const fs::path data = shared.path() / "collections";
+    fs::create_directories(data);
+    Account accounts[2] = {{"Alpha", "Bravo", {}, {}, {}, {}, {}}, {"Charlie", "Delta", {}, {}, {}, {}, {}}};
+    const std::string fixture =
+        testsupport::ReadFileBytes(fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-obituaries.log");
+    const std::size_t level = fixture.find("\x02") + fixture.substr(fixture.find("\x02")).find("\r\n") + 2;
+    for (Account& account : accounts) {
+        account.collection = data / (account.killer + ".kvd");
+        {
+            store::Collection collection;
+            collection.KVOptions = store::StartupKVOptions();
+            collection.KVOptions.DataDir = data.string() + "/";
+            collection.DataBaseFileName = account.collection.string();
+            shared::TableView view = shared::TableView::Ranking;
+            testsupport::RecordingUserInterface ui;
+            ASSERT_TRUE(store::NewDataBase(collection, view, ui, {}).has_value());
+            store::DeleteWorkingCopy(collection);
+        }
+        // One map: the fixture's banner, then its obituaries over and over, the players renamed.
+        const auto players = [&](const std::string& text) {
+            return testsupport::ReplaceAll(testsupport::ReplaceAll(text, "Alpha", account.killer), "Bravo",
+                                           account.victim);
+        };
+        std::string console = players(fixture.substr(0, level));
+        const std::string obituaries = players(fixture.substr(level));
+        while (console.size() < std::size_t{5} << 20)
+            console += obituaries;
+        account.log = account.home.Write("logs/console.log", console);
+        fs::create_directories(account.home.path() / "html");
+        auto lines = testsupport::SplitCrLf(
+            testsupport::ReplaceAll(testsupport::Fixture("complete.kvc"), "@DIR@", account.home.path().string()));
+        ASSERT_NE(std::find(lines.begin(), lines.end(), "DeathDataFile=Quake1Data.kvl"), lines.end());
+        lines[0] = "DatabaseFile=" + account.collection.string();
+        lines[1] = "LogFile=" + account.log.string();
+        lines[2] = "LogType=0";
+        lines[6] = "ExportToHTML=0";
+        account.kvc = account.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+    }
+    std::vector<std::thread> runs;
+    for (Account& account : accounts)
+        runs.emplace_back([&account] { account.outcome = RunKorvaloWith(account.home, {account.kvc.string()}); });
+    for (std::thread& run : runs)
+        run.join();
+
+    for (const Account& account : accounts) {
+        SCOPED_TRACE(account.killer);
+        const Account& other = &account == &accounts[0] ? accounts[1] : accounts[0];
+        EXPECT_EQ(account.outcome.exitStatus, 0) << account.outcome.stderrText;
+        EXPECT_FALSE(fs::exists(account.log));
+        const auto players = [&](const Account& of) {
+            return testsupport::Count(account.collection, "SELECT count(*) FROM Players WHERE PlayerName IN ('" +
+                                                              of.killer + "', '" + of.victim + "')");
+        };
+        EXPECT_EQ(players(account), 2);
+        EXPECT_EQ(players(other), 0);
+        EXPECT_EQ(testsupport::Count(account.collection, "SELECT count(*) FROM Maps"), 1);
+        EXPECT_FALSE(fs::exists(account.home.path() / "StdLogTemp.tmp"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
 }
 
 TEST(KorvaloExecutable, AMalformedAutoExecFileEndsTheRunWithItsMessage)

@@ -340,20 +340,22 @@ TEST_F(ClientLogDatabaseTest, ALogAnotherFileReadsBetterIsRefused)
                                "patch, such as Quake2Data.kvl."});
 }
 
-// The converted log and the unmatched lines are written into files made anew: whatever stands in
-// their place (a file another user or a run as root left, one without write permission, a link to
-// somebody's file) is deleted first and never written into. A data folder that cannot hold them
-// gives way to the program folder; where nothing can be made, the message says what is in the way.
+// The converted log and the unmatched lines are written into files of the program folder made
+// anew: whatever stands in their place (a file another user or a run as root left, one without
+// write permission, a link to somebody's file) is deleted first and never written into. The
+// collection's data folder, which other accounts' collections may share, is not written at all,
+// and the converted log is gone once imported. Where nothing can be made, the message says what is
+// in the way.
 TEST_F(ClientLogDatabaseTest, TheTemporaryFilesAreMadeAnewWhateverWasThere)
 {
     const fs::path elsewhere = home.path() / "elsewhere.txt";
     const fs::path dataDir = home.path() / "data";
+    const fs::path converted = home.path() / "StdLogTemp.tmp";
     struct Case
     {
         std::string what;
         std::function<void()> leave;
         fs::path dataDir;
-        fs::path written; // the converted log read
         std::string told; // empty: imported
     };
     const auto file = [](const fs::path& path, fs::perms perms) {
@@ -365,27 +367,26 @@ TEST_F(ClientLogDatabaseTest, TheTemporaryFilesAreMadeAnewWhateverWasThere)
     };
     const std::vector<Case> cases = {
         {"a file of another user, no write permission",
-         [&] { file(dataDir / "StdLogTemp.tmp", fs::perms::owner_read | fs::perms::group_read); }, dataDir,
-         dataDir / "StdLogTemp.tmp", ""},
+         [&] { file(converted, fs::perms::owner_read | fs::perms::group_read); }, dataDir, ""},
         {"unmatched lines of another user", [&] { file(home.path() / "cllogout.tmp", fs::perms::owner_read); }, dataDir,
-         dataDir / "StdLogTemp.tmp", ""},
+         ""},
         {"links to somebody's file",
          [&] {
-             fs::create_symlink(elsewhere, dataDir / "StdLogTemp.tmp");
+             fs::create_symlink(elsewhere, converted);
              fs::create_symlink(elsewhere, home.path() / "cllogout.tmp");
          },
-         dataDir, dataDir / "StdLogTemp.tmp", ""},
-        {"a data folder that is not there", [] {}, home.path() / "gone", home.path() / "StdLogTemp.tmp", ""},
-        {"a folder in the place of the unmatched lines",
-         [&] { fs::create_directory(home.path() / "cllogout.tmp"); },
+         dataDir, ""},
+        {"a data folder that is not there", [] {}, home.path() / "gone", ""},
+        {"a folder in the place of the converted log", [&] { fs::create_directory(converted); }, dataDir,
+         "Korvalo could not write its temporary file " + converted.string() + ": Is a directory."},
+        {"a folder in the place of the unmatched lines", [&] { fs::create_directory(home.path() / "cllogout.tmp"); },
          dataDir,
-         {},
          "Korvalo could not write its temporary file " + (home.path() / "cllogout.tmp").string() + ": Is a directory."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ui.messages.clear();
-        for (const fs::path& leftover : {dataDir, home.path() / "cllogout.tmp", home.path() / "StdLogTemp.tmp"})
+        for (const fs::path& leftover : {dataDir, home.path() / "cllogout.tmp", converted})
             fs::remove_all(leftover);
         fs::create_directory(dataDir);
         std::ofstream(elsewhere) << "somebody's file\n";
@@ -393,6 +394,7 @@ TEST_F(ClientLogDatabaseTest, TheTemporaryFilesAreMadeAnewWhateverWasThere)
         const long long mapsBefore = c.MapCount;
         const auto result = Import("Quake2Data.kvl", "quake2-obituaries.log", kFixtures, k.dataDir);
         EXPECT_EQ(testsupport::ReadFileBytes(elsewhere), "somebody's file\n");
+        EXPECT_TRUE(fs::is_empty(dataDir));
         if (!k.told.empty()) {
             EXPECT_EQ(ui.messages, std::vector<std::string>{k.told});
             EXPECT_EQ(c.MapCount, mapsBefore);
@@ -400,8 +402,7 @@ TEST_F(ClientLogDatabaseTest, TheTemporaryFilesAreMadeAnewWhateverWasThere)
         }
         EXPECT_TRUE(result.Ok()) << (result.Messages.empty() ? "" : result.Messages.front());
         EXPECT_EQ(c.MapCount, mapsBefore + 1);
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(k.written)));
-        EXPECT_NE(testsupport::ReadFileBytes(k.written).find("\tRailgun\t"), std::string::npos);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(converted)));
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home.path() / "cllogout.tmp")));
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using logimport::ClientLogOutcome;
@@ -48,15 +49,13 @@ struct ClientLogRun
         home.Write("test.kvl", kvl.empty() ? ReadFileBytes(kFixtures / "client.kvl") : kvl);
         settings.DeathDataFileName = "test.kvl";
         settings.PatchName = "P";
-        settings.DataDir = home.path() / "data";
-        fs::create_directories(settings.DataDir);
     }
 
     logimport::ClientLogConversion Convert(const std::string& log)
     {
         return logimport::ConvertClientLog(state, settings, home.Write("console.log", log), ui);
     }
-    std::string StdLog() const { return ReadFileBytes(settings.DataDir / "StdLogTemp.tmp"); }
+    std::string StdLog() const { return ReadFileBytes(home.path() / "StdLogTemp.tmp"); }
     std::string Unmatched() const { return ReadFileBytes(home.path() / "cllogout.tmp"); }
 };
 
@@ -127,7 +126,7 @@ TEST(ClientLog, ConvertsAConsoleLogIntoTheTemporaryStandardLog)
 
     EXPECT_EQ(result.Outcome, ClientLogOutcome::Converted);
     EXPECT_EQ(result.MapStarts, 2);
-    EXPECT_EQ(result.StdLogPath, run.settings.DataDir / "StdLogTemp.tmp");
+    EXPECT_EQ(result.StdLogPath, run.home.path() / "StdLogTemp.tmp");
     EXPECT_EQ(run.StdLog(), ReadFileBytes(kFixtures / "client-expected.tmp"));
     EXPECT_EQ(run.Unmatched(), ReadFileBytes(kFixtures / "client-unmatched.tmp"));
     EXPECT_FALSE(fs::exists(run.home.path() / "debug.log"));
@@ -135,11 +134,34 @@ TEST(ClientLog, ConvertsAConsoleLogIntoTheTemporaryStandardLog)
     EXPECT_EQ(run.ui.statusTexts.back(), "Preprocessing Log ...");
 }
 
-// The import as the driver runs it: conversion, then the standard-log reader and the store.
+// A UserInterface that looks, at every step of progress the import shows, at where the converted
+// log lies: its size in the program folder, and whether one is in the data folder.
+struct ConvertedLogWatch : testsupport::RecordingUserInterface
+{
+    fs::path programFolder;
+    fs::path dataFolder;
+    std::uintmax_t largest = 0; // the most bytes seen in the program folder's converted log
+    bool seen = false;          // a converted log was seen in the program folder
+    bool inDataFolder = false;
+
+    void Progress(long long value, long long max) override
+    {
+        RecordingUserInterface::Progress(value, max);
+        std::error_code ec;
+        if (const auto size = fs::file_size(programFolder / "StdLogTemp.tmp", ec); !ec) {
+            seen = true;
+            largest = std::max(largest, size);
+        }
+        inDataFolder = inDataFolder || fs::exists(fs::symlink_status(dataFolder / "StdLogTemp.tmp"));
+    }
+};
+
+// The import as the driver runs it: conversion, then the standard-log reader and the store, with
+// the collection's data folder "data" beside the program folder's files.
 struct ClientLogImport
 {
     testsupport::TempHome home;
-    testsupport::RecordingUserInterface ui;
+    ConvertedLogWatch ui;
     store::Collection collection;
     logimport::ImportState state;
     testsupport::FakeImportStore store;
@@ -149,6 +171,10 @@ struct ClientLogImport
     {
         fs::copy_file(kFixtures / "client.kvl", home.path() / "client.kvl");
         context.Settings.DeathDataFileName = "client.kvl";
+        ui.programFolder = home.path();
+        ui.dataFolder = home.path() / "data";
+        fs::create_directories(ui.dataFolder);
+        context.Settings.DataDir = ui.dataFolder.string() + "/";
     }
     logimport::LogImportResult Import(const fs::path& log, const std::string& patch = "My Patch")
     {
@@ -186,8 +212,8 @@ TEST(ClientLog, ImportsTheConvertedMaps)
                                             {"Bob", "Al", "Chaingun", "Kill", 1, 0},
                                             {"Al", "", "Unknown", "Suicide", -1, 0},
                                         }));
-    // The temporary files stay for the user to read.
-    EXPECT_TRUE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
+    // The unmatched lines stay for the user to read; the converted log is gone once imported.
+    EXPECT_FALSE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
     EXPECT_EQ(ReadFileBytes(run.home.path() / "cllogout.tmp"), ReadFileBytes(kFixtures / "client-unmatched.tmp"));
 }
 
@@ -245,8 +271,8 @@ TEST(ClientLog, ChunkEndsChangeNothing)
     }
 }
 
-// A converted log too long to be held in memory is written to "StdLogTemp.tmp" as it grows and
-// imported from there, whole.
+// A converted log too long to be held in memory is written to "StdLogTemp.tmp" in the program
+// folder as it grows and imported from there, whole; then it is deleted.
 TEST(ClientLog, AConvertedLogPastTheMemoryBoundIsImportedFromItsFile)
 {
     constexpr int maps = 20, killsPerMap = 9000;
@@ -259,7 +285,9 @@ TEST(ClientLog, AConvertedLogPastTheMemoryBoundIsImportedFromItsFile)
     }
     const auto result = run.Import(run.home.Write("long.log", log));
 
-    EXPECT_GT(fs::file_size(run.home.path() / "StdLogTemp.tmp"), logimport::ConvertedLogWriter::DefaultMemoryBytes);
+    EXPECT_GT(run.ui.largest, logimport::ConvertedLogWriter::DefaultMemoryBytes);
+    EXPECT_FALSE(fs::exists(run.home.path() / "StdLogTemp.tmp"));
+    EXPECT_FALSE(run.ui.inDataFolder);
     EXPECT_EQ(result.MapsStored, maps);
     ASSERT_EQ(run.store.maps.size(), static_cast<std::size_t>(maps));
     for (const auto& map : run.store.maps) {
@@ -319,6 +347,70 @@ TEST(ClientLog, AnAbortRequestStopsTheImportOfTheLog)
     EXPECT_TRUE(result.Aborted);
     EXPECT_TRUE(run.store.games.empty());
     EXPECT_EQ(run.ui.messages, std::vector<std::string>{"The import was stopped. The maps stored before remain."});
+}
+
+// The converted log is the program folder's own file: that folder's lock keeps it to one run,
+// while the collections of two accounts may lie in one data folder and import at the same time.
+// Whatever the import comes to, the converted log is gone when it ends, and so is what a killed
+// run left in its place, which never reaches the collection; the unmatched lines stay.
+TEST(ClientLog, TheConvertedLogIsTheProgramFoldersOwnAndGoneWhenTheImportEnds)
+{
+    // A standard log of other players and a map of its own, longer than the new converted log.
+    std::string leftover = MapStart("Left Behind");
+    for (int kill = 0; kill < 500; ++kill)
+        leftover += "Zed\tAce\tKill\tRailgun\t1\t0\r\n";
+    struct Case
+    {
+        const char* what;
+        std::string log; // empty: the client.log fixture
+        std::function<void(ClientLogImport&)> prepare;
+        std::vector<std::string> maps; // stored
+        bool converted;                // a converted log was written (and seen while imported)
+    };
+    const std::vector<Case> cases = {
+        {"a log imported", "", [](ClientLogImport&) {}, {"The Edge", "Q2DM1"}, true},
+        {"a converted log a killed run left",
+         "",
+         [&](ClientLogImport& run) { run.home.Write("StdLogTemp.tmp", leftover); },
+         {"The Edge", "Q2DM1"},
+         true},
+        {"a log without a map start", Lines({"Al was railed by Bob"}), [](ClientLogImport&) {}, {}, true},
+        {"a log the data file does not fit",
+         Lines({kSep, "", "\x02M", "Zed fragged Ace", "Ace fragged Zed"}),
+         [](ClientLogImport&) {},
+         {},
+         true},
+        {"an import stopped", "", [](ClientLogImport& run) { run.ui.abort = true; }, {}, false},
+        {"a data file missing, after a killed run",
+         "",
+         [&](ClientLogImport& run) {
+             run.context.Settings.DeathDataFileName = "missing.kvl";
+             run.home.Write("StdLogTemp.tmp", leftover);
+         },
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientLogImport run;
+        c.prepare(run);
+        const auto result = run.Import(c.log.empty() ? kFixtures / "client.log" : run.home.Write("console.log", c.log));
+        std::vector<std::string> maps;
+        for (const auto& map : run.store.maps) {
+            maps.push_back(map.Name);
+            for (const auto& row : map.Named)
+                EXPECT_NE(row.Killer, "Zed") << map.Name;
+        }
+        EXPECT_EQ(maps, c.maps);
+        EXPECT_EQ(result.MapsStored, static_cast<shared::Index>(c.maps.size()));
+        if (c.converted) {
+            EXPECT_TRUE(run.ui.seen);
+            EXPECT_TRUE(fs::exists(run.home.path() / "cllogout.tmp"));
+        }
+        EXPECT_FALSE(run.ui.inDataFolder);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(run.home.path() / "StdLogTemp.tmp")));
+        EXPECT_TRUE(fs::is_empty(run.ui.dataFolder));
+    }
 }
 
 TEST(ClientLog, MapStartsNeedTheLevelLine)
