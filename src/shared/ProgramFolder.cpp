@@ -623,6 +623,17 @@ Descriptor OpenShippedFile(FoldersInside& shippedFolders, const std::string& nam
     return in;
 }
 
+// A death-message file: a ".kvl" file (any letter case) of the program folder itself, where the
+// client-log reader looks for them.
+bool IsDeathMessageFile(const std::string& name)
+{
+    constexpr std::string_view ending = ".kvl";
+    if (name.find('/') != std::string::npos || name.size() <= ending.size())
+        return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
 // "a", "a and b", "a, b and c".
 std::string JoinedList(const std::vector<std::string>& items)
 {
@@ -807,8 +818,12 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         // rename, so that one was emptied since, and is the user's (a template emptied to leave its
         // part out of the pages). A folder filled before the record, or a file it does not list, has
         // nothing to tell the two apart: copied again.
-        const bool cutShort = there && status.st_size == 0 && entry.Put.empty() && in.get() >= 0 &&
-                              ::fstat(in.get(), &fromStatus) == 0 && fromStatus.st_size > 0;
+        // A death-message file is the exception: emptied (a slip of a redirection, an editor on a full
+        // disk), it reads no log at all, and no user wants one so; it is copied again and named once.
+        const bool emptied = there && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
+                             fromStatus.st_size > 0;
+        const bool emptiedDeathMessageFile = emptied && !entry.Put.empty() && IsDeathMessageFile(name);
+        const bool cutShort = emptied && (entry.Put.empty() || emptiedDeathMessageFile);
         if (there && !cutShort) {
             // Sizes first: a file of a size none of the versions compared has is not read (a huge
             // sparse file in a shipped file's place would cost every start the time to read it).
@@ -851,6 +866,8 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         if (copied) {
             if (digest)
                 record[name] = {*digest, ""};
+            if (emptiedDeathMessageFile)
+                result.EmptiedCopiedAgain.push_back(name);
             continue;
         }
         if (IsAccessDenied(error)) {
@@ -1069,6 +1086,13 @@ std::string SeedRemark(const fs::path& folder, const SeedResult& seeded)
     add(seeded.NotRefreshed);
     add(seeded.UnreadableKept);
     add(seeded.RecordSetAside);
+    if (!seeded.EmptiedCopiedAgain.empty()) {
+        const bool one = seeded.EmptiedCopiedAgain.size() == 1;
+        add(std::string(one ? "The death-message file " : "The death-message files ") +
+            JoinedList(seeded.EmptiedCopiedAgain) + " in the program folder " + folder.string() +
+            (one ? " was" : " were") +
+            " empty, and an empty one reads no client log: Korvalo put the one it ships there again.");
+    }
     if (!seeded.Links.empty()) {
         const bool one = seeded.Links.size() == 1;
         add("The program folder " + folder.string() + " has " +

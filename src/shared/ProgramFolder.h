@@ -121,6 +121,10 @@ struct SeedResult
     // Files this user can read but could not bring up to date (the folder they lie in is another
     // user's, or read-only), with what to do, in one sentence; "" when none. The run uses them.
     std::string NotRefreshed;
+    // The death-message files (".kvl") found empty where the record says the program put a version
+    // there whole, and copied again: unlike a template, an emptied one is nothing a user wants (it
+    // reads no log). Named once, as the copy is not empty.
+    std::vector<std::string> EmptiedCopiedAgain;
     // The record (ShippedRecordName) was something other than a file (a named pipe): what stood
     // there, not read and replaced by a new record, in one sentence; "" otherwise.
     std::string RecordSetAside;
@@ -133,14 +137,15 @@ struct SeedResult
     {
         return NoShippedFiles.empty() && NoShippedFilesNote.empty() && Kept.empty() && KeptUnrecorded.empty() &&
                Failures.empty() && Blocked.empty() && PlacesOutOfReach.empty() && Links.empty() && Unreadable.empty() &&
-               NotRefreshed.empty() && RecordSetAside.empty() && RecordUnreadable.empty();
+               NotRefreshed.empty() && RecordSetAside.empty() && RecordUnreadable.empty() && EmptiedCopiedAgain.empty();
     }
 };
 
 // Copies every shipped file (shipped.Files, from the shipped data folder) into the program folder
 // that is not there yet, or that is there but empty while the shipped one is not and the record
 // does not say the program put it there (a copy cut short by a full disk: an empty file the program
-// put there whole was emptied by the user, and is kept as any change of theirs), or that is a
+// put there whole was emptied by the user, and is kept as any change of theirs, but for a
+// death-message file, which is copied again: SeedResult::EmptiedCopiedAgain), or that is a
 // version the program put there and the shipped one differs
 // (an upgrade): what the folder's record (ShippedRecordName) says the program put there, or for a
 // folder filled before the record was kept, a version an earlier release shipped. A file the user
@@ -167,8 +172,9 @@ std::string SeedFailureMessage(const std::filesystem::path& folder, const SeedRe
 std::string SeedKeptMessage(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // The remark of everything the seeding tells that needs nobody: the files kept, the links left,
-// the files not brought up to date or not readable, a record that was no file, no shipped files
-// found while the folder has them all; "" when none.
+// the files not brought up to date or not readable, a record that was no file, the emptied
+// death-message files copied again, no shipped files found while the folder has them all; "" when
+// none.
 std::string SeedRemark(const std::filesystem::path& folder, const SeedResult& seeded);
 
 // A file of the program folder this user may not read: whose it is, its mode and why the open

@@ -85,22 +85,24 @@ TEST(ProgramFolder, AskingForThePathWritesNothingAndTheStartMakesAndSeedsIt)
 
 // An empty file where the shipped one has contents is a copy cut short, copied again, unless the
 // record says the program put a version there: its copies are written whole, so that one was
-// emptied by the user, and is kept as any change of theirs.
+// emptied by the user, and is kept as any change of theirs (a template emptied to leave its part
+// out of the pages). A death-message file is copied again all the same, and named once: empty, it
+// reads no log.
 TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItThere)
 {
     const std::string shippedDigest = shared::Sha256Hex("shipped");
     struct Case
     {
         const char* what;
-        std::optional<std::string> record; // none: no record at all
+        std::optional<std::string> record; // each line for both files (@); none: no record at all
         bool kept;
     };
     const Case cases[] = {
         {"a folder filled before the record", std::nullopt, false},
         {"a record that lacks the file", shared::Sha256Hex("other") + " - templates/other.tpl\n", false},
-        {"a record of a file only told of", "- " + shippedDigest + " Quake1Data.kvl\n", false},
-        {"a record of the file put there", shippedDigest + " - Quake1Data.kvl\n", true},
-        {"a record of an earlier version put there", shared::Sha256Hex("earlier") + " - Quake1Data.kvl\n", true},
+        {"a record of a file only told of", "- " + shippedDigest + " @\n", false},
+        {"a record of the file put there", shippedDigest + " - @\n", true},
+        {"a record of an earlier version put there", shared::Sha256Hex("earlier") + " - @\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,25 +110,43 @@ TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItTh
         const fs::path folder = home.path() / "folder";
         fs::create_directories(folder / "templates");
         std::ofstream(folder / "Quake1Data.kvl");          // empty
+        std::ofstream(folder / "templates" / "top.tpl");   // empty
         std::ofstream(folder / "templates" / "empty.tpl"); // empty like the shipped one
-        if (c.record)
-            std::ofstream(folder / std::string(shared::ShippedRecordName)) << *c.record;
+        if (c.record) {
+            std::ofstream record(folder / std::string(shared::ShippedRecordName));
+            for (const char* file : {"Quake1Data.kvl", "templates/top.tpl"}) {
+                std::string line = *c.record;
+                if (const auto at = line.find('@'); at != std::string::npos)
+                    line.replace(at, 1, file);
+                record << line;
+            }
+        }
         const fs::path shipped = home.path() / "shipped";
-        const shared::ShippedData ships =
-            ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/empty.tpl", ""}});
+        const shared::ShippedData ships = ShipFiles(
+            shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/empty.tpl", ""}, {"templates/top.tpl", "shipped"}});
         setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
         const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
         // The user's own change of this version is the user's business: nothing to tell until a
         // new version comes.
         const bool newVersion = c.kept && c.record->find(shippedDigest) == std::string::npos;
-        EXPECT_EQ(seeded.Kept, newVersion ? std::vector<std::string>{"Quake1Data.kvl"} : std::vector<std::string>{});
+        EXPECT_EQ(seeded.Kept, newVersion ? std::vector<std::string>{"templates/top.tpl"} : std::vector<std::string>{});
         EXPECT_TRUE(seeded.Failures.empty() && seeded.KeptUnrecorded.empty());
-        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), c.kept ? "" : "shipped");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), c.kept ? "" : "shipped");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "empty.tpl"), "");
-        // Over later starts it stays as it is, and nothing more is said.
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
+        // Emptied since the program put it there: the start says what it did.
+        EXPECT_EQ(seeded.EmptiedCopiedAgain,
+                  c.kept ? std::vector<std::string>{"Quake1Data.kvl"} : std::vector<std::string>{});
+        const std::string note = "The death-message file Quake1Data.kvl in the program folder " + folder.string() +
+                                 " was empty, and an empty one reads no client log: Korvalo put the one it ships "
+                                 "there again.";
+        EXPECT_EQ(shared::SeedRemark(folder, seeded).find(note) != std::string::npos, c.kept)
+            << shared::SeedRemark(folder, seeded);
+        // Over later starts each stays as it is, and nothing more is said.
         EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
-        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), c.kept ? "" : "shipped");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), c.kept ? "" : "shipped");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
         unsetenv("KORVALO_DATA_DIR");
     }
 }
