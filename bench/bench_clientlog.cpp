@@ -80,13 +80,12 @@ Fixture& TheFixture()
     return fixture;
 }
 
-// The shipped Quake II file, with the temporary files in the fixture's folder.
-logimport::ClientLogSettings Quake2Settings(const Fixture& f)
+// The shipped Quake II file; the temporary files go into the program folder, the fixture's.
+logimport::ClientLogSettings Quake2Settings(const Fixture&)
 {
     logimport::ClientLogSettings settings;
     settings.DeathDataFileName = "Quake2Data.kvl";
     settings.PatchName = "Standard";
-    settings.DataDir = f.home;
     return settings;
 }
 
