@@ -326,6 +326,28 @@ TEST(AutoExecRun, FolderModeImportsEachLogInNameOrderAndKeepsTheFailedOnes)
         << run.out.str();
 }
 
+// A log given as a symbolic link, named on line 2 or found in an All folder pointing at a file
+// outside it, is read through the link; the deleting run removes the link and leaves the file it
+// points at as it is.
+TEST(AutoExecRun, ADeletingRunRemovesALogsLinkNotTheFileItPointsAt)
+{
+    for (const bool folderMode : {false, true}) {
+        SCOPED_TRACE(folderMode ? "found in an All folder" : "named on line 2");
+        AutoExecCase run;
+        const std::string link = run.folder.dir + "/logs/current.log";
+        const fs::path target = run.folder.home.Write("archive/game-1.log", "the server's log");
+        fs::remove(run.Log());
+        fs::create_symlink(target, link);
+        run.Set(2, "LogFile=" + run.folder.dir + "/logs/" + (folderMode ? "all" : "current.log"));
+        const auto result = run.Go();
+        EXPECT_EQ(result.ExitStatus, 0) << run.out.str();
+        EXPECT_EQ(run.work.calls,
+                  (std::vector<std::string>{"open " + run.Db(), "import " + link + " 1 CTF 4.2", "save " + run.Db()}));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+        EXPECT_EQ(ReadFileBytes(target), "the server's log");
+    }
+}
+
 // A log with two names in the folder (a symbolic link such as current.log beside the log it names,
 // or a hard link) is one log: imported once, and the run says which name it left for which. A
 // link gives way to the log's own name, which is the one the run deletes; the other name of a
