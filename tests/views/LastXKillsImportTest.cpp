@@ -44,10 +44,10 @@ constexpr const char* TwoMaps = "\t\tStdLog\t1.22\n"
                                 "Bob\tCat\tKill\tRailgun\t1\t90\n"
                                 "\t\tGameEnd\n";
 
-// A Quake II log of no connect rows: every player is first seen in a frag. Ann and Bob are in the
-// game from the kill at 10, Dan from his kill at 30, Cat from his death at 50 (first seen as a
-// victim). Ann leaves at 60 and is back in her kill at 70, Cat leaves at 65 and is back in his
-// death at 75, neither with a connect; the last row is at 80.
+// A Quake II log of no connect rows: every player is first seen in a frag. Ann and Bob are first
+// seen in the kill at 10, Dan in his kill at 30, Cat in his death at 50. Ann leaves at 60 and is
+// back in her kill at 70, Cat leaves at 65 and is back in his death at 75, neither with a connect;
+// the last row is at 80.
 constexpr const char* NoConnects = "\t\tStdLog\t1.22\n"
                                    "\t\tMap\tq2dm1\n"
                                    "\t\tGameStart\t\t\t0\n"
@@ -123,7 +123,8 @@ TEST(LastXKillsImport, TimeOfEachMapsPartAddsUpAndTheFragsMakeX)
          150},
         // From Dan's kill at 30 (the range spans 50 s): Ann 30 .. 60, then 70 .. 80, not from the
         // range's start again. Bob, seen before it only as a victim, counts from its start though
-        // his first row in it is his kill at 50. Cat 30 .. 65 and 75 .. 80, Dan 30 .. 80.
+        // his first row in it is his kill at 50. Cat, first seen as a victim, counts from the
+        // range's start as well: 30 .. 65, then 75 .. 80. Dan 30 .. 80.
         {NoConnects,
          5,
          {{"Ann", 1, 40, 90, 1}, {"Bob", 1, 50, 72, 1}, {"Cat", 1, 40, 90, 1}, {"Dan", 2, 50, 144, 1}},
