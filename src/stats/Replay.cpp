@@ -265,6 +265,8 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
     // valid for the whole frag: touching a row never moves the others.
     RowInMap* killerEntry = nullptr;
     RowInMap* targetEntry = nullptr;
+    // The killer was in the game before this row: by an earlier row of the replay, or, in a later
+    // part, since the part's start (his stint then opens at the part's start, whatever this row is).
     bool killerWasInGame = false;
     if (p != 0) {
         RowInMap& killer = map.Touch(p);
@@ -274,9 +276,8 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             killer.PlayerInGame = true;
             Activate(results, p);
             AddCurrent(map, p);
-            killer.PlayerJoinTime = map.PartStartTime > 0 && map.InGameAtPartStartHas(p)
-                                        ? std::max(killer.PlayerJoinTime, map.PartStartTime)
-                                        : time;
+            killerWasInGame = !killer.LeftInPart && map.InGameAtPartStartHas(p);
+            killer.PlayerJoinTime = killerWasInGame ? map.PartStartTime : time;
         }
     }
     if (t != 0) {
@@ -286,7 +287,9 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             Activate(results, t);
             target.PlayerInGame = true;
             AddCurrent(map, t);
-            target.PlayerJoinTime = std::max(target.PlayerJoinTime, map.PartStartTime);
+            // A victim not seen before counts from the start of what is replayed; one who left
+            // during this part is back only from here.
+            target.PlayerJoinTime = target.LeftInPart ? time : std::max(target.PlayerJoinTime, map.PartStartTime);
         }
     }
 
@@ -361,6 +364,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             row.PlayerInGame = false;
             RemoveCurrent(map, p);
             row.PlayerJoinTime = 0;
+            row.LeftInPart = map.LaterPart;
             if (s.ResetOnConnectAndLeave) {
                 ResetRowCounting<Counting>(s, results, p);
                 map.Touch(p).PlayerTeam = 0;
@@ -369,8 +373,10 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
         }
         case shared::EventCode::PlayerConnected: {
             RowInMap& row = map.Touch(p);
-            // A reconnect closes the open stint first, so its time is kept; a connect that lies
-            // before the stint's start (a clock that started again) has no time to add.
+            // A reconnect (also a player's first row in a later part when he was in the game at
+            // its start: a Quake III userinfo change is such a row) closes the open stint first,
+            // so its time is kept; a connect that lies before the stint's start (a clock that
+            // started again) has no time to add.
             if (p != 0 && killerWasInGame && time > row.PlayerJoinTime)
                 row.PlayerTimeInMap += time - row.PlayerJoinTime;
             row.PlayerJoinTime = time;
@@ -523,6 +529,7 @@ void BeginMapReplay(CalculationContext& context, Index mapIndex)
     MapReplayState& map = results.Map;
     map.BeginMap();
     map.MapLastTime = 0;
+    map.LaterPart = false;
     map.PartStartTime = 0;
     map.InGameAtPartStart.clear();
     map.TeamScoreTypeID = 0;
@@ -620,6 +627,7 @@ void ReplayFrags(CalculationContext& context, Index first, Index last, Index map
     if (mapIndex >= 0 && mapIndex < static_cast<Index>(ranges.size()) &&
         begin > ranges[static_cast<std::size_t>(mapIndex)].First && begin <= end) {
         MapReplayState& map = context.Results.Map;
+        map.LaterPart = true;
         map.PartStartTime = std::max(frags[static_cast<std::size_t>(begin)].Time, 0);
         map.InGameAtPartStart =
             RowsInGameBefore(context, std::max<Index>(ranges[static_cast<std::size_t>(mapIndex)].First, 0), begin);

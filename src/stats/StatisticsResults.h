@@ -228,6 +228,9 @@ struct RowInMap
     std::uint32_t Stamp = 0;          // the map the entry belongs to
     std::uint16_t Place = 0;          // position in TouchedRows (65535 for that and any later one)
     bool PlayerInGame = false;
+    // Left during a map's later part: he is no longer in the game since the part's start, so a
+    // return counts from its own row.
+    bool LeftInPart = false;
 };
 
 // The state of the map being replayed; after a recalculation it describes the last replayed map
@@ -284,10 +287,13 @@ public:
     Index CurPlayersOfMapCount() const { return static_cast<Index>(CurPlayersOfMap.size()); }
 
     std::int32_t MapLastTime = 0; // time of the latest entry with a time of at least 1
+    // The replay is of a map's later part (one that begins after the map's first entry).
+    bool LaterPart = false;
     // Where a replay of a map's later part begins (the time of its first entry), 0 for a whole
     // map: a player in the game before it counts his time in the part from there on.
     std::int32_t PartStartTime = 0;
-    // Of such a part, the rows in the game when it begins (sorted): their time counts from its start.
+    // Of such a part, the rows in the game when it begins (sorted): their time counts from its
+    // start until they leave, whatever their first row in the part is (a connect included).
     std::vector<std::int32_t> InGameAtPartStart;
     bool InGameAtPartStartHas(Index row) const
     {

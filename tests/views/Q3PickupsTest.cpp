@@ -165,6 +165,7 @@ TEST(Q3Pickups, LastXKillsCountsTheKillsNotThePointsPickedUp)
                "  0:40 Kill: 2 4 6: Ann killed Cat by MOD_ROCKET\n"
                "  0:41 Item: 4 item_armor_combat\n"
                "  0:50 Kill: 2 3 6: Ann killed Bob by MOD_ROCKET\n"
+               "  0:55 ClientUserinfoChanged: 4 n\\Cat\\t\\0\\model\\doom\n"
                "  1:00 Kill: 4 2 10: Cat killed Ann by MOD_RAILGUN\n"
                "  1:01 Item: 3 item_health_mega\n"
                "  1:02 Item: 3 item_armor_body\n"
@@ -183,12 +184,14 @@ TEST(Q3Pickups, LastXKillsCountsTheKillsNotThePointsPickedUp)
         Column ann, bob, cat;
     };
     // In the last map everybody connects at 0:01 and its last row is at 1:03 (63 s). Everybody is
-    // in the game when a range within it begins, so each counts from the range's first kill.
+    // in the game when a range within it begins, so each counts from the range's first kill. Cat's
+    // model change at 0:55 is stored as a connect: it goes on with his stint, and where it is his
+    // first row in the range, his time still counts from the range's start.
     const Case cases[] = {
         // The newest kill: Cat's on Ann at 1:00, 3 s before the map's last row. Bob's pickups
         // after it are no play that counts.
         {1, {0, 3, 0}, {0, 0, 0}, {1, 3, 1200}},
-        // Within the last map: from Ann's kill at 0:50.
+        // Within the last map: from Ann's kill at 0:50. Cat's first row is his model change.
         {2, {1, 13, 276}, {0, 13, 0}, {1, 13, 276}},
         {5, {2, 43, 167}, {1, 43, 83}, {2, 43, 167}},
         // The last map's 6 frags and the second map's last kill, Bob's on Ann at 0:20, that map's
