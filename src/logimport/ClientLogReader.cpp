@@ -475,7 +475,8 @@ UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players
 // ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
 // colon (PastSpeaker) may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the
 // speaker said: SaidBySpeaker, unless it is a kill's, whose other player and the name without the
-// speaker are none the log shows elsewhere (named). "Doc: lol Zed" of "Doc: lol Zed died" and
+// speaker are none the log shows elsewhere (named). A suicide's name that ends at the colon counts as
+// one that runs past it ("Zed:" of "Zed: died."). "Doc: lol Zed" of "Doc: lol Zed died" and
 // "Doc: Ace" of "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
 // A name that holds the speaker's colon and blank elsewhere ("X: hi" of "Ace squishes X: hi", said
 // by "Ace squishes X") may be what he said as well (HoldsColon). The line is its Speaker's talk
@@ -534,9 +535,16 @@ PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, int
     const std::string target = read.Kill ? ClientLogGetTarget(data, line, id) : std::string();
     read.Player.Text = WithoutBlanksAround(player);
     read.Target.Text = WithoutBlanksAround(target);
+    // The least size of a name from the line's start that runs past the speaker's colon. A suicide's
+    // name that ends at the colon ("Zed:" of "Zed: died.", "(Zed):" of team talk) is the speaker and
+    // his colon, what he said being the wording itself: it counts as one. The names other messages
+    // take up to the colon stay names ("Vex:" of "Vex: entered the game", "Rook:" of "Rook: was
+    // railed by Vex:"): a kill read so is kept, as it is one of a player whose name ends in a colon.
+    std::size_t pastSpeaker = std::string_view::npos;
+    if (speakersColon != std::string_view::npos)
+        pastSpeaker = speakersColon + (shared::AsciiLower(data.Message(id).Kind) == "suicide" ? 1 : 2);
     const auto name = [&](PlayersRead::Name& into, const std::string& raw, const std::string& otherPlayer) {
-        into.PastSpeaker =
-            speakersColon != std::string_view::npos && raw.size() > speakersColon + 1 && line.starts_with(raw);
+        into.PastSpeaker = pastSpeaker != std::string_view::npos && raw.size() >= pastSpeaker && line.starts_with(raw);
         into.SaidBySpeaker = into.PastSpeaker && (!read.Kill || named.contains(otherPlayer) ||
                                                   named.contains(WithoutBlanksAround(raw.substr(speakersColon + 1))));
         into.HoldsColon = into.PastSpeaker ||
@@ -890,8 +898,13 @@ private:
         const bool speakersWords = KeepIfSpeakersWords(id, line);
         if (speakersWords && fragLine_ && !again_)
             heldFrags_.push_back({matchedLines_, matchedTalk_.size() - 1});
-        NotePlayer(killer_, speakersWords);
-        NotePlayer(target_, speakersWords);
+        // Talk found to be talk (a run again) shows no player: a name only such lines give would
+        // make the speaker's other talk ("Doc:" of "Doc: died." in "Doc: nice one") pass for lines
+        // that name a player.
+        if (!talk_) {
+            NotePlayer(killer_, speakersWords);
+            NotePlayer(target_, speakersWords);
+        }
 
         if (!talk_ &&
             (Contains(line, " BLUE") || Contains(line, "RED") || Contains(line, " red") || Contains(line, " blue")))
