@@ -160,8 +160,8 @@ bool IsStampDigit(char c) { return c >= '0' && c <= '9'; }
 // from column 8 on, so a wider stamp loses what it has beyond column 7: from minute 1000 the blank
 // ("1101:10Kill:"), from minute 10,000 the units of the seconds ("10001:3Kill:", 10001:30 to
 // 10001:39), from minute 100,000 both digits of the seconds. Some games of the same engine write
-// the whole stamp and its blank ("1101:10 Kill:"). Stamps of seven digits of minutes (nineteen
-// months of one map) are beyond this.
+// the whole stamp and its blank ("1101:10 Kill:"). Stamps of seven digits of minutes (almost two
+// years of one map) are beyond this.
 struct Q3WideStamp
 {
     bool Found = false;
@@ -291,12 +291,15 @@ std::size_t ChunkFor(std::FILE* file)
 namespace {
 
 constexpr std::string_view Q3Hyphens = Q3HeaderLine.substr(Q3HeaderLine.find('-'));
-// A line break, the widest stamp and a separator's hyphens, with room to spare.
+// A line break, the widest stamp, a separator's hyphens and line end, and the next line's stamp and
+// keyword, with room to spare.
 constexpr std::size_t WideSeparatorBytes = 128;
 
-// Whether the text holds a map's separator line stamped past minute 999 ("1101:10" and the
-// hyphens, or with the stamp's blank kept): the separator of a map that began there. Its stamp
-// begins a line, or the text when no line break comes before it.
+// Whether the text holds the start of a map past minute 999: a separator line stamped there
+// ("1101:10" and the hyphens, or with the stamp's blank kept) right before an InitGame line. Its
+// stamp begins a line, or the text when no line break comes before it. The separator that ends a
+// map (after ShutdownGame) starts nothing: the end of a game cut off by a log's rotation is no log
+// of its own.
 bool HoldsWideSeparator(std::string_view text)
 {
     for (std::size_t at = text.find(Q3Hyphens); at != std::string_view::npos; at = text.find(Q3Hyphens, at + 1)) {
@@ -311,7 +314,14 @@ bool HoldsWideSeparator(std::string_view text)
         if (at - lineStart < 7)
             continue;
         const Q3WideStamp stamp = ReadWideStamp(text.substr(lineStart));
-        if (stamp.Found && stamp.MessageAt == at - lineStart)
+        if (!stamp.Found || stamp.MessageAt != at - lineStart)
+            continue;
+        // The next line may be cut by the end of the text: the caller looks again with more.
+        const std::size_t lineEnd = text.find('\n', at + Q3Hyphens.size());
+        if (lineEnd == std::string_view::npos)
+            continue;
+        const std::string_view next = text.substr(lineEnd + 1);
+        if (Q3SplitLogLine(next.substr(0, next.find('\n'))).Keyword == "InitGame")
             return true;
     }
     return false;

@@ -89,8 +89,9 @@ struct Q3HeaderSearch
     std::string Error; // why the file could not be read
 };
 // Looks for the header line anywhere in the file (a rotated log often starts in the middle of a
-// game, so it need not be at the start). A map's separator line stamped past minute 999
-// ("1101:10" and the hyphens, the blank kept or not) is a header line too.
+// game, so it need not be at the start). The separator line of a map that starts past minute 999
+// ("1101:10" and the hyphens, the blank kept or not, right before the InitGame line) is a header
+// line too.
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path);
 bool IsQ3ArenaLog(const std::filesystem::path& path);
 // True when the start of the file holds the header's row of hyphens stamped in seconds with a

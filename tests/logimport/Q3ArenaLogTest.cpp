@@ -519,8 +519,9 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
         early += "  0:04 Item: 1 weapon_shotgun\n";
     const std::string game = "  0:00 InitGame: \\mapname\\q3dm1\n  0:01 ClientUserinfoChanged: 1 n\\A\n"
                              "  0:02 ClientUserinfoChanged: 2 n\\B\n  0:03 Kill: 1 2 6: x\n  0:04 Kill: 2 1 6: x\n";
-    // A map's separator stamped past minute 999 is a header as well, as the game writes it (over
-    // the stamp's blank, from minute 10,000 over the seconds' units too) or with the blank kept.
+    // A map that starts past minute 999 starts with a header as well, as the game writes its
+    // stamp (over the blank, from minute 10,000 over the seconds' units too) or with the blank
+    // kept: the separator right before its InitGame line.
     const std::string rule(60, '-');
     for (const std::string& header :
          {Q3Header, "1101:10" + rule + "\n", "1101:10 " + rule + "\n", "10001:3" + rule + "\r\n"}) {
@@ -535,7 +536,10 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
          {std::string(), early + game, std::string("0.0 ----------------------------\n") + game,
           // Hyphens after no stamp of the game: a digit of the seconds missing, a stamp within
           // a line, a row too short.
-          "1101:1" + rule + "\n" + game, "x1101:10" + rule + "\n" + game, "1101:10" + rule.substr(1) + "\n" + game}) {
+          "1101:1" + rule + "\n" + game, "x1101:10" + rule + "\n" + game, "1101:10" + rule.substr(1) + "\n" + game,
+          // The end of a game past minute 999, cut off from its start by a rotation: its last
+          // separator starts no map.
+          early + "1101:10ShutdownGame:\n1101:10" + rule + "\n1101:12ClientConnect: 3\n"}) {
         Q3Import run;
         run.context.Settings.AutoExecRunning = true;
         const auto result = run.Run(home.Write("no-header.log", bytes));
