@@ -150,10 +150,6 @@ std::int32_t SlotOfClient(Q3ArenaLogState& state, std::int32_t client)
     return known.Slot;
 }
 
-} // namespace
-
-namespace {
-
 bool IsStampDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A time stamp of four to six digits of minutes. The game writes "%3i:%i%i " and then the message
@@ -285,10 +281,6 @@ std::size_t ChunkFor(std::FILE* file)
     std::setvbuf(file, nullptr, _IONBF, 0);
     return chunk;
 }
-
-} // namespace
-
-namespace {
 
 constexpr std::string_view Q3Hyphens = Q3HeaderLine.substr(Q3HeaderLine.find('-'));
 // A line break, the widest stamp, a separator's hyphens and line end, and the next line's stamp and

@@ -2,9 +2,9 @@
 // Quake III Arena server logs ("games.log"). Every line has fixed columns: minutes right-aligned in
 // columns 1-3, ":" in 4, seconds in 5-6, a blank, then "Keyword: arguments". From minute 1000 on
 // the stamp is wider and the game writes the message from column 8 all the same, over the blank
-// (and from minute 10,000 over the seconds' units as well). The reader collects the
-// events of one map at a time in its own tables and hands every finished map that has more kills
-// than the minimum to the import store; it writes no temporary standard log.
+// (and from minute 10,000 over the seconds' units as well). The reader collects the events of one
+// map at a time in its own tables and hands every finished map that has more kills than the
+// minimum to the import store; it writes no temporary standard log.
 //
 // Texts from the log (names, map names, info strings) are code page 1252 bytes; player names are
 // turned into UTF-8 when a slot is made.
