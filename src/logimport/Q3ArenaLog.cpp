@@ -150,24 +150,82 @@ std::int32_t SlotOfClient(Q3ArenaLogState& state, std::int32_t client)
     return known.Slot;
 }
 
+bool IsStampDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A time stamp of four to six digits of minutes. The game writes "%3i:%i%i " and then the message
+// from column 8 on, so a wider stamp loses what it has beyond column 7: from minute 1000 the blank
+// ("1101:10Kill:"), from minute 10,000 the units of the seconds ("10001:3Kill:", 10001:30 to
+// 10001:39), from minute 100,000 both digits of the seconds. Some games of the same engine write
+// the whole stamp and its blank ("1101:10 Kill:"). Stamps of seven digits of minutes (almost two
+// years of one map) are beyond this.
+struct Q3WideStamp
+{
+    bool Found = false;
+    std::int32_t Time = 0;     // seconds; the start of the ten seconds when the units were lost
+    std::size_t MessageAt = 0; // where the keyword (or the separator's hyphens) begins
+};
+
+Q3WideStamp ReadWideStamp(std::string_view line)
+{
+    constexpr std::size_t gameMessageAt = 7;
+    Q3WideStamp stamp;
+    std::size_t colon = 0;
+    while (colon < line.size() && colon <= 6 && IsStampDigit(line[colon]))
+        ++colon;
+    if (colon < 4 || colon > 6 || colon >= line.size() || line[colon] != ':')
+        return stamp;
+    std::int32_t minutes = 0;
+    for (std::size_t i = 0; i < colon; ++i)
+        minutes = minutes * 10 + (line[i] - '0');
+    const auto digitAt = [&](std::size_t i) { return i < line.size() && IsStampDigit(line[i]); };
+    std::int32_t seconds = 0;
+    if (digitAt(colon + 1) && digitAt(colon + 2) && colon + 3 < line.size() && line[colon + 3] == ' ') {
+        // The whole stamp and its blank.
+        seconds = (line[colon + 1] - '0') * 10 + (line[colon + 2] - '0');
+        stamp.MessageAt = colon + 4;
+    } else {
+        // As the game writes it: the digits of the seconds that are left run up to column 7.
+        for (std::size_t i = colon + 1; i < gameMessageAt; ++i) {
+            if (!digitAt(i))
+                return stamp;
+            seconds = seconds * 10 + (line[i] - '0');
+        }
+        if (colon == 5)
+            seconds *= 10; // the tens alone
+        stamp.MessageAt = gameMessageAt;
+    }
+    stamp.Found = true;
+    stamp.Time = minutes * 60 + seconds;
+    return stamp;
+}
+
 } // namespace
 
 Q3LineParts Q3SplitLogLine(std::string_view line)
 {
     Q3LineParts parts;
-    const double minutes = shared::LeadingNumber(line.substr(0, 3));
-    const double seconds = line.size() > 4 ? shared::LeadingNumber(line.substr(4, 2)) : 0.0;
-    // Three columns of minutes and two of seconds cannot leave the 32-bit range.
-    parts.Time = static_cast<std::int32_t>(shared::RoundHalfEven(minutes * 60 + seconds));
-    if (line.size() < 8)
+    std::size_t keywordAt = 7;
+    // The common stamp of three columns of minutes has its colon in column 4; only a line whose
+    // fourth character is a digit may have a wider one.
+    const Q3WideStamp wide = line.size() > 4 && IsStampDigit(line[3]) ? ReadWideStamp(line) : Q3WideStamp{};
+    if (wide.Found) {
+        parts.Time = wide.Time;
+        keywordAt = wide.MessageAt;
+    } else {
+        const double minutes = shared::LeadingNumber(line.substr(0, 3));
+        const double seconds = line.size() > 4 ? shared::LeadingNumber(line.substr(4, 2)) : 0.0;
+        // Three columns of minutes and two of seconds cannot leave the 32-bit range.
+        parts.Time = static_cast<std::int32_t>(shared::RoundHalfEven(minutes * 60 + seconds));
+    }
+    if (line.size() <= keywordAt)
         return parts;
-    const std::size_t colon = line.find(':', 7);
+    const std::size_t colon = line.find(':', keywordAt);
     if (colon == std::string_view::npos)
         return parts;
-    const std::size_t separator = line.find(": ", 7);
+    const std::size_t separator = line.find(": ", keywordAt);
     if (separator == std::string_view::npos)
         return parts;
-    parts.Keyword = line.substr(7, colon - 7);
+    parts.Keyword = line.substr(keywordAt, colon - keywordAt);
     parts.Arguments = line.substr(separator + 2);
     return parts;
 }
@@ -224,6 +282,43 @@ std::size_t ChunkFor(std::FILE* file)
     return chunk;
 }
 
+constexpr std::string_view Q3Hyphens = Q3HeaderLine.substr(Q3HeaderLine.find('-'));
+// A line break, the widest stamp, a separator's hyphens and line end, and the next line's stamp and
+// keyword, with room to spare.
+constexpr std::size_t WideSeparatorBytes = 128;
+
+// Whether the text holds the start of a map past minute 999: a separator line stamped there
+// ("1101:10" and the hyphens, or with the stamp's blank kept) right before an InitGame line. Its
+// stamp begins a line, or the text when no line break comes before it. The separator that ends a
+// map (after ShutdownGame) starts nothing: the end of a game cut off by a log's rotation is no log
+// of its own.
+bool HoldsWideSeparator(std::string_view text)
+{
+    for (std::size_t at = text.find(Q3Hyphens); at != std::string_view::npos; at = text.find(Q3Hyphens, at + 1)) {
+        if (at > 0 && text[at - 1] == '-')
+            continue; // within a longer row
+        // The stamp is seven to ten characters: the line break comes within the eleven before.
+        const std::size_t from = at > 11 ? at - 11 : 0;
+        const std::size_t lineBreak = text.substr(from, at - from).rfind('\n');
+        if (lineBreak == std::string_view::npos && from > 0)
+            continue;
+        const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : from + lineBreak + 1;
+        if (at - lineStart < 7)
+            continue;
+        const Q3WideStamp stamp = ReadWideStamp(text.substr(lineStart));
+        if (!stamp.Found || stamp.MessageAt != at - lineStart)
+            continue;
+        // The next line may be cut by the end of the text: the caller looks again with more.
+        const std::size_t lineEnd = text.find('\n', at + Q3Hyphens.size());
+        if (lineEnd == std::string_view::npos)
+            continue;
+        const std::string_view next = text.substr(lineEnd + 1);
+        if (Q3SplitLogLine(next.substr(0, next.find('\n'))).Keyword == "InitGame")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
@@ -236,8 +331,9 @@ Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
     }
     search.Opened = true;
     // Each chunk is searched together with the tail of the one before, so a header cut by a chunk
-    // border is found too. A file shorter than a chunk is read whole into a buffer of its size.
-    const std::size_t keep = Q3HeaderLine.size() - 1;
+    // border is found too, and so is the line start before a separator. A file shorter than a chunk
+    // is read whole into a buffer of its size.
+    const std::size_t keep = WideSeparatorBytes;
     const std::size_t chunk = ChunkFor(file.get());
     std::vector<char> buffer(keep + chunk);
     std::size_t held = 0;
@@ -249,7 +345,8 @@ Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
             return search;
         }
         held += got;
-        if (std::string_view(buffer.data(), held).find(Q3HeaderLine) != std::string_view::npos) {
+        const std::string_view text(buffer.data(), held);
+        if (text.find(Q3HeaderLine) != std::string_view::npos || HoldsWideSeparator(text)) {
             search.Found = true;
             return search;
         }

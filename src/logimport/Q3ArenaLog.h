@@ -1,8 +1,10 @@
 #pragma once
 // Quake III Arena server logs ("games.log"). Every line has fixed columns: minutes right-aligned in
-// columns 1-3, ":" in 4, seconds in 5-6, a blank, then "Keyword: arguments". The reader collects the
-// events of one map at a time in its own tables and hands every finished map that has more kills
-// than the minimum to the import store; it writes no temporary standard log.
+// columns 1-3, ":" in 4, seconds in 5-6, a blank, then "Keyword: arguments". From minute 1000 on
+// the stamp is wider and the game writes the message from column 8 all the same, over the blank
+// (and from minute 10,000 over the seconds' units as well). The reader collects the events of one
+// map at a time in its own tables and hands every finished map that has more kills than the
+// minimum to the import store; it writes no temporary standard log.
 //
 // Texts from the log (names, map names, info strings) are code page 1252 bytes; player names are
 // turned into UTF-8 when a slot is made.
@@ -56,8 +58,10 @@ struct Q3LineParts
 
 // Time, keyword and arguments of a line. The keyword runs from column 8 to the first ":" at or
 // after it, the arguments follow the first ": " at or after column 8. Without a ":" there, or
-// without a ": " (a bare "ShutdownGame:"), keyword and arguments are empty. The views point into
-// `line`.
+// without a ": " (a bare "ShutdownGame:"), keyword and arguments are empty. A stamp of four to six
+// digits of minutes gives the minutes whole and the seconds the game left of it ("1101:10Kill:"
+// 1101:10, "10001:3Kill:" 10001:30, its units lost); the keyword then begins after the stamp,
+// with or without the stamp's blank ("1101:10 Kill:"). The views point into `line`.
 Q3LineParts Q3SplitLogLine(std::string_view line);
 
 // Whether the line is a Kill line, whose kill, suicide or death by the world is a frag row of its
@@ -85,7 +89,9 @@ struct Q3HeaderSearch
     std::string Error; // why the file could not be read
 };
 // Looks for the header line anywhere in the file (a rotated log often starts in the middle of a
-// game, so it need not be at the start).
+// game, so it need not be at the start). The separator line of a map that starts past minute 999
+// ("1101:10" and the hyphens, the blank kept or not, right before the InitGame line) is a header
+// line too.
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path);
 bool IsQ3ArenaLog(const std::filesystem::path& path);
 // True when the start of the file holds the header's row of hyphens stamped in seconds with a

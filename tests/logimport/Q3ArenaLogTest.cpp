@@ -59,9 +59,27 @@ TEST(Q3ArenaLogText, SplitsFixedColumns)
         {" 20:54 Kill: 1022 2 22: <world> killed Isgalamido by MOD_TRIGGER_HURT", 1254, "Kill",
          "1022 2 22: <world> killed Isgalamido by MOD_TRIGGER_HURT"},
         {"999:59 Exit: Timelimit hit.", 59999, "Exit", "Timelimit hit."},
-        // Four digits of minutes push the keyword one column on: it starts with a blank (and the
-        // minutes read are the first three digits).
-        {"1000:00 Kill: 1 2 3: a killed b", 6000, " Kill", "1 2 3: a killed b"},
+        // From minute 1000 the game writes its message from column 8 all the same: over the
+        // stamp's blank, from minute 10,000 over the seconds' units too (10001:30 to 10001:39
+        // reads as 10001:30), from minute 100,000 over both digits of the seconds.
+        {"1000:00Kill: 1 2 3: a killed b", 60000, "Kill", "1 2 3: a killed b"},
+        {"1101:10Kill: 0 1 7: a killed b by MOD_ROCKET_SPLASH", 66070, "Kill",
+         "0 1 7: a killed b by MOD_ROCKET_SPLASH"},
+        {"10001:0Kill: 0 1 7: a killed b", 600060, "Kill", "0 1 7: a killed b"},
+        {"10001:3Item: 2 item_health", 600090, "Item", "2 item_health"},
+        {"100000:Exit: Timelimit hit.", 6000000, "Exit", "Timelimit hit."},
+        {"1101:10ShutdownGame:", 66070, "", ""},
+        {"1101:10------------------------------------------------------------", 66070, "", ""},
+        // The same stamps with their blank kept.
+        {"1000:00 Kill: 1 2 3: a killed b", 60000, "Kill", "1 2 3: a killed b"},
+        {"1101:10 Kill: 0 1 7: a killed b", 66070, "Kill", "0 1 7: a killed b"},
+        {"10001:05 ClientUserinfoChanged: 2 n\\Ann", 600065, "ClientUserinfoChanged", "2 n\\Ann"},
+        // Stamps of another shape (tenths of seconds, a garbled stamp, seven digits of minutes)
+        // read as they always did: minutes from columns 1-3, seconds from 5-6, the keyword from
+        // column 8.
+        {"13.6 InitGame: \\mapname\\q3dm6", 780, "itGame", "\\mapname\\q3dm6"},
+        {"1000:5Kill: 1 2 3: a killed b", 6000, "ill", "1 2 3: a killed b"},
+        {"1000000:00 Kill: 1 2 3: a killed b", 6000, "", "1 2 3: a killed b"},
         // A bare keyword with its colon has no ": " and so no arguments, and no keyword either.
         {" 20:37 ShutdownGame:", 1237, "", ""},
         {"  0:00 ------------------------------------------------------------", 0, "", ""},
@@ -501,16 +519,27 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
         early += "  0:04 Item: 1 weapon_shotgun\n";
     const std::string game = "  0:00 InitGame: \\mapname\\q3dm1\n  0:01 ClientUserinfoChanged: 1 n\\A\n"
                              "  0:02 ClientUserinfoChanged: 2 n\\B\n  0:03 Kill: 1 2 6: x\n  0:04 Kill: 2 1 6: x\n";
-    {
+    // A map that starts past minute 999 starts with a header as well, as the game writes its
+    // stamp (over the blank, from minute 10,000 over the seconds' units too) or with the blank
+    // kept: the separator right before its InitGame line.
+    const std::string rule(60, '-');
+    for (const std::string& header :
+         {Q3Header, "1101:10" + rule + "\n", "1101:10 " + rule + "\n", "10001:3" + rule + "\r\n"}) {
         Q3Import run;
-        const auto result = run.Run(home.Write("rotated.log", early + Q3Header + game));
-        EXPECT_TRUE(result.HeaderFound);
-        ASSERT_EQ(run.store.maps.size(), 2u);
+        const auto result = run.Run(home.Write("rotated.log", early + header + game));
+        EXPECT_TRUE(result.HeaderFound) << header;
+        ASSERT_EQ(run.store.maps.size(), 2u) << header;
         EXPECT_EQ(run.store.maps[0].Name, "Unknown Map Name");
         EXPECT_EQ(run.store.maps[1].Name, "q3dm1");
     }
     for (const std::string& bytes :
-         {std::string(), early + game, std::string("0.0 ----------------------------\n") + game}) {
+         {std::string(), early + game, std::string("0.0 ----------------------------\n") + game,
+          // Hyphens after no stamp of the game: a digit of the seconds missing, a stamp within
+          // a line, a row too short.
+          "1101:1" + rule + "\n" + game, "x1101:10" + rule + "\n" + game, "1101:10" + rule.substr(1) + "\n" + game,
+          // The end of a game past minute 999, cut off from its start by a rotation: its last
+          // separator starts no map.
+          early + "1101:10ShutdownGame:\n1101:10" + rule + "\n1101:12ClientConnect: 3\n"}) {
         Q3Import run;
         run.context.Settings.AutoExecRunning = true;
         const auto result = run.Run(home.Write("no-header.log", bytes));
