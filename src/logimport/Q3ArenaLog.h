@@ -263,7 +263,8 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
 // The messages of the reader.
 namespace Q3LogText {
 inline constexpr const char* NotAQ3Log = " is not a Quake III Arena server log: it holds no line \"0:00\" followed by "
-                                         "a row of hyphens. Nothing was imported.";
+                                         "a row of hyphens, nor a game's start stamped past minute 999. Nothing was "
+                                         "imported.";
 inline constexpr const char* StampedInTenths =
     " is a Quake III Arena server log whose lines are stamped in seconds with tenths, which this "
     "program does not read (it reads logs stamped in minutes and seconds, \"0:00\"). Nothing was imported.";
