@@ -535,14 +535,17 @@ PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, int
     const std::string target = read.Kill ? ClientLogGetTarget(data, line, id) : std::string();
     read.Player.Text = WithoutBlanksAround(player);
     read.Target.Text = WithoutBlanksAround(target);
-    // The least size of a name from the line's start that runs past the speaker's colon. A suicide's
-    // name that ends at the colon ("Zed:" of "Zed: died.", "(Zed):" of team talk) is the speaker and
-    // his colon, what he said being the wording itself: it counts as one. The names other messages
-    // take up to the colon stay names ("Vex:" of "Vex: entered the game", "Rook:" of "Rook: was
-    // railed by Vex:"): a kill read so is kept, as it is one of a player whose name ends in a colon.
+    // The least size of a name from the line's start that runs past the speaker's colon. A frag's
+    // name that ends at the colon ("Zed:" of "Zed: died.", "(Zed):" of team talk, "Zed:" of "Zed: was
+    // nailed by Ace") is the speaker and his colon, what he said being the wording itself: it counts
+    // as one, and is weighed as talk (a player whose name ends in a colon, seen entering or in other
+    // players' lines, keeps his frags: "Rook:" of "Rook: was railed by Vex:"). The names an entering
+    // or leaving line takes up to the colon stay names ("Vex:" of "Vex: entered the game").
     std::size_t pastSpeaker = std::string_view::npos;
-    if (speakersColon != std::string_view::npos)
-        pastSpeaker = speakersColon + (shared::AsciiLower(data.Message(id).Kind) == "suicide" ? 1 : 2);
+    if (speakersColon != std::string_view::npos) {
+        const std::string kind = shared::AsciiLower(data.Message(id).Kind);
+        pastSpeaker = speakersColon + (kind == "suicide" || kind == "kill" ? 1 : 2);
+    }
     const auto name = [&](PlayersRead::Name& into, const std::string& raw, const std::string& otherPlayer) {
         into.PastSpeaker = pastSpeaker != std::string_view::npos && raw.size() >= pastSpeaker && line.starts_with(raw);
         into.SaidBySpeaker = into.PastSpeaker && (!read.Kill || named.contains(otherPlayer) ||

@@ -215,10 +215,10 @@ TEST_F(ClientLogDatabaseTest, ADataFileThatDoesNotFitTheLogStoresNothingAndSaysS
 // rides Ace's rocket") are talk however many: the log is imported whole, and no player is made of them; so are those of
 // a spectator whose name makes the other game's obituary of a name only his own lines show ("Ace squishes X: hi").
 // Chat that the log's own file reads as a death ("Zed: lol i died to lag", "Doc: Ace died.", team talk "(Zed): Ace
-// cratered lol", also the wording right after the colon: "Zed: died.", "(Zed): died.") stores no frag and no player,
-// nor makes the speaker's other talk a player's lines ("Doc: nice one" after "Doc: died"), while the suicides
-// and kills of players whose names hold a colon, seen entering the game ("Zed: the Dead cratered", also before he
-// entered), are all stored.
+// cratered lol", also the wording right after the colon: "Zed: died.", "(Zed): died.", "Zed: was nailed by Ace") stores
+// no frag and no player, nor makes the speaker's other talk a player's lines ("Doc: nice one" after "Doc: died"), while
+// the suicides and kills of players whose names hold a colon, seen entering the game ("Zed: the Dead cratered", also
+// before he entered), are all stored.
 TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFileAlone)
 {
     struct Case
@@ -282,6 +282,11 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         // A spectator who says a wording ("Doc: died"), then more: no player "Doc:" names his talk.
         {"quake1-wording-spectator-duel.log", "Quake1Data.kvl", false, 2, {"Zed", "Ace"}, -1, 0},
         {"quake1-wording-spectator-duel.log", "Quake2Data.kvl", false, -1, {}},
+        // The same with a kill's wording ("Zed: was nailed by Ace"): no kill of "Zed:".
+        {"quake1-kill-wording-chat-duel.log", "Quake1Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
+        {"quake1-kill-wording-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake2-kill-wording-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
+        {"quake2-kill-wording-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
