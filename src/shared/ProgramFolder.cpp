@@ -634,6 +634,19 @@ bool IsDeathMessageFile(const std::string& name)
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// Whether the open file of `size` bytes holds nothing but blanks and line ends: what "echo >" or an
+// editor saving an emptied buffer leaves. Only a short file is read.
+bool HoldsOnlyBlanks(int fd, off_t size)
+{
+    constexpr off_t most = 64;
+    if (size <= 0 || size > most)
+        return size == 0;
+    char text[most];
+    if (::pread(fd, text, static_cast<std::size_t>(size), 0) != size)
+        return false;
+    return std::all_of(text, text + size, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
 // "a", "a and b", "a, b and c".
 std::string JoinedList(const std::vector<std::string>& items)
 {
@@ -820,9 +833,12 @@ SeedResult SeedProgramFolder(const fs::path& folder, const ShippedData& shipped)
         // nothing to tell the two apart: copied again.
         // A death-message file is the exception: emptied (a slip of a redirection, an editor on a full
         // disk), it reads no log at all, and no user wants one so; it is copied again and named once.
-        const bool emptied = there && status.st_size == 0 && in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 &&
-                             fromStatus.st_size > 0;
-        const bool emptiedDeathMessageFile = emptied && !entry.Put.empty() && IsDeathMessageFile(name);
+        // A death-message file left with a blank line alone ("echo > Quake1Data.kvl") counts as emptied.
+        const bool deathMessageFile = IsDeathMessageFile(name);
+        const bool emptied =
+            there && (status.st_size == 0 || (deathMessageFile && HoldsOnlyBlanks(here.Fd.get(), status.st_size))) &&
+            in.get() >= 0 && ::fstat(in.get(), &fromStatus) == 0 && fromStatus.st_size > 0;
+        const bool emptiedDeathMessageFile = emptied && !entry.Put.empty() && deathMessageFile;
         const bool cutShort = emptied && (entry.Put.empty() || emptiedDeathMessageFile);
         if (there && !cutShort) {
             // Sizes first: a file of a size none of the versions compared has is not read (a huge
@@ -1090,8 +1106,8 @@ std::string SeedRemark(const fs::path& folder, const SeedResult& seeded)
         const bool one = seeded.EmptiedCopiedAgain.size() == 1;
         add(std::string(one ? "The death-message file " : "The death-message files ") +
             JoinedList(seeded.EmptiedCopiedAgain) + " in the program folder " + folder.string() +
-            (one ? " was" : " were") +
-            " empty, and an empty one reads no client log: Korvalo put the one it ships there again.");
+            (one ? " was" : " were") + " empty, and an empty one reads no client log: Korvalo put the " +
+            (one ? "one" : "ones") + " it ships there again.");
     }
     if (!seeded.Links.empty()) {
         const bool one = seeded.Links.size() == 1;

@@ -110,11 +110,12 @@ TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItTh
         const fs::path folder = home.path() / "folder";
         fs::create_directories(folder / "templates");
         std::ofstream(folder / "Quake1Data.kvl");          // empty
+        std::ofstream(folder / "Quake2Data.kvl") << " \n"; // "echo >" of it: as empty
         std::ofstream(folder / "templates" / "top.tpl");   // empty
         std::ofstream(folder / "templates" / "empty.tpl"); // empty like the shipped one
         if (c.record) {
             std::ofstream record(folder / std::string(shared::ShippedRecordName));
-            for (const char* file : {"Quake1Data.kvl", "templates/top.tpl"}) {
+            for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl", "templates/top.tpl"}) {
                 std::string line = *c.record;
                 if (const auto at = line.find('@'); at != std::string::npos)
                     line.replace(at, 1, file);
@@ -122,8 +123,10 @@ TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItTh
             }
         }
         const fs::path shipped = home.path() / "shipped";
-        const shared::ShippedData ships = ShipFiles(
-            shipped, {{"Quake1Data.kvl", "shipped"}, {"templates/empty.tpl", ""}, {"templates/top.tpl", "shipped"}});
+        const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"},
+                                                              {"Quake2Data.kvl", "shipped"},
+                                                              {"templates/empty.tpl", ""},
+                                                              {"templates/top.tpl", "shipped"}});
         setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
         const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
@@ -135,11 +138,13 @@ TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItTh
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), c.kept ? "" : "shipped");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "empty.tpl"), "");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake2Data.kvl"), "shipped");
         // Emptied since the program put it there: the start says what it did.
         EXPECT_EQ(seeded.EmptiedCopiedAgain,
-                  c.kept ? std::vector<std::string>{"Quake1Data.kvl"} : std::vector<std::string>{});
-        const std::string note = "The death-message file Quake1Data.kvl in the program folder " + folder.string() +
-                                 " was empty, and an empty one reads no client log: Korvalo put the one it ships "
+                  c.kept ? (std::vector<std::string>{"Quake1Data.kvl", "Quake2Data.kvl"}) : std::vector<std::string>{});
+        const std::string note = "The death-message files Quake1Data.kvl and Quake2Data.kvl in the program folder " +
+                                 folder.string() +
+                                 " were empty, and an empty one reads no client log: Korvalo put the ones it ships "
                                  "there again.";
         EXPECT_EQ(shared::SeedRemark(folder, seeded).find(note) != std::string::npos, c.kept)
             << shared::SeedRemark(folder, seeded);
