@@ -10,6 +10,7 @@
 #include "shared/TeamMembers.h"
 #include "shared/Text.h"
 #include "shared/Types.h"
+#include "store/WorkingCopy.h"
 
 #include <algorithm>
 #include <array>
@@ -633,12 +634,17 @@ private:
 constexpr std::size_t kSideFileMemoryBytes = std::size_t{1} << 16;
 
 // Deletes the file at the end of its scope: a converted log nobody reads once it is imported. A
-// folder in its place stays, and a link is deleted, never what it points at.
+// folder in its place stays, and a link is deleted, never what it points at. A signal that ends an
+// unattended run meanwhile deletes it too.
 class RemovedAtEnd
 {
 public:
-    explicit RemovedAtEnd(std::string path) : path_(std::move(path)) {}
-    ~RemovedAtEnd() { ::unlink(path_.c_str()); }
+    explicit RemovedAtEnd(std::string path) : path_(std::move(path)) { store::RemoveTemporaryFileOnSignal(path_); }
+    ~RemovedAtEnd()
+    {
+        store::ForgetTemporaryFileOnSignal();
+        ::unlink(path_.c_str());
+    }
     RemovedAtEnd(const RemovedAtEnd&) = delete;
     RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
 

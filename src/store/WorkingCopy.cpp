@@ -400,6 +400,19 @@ void RemoveMadeFileIfAsMade()
         ::unlink(madeFile.data());
 }
 
+// The run's temporary file a signal removes as well: its path is written before the flag is set.
+std::array<char, 4096> temporaryFile{};
+std::atomic<bool> temporaryFileSet{false};
+
+void RemoveTemporaryFileIfRegular()
+{
+    struct stat now
+    {
+    };
+    if (temporaryFileSet.load() && ::lstat(temporaryFile.data(), &now) == 0 && S_ISREG(now.st_mode))
+        ::unlink(temporaryFile.data());
+}
+
 extern "C" void RemoveRunsCopyAndEnd(int signal)
 {
     const int error = errno;
@@ -413,6 +426,7 @@ extern "C" void RemoveRunsCopyAndEnd(int signal)
             ::unlink(signalPaths.RunsName.data());
     }
     RemoveMadeFileIfAsMade();
+    RemoveTemporaryFileIfRegular();
     errno = error;
     // The handler was reset to the default on entry: the signal ends the program once this returns.
     ::raise(signal);
@@ -436,6 +450,15 @@ void MadeFileOnSignalIs(const struct stat& made)
 }
 
 void ForgetMadeFileOnSignal() { madeFileSet = false; }
+
+void RemoveTemporaryFileOnSignal(const fs::path& file)
+{
+    temporaryFileSet = false;
+    if (CopyPath(temporaryFile, file.string()))
+        temporaryFileSet = true;
+}
+
+void ForgetTemporaryFileOnSignal() { temporaryFileSet = false; }
 
 bool StillAsMade(const struct stat& now, const struct stat& made)
 {

@@ -102,6 +102,11 @@ bool IsRunsWorkingCopy(const std::filesystem::path& workingCopy);
 void RemoveMadeFileOnSignal(const std::filesystem::path& file);
 void MadeFileOnSignalIs(const struct stat& made);
 void ForgetMadeFileOnSignal();
+// A temporary file of the run's own (the converted log of a client-log import) that SIGTERM, SIGINT
+// and SIGHUP remove too, while the working copy's removal is in place: a regular file at that path,
+// never what a link there points at. One at a time; forgotten when the import lets it be.
+void RemoveTemporaryFileOnSignal(const std::filesystem::path& file);
+void ForgetTemporaryFileOnSignal();
 // True when now (a file's lstat) is the file whose lstat was made, unchanged since: the same inode,
 // size and time of change.
 bool StillAsMade(const struct stat& now, const struct stat& made);

@@ -204,6 +204,79 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
     }
 }
 
+namespace {
+
+// A status that stops its own run with a signal at the first line it writes once the converted log
+// of a client-log import is in the program folder.
+class SignalledWhileConverting : public exporting::StatusSink
+{
+public:
+    SignalledWhileConverting(std::ostream& out, int signal, fs::path converted)
+        : exporting::StatusSink(out), signal_(signal), converted_(std::move(converted))
+    {
+    }
+
+protected:
+    void Write(const std::string& text) override
+    {
+        std::error_code ec;
+        if (signal_ != 0 && fs::exists(converted_, ec)) {
+            const int signal = signal_;
+            signal_ = 0;
+            ::raise(signal);
+        }
+        exporting::StatusSink::Write(text);
+    }
+
+private:
+    int signal_;
+    fs::path converted_;
+};
+
+} // namespace
+
+// A client-log run stopped by a signal while it converts its console takes its converted log with
+// it, as it does its working copy: the console (a player's chat among it) is not left behind in the
+// program folder, and the log stays for the next run.
+TEST(RunWorkingCopy, AClientLogRunStoppedBySignalLeavesNoConvertedLog)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        testsupport::RunFolder run;
+        const fs::path database = run.home.path() / "stats.kvd";
+        ASSERT_NO_FATAL_FAILURE(testsupport::MakeEmptyCollection(database));
+        fs::copy_file(fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data" / "Quake1Data.kvl",
+                      run.home.path() / "Quake1Data.kvl", fs::copy_options::overwrite_existing);
+        const std::string console =
+            testsupport::ReadFileBytes(fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-obituaries.log");
+        const fs::path log = run.home.Write("logs/console.log", console);
+        auto lines = run.CompleteLines();
+        lines[1] = "LogFile=" + log.string();
+        lines[2] = "LogType=0";
+        lines[6] = "ExportToHTML=0";
+        const fs::path file = run.home.Write("run.kvc", testsupport::JoinCrLf(lines));
+        const fs::path converted = run.home.path() / "StdLogTemp.tmp";
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::ostringstream out;
+            SignalledWhileConverting status(out, signal, converted);
+            testsupport::RecordingUserInterface window;
+            program::Program program(run.home.path(), window);
+            program.LoadIni();
+            const exporting::AutoExecRunResult result = program.RunUnattended(file.string(), status, false);
+            ::_exit(result.ExitStatus);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before its converted log was made: " << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_FALSE(fs::exists(converted));
+        EXPECT_FALSE(fs::exists(store::WorkingCopyPath()));
+        EXPECT_TRUE(fs::exists(log));
+    }
+}
+
 TEST(RunWorkingCopy, ANewUntitledCollectionARunMadeAndDidNotSaveIntoGoesWithTheRun)
 {
     struct Case
