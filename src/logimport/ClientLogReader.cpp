@@ -1481,9 +1481,30 @@ ClientLogConversion ConvertClientLog(ClientLogState& state, const ClientLogSetti
     return ConvertClientLog(state, settings, logPath, ui, stdLog);
 }
 
+namespace {
+
+// The converted log an earlier version of the program left in the collection's data folder, where
+// it converted: this account's own regular file there is of no use to anyone and holds a copy of a
+// console, its chat among it. Another account's file, a link or anything else stays.
+void RemoveConvertedLogLeftInDataFolder(const std::string& dataDir)
+{
+    if (dataDir.empty())
+        return;
+    const std::string left = shared::FileInFolder(dataDir, StdLogTempFileName);
+    if (left == shared::FileInFolder(shared::ProgramFolderText(), StdLogTempFileName))
+        return;
+    struct stat status;
+    if (::lstat(left.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        ::unlink(left.c_str());
+}
+
+} // namespace
+
 LogImportResult AnalyseLogFile(ImportContext& context, const std::string& gameName, const std::string& patchName,
                                const fs::path& path)
 {
+    RemoveConvertedLogLeftInDataFolder(context.Settings.DataDir);
+
     ClientLogSettings settings;
     settings.DeathDataFileName = context.Settings.DeathDataFileName;
     settings.PatchName = shared::Utf8ToCp1252(patchName);

@@ -352,7 +352,8 @@ TEST(ClientLog, AnAbortRequestStopsTheImportOfTheLog)
 // The converted log is the program folder's own file: that folder's lock keeps it to one run,
 // while the collections of two accounts may lie in one data folder and import at the same time.
 // Whatever the import comes to, the converted log is gone when it ends, and so is what a killed
-// run left in its place, which never reaches the collection; the unmatched lines stay.
+// run left in its place, which never reaches the collection; the unmatched lines stay. One that an
+// earlier version left in the data folder, where it converted, goes as well.
 TEST(ClientLog, TheConvertedLogIsTheProgramFoldersOwnAndGoneWhenTheImportEnds)
 {
     // A standard log of other players and a map of its own, longer than the new converted log.
@@ -372,6 +373,13 @@ TEST(ClientLog, TheConvertedLogIsTheProgramFoldersOwnAndGoneWhenTheImportEnds)
         {"a converted log a killed run left",
          "",
          [&](ClientLogImport& run) { run.home.Write("StdLogTemp.tmp", leftover); },
+         {"The Edge", "Q2DM1"},
+         true},
+        {"a converted log an earlier version left in the data folder",
+         "",
+         [&](ClientLogImport& run) {
+             std::ofstream(run.ui.dataFolder / "StdLogTemp.tmp", std::ios::binary) << leftover;
+         },
          {"The Edge", "Q2DM1"},
          true},
         {"a log without a map start", Lines({"Al was railed by Bob"}), [](ClientLogImport&) {}, {}, true},
