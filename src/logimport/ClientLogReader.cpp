@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -903,8 +904,9 @@ private:
 
         talk_ = IsTalkReadAsFrag(line);
         fragLine_ = false;
+        speakersComingOrGoing_ = false;
         HandleMessage(id, message, line);
-        const bool speakersWords = KeepIfSpeakersWords(id, line);
+        const bool speakersWords = KeepIfSpeakersWords(id, line) || speakersComingOrGoing_;
         if (speakersWords && fragLine_ && !again_)
             heldFrags_.push_back({matchedLines_, matchedTalk_.size() - 1});
         // Talk found to be talk (a run again) shows no player: a name only such lines give would
@@ -1052,8 +1054,46 @@ private:
     // A player's name an entering line or a rename gives: his own, whatever the line holds.
     void NoteEntered(const std::string& name)
     {
-        if (std::string player = WithoutBlanksAround(name); !player.empty())
+        if (std::string player = WithoutBlanksAround(name); !player.empty()) {
+            enteredInMap_.emplace(mapStarts_, player);
             enteredNames_.insert(std::move(player));
+        }
+    }
+
+    // An entering (entered) or leaving line of the player killer_. One whose name ends at the
+    // speaker's colon ("Zed:" of "Zed: entered the game yet?", "Zed: disconnected lol") may be what
+    // Zed said: it is weighed once the whole log is read (SpeakersComingOrGoing), and its name is a
+    // name of talk till then. Any other gives the player's own name.
+    void NoteComingOrGoing(const std::string& line, bool entered)
+    {
+        const std::string name = WithoutBlanksAround(killer_);
+        const std::size_t colon = SpeakersColon(line);
+        if (!again_ && !name.empty() && colon != std::string::npos && colon > 0 &&
+            name == WithoutBlanksAround(std::string_view(line).substr(0, colon + 1))) {
+            std::string speaker = WithoutBlanksAround(std::string_view(line).substr(0, colon));
+            if (speaker.size() > 2 && speaker.front() == '(' && speaker.back() == ')')
+                speaker = WithoutBlanksAround(std::string_view(speaker).substr(1, speaker.size() - 2));
+            comingOrGoingOfSpeakers_.push_back({matchedLines_, line, name, std::move(speaker), mapStarts_});
+            speakersComingOrGoing_ = true;
+            return;
+        }
+        if (entered)
+            NoteEntered(killer_);
+    }
+
+    // Of the entering and leaving lines whose name ends at the speaker's colon, those of a speaker
+    // the log shows entering the same map under the name before the colon ("Zed" entered, and "Zed:
+    // disconnected lol" is what he said) are talk; the names of the others are players' own (a
+    // player named "Vex:" entering). The names go into entered; the talk into talk.
+    void SpeakersComingOrGoing(std::unordered_set<std::string>& entered,
+                               std::vector<std::pair<long long, std::string>>& talk) const
+    {
+        for (const ComingOrGoing& line : comingOrGoingOfSpeakers_) {
+            if (enteredInMap_.contains({line.Map, line.Speaker}))
+                talk.emplace_back(line.MatchedLine, line.Line);
+            else
+                entered.insert(line.Name);
+        }
     }
 
     // Of the frag lines kept as a speaker's words (heldFrags_), the numbers and texts of those that
@@ -1066,10 +1106,12 @@ private:
     std::vector<std::pair<long long, std::string>> TalkAmongFrags() const
     {
         std::vector<std::pair<long long, std::string>> talk;
+        std::unordered_set<std::string> entered = enteredNames_;
+        SpeakersComingOrGoing(entered, talk);
         if (heldFrags_.empty())
             return talk;
         std::vector<std::string> ownNames = NamesOutsideTalk();
-        ownNames.insert(ownNames.end(), enteredNames_.begin(), enteredNames_.end());
+        ownNames.insert(ownNames.end(), entered.begin(), entered.end());
         KnownPlayers own;
         for (const std::string& name : ownNames)
             own.Add(name);
@@ -1094,6 +1136,8 @@ private:
             if (said(read.Player) || said(read.Target))
                 talk.emplace_back(matchedLine, matchedTalk_[kept]);
         }
+        // In the order of the log, as the run again looks them up.
+        std::sort(talk.begin(), talk.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return talk;
     }
 
@@ -1127,16 +1171,23 @@ private:
                 carrierFrag(redFlagFrags_);
         } else if (kind == "playerleft") {
             takePlayer();
+            if (talk_)
+                return;
+            NoteComingOrGoing(line, false);
             if (!killer_.empty())
                 WriteLine({"", "", "PlayerLeft", killer_, "", "0"});
         } else if (kind == "playerconnect") {
             takePlayer();
-            NoteEntered(killer_);
+            if (talk_)
+                return;
+            NoteComingOrGoing(line, true);
             if (!killer_.empty() && killer_.size() <= kLongestConnectName)
                 WriteLine({"", "", "PlayerConnect", killer_, "", "0"});
         } else if (kind == "playerteamconnect") {
             takePlayer();
-            NoteEntered(killer_);
+            if (talk_)
+                return;
+            NoteComingOrGoing(line, true);
             const std::string lowered = shared::AsciiLower(line);
             if (killer_.empty()) {
             } else if (Contains(lowered, "blue")) {
@@ -1305,7 +1356,20 @@ private:
     // Of them, the frag lines: their number among the matched lines, and their place in matchedTalk_.
     std::vector<std::pair<long long, std::size_t>> heldFrags_;
     std::unordered_set<std::string> enteredNames_; // NoteEntered
-    bool fragLine_ = false;                        // the line matched is a frag's message
+    // The entering and leaving lines whose name ends at the speaker's colon ("Zed:" of "Zed:
+    // disconnected lol"): their number among the matched lines, their text, the name and the speaker.
+    struct ComingOrGoing
+    {
+        long long MatchedLine;
+        std::string Line;
+        std::string Name;
+        std::string Speaker;
+        int Map; // mapStarts_ at the line
+    };
+    std::vector<ComingOrGoing> comingOrGoingOfSpeakers_;
+    std::set<std::pair<int, std::string>> enteredInMap_; // the names NoteEntered gave, by map
+    bool speakersComingOrGoing_ = false;                 // the current line is one of them
+    bool fragLine_ = false;                              // the line matched is a frag's message
     // A run again (the second constructor): the lines that are talk, and the current line is one.
     bool again_ = false;
     std::vector<std::pair<long long, std::string>> talkNotFrags_;

@@ -287,6 +287,12 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake1-kill-wording-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
         {"quake2-kill-wording-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
         {"quake2-kill-wording-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
+        // The same with an entering or leaving wording ("Zed: disconnected lol", "Zed: entered the game
+        // yet?"): Zed entered as "Zed", so "Zed:" neither enters nor leaves, and his other talk stays talk.
+        {"quake1-coming-going-chat-duel.log", "Quake1Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
+        {"quake1-coming-going-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake2-coming-going-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
+        {"quake2-coming-going-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {
