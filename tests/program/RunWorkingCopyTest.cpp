@@ -25,17 +25,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // A status that stops its own run with a signal at the first line it writes once the run has
-// made its working copy: a kill from outside in the middle of the run.
+// made its working copy (or, when given, the file watched): a kill from outside in the middle of
+// the run.
 class SignalledStatus : public exporting::StatusSink
 {
 public:
-    SignalledStatus(std::ostream& out, int signal) : exporting::StatusSink(out), signal_(signal) {}
+    SignalledStatus(std::ostream& out, int signal, fs::path watched = {})
+        : exporting::StatusSink(out), signal_(signal), watched_(std::move(watched))
+    {
+    }
 
 protected:
     void Write(const std::string& text) override
     {
         std::error_code ec;
-        if (signal_ != 0 && fs::exists(store::WorkingCopyPath(), ec)) {
+        if (signal_ != 0 && fs::exists(watched_.empty() ? store::WorkingCopyPath() : watched_, ec)) {
             const int signal = signal_;
             signal_ = 0;
             ::raise(signal);
@@ -45,6 +49,7 @@ protected:
 
 private:
     int signal_;
+    fs::path watched_;
 };
 
 struct RunEnd
@@ -204,37 +209,6 @@ TEST(RunWorkingCopy, ARunThatHandsNothingToTheWindowsLeavesNoCopyForTheNextStart
     }
 }
 
-namespace {
-
-// A status that stops its own run with a signal at the first line it writes once the converted log
-// of a client-log import is in the program folder.
-class SignalledWhileConverting : public exporting::StatusSink
-{
-public:
-    SignalledWhileConverting(std::ostream& out, int signal, fs::path converted)
-        : exporting::StatusSink(out), signal_(signal), converted_(std::move(converted))
-    {
-    }
-
-protected:
-    void Write(const std::string& text) override
-    {
-        std::error_code ec;
-        if (signal_ != 0 && fs::exists(converted_, ec)) {
-            const int signal = signal_;
-            signal_ = 0;
-            ::raise(signal);
-        }
-        exporting::StatusSink::Write(text);
-    }
-
-private:
-    int signal_;
-    fs::path converted_;
-};
-
-} // namespace
-
 // A client-log run stopped by a signal while it converts its console takes its converted log with
 // it, as it does its working copy: the console (a player's chat among it) is not left behind in the
 // program folder, and the log stays for the next run.
@@ -260,7 +234,7 @@ TEST(RunWorkingCopy, AClientLogRunStoppedBySignalLeavesNoConvertedLog)
         const pid_t child = ::fork();
         if (child == 0) {
             std::ostringstream out;
-            SignalledWhileConverting status(out, signal, converted);
+            SignalledStatus status(out, signal, converted);
             testsupport::RecordingUserInterface window;
             program::Program program(run.home.path(), window);
             program.LoadIni();
