@@ -275,18 +275,18 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake1-colon-names-duel.log", "Quake2Data.kvl", false, -1, {}},
         // Chat that begins with a wording right after the speaker's colon ("Zed: died.", team talk
         // "(Zed): died."), then more of his ("Zed: lol i died to lag"): no suicide of "Zed:".
-        {"quake1-wording-chat-duel.log", "Quake1Data.kvl", false, 3, {"Zed", "Ace"}, -1, 2},
-        {"quake1-wording-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
-        {"quake2-wording-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 2},
-        {"quake2-wording-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake1-died-chat-duel.log", "Quake1Data.kvl", false, 3, {"Zed", "Ace"}, -1, 2},
+        {"quake1-died-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake2-died-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 2},
+        {"quake2-died-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
         // A spectator who says a wording ("Doc: died"), then more: no player "Doc:" names his talk.
-        {"quake1-wording-spectator-duel.log", "Quake1Data.kvl", false, 2, {"Zed", "Ace"}, -1, 0},
-        {"quake1-wording-spectator-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake1-spectator-died-chat-duel.log", "Quake1Data.kvl", false, 2, {"Zed", "Ace"}, -1, 0},
+        {"quake1-spectator-died-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
         // The same with a kill's wording ("Zed: was nailed by Ace"): no kill of "Zed:".
-        {"quake1-kill-wording-chat-duel.log", "Quake1Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
-        {"quake1-kill-wording-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
-        {"quake2-kill-wording-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
-        {"quake2-kill-wording-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
+        {"quake1-nailed-chat-duel.log", "Quake1Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
+        {"quake1-nailed-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
+        {"quake2-railed-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
+        {"quake2-railed-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
         // The same with an entering or leaving wording ("Zed: disconnected lol", "Zed: entered the game
         // yet?"): Zed entered as "Zed", so "Zed:" neither enters nor leaves, and his other talk stays talk.
         {"quake1-coming-going-chat-duel.log", "Quake1Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
