@@ -477,7 +477,7 @@ UnmatchedLine KindOfUnmatched(std::string_view line, const KnownPlayers& players
 // ends; npos: the line is no talk), a name that runs from the line's start past the speaker's
 // colon (PastSpeaker) may be a player's own ("a: b" of "a: b rides Doc:)'s rocket") or what the
 // speaker said: SaidBySpeaker, unless it is a kill's, whose other player and the name without the
-// speaker are none the log shows elsewhere (named). A suicide's name that ends at the colon counts as
+// speaker are none the log shows elsewhere (named). A frag's name that ends at the colon counts as
 // one that runs past it ("Zed:" of "Zed: died."). "Doc: lol Zed" of "Doc: lol Zed died" and
 // "Doc: Ace" of "Doc: Ace rides Zed's rocket" (Zed having entered the game) are the speaker's words.
 // A name that holds the speaker's colon and blank elsewhere ("X: hi" of "Ace squishes X: hi", said
@@ -545,8 +545,9 @@ PlayersRead ReadPlayers(const DeathMessageData& data, std::string_view line, int
     // or leaving line takes up to the colon stay names ("Vex:" of "Vex: entered the game").
     std::size_t pastSpeaker = std::string_view::npos;
     if (speakersColon != std::string_view::npos) {
-        const std::string kind = shared::AsciiLower(data.Message(id).Kind);
-        pastSpeaker = speakersColon + (kind == "suicide" || kind == "kill" ? 1 : 2);
+        const std::string& kind = data.Message(id).Kind;
+        pastSpeaker =
+            speakersColon + (shared::EqualsCaseBlind(kind, "suicide") || shared::EqualsCaseBlind(kind, "kill") ? 1 : 2);
     }
     const auto name = [&](PlayersRead::Name& into, const std::string& raw, const std::string& otherPlayer) {
         into.PastSpeaker = pastSpeaker != std::string_view::npos && raw.size() >= pastSpeaker && line.starts_with(raw);
