@@ -7,6 +7,7 @@
 #include "shared/Descriptor.h"
 #include "shared/FileKind.h"
 #include "shared/ProgramFolder.h"
+#include "shared/SingleInstance.h"
 #include "shared/TeamMembers.h"
 #include "shared/Text.h"
 #include "shared/Types.h"
@@ -1550,7 +1551,9 @@ namespace {
 
 // The converted log an earlier version of the program left in the collection's data folder, where
 // it converted: this account's own regular file there is of no use to anyone and holds a copy of a
-// console, its chat among it. Another account's file, a link or anything else stays.
+// console, its chat among it. Another account's file, a link or anything else stays, and so does
+// the one of a program folder (its lock or its record is there): a run of that folder, of this
+// account too, may be converting into it now, and its own runs replace it.
 void RemoveConvertedLogLeftInDataFolder(const std::string& dataDir)
 {
     if (dataDir.empty())
@@ -1559,6 +1562,9 @@ void RemoveConvertedLogLeftInDataFolder(const std::string& dataDir)
     if (left == shared::FileInFolder(shared::ProgramFolderText(), StdLogTempFileName))
         return;
     struct stat status;
+    for (const std::string_view programFile : {shared::InstanceLockName, shared::ShippedRecordName})
+        if (::lstat(shared::FileInFolder(dataDir, programFile).c_str(), &status) == 0)
+            return;
     if (::lstat(left.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
         ::unlink(left.c_str());
 }

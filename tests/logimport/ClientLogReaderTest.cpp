@@ -419,6 +419,17 @@ TEST(ClientLog, TheConvertedLogIsTheProgramFoldersOwnAndGoneWhenTheImportEnds)
         EXPECT_FALSE(fs::exists(fs::symlink_status(run.home.path() / "StdLogTemp.tmp")));
         EXPECT_TRUE(fs::is_empty(run.ui.dataFolder));
     }
+    // A data folder that is a program folder (another of this account's, whose lock or record lies
+    // there) keeps its converted log: a run of that folder may be converting into it now.
+    for (const char* programFile : {"korvalo.lock", "korvalo.shipped"}) {
+        SCOPED_TRACE(programFile);
+        ClientLogImport run;
+        std::ofstream(run.ui.dataFolder / programFile) << "";
+        std::ofstream(run.ui.dataFolder / "StdLogTemp.tmp", std::ios::binary) << leftover;
+        const auto result = run.Import(kFixtures / "client.log");
+        EXPECT_EQ(result.MapsStored, 2);
+        EXPECT_EQ(testsupport::ReadFileBytes(run.ui.dataFolder / "StdLogTemp.tmp"), leftover);
+    }
 }
 
 TEST(ClientLog, MapStartsNeedTheLevelLine)
