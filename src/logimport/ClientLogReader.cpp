@@ -1062,16 +1062,17 @@ private:
         }
     }
 
-    // An entering (entered) or leaving line of the player killer_. One whose name ends at the
-    // speaker's colon ("Zed:" of "Zed: entered the game yet?", "Zed: disconnected lol") may be what
-    // Zed said: it is weighed once the whole log is read (SpeakersComingOrGoing), and its name is a
-    // name of talk till then. Any other gives the player's own name.
+    // An entering (entered) or leaving line of the player killer_. One whose name reaches the
+    // speaker's colon ("Zed:" of "Zed: entered the game yet?" or "Zed: disconnected lol", "Zed: Ace"
+    // of "Zed: Ace entered the game") may be what Zed said: it is weighed once the whole log is read
+    // (SpeakersComingOrGoing), and its name is a name of talk till then. Any other gives the
+    // player's own name.
     void NoteComingOrGoing(const std::string& line, bool entered)
     {
         const std::string name = WithoutBlanksAround(killer_);
         const std::size_t colon = SpeakersColon(line);
         if (!again_ && !name.empty() && colon != std::string::npos && colon > 0 &&
-            name == WithoutBlanksAround(std::string_view(line).substr(0, colon + 1))) {
+            name.starts_with(WithoutBlanksAround(std::string_view(line).substr(0, colon + 1)))) {
             std::string speaker = WithoutBlanksAround(std::string_view(line).substr(0, colon));
             if (speaker.size() > 2 && speaker.front() == '(' && speaker.back() == ')')
                 speaker = WithoutBlanksAround(std::string_view(speaker).substr(1, speaker.size() - 2));
@@ -1083,10 +1084,10 @@ private:
             NoteEntered(killer_);
     }
 
-    // Of the entering and leaving lines whose name ends at the speaker's colon, those of a speaker
+    // Of the entering and leaving lines whose name reaches the speaker's colon, those of a speaker
     // the log shows entering the same map under the name before the colon ("Zed" entered, and "Zed:
     // disconnected lol" is what he said) are talk; the names of the others are players' own (a
-    // player named "Vex:" entering). The names go into entered; the talk into talk.
+    // player named "Vex:" or "a: b" entering). The names go into entered; the talk into talk.
     void SpeakersComingOrGoing(std::unordered_set<std::string>& entered,
                                std::vector<std::pair<long long, std::string>>& talk) const
     {
@@ -1358,7 +1359,7 @@ private:
     // Of them, the frag lines: their number among the matched lines, and their place in matchedTalk_.
     std::vector<std::pair<long long, std::size_t>> heldFrags_;
     std::unordered_set<std::string> enteredNames_; // NoteEntered
-    // The entering and leaving lines whose name ends at the speaker's colon ("Zed:" of "Zed:
+    // The entering and leaving lines whose name reaches the speaker's colon ("Zed:" of "Zed:
     // disconnected lol"): their number among the matched lines, their text, the name and the speaker.
     struct ComingOrGoing
     {
