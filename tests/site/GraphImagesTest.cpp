@@ -266,6 +266,10 @@ TEST(GraphImages, AnImageThatCannotBeEncodedOnceLinkedKeepsTheExportFromPublishi
     EXPECT_THAT(run.session.Writing.FirstFailure, ::testing::HasSubstr("could not be encoded as \"GRAPH3M17.png\""));
     // Once a file has failed, the export publishes nothing, so no later file is written.
     EXPECT_FALSE(std::filesystem::exists(run.session.Writing.StagingFolder / "images" / "GRAPH3M18.png"));
+    // The export then discards what it staged: nothing is left beside the site.
+    const std::filesystem::path staged = run.session.Writing.StagingFolder;
+    site::DiscardStagedPages(run.session.Writing);
+    EXPECT_FALSE(std::filesystem::exists(staged));
 }
 
 TEST(GraphImages, MapPageImageNamesAreUpperCase)
