@@ -285,28 +285,49 @@ std::size_t ChunkFor(std::FILE* file)
 constexpr std::string_view Q3Hyphens = Q3HeaderLine.substr(Q3HeaderLine.find('-'));
 // A line break, the widest stamp, a separator's hyphens and line end, and the next line's stamp and
 // keyword, with room to spare.
-constexpr std::size_t WideSeparatorBytes = 128;
+constexpr std::size_t SeparatorBytes = 128;
 
-// Whether the text holds the start of a map past minute 999: a separator line stamped there
-// ("1101:10" and the hyphens, or with the stamp's blank kept) right before an InitGame line. Its
-// stamp begins a line, or the text when no line break comes before it. The separator that ends a
-// map (after ShutdownGame) starts nothing: the end of a game cut off by a log's rotation is no log
-// of its own.
-bool HoldsWideSeparator(std::string_view text)
+// Where the message begins after the stamp that begins `line`, 0 when it begins with no stamp. The
+// game writes up to three digits of minutes right-aligned in three columns ("  0:41 ", " 20:53 ",
+// "999:59 "; written without the leading blanks too), a wider stamp as ReadWideStamp reads it.
+std::size_t MessageAfterStamp(std::string_view line)
+{
+    const std::size_t digits = line.find_first_not_of(' ');
+    if (digits == 0) {
+        if (const Q3WideStamp wide = ReadWideStamp(line); wide.Found)
+            return wide.MessageAt;
+    }
+    if (digits == std::string_view::npos || digits > 2)
+        return 0;
+    std::size_t colon = digits;
+    while (colon < line.size() && IsStampDigit(line[colon]))
+        ++colon;
+    if (colon == digits || colon > 3 || (digits > 0 && colon != 3))
+        return 0;
+    if (line.size() < colon + 4 || line[colon] != ':' || !IsStampDigit(line[colon + 1]) ||
+        !IsStampDigit(line[colon + 2]) || line[colon + 3] != ' ')
+        return 0;
+    return colon + 4;
+}
+
+// Whether the text holds the start of a game: a separator line (a stamp and the row of hyphens)
+// right before an InitGame line. The game writes one whatever its clock says: at 0:00 for a new map,
+// at the map's running clock after a map_restart (every match after the first in tournament mode,
+// the end of a warm-up) and past minute 999. Its stamp begins a line, or the text when the text is
+// the start of the file. The separator that ends a game (after ShutdownGame) starts nothing: the end
+// of a game cut off by a log's rotation is no log of its own.
+bool HoldsGameStart(std::string_view text, bool fileStart)
 {
     for (std::size_t at = text.find(Q3Hyphens); at != std::string_view::npos; at = text.find(Q3Hyphens, at + 1)) {
         if (at > 0 && text[at - 1] == '-')
             continue; // within a longer row
-        // The stamp is seven to ten characters: the line break comes within the eleven before.
+        // The stamp is four to ten characters: the line break comes within the eleven before.
         const std::size_t from = at > 11 ? at - 11 : 0;
         const std::size_t lineBreak = text.substr(from, at - from).rfind('\n');
-        if (lineBreak == std::string_view::npos && from > 0)
+        if (lineBreak == std::string_view::npos && (from > 0 || !fileStart))
             continue;
         const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : from + lineBreak + 1;
-        if (at - lineStart < 7)
-            continue;
-        const Q3WideStamp stamp = ReadWideStamp(text.substr(lineStart));
-        if (!stamp.Found || stamp.MessageAt != at - lineStart)
+        if (at - lineStart < 4 || MessageAfterStamp(text.substr(lineStart)) != at - lineStart)
             continue;
         // The next line may be cut by the end of the text: the caller looks again with more.
         const std::size_t lineEnd = text.find('\n', at + Q3Hyphens.size());
@@ -333,11 +354,11 @@ Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
     // Each chunk is searched together with the tail of the one before, so a header cut by a chunk
     // border is found too, and so is the line start before a separator. A file shorter than a chunk
     // is read whole into a buffer of its size.
-    const std::size_t keep = WideSeparatorBytes;
+    const std::size_t keep = SeparatorBytes;
     const std::size_t chunk = ChunkFor(file.get());
     std::vector<char> buffer(keep + chunk);
     std::size_t held = 0;
-    for (;;) {
+    for (bool fileStart = true;; fileStart = false) {
         const std::size_t got = std::fread(buffer.data() + held, 1, chunk, file.get());
         if (got == 0) {
             if (std::ferror(file.get()))
@@ -346,7 +367,7 @@ Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
         }
         held += got;
         const std::string_view text(buffer.data(), held);
-        if (text.find(Q3HeaderLine) != std::string_view::npos || HoldsWideSeparator(text)) {
+        if (text.find(Q3HeaderLine) != std::string_view::npos || HoldsGameStart(text, fileStart)) {
             search.Found = true;
             return search;
         }
@@ -541,6 +562,12 @@ std::string_view Q3LogItem(Q3ArenaLogState& state, std::string_view arguments, s
 
 void Q3MapChange(Q3ArenaLogState& state, std::string_view arguments, const Q3StoreMap& storeMap)
 {
+    // The lines before the first game start (the end of a game that a log's rotation cut off) are
+    // read as a map of their own: with a frag in them they count among the maps the log holds.
+    if (state.Q3MapNumber == 0 && std::any_of(state.Q3Events.begin(), state.Q3Events.end(), [](const Q3Event& e) {
+            return e.Art == shared::FragKind::Kill || e.Art == shared::FragKind::Suicide;
+        }))
+        ++state.Q3MapsFound;
     if (state.Q3MapKills > state.MinKillsPerMap && storeMap)
         storeMap(state);
     state.Q3MapName = std::string(Q3GetInfoValue("mapname", arguments));

@@ -89,9 +89,10 @@ struct Q3HeaderSearch
     std::string Error; // why the file could not be read
 };
 // Looks for the header line anywhere in the file (a rotated log often starts in the middle of a
-// game, so it need not be at the start). The separator line of a map that starts past minute 999
-// ("1101:10" and the hyphens, the blank kept or not, right before the InitGame line) is a header
-// line too.
+// game, so it need not be at the start). The separator line that starts a game, right before its
+// InitGame line, is a header line too whatever its stamp: after a map_restart the game stamps it
+// with the map's running clock (" 20:53" and the hyphens), past minute 999 over the stamp's blank
+// ("1101:10" and the hyphens) or with the blank kept.
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path);
 bool IsQ3ArenaLog(const std::filesystem::path& path);
 // True when the start of the file holds the header's row of hyphens stamped in seconds with a
@@ -188,7 +189,7 @@ struct Q3ArenaLogState
     // only) and the last name announced for it. A client number past the end was never announced.
     std::vector<Q3Client> Q3Clients;
     std::int64_t Q3MapNumber = 0; // counts the maps of this import
-    std::int64_t Q3MapsFound = 0; // the InitGame lines of this import
+    std::int64_t Q3MapsFound = 0; // the InitGame lines of this import, and frags before the first
     // The line that gave the open map its first frag row (a kill, a suicide, a death by the world);
     // 0 while it has none. A player's connect or item is no part of a game another day cannot
     // open with the same bytes.
@@ -262,9 +263,11 @@ std::string Q3SaveMapToDataBase(Q3ArenaLogState& q3, Q3PlayerLookup& players, Im
 
 // The messages of the reader.
 namespace Q3LogText {
-inline constexpr const char* NotAQ3Log = " is not a Quake III Arena server log: it holds no line \"0:00\" followed by "
-                                         "a row of hyphens, nor a game's start stamped past minute 999. Nothing was "
-                                         "imported.";
+inline constexpr const char* NotAQ3Log =
+    " is not read as a Quake III Arena server log: it holds no line that starts a game (a row of hyphens "
+    "stamped \"0:00\", or one right before an InitGame line). Nothing was imported. If it holds the end of a "
+    "game that a log's rotation cut off, put the line \"  0:00 "
+    "------------------------------------------------------------\" first in it and it is read.";
 inline constexpr const char* StampedInTenths =
     " is a Quake III Arena server log whose lines are stamped in seconds with tenths, which this "
     "program does not read (it reads logs stamped in minutes and seconds, \"0:00\"). Nothing was imported.";

@@ -523,7 +523,7 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseMapsStoredNothingLeavesNoGameBehind)
         // Not a start of the other log, which would take it with it.
         {"a separator and no game", "  0:00 ------------------------------------------------------------\n\n", 1, true,
          "The log @LOG@ holds no map: nothing in it is of its kind (is the log type right?)\n"},
-        {"a standard log", LogOfMaps(1), 1, true, "is not a Quake III Arena server log"},
+        {"a standard log", LogOfMaps(1), 1, true, "is not read as a Quake III Arena server log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -545,6 +545,93 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseMapsStoredNothingLeavesNoGameBehind)
         EXPECT_FALSE(fs::exists(logs / "b.log"));
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Games"), 1);
         EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
+        const std::string told = ReplaceAll(c.told, "@LOG@", log.string());
+        EXPECT_NE((c.exitStatus == 0 ? report : out).str().find(told), std::string::npos) << out.str() << report.str();
+        EXPECT_EQ(out.str().empty(), c.exitStatus == 0) << out.str();
+    }
+}
+
+namespace {
+
+// The times of the kills of each map in a collection file, map by map in the order stored, from
+// SQLite itself: "1275 1360 | 1900" for two maps.
+std::string KillTimesByMap(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    std::string times;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "not opened";
+    }
+    std::vector<long long> maps;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT MapID FROM Maps ORDER BY MapID", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        maps.push_back(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    for (const long long map : maps) {
+        if (!times.empty())
+            times += " |";
+        const std::string sql = "SELECT Time FROM \"" + std::to_string(map) +
+                                "\" WHERE Art = " + std::to_string(shared::FragKind::Kill) + " ORDER BY FragListID";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            times += (times.empty() ? "" : " ") + std::to_string(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return times;
+}
+
+} // namespace
+
+// A Quake III log that begins inside a game, which logrotate's copytruncate leaves: its games begin
+// with a map_restart (a tournament's next matches, the end of a warm-up), whose start the game
+// stamps with the map's running clock. Each match is stored with every kill at its stamp. The cut
+// end of a game alone starts none: it is kept, and the run says how to have it read.
+TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseGamesBeginWithARestartIsRead)
+{
+    const std::string duel = ReadFileBytes(Data("logimport/q3/restarted-duel.log"));
+    const std::string cutEnd = duel.substr(0, duel.find(" 20:53 ---"));
+    const std::string separator = "  0:00 ------------------------------------------------------------\n";
+    struct Case
+    {
+        std::string what;
+        std::string bytes;
+        int exitStatus;
+        std::string killTimes;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        // Matches from 20:53 and from 31:22; the lines before belong to a match whose players were
+        // named before the cut, and store nothing.
+        {"a duel cut inside a match", duel, 0, "1275 1360 1445 1478 | 1900 1930 1980 2010 2035",
+         "imported games 1, maps 2, players 3,"},
+        {"a duel cut in a warm-up", ReadFileBytes(Data("logimport/q3/restarted-warmup.log")), 0, "65 107 150",
+         "imported games 1, maps 1, players 2,"},
+        {"the cut end of a game alone", cutEnd, 1, "",
+         "The file @LOG@ is not read as a Quake III Arena server log: it holds no line that starts a game"},
+        // As the message says: with a first line stamped 0:00 the same lines are read.
+        {"the cut end with a first line put in", separator + cutEnd, 0, "",
+         "Stored no map: @LOG@ holds 1 map, none with enough kills to be stored; it is deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndToEnd run;
+        run.watched = false;
+        fs::remove(run.log);
+        const fs::path logs = run.log.parent_path();
+        const fs::path log = run.folder.home.Write("logs/games.log", c.bytes);
+        std::ostringstream out;
+        std::ostringstream report;
+        run.report = &report;
+        const auto result = run.Run(out, false, [&](std::vector<std::string>& lines) {
+            lines[1] = "LogFile=" + logs.string() + "/All";
+            lines[2] = "LogType=5";
+        });
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str() << report.str();
+        EXPECT_EQ(fs::exists(log), c.exitStatus != 0);
+        EXPECT_EQ(KillTimesByMap(run.database), c.killTimes);
         const std::string told = ReplaceAll(c.told, "@LOG@", log.string());
         EXPECT_NE((c.exitStatus == 0 ? report : out).str().find(told), std::string::npos) << out.str() << report.str();
         EXPECT_EQ(out.str().empty(), c.exitStatus == 0) << out.str();

@@ -519,12 +519,15 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
         early += "  0:04 Item: 1 weapon_shotgun\n";
     const std::string game = "  0:00 InitGame: \\mapname\\q3dm1\n  0:01 ClientUserinfoChanged: 1 n\\A\n"
                              "  0:02 ClientUserinfoChanged: 2 n\\B\n  0:03 Kill: 1 2 6: x\n  0:04 Kill: 2 1 6: x\n";
-    // A map that starts past minute 999 starts with a header as well, as the game writes its
-    // stamp (over the blank, from minute 10,000 over the seconds' units too) or with the blank
-    // kept: the separator right before its InitGame line.
+    // The separator right before an InitGame line starts a game whatever its stamp: a map_restart
+    // (a tournament's next match, the end of a warm-up) stamps it with the map's running clock,
+    // a map past minute 999 writes its stamp over the blank (from minute 10,000 over the seconds'
+    // units too) or keeps the blank.
     const std::string rule(60, '-');
     for (const std::string& header :
-         {Q3Header, "1101:10" + rule + "\n", "1101:10 " + rule + "\n", "10001:3" + rule + "\r\n"}) {
+         {Q3Header, " 20:53 " + rule + "\n", "  0:41 " + rule + "\n", "999:59 " + rule + "\n", "7:05 " + rule + "\n",
+          " 31:22 " + rule + "\n 31:22 " + rule + "\n", "1101:10" + rule + "\n", "1101:10 " + rule + "\n",
+          "10001:3" + rule + "\r\n"}) {
         Q3Import run;
         const auto result = run.Run(home.Write("rotated.log", early + header + game));
         EXPECT_TRUE(result.HeaderFound) << header;
@@ -537,9 +540,13 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
           // Hyphens after no stamp of the game: a digit of the seconds missing, a stamp within
           // a line, a row too short.
           "1101:1" + rule + "\n" + game, "x1101:10" + rule + "\n" + game, "1101:10" + rule.substr(1) + "\n" + game,
-          // The end of a game past minute 999, cut off from its start by a rotation: its last
-          // separator starts no map.
-          early + "1101:10ShutdownGame:\n1101:10" + rule + "\n1101:12ClientConnect: 3\n"}) {
+          " 20:5 " + rule + "\n" + game, "20:53" + rule + "\n" + game, " 2:53 " + rule + "\n" + game,
+          "x 20:53 " + rule + "\n" + game,
+          // The end of a game cut off from its start by a rotation: its last separator starts no
+          // map, nor does a restart's first separator whose InitGame line is not written yet.
+          early + "1101:10ShutdownGame:\n1101:10" + rule + "\n1101:12ClientConnect: 3\n",
+          early + " 20:50 ShutdownGame:\n 20:50 " + rule + "\n 20:51 ClientConnect: 3\n",
+          early + " 20:50 ShutdownGame:\n 20:50 " + rule + "\n 20:53 " + rule + "\n"}) {
         Q3Import run;
         run.context.Settings.AutoExecRunning = true;
         const auto result = run.Run(home.Write("no-header.log", bytes));
@@ -548,7 +555,7 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
         EXPECT_TRUE(run.store.games.empty());
         EXPECT_EQ(run.collection.WeaponCount, 0);
         ASSERT_EQ(run.ui.messages.size(), 1u);
-        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("is not a Quake III Arena server log"));
+        EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr("is not read as a Quake III Arena server log"));
     }
     Q3Import missing;
     const auto result = missing.Run(home.path() / "no-such.log");
@@ -556,6 +563,29 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
     EXPECT_FALSE(result.EndProgram);
     ASSERT_EQ(missing.ui.messages.size(), 1u);
     EXPECT_THAT(missing.ui.messages[0], ::testing::HasSubstr("Could not read the log"));
+}
+
+// The search reads the file in chunks of 64 KiB: a game's start cut by a chunk's border, at any
+// byte of its stamp, its row of hyphens or the InitGame line's start, is found all the same.
+TEST(Q3ArenaLogImport, AGameStartCutByAChunkBorderIsFound)
+{
+    testsupport::TempHome home;
+    const std::string rule(60, '-');
+    const std::string filler = "  0:04 Item: 1 weapon_shotgun\n";
+    for (const std::string& stamp : {std::string(" 20:53 "), std::string("1101:10"), std::string("10001:3")}) {
+        const std::string start = stamp + rule + "\n" + stamp + "InitGame: \\mapname\\q3dm1\n";
+        for (std::size_t before = 1; before <= start.size() + 1; ++before) {
+            // The game's start begins `before` bytes ahead of the border.
+            std::string log;
+            while (log.size() + filler.size() + 10 < 65536 - before)
+                log += filler;
+            log += "  0:04 " + std::string(65536 - before - log.size() - 8, 'x') + "\n";
+            ASSERT_EQ(log.size(), 65536 - before);
+            log += start + stamp + "Kill: 1 2 6: x\n";
+            const auto found = logimport::FindQ3Header(home.Write("border.log", log));
+            EXPECT_TRUE(found.Found) << stamp << " " << before;
+        }
+    }
 }
 
 // A log stamped in seconds with tenths is refused with a message that says so; a row of hyphens
@@ -585,7 +615,7 @@ TEST(Q3ArenaLogImport, ALogStampedInTenthsIsRefusedAndTheMessageSaysWhy)
         EXPECT_TRUE(run.store.games.empty()) << c.bytes;
         ASSERT_EQ(run.ui.messages.size(), 1u) << c.bytes;
         EXPECT_THAT(run.ui.messages[0], ::testing::HasSubstr(c.tenths ? "stamped in seconds with tenths"
-                                                                      : "is not a Quake III Arena server log"))
+                                                                      : "is not read as a Quake III Arena server log"))
             << c.bytes;
     }
 }

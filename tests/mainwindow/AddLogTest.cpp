@@ -218,7 +218,7 @@ TEST_F(AddLogTest, ALogOfTheWrongKindStoresNothingAndKeepsTheMapsBefore)
         std::string message;
     };
     for (const Case& c : {Case{q3Log, "Quake 2", 1, "Log type is incorrect!"},
-                          Case{text, "Quake 1", 5, "is not a Quake III Arena server log"}}) {
+                          Case{text, "Quake 1", 5, "is not read as a Quake III Arena server log"}}) {
         dialogs::frmSelectLog* dialog = Open({c.log});
         ASSERT_NE(dialog, nullptr);
         ChooseGame(*dialog, c.game);

@@ -136,7 +136,7 @@ TEST_F(LogImportFixture, ALogOfTheWrongKindStoresNothingAndKeepsWhatWasThere)
         std::string message;
     };
     for (const Case& c :
-         {Case{q3Log, 1, "Log type is incorrect!"}, Case{text, 5, "is not a Quake III Arena server log"}}) {
+         {Case{q3Log, 1, "Log type is incorrect!"}, Case{text, 5, "is not read as a Quake III Arena server log"}}) {
         ui.messages.clear();
         const auto results = Import({c.log}, c.kind);
         ASSERT_EQ(results.size(), 1u) << c.log;
