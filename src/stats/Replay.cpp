@@ -276,7 +276,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             killer.PlayerInGame = true;
             Activate(results, p);
             AddCurrent(map, p);
-            killerWasInGame = !killer.LeftInPart && map.InGameAtPartStartHas(p);
+            killerWasInGame = !killer.Left && map.InGameAtPartStartHas(p);
             killer.PlayerJoinTime = killerWasInGame ? map.PartStartTime : time;
         }
     }
@@ -288,8 +288,8 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             target.PlayerInGame = true;
             AddCurrent(map, t);
             // A victim not seen before counts from the start of what is replayed; one who left
-            // during this part is back only from here.
-            target.PlayerJoinTime = target.LeftInPart ? time : std::max(target.PlayerJoinTime, map.PartStartTime);
+            // is back only from here.
+            target.PlayerJoinTime = target.Left ? time : std::max(target.PlayerJoinTime, map.PartStartTime);
         }
     }
 
@@ -364,7 +364,7 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             row.PlayerInGame = false;
             RemoveCurrent(map, p);
             row.PlayerJoinTime = 0;
-            row.LeftInPart = map.LaterPart;
+            row.Left = true;
             if (s.ResetOnConnectAndLeave) {
                 ResetRowCounting<Counting>(s, results, p);
                 map.Touch(p).PlayerTeam = 0;
@@ -529,7 +529,6 @@ void BeginMapReplay(CalculationContext& context, Index mapIndex)
     MapReplayState& map = results.Map;
     map.BeginMap();
     map.MapLastTime = 0;
-    map.LaterPart = false;
     map.PartStartTime = 0;
     map.InGameAtPartStart.clear();
     map.TeamScoreTypeID = 0;
@@ -627,7 +626,6 @@ void ReplayFrags(CalculationContext& context, Index first, Index last, Index map
     if (mapIndex >= 0 && mapIndex < static_cast<Index>(ranges.size()) &&
         begin > ranges[static_cast<std::size_t>(mapIndex)].First && begin <= end) {
         MapReplayState& map = context.Results.Map;
-        map.LaterPart = true;
         map.PartStartTime = std::max(frags[static_cast<std::size_t>(begin)].Time, 0);
         map.InGameAtPartStart =
             RowsInGameBefore(context, std::max<Index>(ranges[static_cast<std::size_t>(mapIndex)].First, 0), begin);

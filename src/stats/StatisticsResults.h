@@ -228,9 +228,9 @@ struct RowInMap
     std::uint32_t Stamp = 0;          // the map the entry belongs to
     std::uint16_t Place = 0;          // position in TouchedRows (65535 for that and any later one)
     bool PlayerInGame = false;
-    // Left during a map's later part: he is no longer in the game since the part's start, so a
-    // return counts from its own row.
-    bool LeftInPart = false;
+    // Left the map during what is replayed: a return, by whatever row (a frag he suffers too),
+    // counts from that row, and in a map's later part he is no longer in the game since its start.
+    bool Left = false;
 };
 
 // The state of the map being replayed; after a recalculation it describes the last replayed map
@@ -287,8 +287,6 @@ public:
     Index CurPlayersOfMapCount() const { return static_cast<Index>(CurPlayersOfMap.size()); }
 
     std::int32_t MapLastTime = 0; // time of the latest entry with a time of at least 1
-    // The replay is of a map's later part (one that begins after the map's first entry).
-    bool LaterPart = false;
     // Where a replay of a map's later part begins (the time of its first entry), 0 for a whole
     // map: a player in the game before it counts his time in the part from there on.
     std::int32_t PartStartTime = 0;

@@ -31,9 +31,13 @@ TEST(MapReplay, TimeInMapFollowsJoinsLeavesAndReconnects)
     const Id quiet = b.AddPlayer("Quiet");
     const Id gone = b.AddPlayer("Gone");
     const Id restart = b.AddPlayer("Restart");
-    b.AddMap({Event(Ev::PlayerConnected, a, 100), Kill(a, v, 150), Event(Ev::PlayerLeft, a, 300),
+    const Id back = b.AddPlayer("Back");
+    b.AddMap({Event(Ev::PlayerConnected, back, 0), Event(Ev::PlayerConnected, a, 100), Kill(a, v, 150),
+              // Leaves, and is back with no connect, first seen again as a victim.
+              Kill(a, back, 160), Event(Ev::PlayerLeft, back, 200), Event(Ev::PlayerLeft, a, 300),
               // Reconnect while still in the map: the open stint 400 .. 500 is kept.
-              Event(Ev::PlayerConnected, late, 400), Kill(late, v, 450), Event(Ev::PlayerConnected, late, 500),
+              Event(Ev::PlayerConnected, late, 400), Kill(late, v, 450), Kill(late, back, 460),
+              Event(Ev::PlayerConnected, late, 500),
               // Connected, but no kill, death or suicide: no time.
               Event(Ev::PlayerConnected, quiet, 600),
               // A leave as the first row: joins and leaves at once.
@@ -50,10 +54,46 @@ TEST(MapReplay, TimeInMapFollowsJoinsLeavesAndReconnects)
     // Gone left at 700 (joining and leaving at once), came back as a killer at 800, left at 900.
     EXPECT_FLOAT_EQ(calc.Cell(gone, TypeId::Time), 100);
     EXPECT_FLOAT_EQ(calc.Cell(restart, TypeId::Time), 1150);
+    // 0 .. 200, then from his death at 460 on: never from the map's start again.
+    EXPECT_FLOAT_EQ(calc.Cell(back, TypeId::Time), 940);
     // Quiet was still in the map at its end, so he played it.
     EXPECT_FLOAT_EQ(calc.Cell(quiet, TypeId::MapsPlayed), 1);
     EXPECT_FLOAT_EQ(calc.Cell(a, TypeId::MapsPlayed), 1);
     EXPECT_TRUE(calc.results.IsActive(quiet));
+}
+
+// Whatever the order of joins, leaves, reconnects, kills, deaths and suicides, a player's stints in a
+// map do not overlap and lie within it: his Time is never longer than the map.
+TEST(MapReplay, NoTimeInAMapIsLongerThanTheMap)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 300; ++round) {
+        CollectionBuilder b;
+        const Id players[] = {b.AddPlayer("A"), b.AddPlayer("B"), b.AddPlayer("C"), b.AddPlayer("D")};
+        std::vector<FragRecord> frags;
+        std::int32_t time = 0;
+        const int rows = 2 + static_cast<int>(next(14));
+        for (int r = 0; r < rows; ++r) {
+            time += static_cast<std::int32_t>(next(60));
+            const Id one = players[next(4)];
+            const Id other = players[next(4)];
+            switch (next(4)) {
+            case 0: frags.push_back(Event(Ev::PlayerConnected, one, time)); break;
+            case 1: frags.push_back(Event(Ev::PlayerLeft, one, time)); break;
+            default: frags.push_back(one == other ? Suicide(one, time) : Kill(one, other, time)); break;
+            }
+        }
+        frags.push_back(GameEnd(time));
+        b.AddMap(frags);
+        Calculation calc(b.c);
+        ReplayAll(calc);
+        for (const Id p : players)
+            EXPECT_LE(calc.Cell(p, TypeId::Time), static_cast<float>(time)) << "round " << round << " player " << p;
+    }
 }
 
 TEST(MapReplay, RelativeFragsAndMapsPlayed)

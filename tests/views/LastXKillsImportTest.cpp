@@ -205,4 +205,47 @@ TEST(LastXKillsImport, ATeamJoinBeforeTheRangeCountsFromItsStart)
     }
 }
 
+// A Quake II map of ten minutes: Bob dies at 50, leaves at 100, and is killed at 500 and 590 with no
+// connect row. He is back from his death at 500, not from the map's start: 100 s and 90 s (0:03:10),
+// whether the log has him connect at 0 or first shows him as that victim; in the Ranking, and in the
+// last 4 kills, which span the whole map (it holds 3).
+TEST(LastXKillsImport, AVictimBackWithoutAConnectCountsFromHisReturn)
+{
+    const std::string connects = "\t\tPlayerConnect\tAnn\t\t0\n\t\tPlayerConnect\tBob\t\t0\n";
+    const std::string map = "Ann\tBob\tKill\tRailgun\t1\t50\n"
+                            "\t\tPlayerLeft\tBob\t\t100\n"
+                            "Ann\tBob\tKill\tRailgun\t1\t500\n"
+                            "Ann\tBob\tKill\tRailgun\t1\t590\n"
+                            "\t\tGameEnd\t\t\t600\n";
+    const struct
+    {
+        const char* what;
+        std::string log;
+        float ann;
+    } cases[] = {
+        {"connects", connects + map, 590},
+        {"no connects", map, 540},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        testsupport::TempHome home;
+        store::Collection c;
+        const std::string log = "\t\tStdLog\t1.22\n\t\tMap\tq2dm1\n\t\tGameStart\t\t\t0\n" + k.log;
+        ASSERT_NO_FATAL_FAILURE(ImportIntoNewCollection(home, c, "returning", log.c_str()));
+        ASSERT_EQ(c.PlayerCount, 2);
+        for (const auto mode : {shared::DataSelectionMode::TreeOrChoosers, shared::DataSelectionMode::LastXKills}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            Views v(c);
+            v.selection.SelectionMode = mode;
+            v.selection.LastXKills = 4;
+            v.selection.SelectedGameID = -1;
+            v.selection.SelectedMapID = -1;
+            v.selection.CurrentView = shared::TableView::Ranking;
+            ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Done);
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(1, TypeId::Time), k.ann); // Ann
+            EXPECT_FLOAT_EQ(v.results.FragTot.Get(2, TypeId::Time), 190);   // Bob
+        }
+    }
+}
+
 } // namespace
