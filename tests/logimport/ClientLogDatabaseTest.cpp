@@ -293,6 +293,9 @@ TEST_F(ClientLogDatabaseTest, NamesWithColonsTagsAndCaretsAreReadWithTheRightFil
         {"quake1-coming-going-chat-duel.log", "Quake2Data.kvl", false, -1, {}},
         {"quake2-coming-going-chat-duel.log", "Quake2Data.kvl", false, 3, {"Zed", "Ace"}, -1, 1},
         {"quake2-coming-going-chat-duel.log", "Quake1Data.kvl", false, -1, {}},
+        // "Zed" entered the first map, a real "Zed:" the second: there his entering is his own,
+        // and so are his kills and his suicide.
+        {"quake1-colon-enters-later-map-duel.log", "Quake1Data.kvl", false, 3, {"Zed:", "Ace"}, -1, 1},
     };
     shared::ProgramFolder(); // seeded once, before the shipped files are taken away
     for (const Case& k : cases) {

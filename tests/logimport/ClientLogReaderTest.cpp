@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using logimport::ClientLogOutcome;
@@ -419,16 +421,38 @@ TEST(ClientLog, TheConvertedLogIsTheProgramFoldersOwnAndGoneWhenTheImportEnds)
         EXPECT_FALSE(fs::exists(fs::symlink_status(run.home.path() / "StdLogTemp.tmp")));
         EXPECT_TRUE(fs::is_empty(run.ui.dataFolder));
     }
-    // A data folder that is a program folder (another of this account's, whose lock or record lies
-    // there) keeps its converted log: a run of that folder may be converting into it now.
-    for (const char* programFile : {"korvalo.lock", "korvalo.shipped"}) {
-        SCOPED_TRACE(programFile);
+    // What is not this account's leftover stays in the data folder: the converted log of a data
+    // folder that is a program folder (another of this account's, whose lock or record lies there),
+    // where a run of that folder may be converting now; another account's; a link.
+    struct Kept
+    {
+        const char* what;
+        std::function<void(const fs::path& folder, const fs::path& converted)> leave;
+    };
+    const std::vector<Kept> kept = {
+        {"a program folder's lock",
+         [](const fs::path& folder, const fs::path&) { std::ofstream(folder / "korvalo.lock"); }},
+        {"a program folder's record",
+         [](const fs::path& folder, const fs::path&) { std::ofstream(folder / "korvalo.shipped"); }},
+        {"another account's file",
+         [](const fs::path&, const fs::path& converted) { ASSERT_EQ(::chown(converted.c_str(), 65534, 65534), 0); }},
+        {"a link to a file", [](const fs::path& folder, const fs::path& converted) {
+             fs::rename(converted, folder / "elsewhere.tmp");
+             fs::create_symlink(folder / "elsewhere.tmp", converted);
+         }}};
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.what);
+        if (std::string(k.what) == "another account's file" && ::geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] another account's file: only root can give a file to another account\n";
+            continue;
+        }
         ClientLogImport run;
-        std::ofstream(run.ui.dataFolder / programFile) << "";
-        std::ofstream(run.ui.dataFolder / "StdLogTemp.tmp", std::ios::binary) << leftover;
+        const fs::path converted = run.ui.dataFolder / "StdLogTemp.tmp";
+        std::ofstream(converted, std::ios::binary) << leftover;
+        k.leave(run.ui.dataFolder, converted);
         const auto result = run.Import(kFixtures / "client.log");
         EXPECT_EQ(result.MapsStored, 2);
-        EXPECT_EQ(testsupport::ReadFileBytes(run.ui.dataFolder / "StdLogTemp.tmp"), leftover);
+        EXPECT_EQ(testsupport::ReadFileBytes(converted), leftover);
     }
 }
 

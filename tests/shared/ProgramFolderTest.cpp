@@ -113,9 +113,11 @@ TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItTh
         std::ofstream(folder / "Quake2Data.kvl") << " \n"; // "echo >" of it: as empty
         std::ofstream(folder / "templates" / "top.tpl");   // empty
         std::ofstream(folder / "templates" / "empty.tpl"); // empty like the shipped one
+        // A template left with a blank line alone is no death-message file: the user's own.
+        std::ofstream(folder / "templates" / "blank.tpl") << "\n";
         if (c.record) {
             std::ofstream record(folder / std::string(shared::ShippedRecordName));
-            for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl", "templates/top.tpl"}) {
+            for (const char* file : {"Quake1Data.kvl", "Quake2Data.kvl", "templates/top.tpl", "templates/blank.tpl"}) {
                 std::string line = *c.record;
                 if (const auto at = line.find('@'); at != std::string::npos)
                     line.replace(at, 1, file);
@@ -126,16 +128,22 @@ TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItTh
         const shared::ShippedData ships = ShipFiles(shipped, {{"Quake1Data.kvl", "shipped"},
                                                               {"Quake2Data.kvl", "shipped"},
                                                               {"templates/empty.tpl", ""},
-                                                              {"templates/top.tpl", "shipped"}});
+                                                              {"templates/top.tpl", "shipped"},
+                                                              {"templates/blank.tpl", "shipped"}});
         setenv("KORVALO_DATA_DIR", shipped.c_str(), 1);
 
         const shared::SeedResult seeded = shared::SeedProgramFolder(folder, ships);
         // The user's own change of this version is the user's business: nothing to tell until a
         // new version comes.
         const bool newVersion = c.kept && c.record->find(shippedDigest) == std::string::npos;
-        EXPECT_EQ(seeded.Kept, newVersion ? std::vector<std::string>{"templates/top.tpl"} : std::vector<std::string>{});
-        EXPECT_TRUE(seeded.Failures.empty() && seeded.KeptUnrecorded.empty());
+        const std::vector<std::string> changedTemplates = {"templates/blank.tpl", "templates/top.tpl"};
+        EXPECT_EQ(seeded.Kept, newVersion ? changedTemplates : std::vector<std::string>{});
+        EXPECT_TRUE(seeded.Failures.empty());
+        // Not put there by the program as far as the record tells: the user's, and kept.
+        for (const std::string& name : seeded.KeptUnrecorded)
+            EXPECT_EQ(name, "templates/blank.tpl");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), c.kept ? "" : "shipped");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "blank.tpl"), "\n");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "empty.tpl"), "");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake2Data.kvl"), "shipped");
@@ -151,6 +159,7 @@ TEST(ProgramFolder, AnEmptyFileIsCopiedAgainUnlessTheRecordSaysTheProgramPutItTh
         // Over later starts each stays as it is, and nothing more is said.
         EXPECT_TRUE(shared::SeedProgramFolder(folder, ships).empty());
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "top.tpl"), c.kept ? "" : "shipped");
+        EXPECT_EQ(testsupport::ReadFileBytes(folder / "templates" / "blank.tpl"), "\n");
         EXPECT_EQ(testsupport::ReadFileBytes(folder / "Quake1Data.kvl"), "shipped");
         unsetenv("KORVALO_DATA_DIR");
     }
