@@ -71,10 +71,11 @@ Result<Replaced> Replace(const fs::path& finished, const fs::path& target, const
     // hot journal) is not in the file, so the file's state does not show it; it goes by name, and
     // SQLite would play it into the new file at the next opening and spoil it. Under those locks no
     // program is writing one now. To the collection taken from target it is another program's
-    // change like any other.
+    // change like any other. A log another program wrote for an older file of that name is no
+    // change of target, but SQLite would play it into the new file all the same.
     if (const std::vector<fs::path> beside = PendingChangesBeside(target); !beside.empty())
         return Fail(asTaken ? ErrorNumber::ChangedElsewhere : ErrorNumber::FileInUse,
-                    ChangeLeftBesideMessage(name, beside));
+                    ChangeLeftBesideMessage(name, beside, HasStrayLogBeside(target)));
     auto lock = CollectionFileLock::Take(finished);
     if (!lock)
         return tl::unexpected(lock.error());
@@ -370,12 +371,16 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     }
     // What a program that ended without closing the file left beside it belongs in the working
     // copy: SQLite finishes it in the file first, while this opening holds the collection against
-    // every other Korvalo. A change under way of a program still running is refused.
-    if (auto finished = FinishChangesLeftBeside(c.DataBaseFileName); !finished) {
-        ui.Message(finished.error().Description);
+    // every other Korvalo. A change under way of a program still running is refused. A log written
+    // for an older file of that name is set aside, never played in.
+    if (auto beside = FinishChangesLeftBeside(c.DataBaseFileName); !beside) {
+        ui.Message(beside.error().Description);
         return leaveAsItWas(LoadResult::Refused);
-    } else if (!finished->empty()) {
-        ui.Remark(LeftChangesFinishedRemark(c.DataBaseFileName, *finished));
+    } else {
+        if (!beside->SetAside.empty())
+            ui.Remark(StrayLogSetAsideRemark(c.DataBaseFileName, beside->SetAside));
+        if (!beside->Finished.empty())
+            ui.Remark(LeftChangesFinishedRemark(c.DataBaseFileName, beside->Finished));
     }
 
     struct Depth

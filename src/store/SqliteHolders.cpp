@@ -3,6 +3,7 @@
 #include "store/dao/Database.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -148,22 +149,118 @@ std::vector<std::filesystem::path> PendingChangesBeside(const std::filesystem::p
     return pending;
 }
 
-dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const std::filesystem::path& file)
+namespace {
+
+// Whether file's header says it is in a rollback journal mode: its bytes 18 and 19 (the versions
+// SQLite writes and reads it with) are 1; in WAL mode they are 2.
+bool HeaderSaysRollback(const std::filesystem::path& file)
 {
-    const std::vector<std::filesystem::path> pending = PendingChangesBeside(file);
+    std::ifstream in(file, std::ios::binary);
+    char header[20] = {};
+    if (!in.read(header, sizeof header))
+        return false;
+    return header[18] == 1 && header[19] == 1;
+}
+
+// Gives from the name to, unless a file of that name is there: 0, else the system's reason (EEXIST
+// when to is taken). Where the file system cannot rename without replacing, a second name is made
+// and the first removed.
+int RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// Renames file's stray "-wal", and its "-shm" when there is one, to the first of
+// "<name>.set-aside", "<name>.set-aside-2", ... that neither takes the place of a file: the two
+// keep matching names. Returns their new names.
+dao::Result<std::vector<std::filesystem::path>> SetAsideStrayLog(const std::filesystem::path& file)
+{
+    const std::filesystem::path wal(file.string() + "-wal");
+    const std::filesystem::path shm(file.string() + "-shm");
+    std::error_code ec;
+    const bool withShm = std::filesystem::exists(std::filesystem::symlink_status(shm, ec));
+    auto failed = [&](const std::string& what, int error) {
+        return tl::unexpected(
+            dao::Error{dao::ErrorNumber::DiskError,
+                       NotOpened(file) +
+                           "a write-ahead log lies beside it that another program wrote for an older file of "
+                           "that name, and " +
+                           what + ": " + std::strerror(error) +
+                           ". The database is left as it is; move that log away (with its -shm), then try again."});
+    };
+    constexpr int Tries = 1000;
+    for (int n = 1; n <= Tries; ++n) {
+        const std::string mark = n == 1 ? ".set-aside" : ".set-aside-" + std::to_string(n);
+        const std::filesystem::path walAside(wal.string() + mark);
+        const std::filesystem::path shmAside(shm.string() + mark);
+        if (withShm && std::filesystem::exists(std::filesystem::symlink_status(shmAside, ec)))
+            continue;
+        if (const int error = RenameWithoutReplacing(wal, walAside); error == EEXIST)
+            continue;
+        else if (error != 0)
+            return failed(wal.string() + " could not be renamed to " + walAside.string(), error);
+        if (!withShm)
+            return std::vector<std::filesystem::path>{walAside};
+        if (const int error = RenameWithoutReplacing(shm, shmAside); error != 0)
+            return failed("it is set aside as " + walAside.string() + ", but " + shm.string() +
+                              " could not be renamed to " + shmAside.string(),
+                          error);
+        return std::vector<std::filesystem::path>{walAside, shmAside};
+    }
+    return failed("no name " + wal.string() + ".set-aside-N up to " + std::to_string(Tries) + " is free", EEXIST);
+}
+
+} // namespace
+
+bool HasStrayLogBeside(const std::filesystem::path& file)
+{
+    const std::filesystem::path wal(file.string() + "-wal");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(wal, ec) || std::filesystem::file_size(wal, ec) == 0 || ec)
+        return false;
+    return HeaderSaysRollback(file);
+}
+
+dao::Result<ChangesBeside> FinishChangesLeftBeside(const std::filesystem::path& file)
+{
+    std::vector<std::filesystem::path> pending = PendingChangesBeside(file);
+    ChangesBeside done;
     if (pending.empty())
-        return pending;
+        return done;
     const std::string leftAlone = "Both are left as they are";
     auto underWay = [&] { return dao::Error{dao::ErrorNumber::FileInUse, ChangeBesideHeldMessage(file, pending)}; };
-    // Asked and let go again: the lock would keep SQLite in this program from the file too.
-    if (auto held = LockAgainstSqlite(file); !held)
-        return tl::unexpected(held.error().Number == dao::ErrorNumber::FileInUse ? underWay() : held.error());
+    // Let go before SQLite is asked: the lock would keep SQLite in this program from the file too.
+    auto lock = LockAgainstSqlite(file);
+    if (!lock)
+        return tl::unexpected(lock.error().Number == dao::ErrorNumber::FileInUse ? underWay() : lock.error());
     if (!dao::HasCollectionHeader(file))
         return tl::unexpected(dao::Error{
             dao::ErrorNumber::UnrecognizedFormat,
             NotOpened(file) + "another program left an unfinished change beside it (" + Listed(pending) +
                 "), and the file does not begin as a Korvalo collection, so Korvalo does not finish that change. " +
                 leftAlone + "; open the file once with the program it belongs to."});
+    // Under the lock no connection reads the file, so none plays the stray log in while it is moved.
+    if (HasStrayLogBeside(file)) {
+        auto aside = SetAsideStrayLog(file);
+        if (!aside)
+            return tl::unexpected(aside.error());
+        done.SetAside = std::move(*aside);
+        pending = PendingChangesBeside(file);
+    }
+    lock = shared::Descriptor();
+    if (pending.empty())
+        return done;
     if (auto finished = dao::FinishLeftChanges(file); !finished) {
         // A connection that took the file in the meantime keeps it.
         if (auto held = LockAgainstSqlite(file); !held && held.error().Number == dao::ErrorNumber::FileInUse)
@@ -185,7 +282,8 @@ dao::Result<std::vector<std::filesystem::path>> FinishChangesLeftBeside(const st
                 "), and SQLite left it there after opening the database. " + leftAlone +
                 "; open the database once with sqlite3 as a user who may write it and its folder, then try again."});
     }
-    return pending;
+    done.Finished = std::move(pending);
+    return done;
 }
 
 std::string ChangeBesideHeldMessage(const std::filesystem::path& file, const std::vector<std::filesystem::path>& beside)
@@ -197,13 +295,29 @@ std::string ChangeBesideHeldMessage(const std::filesystem::path& file, const std
            "are; try again once that program has closed the database.";
 }
 
-std::string ChangeLeftBesideMessage(const std::filesystem::path& file, const std::vector<std::filesystem::path>& beside)
+std::string ChangeLeftBesideMessage(const std::filesystem::path& file, const std::vector<std::filesystem::path>& beside,
+                                    bool strayLog)
 {
-    return "The database " + file.string() + " has a change beside it (" + Listed(beside) +
-           ") that another program left there and that is not in the file yet. Korvalo puts nothing in its "
-           "place, since the new file would take that change for its own and be damaged, and the other program's "
-           "work would be lost: the file and that change are left as they are. The next opening of the database "
-           "finishes that change first.";
+    if (!strayLog)
+        return "The database " + file.string() + " has a change beside it (" + Listed(beside) +
+               ") that another program left there and that is not in the file yet. Korvalo puts nothing in its "
+               "place, since the new file would take that change for its own and be damaged, and the other "
+               "program's work would be lost: the file and that change are left as they are. The next opening of "
+               "the database finishes that change first.";
+    const std::filesystem::path wal(file.string() + "-wal");
+    std::vector<std::filesystem::path> others;
+    for (const auto& f : beside)
+        if (f.filename() != wal.filename())
+            others.push_back(f);
+    return "The database " + file.string() + " has a write-ahead log beside it (" + wal.string() +
+           ") that another program wrote for an older file of that name, which has been replaced since: the "
+           "database is not in WAL mode, so that log is no change of it" +
+           (others.empty() ? std::string() : ", and another program left a change beside it (" + Listed(others) + ")") +
+           ". Korvalo puts nothing in its place, since SQLite would play that log into the new file and damage it: "
+           "the file and what lies beside it are left as they are. The next opening of the database sets that log "
+           "aside under a name of its own, never played in" +
+           (others.empty() ? std::string() : ", and finishes the other change") +
+           "; the database itself takes nothing of that log.";
 }
 
 std::string LeftChangesFinishedRemark(const std::filesystem::path& file,
@@ -213,6 +327,19 @@ std::string LeftChangesFinishedRemark(const std::filesystem::path& file,
            Listed(finished) +
            "). Nobody had the database open, so SQLite has finished that change as it would at any opening: what "
            "the program had committed is kept, what it had left unfinished is rolled back.";
+}
+
+std::string StrayLogSetAsideRemark(const std::filesystem::path& file,
+                                   const std::vector<std::filesystem::path>& setAside)
+{
+    std::string names = setAside.empty() ? std::string() : setAside.front().string();
+    if (setAside.size() > 1)
+        names += " (with its shared-memory file, now " + setAside[1].string() + ")";
+    return "Beside the database " + file.string() +
+           " lay a write-ahead log that another program wrote for an older file of that name, which has been "
+           "replaced since. The database is not in WAL mode, so that log is no change of it, and SQLite would have "
+           "played it in and damaged the database. It is set aside, never played in: it is now " +
+           names + ". The database itself is as it was, with nothing of that log in it.";
 }
 
 } // namespace store

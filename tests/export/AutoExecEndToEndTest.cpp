@@ -744,8 +744,9 @@ TEST(AutoExecEndToEnd, ARunFinishesWhatAToolThatEndedLeftAndGoesOn)
     {
         const char* what;
         std::function<void(EndToEnd&)> leave;
-        const char* finished; // the file named in the report; none: nothing is told
-        long long toolRows;   // the tool's rows kept; -1: the tool made no table
+        const char* finished;           // the file named in the report; none: nothing is told
+        long long toolRows;             // the tool's rows kept; -1: the tool made no table
+        const char* setAside = nullptr; // the log is no change of this file: the name it is set aside as
     };
     const std::vector<Case> cases = {
         {"a sqlite3 killed in WAL mode",
@@ -759,8 +760,16 @@ TEST(AutoExecEndToEnd, ARunFinishesWhatAToolThatEndedLeftAndGoesOn)
         {"a journal of no change SQLite knows",
          [](EndToEnd& r) { r.folder.home.Write("stats.kvd-journal", std::string(512, '\1')); }, "stats.kvd-journal",
          -1},
-        {"a write-ahead log of no change SQLite knows",
-         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-wal", std::string(512, '\1')); }, "stats.kvd-wal", -1},
+        {"a write-ahead log beside a file in WAL mode of no change SQLite knows",
+         [](EndToEnd& r) {
+             SwitchToWal(r.database);
+             r.folder.home.Write("stats.kvd-wal", std::string(512, '\1'));
+         },
+         "stats.kvd-wal", -1},
+        // The collection is in the default mode: a log beside it was written for another file.
+        {"a write-ahead log beside a file in the default mode",
+         [](EndToEnd& r) { r.folder.home.Write("stats.kvd-wal", std::string(512, '\1')); }, nullptr, -1,
+         "stats.kvd-wal.set-aside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -770,6 +779,8 @@ TEST(AutoExecEndToEnd, ARunFinishesWhatAToolThatEndedLeftAndGoesOn)
         std::string told;
         if (c.finished)
             told = store::LeftChangesFinishedRemark(run.database, {run.folder.home.path() / c.finished});
+        if (c.setAside)
+            told = store::StrayLogSetAsideRemark(run.database, {run.folder.home.path() / c.setAside});
         for (int tick = 1; tick <= 2; ++tick) {
             SCOPED_TRACE(tick);
             if (tick == 2)
@@ -789,7 +800,54 @@ TEST(AutoExecEndToEnd, ARunFinishesWhatAToolThatEndedLeftAndGoesOn)
             EXPECT_TRUE(store::PendingChangesBeside(run.database).empty());
             EXPECT_EQ(testsupport::OtherToolRows(run.database), c.toolRows);
             EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), tick == 1 ? 1 : 3);
+            if (c.setAside) {
+                EXPECT_EQ(ReadFileBytes(run.folder.home.path() / c.setAside), std::string(512, '\1'));
+            }
         }
+    }
+}
+
+// A "sqlite3" session opened the collection in WAL mode and read nothing, so no lock showed it; a
+// run saved over the collection, and the session then wrote and quit, leaving its change for the old
+// file in "-wal". The next run sets that log and its "-shm" aside, never played in, says so once in
+// its report, and every run goes on: exit 0, the collection whole with every map it imported.
+TEST(AutoExecEndToEnd, ALogWrittenForTheCollectionARunReplacedIsSetAsideAndRunsGoOn)
+{
+    EndToEnd run;
+    run.watched = false;
+    LeaveStrayLog(run.database, [&] {
+        std::ostringstream out;
+        const auto result = run.Run(out);
+        ASSERT_EQ(result.ExitStatus, 0) << out.str();
+        ASSERT_TRUE(result.Saved);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string wal = run.database.string() + "-wal";
+    const std::string shm = run.database.string() + "-shm";
+    const std::string log = ReadFileBytes(wal);
+    const std::string told =
+        store::StrayLogSetAsideRemark(run.database, {fs::path(wal + ".set-aside"), fs::path(shm + ".set-aside")});
+    long long maps = Count(run.database, "SELECT count(*) FROM Maps");
+    ASSERT_EQ(maps, 1);
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        std::ofstream(run.log, std::ios::binary)
+            << ReplaceAll(LogOfMaps(2), "map", "run" + std::to_string(tick) + "-map");
+        std::ostringstream out;
+        std::ostringstream report;
+        run.report = &report;
+        const auto result = run.Run(out);
+        EXPECT_EQ(result.ExitStatus, 0) << out.str() << report.str();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_TRUE(result.Saved);
+        EXPECT_FALSE(fs::exists(run.log));
+        EXPECT_EQ(Occurrences(report.str(), told), tick == 1 ? 1 : 0) << report.str();
+        EXPECT_EQ(testsupport::IntegrityOf(run.database), "ok");
+        maps += 2;
+        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), maps);
+        EXPECT_TRUE(store::PendingChangesBeside(run.database).empty());
+        EXPECT_EQ(testsupport::OtherToolRows(run.database), -1);
+        EXPECT_TRUE(ReadFileBytes(wal + ".set-aside") == log);
     }
 }
 

@@ -552,6 +552,74 @@ TEST_F(DataBaseFileTest, AChangeAKilledProgramLeftBesideTheFileIsNeverSavedOver)
     expectLeftAsItWas(other, bytes, log);
 }
 
+// A "sqlite3" session that opened the collection in WAL mode and read nothing is seen by no lock; a
+// save puts its new file (in the default journal mode) in place, and the session's next change goes
+// into "-wal" for the old file, where SQLite leaves it when the session quits. A save puts nothing
+// in place of such a log and says what the next opening does with it; the next opening sets the
+// log and its "-shm" aside, never played in, says so once with their new names and opens the
+// collection whole with every map; the opening after has nothing to say, and a save goes through.
+TEST_F(DataBaseFileTest, ALogWrittenForTheReplacedFileIsSetAsideAtTheNextOpening)
+{
+    const fs::path file = FromFixture("version-2.4");
+    testsupport::LeaveStrayLog(file, [&] {
+        ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+        ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string wal = file.string() + "-wal";
+    const std::string shm = file.string() + "-shm";
+    const std::int64_t maps = Count(c.DB, "SELECT count(*) FROM Maps");
+    ASSERT_GT(maps, 0);
+    ASSERT_TRUE(store::HasStrayLogBeside(file));
+    {
+        const fs::path alone = home.path() / "alone.kvd";
+        fs::copy_file(file, alone);
+        fs::copy_file(wal, alone.string() + "-wal");
+        EXPECT_TRUE(testsupport::IntegrityOf(alone) != "ok" || testsupport::OtherToolRows(alone) != -1)
+            << "SQLite does not play the log in: the case shows nothing";
+    }
+    const std::string bytes = testsupport::ReadFileBytes(file);
+    const std::string log = testsupport::ReadFileBytes(wal);
+
+    ui.messages.clear();
+    const store::dao::Status saved = store::SaveDataBase(c, view, ui, hooks);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().Description, store::ChangeLeftBesideMessage(file, {wal}, true));
+    EXPECT_EQ(saved.error().Description.find("finishes that change"), std::string::npos) << saved.error().Description;
+    EXPECT_NE(saved.error().Description.find("sets that log aside"), std::string::npos) << saved.error().Description;
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes) << "the file changed";
+    EXPECT_TRUE(testsupport::ReadFileBytes(wal) == log) << "the log changed";
+
+    CloseDataBase(c);
+    c.FileLock.Release();
+    ui.messages.clear();
+    ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+    const std::vector<fs::path> aside = {wal + ".set-aside", shm + ".set-aside"};
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], store::StrayLogSetAsideRemark(file, aside));
+    for (const fs::path& name : aside)
+        EXPECT_NE(ui.messages[0].find(name.string()), std::string::npos) << ui.messages[0];
+    EXPECT_TRUE(testsupport::ReadFileBytes(aside[0]) == log);
+    EXPECT_FALSE(fs::exists(wal));
+    EXPECT_FALSE(fs::exists(shm));
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes) << "the saved file changed";
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Maps"), maps);
+    auto check = c.DB.Query("PRAGMA integrity_check");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->Rows.front().front().AsText(), "ok");
+
+    CloseDataBase(c);
+    c.FileLock.Release();
+    ui.messages.clear();
+    ASSERT_EQ(Open(file), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Maps"), maps);
+    EXPECT_TRUE(testsupport::ReadFileBytes(aside[0]) == log);
+}
+
 TEST_F(DataBaseFileTest, TheReplacedFileIsLockedUnlessItIsUntitled)
 {
     const fs::path named = FromFixture("version-2.5");

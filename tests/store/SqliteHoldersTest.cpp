@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST(SqliteHolders, AnotherProgramIsSeenWhileItsLocksSayItHasTheFile)
         {"a connection reading", SqliteHolder::Mode::Reading, true},
         {"a connection writing", SqliteHolder::Mode::Writing, true},
         {"a connection in the default mode between its transactions", SqliteHolder::Mode::RollbackIdle, false},
+        {"a connection that has read nothing yet", SqliteHolder::Mode::Unread, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,11 +156,12 @@ TEST(SqliteHolders, WhatAToolThatEndedLeftIsFinishedAsSqliteFinishesIt)
 
         auto finished = store::FinishChangesLeftBeside(file);
         ASSERT_TRUE(finished.has_value()) << finished.error().Description;
+        EXPECT_TRUE(finished->SetAside.empty());
         if (name.empty()) {
-            EXPECT_TRUE(finished->empty());
+            EXPECT_TRUE(finished->Finished.empty());
             EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes) << "a file with nothing pending was changed";
         } else {
-            EXPECT_EQ(*finished, std::vector<fs::path>{file.string() + name});
+            EXPECT_EQ(finished->Finished, std::vector<fs::path>{file.string() + name});
         }
         EXPECT_TRUE(store::PendingChangesBeside(file).empty());
         EXPECT_FALSE(fs::exists(file.string() + "-wal"));
@@ -190,7 +193,8 @@ TEST(SqliteHolders, AChangeUnderWayOrAnotherProgramsFileIsLeftAlone)
         ASSERT_TRUE(tool.Commit());
         finished = store::FinishChangesLeftBeside(file);
         ASSERT_TRUE(finished.has_value()) << finished.error().Description;
-        EXPECT_TRUE(finished->empty());
+        EXPECT_TRUE(finished->Finished.empty());
+        EXPECT_TRUE(finished->SetAside.empty());
         EXPECT_EQ(testsupport::OtherToolRows(file), 301);
     }
     {
@@ -218,4 +222,142 @@ TEST(SqliteHolders, AChangeUnderWayOrAnotherProgramsFileIsLeftAlone)
     EXPECT_EQ(finished.error().Number, store::dao::ErrorNumber::UnrecognizedFormat);
     EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes);
     EXPECT_TRUE(BytesOrNone(file.string() + "-journal") == journal);
+}
+
+namespace {
+
+// Puts a new collection file in file's place as a save does: in the default journal mode, and
+// larger than the old one, with its own table "saved" first.
+void ReplaceAsASave(const fs::path& file)
+{
+    const fs::path made(file.string() + ".tmp~");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.c_str(), &db), SQLITE_OK);
+    const std::string sql = "PRAGMA application_id=" + std::to_string(store::dao::CollectionApplicationId) +
+                            "; CREATE TABLE saved(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 50) INSERT INTO saved SELECT randomblob(2000) FROM n;"
+                            "CREATE TABLE t(x); INSERT INTO t VALUES(1)";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    fs::rename(made, file);
+}
+
+// The rows of the saved file's own table, -1 when SQLite cannot read them.
+long long SavedRows(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM saved", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+// A session that opened the collection in WAL mode and read nothing, so that no lock showed it,
+// writes after a save has put a new file (in the default mode) in its place: its change lies in
+// "-wal" for the old file, and SQLite would play it into the new one and spoil it. While the
+// session has it open it is the session's; once it has quit, the log and its "-shm" are set aside
+// under names of their own that take the place of no file, and the saved file is left whole.
+TEST(SqliteHolders, ALogWrittenForTheReplacedFileIsSetAsideNeverPlayedIn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* taken; // a file of the user's already under a name the log could take
+        bool shm;          // the "-shm" is still beside the log
+        std::vector<std::string> aside;
+    };
+    const Case cases[] = {
+        {"no name taken", nullptr, true, {"-wal.set-aside", "-shm.set-aside"}},
+        {"a log set aside before", "-wal.set-aside", true, {"-wal.set-aside-2", "-shm.set-aside-2"}},
+        {"a shared-memory file set aside before", "-shm.set-aside", true, {"-wal.set-aside-2", "-shm.set-aside-2"}},
+        {"the log without its -shm", nullptr, false, {"-wal.set-aside"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        const fs::path file = home.path() / "c.kvd";
+        const std::string wal = file.string() + "-wal";
+        const std::string shm = file.string() + "-shm";
+        MakeCollectionHeaderFile(file);
+        if (c.taken)
+            home.Write(std::string("c.kvd") + c.taken, "the user's own");
+        testsupport::LeaveStrayLog(
+            file, [&] { ReplaceAsASave(file); },
+            [&] {
+                const std::string log = BytesOrNone(wal);
+                auto refused = store::FinishChangesLeftBeside(file);
+                ASSERT_FALSE(refused.has_value());
+                EXPECT_EQ(refused.error().Number, store::dao::ErrorNumber::FileInUse);
+                EXPECT_TRUE(BytesOrNone(wal) == log);
+            });
+        ASSERT_FALSE(HasFatalFailure());
+        if (!c.shm)
+            fs::remove(shm);
+        EXPECT_TRUE(store::HasStrayLogBeside(file));
+        EXPECT_EQ(store::PendingChangesBeside(file), std::vector<fs::path>{wal});
+        {
+            const fs::path alone = home.path() / "alone.kvd";
+            fs::copy_file(file, alone);
+            fs::copy_file(wal, alone.string() + "-wal");
+            EXPECT_TRUE(testsupport::IntegrityOf(alone) != "ok" || SavedRows(alone) != 50)
+                << "SQLite plays the log in harmlessly: the case shows nothing";
+        }
+        const std::string bytes = testsupport::ReadFileBytes(file);
+        const std::string log = testsupport::ReadFileBytes(wal);
+        const std::string shmBytes = BytesOrNone(shm);
+
+        auto done = store::FinishChangesLeftBeside(file);
+        ASSERT_TRUE(done.has_value()) << done.error().Description;
+        EXPECT_TRUE(done->Finished.empty());
+        std::vector<fs::path> aside;
+        for (const std::string& suffix : c.aside)
+            aside.push_back(file.string() + suffix);
+        ASSERT_EQ(done->SetAside, aside);
+        EXPECT_TRUE(testsupport::ReadFileBytes(aside[0]) == log);
+        if (c.shm) {
+            EXPECT_TRUE(testsupport::ReadFileBytes(aside[1]) == shmBytes);
+        }
+        if (c.taken) {
+            EXPECT_EQ(testsupport::ReadFileBytes(file.string() + c.taken), "the user's own");
+        }
+        EXPECT_FALSE(fs::exists(wal));
+        EXPECT_FALSE(fs::exists(shm));
+        EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes) << "the saved file changed";
+        EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+        EXPECT_EQ(SavedRows(file), 50);
+        EXPECT_EQ(testsupport::OtherToolRows(file), -1);
+        const std::string remark = store::StrayLogSetAsideRemark(file, done->SetAside);
+        for (const fs::path& name : aside)
+            EXPECT_NE(remark.find(name.string()), std::string::npos) << remark;
+
+        auto again = store::FinishChangesLeftBeside(file);
+        ASSERT_TRUE(again.has_value()) << again.error().Description;
+        EXPECT_TRUE(again->Finished.empty());
+        EXPECT_TRUE(again->SetAside.empty());
+    }
+
+    // A file that is no collection is not Korvalo's to change, stray log or not.
+    testsupport::TempHome home;
+    const fs::path file = home.path() / "other.db";
+    MakeSqliteFile(file);
+    testsupport::LeaveStrayLog(file, [&] {
+        const fs::path made = home.path() / "new.db";
+        MakeSqliteFile(made);
+        fs::rename(made, file);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string log = BytesOrNone(file.string() + "-wal");
+    auto refused = store::FinishChangesLeftBeside(file);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().Number, store::dao::ErrorNumber::UnrecognizedFormat);
+    EXPECT_TRUE(BytesOrNone(file.string() + "-wal") == log);
+    EXPECT_FALSE(fs::exists(file.string() + "-wal.set-aside"));
 }

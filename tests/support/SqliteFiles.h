@@ -21,10 +21,12 @@ class SqliteHolder
 {
 public:
     enum class Mode {
-        Wal,         // switched to WAL journal mode, idle between transactions
-        Reading,     // the default journal mode, inside a read transaction (a SHARED lock)
-        Writing,     // the default journal mode, inside a write transaction (a RESERVED lock)
-        RollbackIdle // the default journal mode, no transaction: it holds no lock
+        Wal,          // switched to WAL journal mode, idle between transactions
+        Reading,      // the default journal mode, inside a read transaction (a SHARED lock)
+        Writing,      // the default journal mode, inside a write transaction (a RESERVED lock)
+        RollbackIdle, // the default journal mode, no transaction: it holds no lock
+        Unread        // opened and nothing read yet, as a "sqlite3 file" session waiting for its first
+                      // command: it holds no lock and, in a file in WAL mode, has no "-shm" open
     };
 
     // Opens file in the child and returns once the connection is in its mode.
@@ -103,6 +105,7 @@ private:
         case Mode::Reading: return "BEGIN; SELECT count(*) FROM sqlite_master";
         case Mode::Writing: return "BEGIN IMMEDIATE";
         case Mode::RollbackIdle: break;
+        case Mode::Unread: return "";
         }
         return "SELECT count(*) FROM sqlite_master";
     }

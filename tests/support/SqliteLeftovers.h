@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <sys/wait.h>
@@ -92,6 +93,35 @@ public:
     // Commits the change and closes the connection; true when the tool ended well.
     bool Commit() { return Close(); }
 };
+
+// Switches file to WAL mode, as "sqlite3 file 'PRAGMA journal_mode=WAL'" does: the header says so
+// from now on, and nothing is left beside the file once the tool has closed it.
+inline void SwitchToWal(const std::filesystem::path& file)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+}
+
+// What a "sqlite3 file" session leaves when it opened file in WAL mode and read nothing (so no lock
+// showed it), save then put a new file in its place, and the session wrote (a row of its own table,
+// "other_tool") and quit: SQLite wrote that change into "<file>-wal" by name, for the old file, and
+// left it there with its "-shm". whileOpen runs after the write, before the session quits.
+inline void LeaveStrayLog(const std::filesystem::path& file, const std::function<void()>& save,
+                          const std::function<void()>& whileOpen = {})
+{
+    SwitchToWal(file);
+    SqliteHolder session(file, SqliteHolder::Mode::Unread);
+    save();
+    ASSERT_TRUE(session.Write());
+    if (whileOpen)
+        whileOpen();
+    ASSERT_TRUE(session.Close());
+    ASSERT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+    ASSERT_TRUE(std::filesystem::exists(file.string() + "-shm"));
+}
 
 // The rows of the tool's table in file, read straight from SQLite: -1 when there is no such table.
 inline long long OtherToolRows(const std::filesystem::path& file)
