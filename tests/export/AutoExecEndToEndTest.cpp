@@ -502,6 +502,37 @@ std::string Q3GamesLog(const std::vector<std::pair<std::string, int>>& games)
     return log;
 }
 
+// A Quake III run over every log the test puts into the logs folder: its messages in out, its
+// report in report.
+struct Q3FolderRun
+{
+    EndToEnd run;
+    fs::path logs = run.log.parent_path();
+    std::ostringstream out;
+    std::ostringstream report;
+
+    Q3FolderRun() { fs::remove(run.log); }
+
+    exporting::AutoExecRunResult Run()
+    {
+        run.watched = false;
+        run.report = &report;
+        return run.Run(out, false, [&](std::vector<std::string>& lines) {
+            lines[1] = "LogFile=" + logs.string() + "/All";
+            lines[2] = "LogType=5";
+        });
+    }
+
+    // What the case expects the run to say is in its report when it succeeded, else among its
+    // messages, which are all it writes there.
+    void ExpectTold(int exitStatus, const std::string& told, const fs::path& log)
+    {
+        const std::string text = ReplaceAll(told, "@LOG@", log.string());
+        EXPECT_NE((exitStatus == 0 ? report : out).str().find(text), std::string::npos) << out.str() << report.str();
+        EXPECT_EQ(out.str().empty(), exitStatus == 0) << out.str();
+    }
+};
+
 } // namespace
 
 // A Quake III log of warm-ups and idle cycles (maps without kills) has nothing to store and nothing
@@ -527,27 +558,16 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseMapsStoredNothingLeavesNoGameBehind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EndToEnd run;
-        run.watched = false;
-        fs::remove(run.log);
-        const fs::path logs = run.log.parent_path();
-        const fs::path log = run.folder.home.Write("logs/a.log", c.bytes);
-        run.folder.home.Write("logs/b.log", Q3GamesLog({{"q3dm1", 3}}));
-        std::ostringstream out;
-        std::ostringstream report;
-        run.report = &report;
-        const auto result = run.Run(out, false, [&](std::vector<std::string>& lines) {
-            lines[1] = "LogFile=" + logs.string() + "/All";
-            lines[2] = "LogType=5";
-        });
-        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str() << report.str();
+        Q3FolderRun q3;
+        const fs::path log = q3.run.folder.home.Write("logs/a.log", c.bytes);
+        q3.run.folder.home.Write("logs/b.log", Q3GamesLog({{"q3dm1", 3}}));
+        const auto result = q3.Run();
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << q3.out.str() << q3.report.str();
         EXPECT_EQ(fs::exists(log), c.kept);
-        EXPECT_FALSE(fs::exists(logs / "b.log"));
-        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Games"), 1);
-        EXPECT_EQ(Count(run.database, "SELECT count(*) FROM Maps"), 1);
-        const std::string told = ReplaceAll(c.told, "@LOG@", log.string());
-        EXPECT_NE((c.exitStatus == 0 ? report : out).str().find(told), std::string::npos) << out.str() << report.str();
-        EXPECT_EQ(out.str().empty(), c.exitStatus == 0) << out.str();
+        EXPECT_FALSE(fs::exists(q3.logs / "b.log"));
+        EXPECT_EQ(Count(q3.run.database, "SELECT count(*) FROM Games"), 1);
+        EXPECT_EQ(Count(q3.run.database, "SELECT count(*) FROM Maps"), 1);
+        q3.ExpectTold(c.exitStatus, c.told, log);
     }
 }
 
@@ -617,24 +637,13 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseGamesBeginWithARestartIsRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EndToEnd run;
-        run.watched = false;
-        fs::remove(run.log);
-        const fs::path logs = run.log.parent_path();
-        const fs::path log = run.folder.home.Write("logs/games.log", c.bytes);
-        std::ostringstream out;
-        std::ostringstream report;
-        run.report = &report;
-        const auto result = run.Run(out, false, [&](std::vector<std::string>& lines) {
-            lines[1] = "LogFile=" + logs.string() + "/All";
-            lines[2] = "LogType=5";
-        });
-        EXPECT_EQ(result.ExitStatus, c.exitStatus) << out.str() << report.str();
+        Q3FolderRun q3;
+        const fs::path log = q3.run.folder.home.Write("logs/games.log", c.bytes);
+        const auto result = q3.Run();
+        EXPECT_EQ(result.ExitStatus, c.exitStatus) << q3.out.str() << q3.report.str();
         EXPECT_EQ(fs::exists(log), c.exitStatus != 0);
-        EXPECT_EQ(KillTimesByMap(run.database), c.killTimes);
-        const std::string told = ReplaceAll(c.told, "@LOG@", log.string());
-        EXPECT_NE((c.exitStatus == 0 ? report : out).str().find(told), std::string::npos) << out.str() << report.str();
-        EXPECT_EQ(out.str().empty(), c.exitStatus == 0) << out.str();
+        EXPECT_EQ(KillTimesByMap(q3.run.database), c.killTimes);
+        q3.ExpectTold(c.exitStatus, c.told, log);
     }
 }
 
