@@ -372,8 +372,9 @@ LoadResult LoadDataBase(Collection& c, std::string path, shared::TableView& curr
     // What a program that ended without closing the file left beside it belongs in the working
     // copy: SQLite finishes it in the file first, while this opening holds the collection against
     // every other Korvalo. A change under way of a program still running is refused. A log written
-    // for an older file of that name is set aside, never played in.
-    if (auto beside = FinishChangesLeftBeside(c.DataBaseFileName); !beside) {
+    // for an older file of that name is set aside, never played in. SQLite names its journals after
+    // the file a symbolic link leads to, so they are looked for beside that file.
+    if (auto beside = FinishChangesLeftBeside(SavedFile(c.DataBaseFileName)); !beside) {
         ui.Message(beside.error().Description);
         return leaveAsItWas(LoadResult::Refused);
     } else {

@@ -620,6 +620,33 @@ TEST_F(DataBaseFileTest, ALogWrittenForTheReplacedFileIsSetAsideAtTheNextOpening
     EXPECT_TRUE(testsupport::ReadFileBytes(aside[0]) == log);
 }
 
+// A collection opened through a symbolic link: SQLite writes the session's log beside the file the
+// link leads to, and there the next opening sets it aside.
+TEST_F(DataBaseFileTest, ALogWrittenForTheReplacedFileBehindALinkIsSetAside)
+{
+    const fs::path file = FromFixture("version-2.4");
+    const fs::path link = home.path() / "link.kvd";
+    fs::create_symlink(file, link);
+    testsupport::LeaveStrayLog(file, [&] {
+        ASSERT_EQ(Open(link), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+        ASSERT_TRUE(store::SaveDataBase(c, view, ui, hooks));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::int64_t maps = Count(c.DB, "SELECT count(*) FROM Maps");
+    const std::string bytes = testsupport::ReadFileBytes(file);
+    CloseDataBase(c);
+    c.FileLock.Release();
+    ui.messages.clear();
+    ASSERT_EQ(Open(link), store::LoadResult::Opened) << (ui.messages.empty() ? "" : ui.messages.back());
+    const std::vector<fs::path> aside = {file.string() + "-wal.set-aside", file.string() + "-shm.set-aside"};
+    EXPECT_EQ(ui.messages, std::vector<std::string>{store::StrayLogSetAsideRemark(link, aside)});
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes) << "the saved file changed";
+    EXPECT_EQ(testsupport::OtherToolRows(file), -1);
+    EXPECT_EQ(Count(c.DB, "SELECT count(*) FROM Maps"), maps);
+}
+
 TEST_F(DataBaseFileTest, TheReplacedFileIsLockedUnlessItIsUntitled)
 {
     const fs::path named = FromFixture("version-2.5");
