@@ -1877,7 +1877,7 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
 {
     const fs::path shipped = fs::path(KORVALO_TEST_DATA_DIR) / ".." / ".." / "data";
     const fs::path quake1Log = fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-obituaries.log";
-    const fs::path quakeWorldLog = fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-spectator-duel.log";
+    const fs::path quakeWorldLog = fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / "quake1-onlooker-duel.log";
     const auto quake2Fixture = [](const std::string& name) {
         return fs::path(KORVALO_TEST_DATA_DIR) / "logimport" / ("quake2-" + name + ".log");
     };
@@ -1891,7 +1891,7 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
     };
     const std::string banner = std::string(1, '\x1D') + std::string(35, '\x1E') + std::string(1, '\x1F');
     const auto spectatorWords = [&](int talk) {
-        return testsupport::KeepFirstLinesOf(ReadFileBytes(quake2Fixture("spectator-words-duel")), "Doc: ", talk);
+        return testsupport::KeepFirstLinesOf(ReadFileBytes(quake2Fixture("onlooker-words-duel")), "Doc: ", talk);
     };
     std::vector<Case> cases = {
         {"a Quake log with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake1Log), 1,
@@ -1928,9 +1928,9 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
          ReadFileBytes(quake2Fixture("tag-scrim")), 0, ""},
         {"a short duel with ready notices with the Quake II file", "Quake2Data.kvl",
          ReadFileBytes(quake2Fixture("ready-duel")), 0, ""},
-        {"a spectator's talk with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("spectator-duel")),
+        {"a spectator's talk with the Quake II file", "Quake2Data.kvl", ReadFileBytes(quake2Fixture("onlooker-duel")),
          0, ""},
-        {"a spectator's talk with the Quake file", "Quake1Data.kvl", ReadFileBytes(quake2Fixture("spectator-duel")), 1,
+        {"a spectator's talk with the Quake file", "Quake1Data.kvl", ReadFileBytes(quake2Fixture("onlooker-duel")), 1,
          "The death messages of Quake1Data.kvl matched only 2 of the 9 lines in the maps of the log @LOG@ that could "
          "be messages, those of Quake2Data.kvl match 6 of the lines it left"},
         {"a spectator's talk in QuakeWorld with the Quake file", "Quake1Data.kvl", ReadFileBytes(quakeWorldLog), 0, ""},
@@ -1942,9 +1942,9 @@ TEST(AutoExecEndToEnd, AClientLogReadWithTheWrongDeathMessagesIsKept)
          "The death messages of Quake2Data.kvl matched only 1 of the 7 lines in the maps of the log @LOG@ that could "
          "be messages, those of Quake1Data.kvl match 6 of the lines it left"},
         {"a spectator whose name makes the Quake file read his words as kills, with the Quake II file",
-         "Quake2Data.kvl", ReadFileBytes(quake2Fixture("spectator-colon-name-duel")), 0, ""},
+         "Quake2Data.kvl", ReadFileBytes(quake2Fixture("onlooker-colon-name-duel")), 0, ""},
         {"a spectator whose name makes the Quake file read his words as kills, with the Quake file", "Quake1Data.kvl",
-         ReadFileBytes(quake2Fixture("spectator-colon-name-duel")), 1,
+         ReadFileBytes(quake2Fixture("onlooker-colon-name-duel")), 1,
          "Nothing of the log was imported: choose the death-message file of its game and patch, such as "
          "Quake2Data.kvl."},
         {"players with tags and carets who chat in the words of the Quake file, with the Quake II file",

@@ -62,6 +62,19 @@ TEST(MapReplay, TimeInMapFollowsJoinsLeavesAndReconnects)
     EXPECT_TRUE(calc.results.IsActive(quiet));
 }
 
+// A leave belongs to its map: in the next map a player first seen as a victim counts from its start.
+TEST(MapReplay, ALeaveDoesNotFollowAPlayerIntoTheNextMap)
+{
+    CollectionBuilder b;
+    const Id a = b.AddPlayer("A");
+    const Id back = b.AddPlayer("Back");
+    b.AddMap({Event(Ev::PlayerConnected, back, 0), Kill(a, back, 50), Event(Ev::PlayerLeft, back, 100), GameEnd(200)});
+    b.AddMap({Kill(a, back, 300), GameEnd(400)}, 1, "dm2");
+    Calculation calc(b.c);
+    ReplayAll(calc);
+    EXPECT_FLOAT_EQ(calc.Cell(back, TypeId::Time), 100 + 400);
+}
+
 // Whatever the order of joins, leaves, reconnects, kills, deaths and suicides, a player's stints in a
 // map do not overlap and lie within it: his Time is never longer than the map.
 TEST(MapReplay, NoTimeInAMapIsLongerThanTheMap)
