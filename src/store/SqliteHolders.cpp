@@ -304,11 +304,15 @@ std::string ChangeLeftBesideMessage(const std::filesystem::path& file, const std
                "place, since the new file would take that change for its own and be damaged, and the other "
                "program's work would be lost: the file and that change are left as they are. The next opening of "
                "the database finishes that change first.";
-    const std::filesystem::path wal(file.string() + "-wal");
+    // The log lies beside the file SQLite writes, which may be the one a link named file leads to.
+    std::filesystem::path wal(file.string() + "-wal");
     std::vector<std::filesystem::path> others;
-    for (const auto& f : beside)
-        if (f.filename() != wal.filename())
+    for (const auto& f : beside) {
+        if (f.string().ends_with("-wal"))
+            wal = f;
+        else
             others.push_back(f);
+    }
     return "The database " + file.string() + " has a write-ahead log beside it (" + wal.string() +
            ") that another program wrote for an older file of that name, which has been replaced since: the "
            "database is not in WAL mode, so that log is no change of it" +

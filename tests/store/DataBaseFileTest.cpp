@@ -634,6 +634,13 @@ TEST_F(DataBaseFileTest, ALogWrittenForTheReplacedFileBehindALinkIsSetAside)
     ASSERT_FALSE(HasFatalFailure());
     const std::int64_t maps = Count(c.DB, "SELECT count(*) FROM Maps");
     const std::string bytes = testsupport::ReadFileBytes(file);
+    // A save through the link puts nothing in place, and names the log where it lies.
+    const store::dao::Status saved = store::SaveDataBase(c, view, ui, hooks);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().Description, store::ChangeLeftBesideMessage(link, {file.string() + "-wal"}, true));
+    EXPECT_NE(saved.error().Description.find("(" + file.string() + "-wal)"), std::string::npos);
+    EXPECT_EQ(saved.error().Description.find("left a change"), std::string::npos) << saved.error().Description;
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == bytes) << "the file changed";
     CloseDataBase(c);
     c.FileLock.Release();
     ui.messages.clear();
