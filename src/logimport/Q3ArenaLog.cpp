@@ -340,6 +340,43 @@ bool HoldsGameStart(std::string_view text, bool fileStart)
     return false;
 }
 
+// The keywords the game and the common mods write after a line's stamp ("Kill:", "ShutdownGame:"),
+// InitGame aside: that line starts a map.
+constexpr std::array<std::string_view, 21> Q3GameKeywords = {"ClientBegin",
+                                                             "ClientConnect",
+                                                             "ClientDisconnect",
+                                                             "ClientUserinfo",
+                                                             "ClientUserinfoChanged",
+                                                             "Exit",
+                                                             "Game_End",
+                                                             "Game_Start",
+                                                             "InitRound",
+                                                             "Item",
+                                                             "Kill",
+                                                             "red",
+                                                             "say",
+                                                             "sayteam",
+                                                             "score",
+                                                             "ServerTime",
+                                                             "ShutdownGame",
+                                                             "tell",
+                                                             "vsay",
+                                                             "Warmup",
+                                                             "Weapon_Stats"};
+
+// Whether the line is one the game writes: a stamp, then one of its keywords and a colon ("red:8").
+bool IsQ3GameLine(std::string_view line)
+{
+    const std::size_t at = MessageAfterStamp(line);
+    if (at == 0)
+        return false;
+    const std::string_view message = line.substr(at);
+    const std::size_t colon = message.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    return std::find(Q3GameKeywords.begin(), Q3GameKeywords.end(), message.substr(0, colon)) != Q3GameKeywords.end();
+}
+
 } // namespace
 
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
@@ -593,6 +630,8 @@ bool Q3LineMayEndMap(std::string_view line)
 
 std::string_view Q3HandleLogLine(Q3ArenaLogState& state, std::string_view line, const Q3StoreMap& storeMap)
 {
+    if (state.Q3MapNumber == 0 && !state.Q3GameLineBeforeFirstMap && IsQ3GameLine(line))
+        state.Q3GameLineBeforeFirstMap = true;
     const Q3LineParts parts = Q3SplitLogLine(line);
     if (parts.Keyword.empty() || parts.Arguments.empty())
         return {};
@@ -843,7 +882,10 @@ LogImportResult AnalyseQ3ArenaLog(ImportContext& context, const std::string&, co
 
     result.LinesRead = state.LogLineNumber;
     result.MapsStored = state.LogMapsSavedCount;
-    result.MapsFound = q3->Q3MapsFound;
+    // A log that holds only the end of a game (whose first line says where a game started) holds
+    // that game: with no frag in it, it is a map found all the same, which stores nothing. A log
+    // none of whose lines the game writes holds no map.
+    result.MapsFound = q3->Q3MapsFound == 0 && q3->Q3GameLineBeforeFirstMap ? 1 : q3->Q3MapsFound;
     result.FirstStoredLine = state.FirstStoredMapLine;
     result.FirstStoredMapLastLine = state.FirstStoredMapLastLine;
     result.FirstStoredLineFile = state.LogPath;

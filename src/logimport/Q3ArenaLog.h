@@ -189,7 +189,12 @@ struct Q3ArenaLogState
     // only) and the last name announced for it. A client number past the end was never announced.
     std::vector<Q3Client> Q3Clients;
     std::int64_t Q3MapNumber = 0; // counts the maps of this import
-    std::int64_t Q3MapsFound = 0; // the InitGame lines of this import, and frags before the first
+    // The InitGame lines of this import, and the lines before the first when they hold a frag.
+    std::int64_t Q3MapsFound = 0;
+    // Whether a line before the first map change is one the game writes (a connect, a user info,
+    // an item, a talk, a kill, an Exit, a disconnect, a ShutdownGame): the end of a game that a
+    // log's rotation cut off, which is a map found when the log holds no other.
+    bool Q3GameLineBeforeFirstMap = false;
     // The line that gave the open map its first frag row (a kill, a suicide, a death by the world);
     // 0 while it has none. A player's connect or item is no part of a game another day cannot
     // open with the same bytes.

@@ -288,8 +288,9 @@ inline void Accumulate(const ReplaySettings& s, StatisticsResults& results, cons
             target.PlayerInGame = true;
             AddCurrent(map, t);
             // A victim not seen before counts from the start of what is replayed; one who left
-            // is back only from here.
-            target.PlayerJoinTime = target.Left ? time : std::max(target.PlayerJoinTime, map.PartStartTime);
+            // (in the part or before it) is back only from here.
+            target.PlayerJoinTime =
+                target.Left || map.LeftBeforePartHas(t) ? time : std::max(target.PlayerJoinTime, map.PartStartTime);
         }
     }
 
@@ -531,6 +532,7 @@ void BeginMapReplay(CalculationContext& context, Index mapIndex)
     map.MapLastTime = 0;
     map.PartStartTime = 0;
     map.InGameAtPartStart.clear();
+    map.LeftBeforePart.clear();
     map.TeamScoreTypeID = 0;
     if (mapIndex != -1 && mapIndex >= 0 && mapIndex < context.Collection.MapCount)
         LoadTeams(context, mapIndex);
@@ -582,9 +584,16 @@ void EndMapReplay(CalculationContext& context, Index mapIndex)
 
 namespace {
 
-// The rows in the game when entry `end` of a map comes, told by the map's entries first .. end - 1:
-// a connect, a team join or a frag of his, and no leave since. Sorted.
-std::vector<std::int32_t> RowsInGameBefore(const CalculationContext& context, Index first, Index end)
+// Who is where when entry `end` of a map comes, told by the map's entries first .. end - 1, each
+// list sorted: in the game, by a connect, a team join or a frag of his and no leave since; gone, by
+// a leave and no row of his since.
+struct RowsBeforePart
+{
+    std::vector<std::int32_t> InGame;
+    std::vector<std::int32_t> Left;
+};
+
+RowsBeforePart RowsInGameBefore(const CalculationContext& context, Index first, Index end)
 {
     const std::vector<FragRecord>& frags = context.Collection.FragList;
     const ReplaySettings settings = MakeSettings(context);
@@ -606,11 +615,11 @@ std::vector<std::int32_t> RowsInGameBefore(const CalculationContext& context, In
                 mark(frag.Target, true);
         }
     }
-    std::vector<std::int32_t> rows;
+    RowsBeforePart rows;
     for (const auto& [row, in] : inGame)
-        if (in)
-            rows.push_back(row);
-    std::sort(rows.begin(), rows.end());
+        (in ? rows.InGame : rows.Left).push_back(row);
+    std::sort(rows.InGame.begin(), rows.InGame.end());
+    std::sort(rows.Left.begin(), rows.Left.end());
     return rows;
 }
 
@@ -627,8 +636,10 @@ void ReplayFrags(CalculationContext& context, Index first, Index last, Index map
         begin > ranges[static_cast<std::size_t>(mapIndex)].First && begin <= end) {
         MapReplayState& map = context.Results.Map;
         map.PartStartTime = std::max(frags[static_cast<std::size_t>(begin)].Time, 0);
-        map.InGameAtPartStart =
+        RowsBeforePart before =
             RowsInGameBefore(context, std::max<Index>(ranges[static_cast<std::size_t>(mapIndex)].First, 0), begin);
+        map.InGameAtPartStart = std::move(before.InGame);
+        map.LeftBeforePart = std::move(before.Left);
     }
     if (begin <= end) {
         const ReplaySettings settings = MakeSettings(context);

@@ -297,6 +297,13 @@ public:
     {
         return std::binary_search(InGameAtPartStart.begin(), InGameAtPartStart.end(), static_cast<std::int32_t>(row));
     }
+    // Of such a part, the rows whose last entry in the map before it is a leave (sorted): such a
+    // player is back only from his next row, whatever it is (a death included).
+    std::vector<std::int32_t> LeftBeforePart;
+    bool LeftBeforePartHas(Index row) const
+    {
+        return std::binary_search(LeftBeforePart.begin(), LeftBeforePart.end(), static_cast<std::int32_t>(row));
+    }
     // (1) Blue and (2) Red member strings of the map, each name followed by TeamMemberSeparator.
     // A copy: the replay never writes the map's own member strings.
     std::array<std::string, 4> MapTeamMembers;

@@ -190,14 +190,14 @@ dao::Result<std::vector<std::filesystem::path>> SetAsideStrayLog(const std::file
     const std::filesystem::path shm(file.string() + "-shm");
     std::error_code ec;
     const bool withShm = std::filesystem::exists(std::filesystem::symlink_status(shm, ec));
-    auto failed = [&](const std::string& what, int error) {
-        return tl::unexpected(
-            dao::Error{dao::ErrorNumber::DiskError,
-                       NotOpened(file) +
-                           "a write-ahead log lies beside it that another program wrote for an older file of "
-                           "that name, and " +
-                           what + ": " + std::strerror(error) +
-                           ". The database is left as it is; move that log away (with its -shm), then try again."});
+    const std::string moveIt = "move that log away (with its -shm), then try again.";
+    auto failed = [&](const std::string& what, int error, const std::string& toDo) {
+        return tl::unexpected(dao::Error{dao::ErrorNumber::DiskError,
+                                         NotOpened(file) +
+                                             "a write-ahead log lies beside it that another program wrote for an "
+                                             "older file of that name, and " +
+                                             what + ": " + std::strerror(error) + ". The database is left as it is; " +
+                                             toDo});
     };
     constexpr int Tries = 1000;
     for (int n = 1; n <= Tries; ++n) {
@@ -209,16 +209,21 @@ dao::Result<std::vector<std::filesystem::path>> SetAsideStrayLog(const std::file
         if (const int error = RenameWithoutReplacing(wal, walAside); error == EEXIST)
             continue;
         else if (error != 0)
-            return failed(wal.string() + " could not be renamed to " + walAside.string(), error);
+            return failed(wal.string() + " could not be renamed to " + walAside.string(), error, moveIt);
         if (!withShm)
             return std::vector<std::filesystem::path>{walAside};
+        // The log is out of the way: SQLite reads no -shm without it, and the next opening goes on.
         if (const int error = RenameWithoutReplacing(shm, shmAside); error != 0)
             return failed("it is set aside as " + walAside.string() + ", but " + shm.string() +
                               " could not be renamed to " + shmAside.string(),
-                          error);
+                          error,
+                          "try again, and it opens. " + shm.string() +
+                              " belongs to the log set aside: have it moved beside it (as " + shmAside.string() +
+                              ") by one who may.");
         return std::vector<std::filesystem::path>{walAside, shmAside};
     }
-    return failed("no name " + wal.string() + ".set-aside-N up to " + std::to_string(Tries) + " is free", EEXIST);
+    return failed("no name " + wal.string() + ".set-aside-N up to " + std::to_string(Tries) + " is free", EEXIST,
+                  moveIt);
 }
 
 } // namespace

@@ -614,6 +614,19 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseGamesBeginWithARestartIsRead)
     const std::string duel = ReadFileBytes(Data("logimport/q3/restarted-duel.log"));
     const std::string cutEnd = duel.substr(0, duel.find(" 20:53 ---"));
     const std::string separator = "  0:00 ------------------------------------------------------------\n";
+    const std::string visitor = " 40:02 ClientConnect: 2\n"
+                                " 40:02 ClientUserinfoChanged: 2 n\\Vis^3itor\\t\\0\\model\\sarge\n"
+                                " 40:03 ClientBegin: 2\n"
+                                " 40:10 Item: 2 weapon_shotgun\n"
+                                " 40:15 say: Vis^3itor: anyone: 1v1?\n"
+                                " 41:30 ClientDisconnect: 2\n";
+    const std::string quietEnd = " 55:00 Exit: Timelimit hit.\n"
+                                 " 55:00 red:0  blue:0\n"
+                                 " 55:00 score: 0  ping: 40  client: 0 Ann\n"
+                                 " 55:05 ClientDisconnect: 0\n"
+                                 " 55:07 ShutdownGame:\n"
+                                 " 55:07 ------------------------------------------------------------\n";
+    const std::string quake2 = "Ann was railed by Bob\nBob: gg\nCarl connected\nBob died.\n";
     struct Case
     {
         std::string what;
@@ -634,6 +647,17 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseGamesBeginWithARestartIsRead)
         // As the message says: with a first line stamped 0:00 the same lines are read.
         {"the cut end with a first line put in", separator + cutEnd, 0, "",
          "Stored no map: @LOG@ holds 1 map, none with enough kills to be stored; it is deleted."},
+        // A quiet day on a server whose map waits for a second player: no kill, no game start.
+        {"a visitor alone", visitor, 1, "", "is not read as a Quake III Arena server log"},
+        {"a visitor with a first line put in", separator + visitor, 0, "",
+         "Stored no map: @LOG@ holds 1 map, none with enough kills to be stored; it is deleted."},
+        {"the end of a game without a kill", quietEnd, 1, "", "is not read as a Quake III Arena server log"},
+        {"that end with a first line put in", separator + quietEnd, 0, "",
+         "Stored no map: @LOG@ holds 1 map, none with enough kills to be stored; it is deleted."},
+        // The line put first makes no log of the game of a file of another kind: it is never
+        // deleted unread.
+        {"a Quake II log with a first line put in", separator + quake2, 1, "",
+         "The log @LOG@ holds no map: nothing in it is of its kind (is the log type right?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

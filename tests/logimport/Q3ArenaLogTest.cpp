@@ -566,24 +566,34 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
 }
 
 // The search reads the file in chunks of 64 KiB: a game's start cut by a chunk's border, at any
-// byte of its stamp, its row of hyphens or the InitGame line's start, is found all the same.
+// byte of its stamp, its row of hyphens or the InitGame line's start, is found all the same. The
+// separator that ends a game is no start wherever the border cuts it, its line's end included.
 TEST(Q3ArenaLogImport, AGameStartCutByAChunkBorderIsFound)
 {
     testsupport::TempHome home;
     const std::string rule(60, '-');
     const std::string filler = "  0:04 Item: 1 weapon_shotgun\n";
     for (const std::string& stamp : {std::string(" 20:53 "), std::string("1101:10"), std::string("10001:3")}) {
-        const std::string start = stamp + rule + "\n" + stamp + "InitGame: \\mapname\\q3dm1\n";
-        for (std::size_t before = 1; before <= start.size() + 1; ++before) {
-            // The game's start begins `before` bytes ahead of the border.
-            std::string log;
-            while (log.size() + filler.size() + 10 < 65536 - before)
-                log += filler;
-            log += "  0:04 " + std::string(65536 - before - log.size() - 8, 'x') + "\n";
-            ASSERT_EQ(log.size(), 65536 - before);
-            log += start + stamp + "Kill: 1 2 6: x\n";
-            const auto found = logimport::FindQ3Header(home.Write("border.log", log));
-            EXPECT_TRUE(found.Found) << stamp << " " << before;
+        const struct
+        {
+            std::string lines;
+            bool start;
+        } cases[] = {
+            {stamp + rule + "\n" + stamp + "InitGame: \\mapname\\q3dm1\n" + stamp + "Kill: 1 2 6: x\n", true},
+            {stamp + "ShutdownGame:\n" + stamp + rule + "\n" + stamp + "ClientConnect: 3\n" + filler, false},
+        };
+        for (const auto& c : cases) {
+            for (std::size_t before = 1; before <= c.lines.size() + 1; ++before) {
+                // The lines begin `before` bytes ahead of the border.
+                std::string log;
+                while (log.size() + filler.size() + 10 < 65536 - before)
+                    log += filler;
+                log += "  0:04 " + std::string(65536 - before - log.size() - 8, 'x') + "\n";
+                ASSERT_EQ(log.size(), 65536 - before);
+                log += c.lines;
+                const auto found = logimport::FindQ3Header(home.Write("border.log", log));
+                EXPECT_EQ(found.Found, c.start) << c.lines << " " << before;
+            }
         }
     }
 }

@@ -11,6 +11,11 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -258,6 +263,23 @@ long long SavedRows(const fs::path& file)
     return rows;
 }
 
+// Sets or clears the file's append-only flag; false where the file system or the process's rights
+// do not allow it.
+bool SetAppendOnly(const fs::path& file, bool on)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
 } // namespace
 
 // A session that opened the collection in WAL mode and read nothing, so that no lock showed it,
@@ -360,4 +382,38 @@ TEST(SqliteHolders, ALogWrittenForTheReplacedFileIsSetAsideNeverPlayedIn)
     EXPECT_EQ(refused.error().Number, store::dao::ErrorNumber::UnrecognizedFormat);
     EXPECT_TRUE(BytesOrNone(file.string() + "-wal") == log);
     EXPECT_FALSE(fs::exists(file.string() + "-wal.set-aside"));
+}
+
+// A -shm that may not be renamed (another user's in a folder with the sticky bit; here one
+// marked append-only, which keeps root from renaming it too): the log is set aside all the
+// same, the opening is refused with what is left to do, and the next opening goes on.
+TEST(SqliteHolders, ALogWhoseShmMayNotBeMovedIsSetAsideAndTheNextOpeningGoesOn)
+{
+    testsupport::TempHome home;
+    const fs::path file = home.path() / "c.kvd";
+    const std::string shm = file.string() + "-shm";
+    MakeCollectionHeaderFile(file);
+    testsupport::LeaveStrayLog(file, [&] { ReplaceAsASave(file); });
+    ASSERT_FALSE(HasFatalFailure());
+    if (!SetAppendOnly(shm, true))
+        GTEST_SKIP() << "no file here can be kept from being renamed";
+    const std::string log = testsupport::ReadFileBytes(file.string() + "-wal");
+    auto refused = store::FinishChangesLeftBeside(file);
+    SetAppendOnly(shm, false);
+    ASSERT_FALSE(refused.has_value());
+    const std::string& message = refused.error().Description;
+    EXPECT_NE(message.find("it is set aside as " + file.string() + "-wal.set-aside, but " + shm +
+                           " could not be renamed to " + shm + ".set-aside"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("try again, and it opens."), std::string::npos) << message;
+    EXPECT_EQ(message.find("move that log away"), std::string::npos) << message;
+    EXPECT_TRUE(testsupport::ReadFileBytes(file.string() + "-wal.set-aside") == log);
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_TRUE(fs::exists(shm));
+    auto again = store::FinishChangesLeftBeside(file);
+    ASSERT_TRUE(again.has_value()) << again.error().Description;
+    EXPECT_TRUE(again->SetAside.empty());
+    EXPECT_EQ(testsupport::IntegrityOf(file), "ok");
+    EXPECT_EQ(SavedRows(file), 50);
 }

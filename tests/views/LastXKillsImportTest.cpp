@@ -248,4 +248,46 @@ TEST(LastXKillsImport, AVictimBackWithoutAConnectCountsFromHisReturn)
     }
 }
 
+// Bob leaves at 100 and is back, with no connect row, as the victim of the kills at 500 and 590;
+// Carl dies at 300. A range that begins while Bob is gone has him back from his death at 500 only,
+// never from the range's start: 90 s in the last 3 kills (from 300), 50 s and 90 s in the last 4
+// (from his death at 50, while he is in the game), 190 s in the last 8 (the whole map). Ann and
+// Carl are in the game all through the range.
+TEST(LastXKillsImport, APlayerGoneBeforeTheRangeIsBackFromHisNextRow)
+{
+    testsupport::TempHome home;
+    store::Collection c;
+    constexpr const char* Log = "\t\tStdLog\t1.22\n"
+                                "\t\tMap\tq2dm1\n"
+                                "\t\tGameStart\t\t\t0\n"
+                                "\t\tPlayerConnect\tAnn\t\t0\n"
+                                "\t\tPlayerConnect\tBob\t\t0\n"
+                                "\t\tPlayerConnect\tCarl\t\t0\n"
+                                "Ann\tBob\tKill\tRailgun\t1\t50\n"
+                                "\t\tPlayerLeft\tBob\t\t100\n"
+                                "Ann\tCarl\tKill\tRailgun\t1\t300\n"
+                                "Ann\tBob\tKill\tRailgun\t1\t500\n"
+                                "Ann\tBob\tKill\tRailgun\t1\t590\n"
+                                "\t\tGameEnd\t\t\t600\n";
+    ASSERT_NO_FATAL_FAILURE(ImportIntoNewCollection(home, c, "gone", Log));
+    ASSERT_EQ(c.PlayerCount, 3);
+    const struct
+    {
+        int x;
+        float annAndCarl;
+        float bob;
+    } cases[] = {{3, 290, 90}, {4, 540, 140}, {8, 590, 190}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.x);
+        Views v(c);
+        v.selection.SelectionMode = shared::DataSelectionMode::LastXKills;
+        v.selection.LastXKills = k.x;
+        v.selection.CurrentView = shared::TableView::Ranking;
+        ASSERT_EQ(views::DisplayData(v.context, true, true), views::DisplayOutcome::Done);
+        EXPECT_FLOAT_EQ(v.results.FragTot.Get(1, TypeId::Time), k.annAndCarl); // Ann
+        EXPECT_FLOAT_EQ(v.results.FragTot.Get(2, TypeId::Time), k.bob);        // Bob
+        EXPECT_FLOAT_EQ(v.results.FragTot.Get(3, TypeId::Time), k.annAndCarl); // Carl
+    }
+}
+
 } // namespace
