@@ -7,6 +7,7 @@
 #include "support/RecordingUserInterface.h"
 #include "support/TempHome.h"
 #include "support/SeededFolder.h"
+#include "support/SqliteFiles.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -63,20 +64,7 @@ inline void MakeEmptyCollection(const std::filesystem::path& file, std::int16_t 
 
 // The number a counting query gives on a collection file, read straight from SQLite; -1 when the
 // file or the query fails.
-inline long long Count(const std::filesystem::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    long long count = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
+inline long long Count(const std::filesystem::path& file, const std::string& sql) { return CountInFile(file, sql); }
 
 // The folder the complete fixture names: a database, a log, an HTML folder and a death-message
 // data file in the program folder.

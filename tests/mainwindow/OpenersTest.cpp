@@ -7,6 +7,7 @@
 #include "shared/OpenDocument.h"
 #include "site/PageFrame.h"
 #include "support/MainWindowFixture.h"
+#include "support/SqliteFiles.h"
 #include "support/StandInTray.h"
 #include "views/DatabaseInfo.h"
 
@@ -40,19 +41,7 @@ protected:
     void TearDown() override { shared::SetDocumentOpener(nullptr); }
 };
 
-std::int64_t Count(const fs::path& file, const char* sql)
-{
-    sqlite3* db = nullptr;
-    std::int64_t count = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
+std::int64_t Count(const fs::path& file, const char* sql) { return testsupport::CountInFile(file, sql); }
 
 TEST_F(OpenersTest, HelpPressF1AndTheKeyOpenTheHelpPageOfTheProgramFolder)
 {

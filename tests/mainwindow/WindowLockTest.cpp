@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 #include "support/SeededFolder.h"
+#include "support/SqliteFiles.h"
 
 #include "AutoExecFiles.h"
 
@@ -19,20 +20,7 @@ namespace {
 using testsupport::ReadFileBytes;
 
 // The games a collection file holds, read straight from the file; -1 when it cannot be read.
-long long GamesInFile(const fs::path& file)
-{
-    sqlite3* db = nullptr;
-    long long games = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Games", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            games = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return games;
-}
+long long GamesInFile(const fs::path& file) { return testsupport::CountInFile(file, "SELECT count(*) FROM Games"); }
 
 bool Shows(const std::vector<std::string>& messages, const std::string& text)
 {

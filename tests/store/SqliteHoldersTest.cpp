@@ -248,20 +248,7 @@ void ReplaceAsASave(const fs::path& file)
 }
 
 // The rows of the saved file's own table, -1 when SQLite cannot read them.
-long long SavedRows(const fs::path& file)
-{
-    sqlite3* db = nullptr;
-    long long rows = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM saved", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
-}
+long long SavedRows(const fs::path& file) { return testsupport::CountInFile(file, "SELECT count(*) FROM saved"); }
 
 // Sets or clears the file's append-only flag; false where the file system or the process's rights
 // do not allow it.

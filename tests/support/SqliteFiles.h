@@ -136,6 +136,23 @@ private:
     }
 };
 
+// The number a counting query gives on a database file, read straight from SQLite; -1 when the
+// file or the query fails.
+inline long long CountInFile(const std::filesystem::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    long long count = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 // "ok" when SQLite finds file whole and, in a collection, every map has its frag table; otherwise
 // what is wrong.
 inline std::string IntegrityOf(const std::filesystem::path& file)

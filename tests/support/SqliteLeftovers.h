@@ -126,17 +126,7 @@ inline void LeaveStrayLog(const std::filesystem::path& file, const std::function
 // The rows of the tool's table in file, read straight from SQLite: -1 when there is no such table.
 inline long long OtherToolRows(const std::filesystem::path& file)
 {
-    sqlite3* db = nullptr;
-    long long rows = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM other_tool", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
+    return CountInFile(file, "SELECT count(*) FROM other_tool");
 }
 
 } // namespace testsupport
