@@ -310,6 +310,17 @@ std::size_t MessageAfterStamp(std::string_view line)
     return colon + 4;
 }
 
+// Whether the line after the one that holds `at` is an InitGame line. The next line may be cut by
+// the end of the text: the caller looks again with more.
+bool NextLineIsInitGame(std::string_view text, std::size_t at)
+{
+    const std::size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string_view::npos)
+        return false;
+    const std::string_view next = text.substr(lineEnd + 1);
+    return Q3SplitLogLine(next.substr(0, next.find('\n'))).Keyword == "InitGame";
+}
+
 // Whether the text holds the start of a game: a separator line (a stamp and the row of hyphens)
 // right before an InitGame line. The game writes one whatever its clock says: at 0:00 for a new map,
 // at the map's running clock after a map_restart (every match after the first in tournament mode,
@@ -329,12 +340,27 @@ bool HoldsGameStart(std::string_view text, bool fileStart)
         const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : from + lineBreak + 1;
         if (at - lineStart < 4 || MessageAfterStamp(text.substr(lineStart)) != at - lineStart)
             continue;
-        // The next line may be cut by the end of the text: the caller looks again with more.
-        const std::size_t lineEnd = text.find('\n', at + Q3Hyphens.size());
-        if (lineEnd == std::string_view::npos)
-            continue;
-        const std::string_view next = text.substr(lineEnd + 1);
-        if (Q3SplitLogLine(next.substr(0, next.find('\n'))).Keyword == "InitGame")
+        if (NextLineIsInitGame(text, at))
+            return true;
+    }
+    return false;
+}
+
+// Whether the text holds a separator stamped "0:00": one that begins a line (as the game writes
+// it, or as an operator puts it first in a log), or one within a line that the next game's start
+// overwrote, right before its InitGame line. One inside a player's talk is neither.
+bool HoldsZeroSeparator(std::string_view text, bool fileStart)
+{
+    for (std::size_t at = text.find(Q3HeaderLine); at != std::string_view::npos; at = text.find(Q3HeaderLine, at + 1)) {
+        const std::size_t from = at > 2 ? at - 2 : 0;
+        const std::size_t lineBreak = text.substr(from, at - from).rfind('\n');
+        const std::size_t lineStart = lineBreak != std::string_view::npos ? from + lineBreak + 1
+                                      : from == 0 && fileStart            ? 0
+                                                                          : std::string_view::npos;
+        if (lineStart != std::string_view::npos &&
+            text.substr(lineStart, at - lineStart).find_first_not_of(' ') == std::string_view::npos)
+            return true;
+        if (NextLineIsInitGame(text, at))
             return true;
     }
     return false;
@@ -404,7 +430,7 @@ Q3HeaderSearch FindQ3Header(const std::filesystem::path& path)
         }
         held += got;
         const std::string_view text(buffer.data(), held);
-        if (text.find(Q3HeaderLine) != std::string_view::npos || HoldsGameStart(text, fileStart)) {
+        if (HoldsZeroSeparator(text, fileStart) || HoldsGameStart(text, fileStart)) {
             search.Found = true;
             return search;
         }

@@ -89,10 +89,11 @@ struct Q3HeaderSearch
     std::string Error; // why the file could not be read
 };
 // Looks for the header line anywhere in the file (a rotated log often starts in the middle of a
-// game, so it need not be at the start). The separator line that starts a game, right before its
-// InitGame line, is a header line too whatever its stamp: after a map_restart the game stamps it
-// with the map's running clock (" 20:53" and the hyphens), past minute 999 over the stamp's blank
-// ("1101:10" and the hyphens) or with the blank kept.
+// game, so it need not be at the start): at a line's start, or within a line the next game's start
+// overwrote, right before its InitGame line; never within a line of talk. The separator line that
+// starts a game, right before its InitGame line, is a header line too whatever its stamp: after a
+// map_restart the game stamps it with the map's running clock (" 20:53" and the hyphens), past
+// minute 999 over the stamp's blank ("1101:10" and the hyphens) or with the blank kept.
 Q3HeaderSearch FindQ3Header(const std::filesystem::path& path);
 bool IsQ3ArenaLog(const std::filesystem::path& path);
 // True when the start of the file holds the header's row of hyphens stamped in seconds with a

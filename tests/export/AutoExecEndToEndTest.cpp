@@ -652,6 +652,9 @@ TEST(AutoExecEndToEnd, AQuakeThreeLogWhoseGamesBeginWithARestartIsRead)
         {"a visitor with a first line put in", separator + visitor, 0, "",
          "Stored no map: @LOG@ holds 1 map, none with enough kills to be stored; it is deleted."},
         {"the end of a game without a kill", quietEnd, 1, "", "is not read as a Quake III Arena server log"},
+        // Talk is no game's start, whatever its words.
+        {"a visitor who types that line", visitor + " 40:20 say: Vis^3itor: " + separator, 1, "",
+         "is not read as a Quake III Arena server log"},
         {"that end with a first line put in", separator + quietEnd, 0, "",
          "Stored no map: @LOG@ holds 1 map, none with enough kills to be stored; it is deleted."},
         // The line put first makes no log of the game of a file of another kind: it is never

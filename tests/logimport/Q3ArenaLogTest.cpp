@@ -527,7 +527,9 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
     for (const std::string& header :
          {Q3Header, " 20:53 " + rule + "\n", "  0:41 " + rule + "\n", "999:59 " + rule + "\n", "7:05 " + rule + "\n",
           " 31:22 " + rule + "\n 31:22 " + rule + "\n", "1101:10" + rule + "\n", "1101:10 " + rule + "\n",
-          "10001:3" + rule + "\r\n"}) {
+          "10001:3" + rule + "\r\n",
+          // A ShutdownGame line the next game's start overwrote.
+          " 26  0:00 " + rule + "\n"}) {
         Q3Import run;
         const auto result = run.Run(home.Write("rotated.log", early + header + game));
         EXPECT_TRUE(result.HeaderFound) << header;
@@ -546,7 +548,11 @@ TEST(Q3ArenaLogImport, TheHeaderMayStandAnywhereAndWithoutItNothingIsStored)
           // map, nor does a restart's first separator whose InitGame line is not written yet.
           early + "1101:10ShutdownGame:\n1101:10" + rule + "\n1101:12ClientConnect: 3\n",
           early + " 20:50 ShutdownGame:\n 20:50 " + rule + "\n 20:51 ClientConnect: 3\n",
-          early + " 20:50 ShutdownGame:\n 20:50 " + rule + "\n 20:53 " + rule + "\n"}) {
+          early + " 20:50 ShutdownGame:\n 20:50 " + rule + "\n 20:53 " + rule + "\n",
+          // A game's last separator whose stamp ends in 0:00, and the header typed in talk.
+          early + " 10:00 ShutdownGame:\n 10:00 " + rule + "\n 10:01 ClientConnect: 3\n",
+          early + " 20:50 say: ]Ann^1[: \"  0:00 " + rule + "\n 20:51 ClientDisconnect: 2\n",
+          early + " 20:50 say: Ann:   0:00 " + rule + "\n"}) {
         Q3Import run;
         run.context.Settings.AutoExecRunning = true;
         const auto result = run.Run(home.Write("no-header.log", bytes));
@@ -573,7 +579,8 @@ TEST(Q3ArenaLogImport, AGameStartCutByAChunkBorderIsFound)
     testsupport::TempHome home;
     const std::string rule(60, '-');
     const std::string filler = "  0:04 Item: 1 weapon_shotgun\n";
-    for (const std::string& stamp : {std::string(" 20:53 "), std::string("1101:10"), std::string("10001:3")}) {
+    for (const std::string& stamp :
+         {std::string(" 20:53 "), std::string(" 10:00 "), std::string("1101:10"), std::string("10001:3")}) {
         const struct
         {
             std::string lines;
